@@ -1,0 +1,55 @@
+# Shared build rules of the suite.
+
+# A macro, so a folder's PARENT_SCOPE settings reach the folder that added it.
+macro(qm_add_folder dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endmacro()
+
+set(QM_WARNINGS -Wall -Wextra -Werror)
+
+if(QM_SANITIZE AND QM_TSAN)
+  message(FATAL_ERROR "QM_SANITIZE and QM_TSAN cannot be combined")
+endif()
+if(QM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QM_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Our own code: warnings are errors, and the source root is the include root
+# (#include "platform/base/Types.h").
+function(qm_target_defaults target)
+  target_compile_options(${target} PRIVATE ${QM_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# An in-process server or resource module: hidden symbols, only its entry
+# points exported (QM_EXPORT), loaded at run time with LoadLibrary.
+function(qm_add_module target)
+  add_library(${target} MODULE ${ARGN})
+  qm_target_defaults(${target})
+  set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
+                        VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${target} PRIVATE qmplatform)
+endfunction()
+
+# A test executable for one area. The CTest label is the area; every test
+# runs in its own process with its own system root (see tests/support) and a
+# small time scale unless it sets its own.
+set(QM_TEST_TIME_SCALE 0.02)
+function(qm_add_test_exe target label)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  qm_target_defaults(${target})
+  target_link_libraries(${target} PRIVATE qmtestsupport ${T_LIBS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label} TIMEOUT 120
+               ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE}")
+endfunction()
