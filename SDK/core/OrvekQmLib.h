@@ -1,0 +1,4 @@
+#pragma once
+// The SDK's client header: everything the ORVEKQMLib type library declares.
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmTypes.h"
