@@ -1,0 +1,385 @@
+#include "platform/base/FormatEngine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/base/Utf.h"
+
+namespace qm::fmt {
+
+VaListSource::VaListSource(va_list args) { va_copy(m_args, args); }
+VaListSource::~VaListSource() { va_end(m_args); }
+int32_t VaListSource::Int32() { return va_arg(m_args, int32_t); }
+int64_t VaListSource::Int64() { return va_arg(m_args, int64_t); }
+intptr_t VaListSource::IntPtr() { return va_arg(m_args, intptr_t); }
+const void* VaListSource::Pointer() { return va_arg(m_args, const void*); }
+double VaListSource::Double() { return va_arg(m_args, double); }
+long double VaListSource::LongDouble() { return va_arg(m_args, long double); }
+
+double SlotSource::Double() {
+    uint64_t bits = Next();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+namespace {
+
+enum class Size { Default, Char, Short, Long, LongLong, Int32, Int64, PtrSize, LongDouble, Wide };
+
+struct Spec {
+    bool left = false, plus = false, space = false, alt = false, zero = false;
+    bool widthStar = false, precisionStar = false;
+    int width = 0;
+    int precision = -1;
+    Size size = Size::Default;
+    char type = 0;
+};
+
+// Parses the conversion after '%' at `p`; advances `p` past it.
+template <typename Char>
+bool ParseSpec(const Char*& p, Spec& spec) {
+    for (;; ++p) {
+        if (*p == '-') spec.left = true;
+        else if (*p == '+') spec.plus = true;
+        else if (*p == ' ') spec.space = true;
+        else if (*p == '#') spec.alt = true;
+        else if (*p == '0') spec.zero = true;
+        else break;
+    }
+    auto number = [&p](int& value) {
+        long long n = 0;
+        while (*p >= '0' && *p <= '9') {
+            n = n * 10 + (*p++ - '0');
+            if (n > 0x7FFFFFFF) return false;
+        }
+        value = static_cast<int>(n);
+        return true;
+    };
+    if (*p == '*') {
+        spec.widthStar = true;
+        ++p;
+    } else if (!number(spec.width)) {
+        return false;
+    }
+    if (*p == '.') {
+        ++p;
+        spec.precision = 0;
+        if (*p == '*') {
+            spec.precisionStar = true;
+            ++p;
+        } else if (!number(spec.precision)) {
+            return false;
+        }
+    }
+    switch (*p) {
+    case 'h':
+        ++p;
+        spec.size = Size::Short;
+        if (*p == 'h') {
+            ++p;
+            spec.size = Size::Char;
+        }
+        break;
+    case 'l':
+        ++p;
+        spec.size = Size::Long;
+        if (*p == 'l') {
+            ++p;
+            spec.size = Size::LongLong;
+        }
+        break;
+    case 'L': ++p; spec.size = Size::LongDouble; break;
+    case 'w': ++p; spec.size = Size::Wide; break;
+    case 'q':
+    case 'j': ++p; spec.size = Size::LongLong; break;
+    case 'z':
+    case 't': ++p; spec.size = Size::PtrSize; break;
+    case 'I':
+        ++p;
+        if (p[0] == '6' && p[1] == '4') {
+            p += 2;
+            spec.size = Size::Int64;
+        } else if (p[0] == '3' && p[1] == '2') {
+            p += 2;
+            spec.size = Size::Int32;
+        } else {
+            spec.size = Size::PtrSize;
+        }
+        break;
+    default: break;
+    }
+    Char type = *p;
+    if (type == 0 || type > 0x7F || !std::strchr("diouxXcCsSeEfFgGaApZ%", static_cast<char>(type))) return false;
+    if (type == 'Z') return false;  // counted-string structures are not supported
+    spec.type = static_cast<char>(type);
+    ++p;
+    return true;
+}
+
+bool IsInteger(char t) { return std::strchr("diouxX", t) != nullptr; }
+bool IsFloat(char t) { return std::strchr("eEfFgGaA", t) != nullptr; }
+
+ArgKind IntegerKind(Size size) {
+    switch (size) {
+    case Size::LongLong:
+    case Size::Int64: return ArgKind::Int64;
+    case Size::PtrSize: return ArgKind::IntPtr;
+    default: return ArgKind::Int32;
+    }
+}
+
+// Whether a %c or %s conversion takes wide text, given the format's own width.
+template <typename Char>
+bool TakesWide(const Spec& spec) {
+    bool ownWide = sizeof(Char) == 2;
+    bool natural = (spec.type == 'c' || spec.type == 's') ? ownWide : !ownWide;
+    if (spec.size == Size::Short) return false;
+    if (spec.size == Size::Long || spec.size == Size::Wide) return true;
+    return natural;
+}
+
+template <typename Char>
+class Writer {
+public:
+    Writer(std::basic_string<Char>& out, ArgSource& args) : m_out(out), m_args(args) {}
+
+    void Convert(Spec& spec) {
+        if (spec.widthStar) {
+            int w = m_args.Int32();
+            if (w < 0) {
+                spec.left = true;
+                w = w == INT32_MIN ? 0 : -w;
+            }
+            spec.width = w;
+        }
+        if (spec.precisionStar) {
+            int prec = m_args.Int32();
+            spec.precision = prec < 0 ? -1 : prec;
+        }
+        if (spec.type == '%') {
+            m_out += Char('%');
+        } else if (IsInteger(spec.type)) {
+            Integer(spec);
+        } else if (IsFloat(spec.type)) {
+            Float(spec);
+        } else if (spec.type == 'p') {
+            Pointer(spec);
+        } else if (spec.type == 'c' || spec.type == 'C') {
+            Character(spec);
+        } else {
+            String(spec);
+        }
+    }
+
+private:
+    // Lays out prefix (sign, 0x) and body within the width.
+    void Pad(std::basic_string_view<Char> prefix, std::basic_string_view<Char> body, const Spec& spec,
+             bool zeroPad) {
+        size_t length = prefix.size() + body.size();
+        size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > length ? spec.width - length : 0;
+        if (spec.left) {
+            m_out.append(prefix).append(body).append(fill, Char(' '));
+        } else if (zeroPad) {
+            m_out.append(prefix).append(fill, Char('0')).append(body);
+        } else {
+            m_out.append(fill, Char(' ')).append(prefix).append(body);
+        }
+    }
+
+    static std::basic_string<Char> Widen(std::string_view ascii) {
+        return std::basic_string<Char>(ascii.begin(), ascii.end());
+    }
+
+    void Integer(const Spec& spec) {
+        bool isSigned = spec.type == 'd' || spec.type == 'i';
+        uint64_t magnitude;
+        bool negative = false;
+        switch (IntegerKind(spec.size)) {
+        case ArgKind::Int64: {
+            int64_t v = m_args.Int64();
+            negative = isSigned && v < 0;
+            magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+            break;
+        }
+        case ArgKind::IntPtr: {
+            int64_t v = m_args.IntPtr();
+            negative = isSigned && v < 0;
+            magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+            break;
+        }
+        default: {
+            int32_t raw = m_args.Int32();
+            int64_t v;
+            if (spec.size == Size::Short)
+                v = isSigned ? static_cast<int16_t>(raw) : static_cast<uint16_t>(raw);
+            else if (spec.size == Size::Char)
+                v = isSigned ? static_cast<int8_t>(raw) : static_cast<uint8_t>(raw);
+            else
+                v = isSigned ? static_cast<int64_t>(raw) : static_cast<int64_t>(static_cast<uint32_t>(raw));
+            negative = v < 0;
+            magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+            break;
+        }
+        }
+        unsigned base = spec.type == 'o' ? 8 : (spec.type == 'x' || spec.type == 'X') ? 16 : 10;
+        const char* digitSet = spec.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        std::string digits;
+        for (uint64_t v = magnitude; v; v /= base) digits.insert(digits.begin(), digitSet[v % base]);
+        int precision = spec.precision < 0 ? 1 : spec.precision;
+        if (digits.size() < static_cast<size_t>(precision)) digits.insert(0, precision - digits.size(), '0');
+        std::string prefix;
+        if (isSigned) {
+            if (negative) prefix = "-";
+            else if (spec.plus) prefix = "+";
+            else if (spec.space) prefix = " ";
+        }
+        if (spec.alt && magnitude != 0) {
+            if (spec.type == 'x') prefix = "0x";
+            if (spec.type == 'X') prefix = "0X";
+        }
+        if (spec.alt && spec.type == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+        Pad(Widen(prefix), Widen(digits), spec, spec.zero && !spec.left && spec.precision < 0);
+    }
+
+    void Float(const Spec& spec) {
+        std::string conversion = "%";
+        if (spec.left) conversion += '-';
+        if (spec.plus) conversion += '+';
+        if (spec.space) conversion += ' ';
+        if (spec.alt) conversion += '#';
+        if (spec.zero) conversion += '0';
+        conversion += "*.*";
+        bool longDouble = spec.size == Size::LongDouble;
+        if (longDouble) conversion += 'L';
+        conversion += spec.type;
+        int precision = spec.precision;  // negative: the conversion's default
+        long double ld = 0;
+        double d = 0;
+        if (longDouble) ld = m_args.LongDouble();
+        else d = m_args.Double();
+        auto print = [&](char* buffer, size_t size) {
+            return longDouble ? std::snprintf(buffer, size, conversion.c_str(), spec.width, precision, ld)
+                              : std::snprintf(buffer, size, conversion.c_str(), spec.width, precision, d);
+        };
+        int length = print(nullptr, 0);
+        if (length <= 0) return;
+        std::string text(static_cast<size_t>(length), '\0');
+        print(text.data(), text.size() + 1);
+        m_out.append(text.begin(), text.end());
+    }
+
+    void Pointer(const Spec& spec) {
+        auto value = reinterpret_cast<uintptr_t>(m_args.Pointer());
+        std::string digits;
+        for (int shift = static_cast<int>(sizeof(void*)) * 8 - 4; shift >= 0; shift -= 4)
+            digits += "0123456789ABCDEF"[(value >> shift) & 0xF];
+        Pad({}, Widen(digits), spec, false);
+    }
+
+    void Character(const Spec& spec) {
+        int32_t raw = m_args.Int32();
+        std::basic_string<Char> text;
+        if (TakesWide<Char>(spec)) {
+            char16_t unit = static_cast<char16_t>(raw);
+            if constexpr (sizeof(Char) == 2) {
+                text += unit;
+            } else {
+                bool invalid = false;
+                size_t pos = 0;
+                std::u16string_view one(&unit, 1);
+                utf::AppendUtf8(text, utf::DecodeUtf16(one, pos, invalid));
+            }
+        } else {
+            unsigned char byte = static_cast<unsigned char>(raw);
+            if constexpr (sizeof(Char) == 1) {
+                text += static_cast<char>(byte);
+            } else {
+                text += byte < 0x80 ? static_cast<char16_t>(byte) : static_cast<char16_t>(utf::kReplacement);
+            }
+        }
+        Pad({}, text, spec, spec.zero && !spec.left);
+    }
+
+    // At most `limit` units of a terminated or `limit`-long string.
+    template <typename From>
+    static std::basic_string_view<From> Bounded(const From* s, int limit) {
+        size_t n = 0;
+        if (limit < 0)
+            while (s[n]) ++n;
+        else
+            while (n < static_cast<size_t>(limit) && s[n]) ++n;
+        return {s, n};
+    }
+
+    void String(const Spec& spec) {
+        const void* arg = m_args.Pointer();
+        std::basic_string<Char> converted;
+        std::basic_string_view<Char> text;
+        if (!arg) {
+            converted = Widen("(null)");
+            text = converted;
+        } else if (TakesWide<Char>(spec) == (sizeof(Char) == 2)) {
+            text = Bounded(static_cast<const Char*>(arg), spec.precision);
+        } else if constexpr (sizeof(Char) == 2) {
+            converted = utf::Utf8ToUtf16(Bounded(static_cast<const char*>(arg), spec.precision));
+            text = converted;
+        } else {
+            converted = utf::Utf16ToUtf8(Bounded(static_cast<const char16_t*>(arg), spec.precision));
+            text = converted;
+        }
+        if (spec.precision >= 0) text = text.substr(0, utf::CharBoundary(text, spec.precision));
+        Pad({}, text, spec, spec.zero && !spec.left);
+    }
+
+    std::basic_string<Char>& m_out;
+    ArgSource& m_args;
+};
+
+template <typename Char>
+bool FormatImpl(std::basic_string<Char>& out, const Char* format, ArgSource& args) {
+    if (!format) return false;
+    Writer<Char> writer(out, args);
+    for (const Char* p = format; *p;) {
+        if (*p != '%') {
+            const Char* start = p;
+            while (*p && *p != '%') ++p;
+            out.append(start, p);
+            continue;
+        }
+        ++p;
+        Spec spec;
+        if (!ParseSpec(p, spec)) return false;
+        writer.Convert(spec);
+    }
+    return true;
+}
+
+template <typename Char>
+bool KindsImpl(const Char* format, std::vector<ArgKind>& kinds) {
+    if (!format) return false;
+    for (const Char* p = format; *p;) {
+        if (*p++ != '%') continue;
+        Spec spec;
+        if (!ParseSpec(p, spec)) return false;
+        if (spec.widthStar) kinds.push_back(ArgKind::Int32);
+        if (spec.precisionStar) kinds.push_back(ArgKind::Int32);
+        if (spec.type == '%') continue;
+        if (IsInteger(spec.type)) kinds.push_back(IntegerKind(spec.size));
+        else if (IsFloat(spec.type))
+            kinds.push_back(spec.size == Size::LongDouble ? ArgKind::LongDouble : ArgKind::Double);
+        else if (spec.type == 'c' || spec.type == 'C') kinds.push_back(ArgKind::Int32);
+        else kinds.push_back(ArgKind::Pointer);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FormatTo(std::string& out, const char* format, ArgSource& args) { return FormatImpl(out, format, args); }
+bool FormatTo(std::u16string& out, const char16_t* format, ArgSource& args) { return FormatImpl(out, format, args); }
+bool ArgumentKinds(const char* format, std::vector<ArgKind>& kinds) { return KindsImpl(format, kinds); }
+bool ArgumentKinds(const char16_t* format, std::vector<ArgKind>& kinds) { return KindsImpl(format, kinds); }
+
+}  // namespace qm::fmt
