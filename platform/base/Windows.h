@@ -14,3 +14,6 @@
 #include "platform/base/StringResource.h"
 #include "platform/base/Message.h"
 #include "platform/base/VersionInfo.h"
+#include "platform/base/Paths.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Registry.h"

@@ -1,0 +1,31 @@
+#pragma once
+// Whole-file replacement that a crash cannot tear: the new content goes to a
+// temporary file beside the target, which is then renamed over it. A reader
+// sees the old file or the new one, never a mix; a crash before the rename
+// leaves the old file as it was (and a stray temporary, ignored by readers).
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Types.h"
+
+namespace qm {
+
+// Returns ERROR_SUCCESS or the Win32 code of the failure. A target without
+// write permission (read-only) is refused with ERROR_ACCESS_DENIED, as
+// Windows refuses to write a read-only file. The file mode of an existing
+// target is kept.
+DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
+
+// Reads a whole file. ERROR_FILE_NOT_FOUND when it does not exist.
+DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content);
+
+// The Win32 code for an errno value from a file operation.
+DWORD Win32ErrorFromErrno(int err);
+
+// For tests: called after the temporary is complete and before the rename,
+// so a test can stop the process exactly there. nullptr removes it.
+using AtomicWriteHook = void (*)(const std::filesystem::path& temporary, const std::filesystem::path& target);
+void SetAtomicWriteHookForTesting(AtomicWriteHook hook);
+
+}  // namespace qm

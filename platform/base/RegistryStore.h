@@ -1,0 +1,30 @@
+#pragma once
+// The registry's file under the system root (<root>/registry/registry.txt)
+// and the process's cached copy of it.
+//
+// Every change locks the store (across processes), re-reads the file if
+// another process replaced it, applies the change and writes the whole file
+// atomically, so two processes writing never lose each other's keys.
+//
+// A store file that is malformed or truncated is never used and never
+// replaced: every operation fails with ERROR_BADDB until it is repaired or
+// removed, so a damaged file can't be silently overwritten with less data.
+#include <filesystem>
+#include <functional>
+
+#include "platform/base/RegistryTree.h"
+
+namespace qm::registry {
+
+std::filesystem::path StoreFile();
+
+// Runs `read` on the current content. Returns its result, or ERROR_BADDB /
+// the file error when the store can't be read.
+LONG ReadStore(const std::function<LONG(const Key& top)>& read);
+
+// Runs `change` on the current content under the store lock; when it returns
+// ERROR_SUCCESS and set `changed`, the store is written. Returns its result,
+// or the error of reading or writing the store.
+LONG ChangeStore(const std::function<LONG(Key& top, bool& changed)>& change);
+
+}  // namespace qm::registry
