@@ -27,26 +27,10 @@ bool WriteAll(int fd, std::string_view data) {
 }
 }  // namespace
 
-DWORD Win32ErrorFromErrno(int err) {
-    switch (err) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case EBUSY: return ERROR_SHARING_VIOLATION;
-    default: return ERROR_GEN_FAILURE;
-    }
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+    std::filesystem::path temporary = target;
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_counter.fetch_add(1));
+    return temporary;
 }
 
 DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content) {
@@ -61,8 +45,7 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
         if (!(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
         mode = st.st_mode & 07777;
     }
-    std::filesystem::path temporary = target;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_counter.fetch_add(1));
+    std::filesystem::path temporary = TemporaryBeside(target);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return Win32ErrorFromErrno(errno);
     bool ok = WriteAll(fd, content);

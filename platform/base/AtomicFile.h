@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/FileErrors.h"
 #include "platform/base/Types.h"
 
 namespace qm {
@@ -20,8 +21,9 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
 // Reads a whole file. ERROR_FILE_NOT_FOUND when it does not exist.
 DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content);
 
-// The Win32 code for an errno value from a file operation.
-DWORD Win32ErrorFromErrno(int err);
+// A fresh name for a temporary file beside `target` (same folder, so a
+// rename onto the target is atomic).
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
 
 // For tests: called after the temporary is complete and before the rename,
 // so a test can stop the process exactly there. nullptr removes it.

@@ -1,0 +1,19 @@
+#pragma once
+// The C runtime's file openers that take Windows paths (see Paths.h). They
+// return an ordinary FILE*: read, write and close it with the C library.
+// Text and binary modes are the same here (no CR/LF translation), "ccs="
+// encodings are not applied, and the sharing flag is accepted and not
+// enforced: the host has no share modes. A refused path sets errno (EACCES
+// for one leaving the root, ENOENT or EINVAL otherwise) and returns nullptr.
+#include <cstdio>
+
+#include "platform/base/Types.h"
+
+inline constexpr int _SH_DENYRW = 0x10;
+inline constexpr int _SH_DENYWR = 0x20;
+inline constexpr int _SH_DENYRD = 0x30;
+inline constexpr int _SH_DENYNO = 0x40;
+
+FILE* _fsopen(const char* filename, const char* mode, int shflag);
+FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
+FILE* _wfsopen(const WCHAR* filename, const WCHAR* mode, int shflag);
