@@ -24,7 +24,9 @@ inline constexpr DWORD LOAD_WITH_ALTERED_SEARCH_PATH = 0x00000008;
 inline constexpr DWORD LOAD_LIBRARY_AS_IMAGE_RESOURCE = 0x00000020;
 inline constexpr DWORD LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE = 0x00000040;
 
-using FARPROC = INT_PTR (*)();
+// Returns nothing so that casting it to the export's real type is clean:
+// void (*)() converts to every function pointer type without a warning.
+using FARPROC = void (*)();
 using DllMainProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
 HMODULE LoadLibraryA(LPCSTR fileName);

@@ -1,0 +1,71 @@
+#include <dlfcn.h>
+#include <sys/auxv.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "platform/base/LoadedModules.h"
+#include "platform/base/Resources.h"
+
+namespace qm::res {
+namespace {
+
+struct Registered {
+    const ModuleResources* resources;
+    const void* objectBase;   // the program or module file that holds the table
+};
+
+// Leaked, so registrations undone by static destructors find it.
+struct Registry {
+    std::mutex mutex;
+    std::vector<Registered> entries;
+};
+
+Registry& TheRegistry() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+const void* ObjectBase(const void* address) {
+    Dl_info info;
+    return dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+
+// The program's entry point lies in the program's own file.
+const void* ProgramBase() {
+    static const void* base = ObjectBase(reinterpret_cast<const void*>(getauxval(AT_ENTRY)));
+    return base;
+}
+
+}  // namespace
+
+Registration::Registration(const ModuleResources* resources) : m_resources(resources) {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.entries.push_back({resources, ObjectBase(resources)});
+}
+
+Registration::~Registration() {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    auto& entries = registry.entries;
+    auto it = std::find_if(entries.rbegin(), entries.rend(),
+                           [this](const Registered& r) { return r.resources == m_resources; });
+    if (it != entries.rend()) entries.erase(std::next(it).base());
+}
+
+const ModuleResources* FindResources(HMODULE module) {
+    if (!module || modules::IsProgram(module)) {
+        // The latest registration in the program's file holds.
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        for (auto it = registry.entries.rbegin(); it != registry.entries.rend(); ++it)
+            if (it->objectBase && it->objectBase == ProgramBase()) return it->resources;
+        return nullptr;
+    }
+    auto proc = reinterpret_cast<ResourcesProc>(modules::OwnSymbol(module, kResourcesExport));
+    return proc ? proc() : nullptr;
+}
+
+}  // namespace qm::res
