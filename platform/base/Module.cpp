@@ -13,8 +13,8 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Errors.h"
 #include "platform/base/LoadedModules.h"
+#include "platform/base/Paths.h"
 #include "platform/base/StringFunctions.h"
-#include "platform/base/SystemRoot.h"
 #include "platform/base/Utf.h"
 
 namespace fs = std::filesystem;
@@ -130,31 +130,6 @@ std::optional<fs::path> FindInFolder(const fs::path& dir, const std::string& fil
     return std::nullopt;
 }
 
-// Until the shared Windows path mapping is available: host paths as they
-// are, C:\ paths in the system root.
-std::optional<fs::path> HostPathOf(const std::string& name, DWORD* error) {
-    if (!name.empty() && name[0] == '/') return fs::path(name);
-    if (name.size() >= 3 && (name[0] == 'C' || name[0] == 'c') && name[1] == ':' && (name[2] == '\\' || name[2] == '/')) {
-        fs::path path = qm::SystemRoot();
-        std::string rest = name.substr(3);
-        size_t start = 0;
-        while (start <= rest.size()) {
-            size_t end = rest.find_first_of("\\/", start);
-            if (end == std::string::npos) end = rest.size();
-            std::string part = rest.substr(start, end - start);
-            if (part == "..") {
-                *error = ERROR_ACCESS_DENIED;
-                return std::nullopt;
-            }
-            if (!part.empty() && part != ".") path /= part;
-            start = end + 1;
-        }
-        return path;
-    }
-    *error = ERROR_PATH_NOT_FOUND;
-    return std::nullopt;
-}
-
 template <typename Char>
 DWORD CopyPath(const std::basic_string<Char>& text, Char* buffer, DWORD size) {
     if (size == 0 || !buffer) {
@@ -244,7 +219,7 @@ bool NameMatches(const std::string& wanted, const fs::path& path) {
     std::error_code ec;
     if (!IsBareName(wanted)) {
         DWORD error = 0;
-        auto host = HostPathOf(wanted, &error);
+        auto host = qm::HostPath(wanted, &error);
         return host && fs::equivalent(*host, path, ec);
     }
     std::string have = path.filename().string();
@@ -295,7 +270,7 @@ std::optional<fs::path> FindModuleFile(const std::string& name, DWORD* error) {
         *error = ERROR_MOD_NOT_FOUND;
         return std::nullopt;
     }
-    auto host = HostPathOf(name, error);
+    auto host = qm::HostPath(name, error);
     if (!host) return std::nullopt;
     for (const std::string& fileName : FileNames(host->filename().string())) {
         fs::path candidate = host->parent_path() / fileName;

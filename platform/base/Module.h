@@ -1,9 +1,10 @@
 #pragma once
 // Modules: shared objects loaded at run time, each with a DllMain.
 //
-// Names: an absolute host path ("/...") is taken as it is; a Windows path
-// ("C:\...") lies in the system root; a bare name is looked up beside the
-// program only. A name ending in ".dll", or without an extension, also
+// Names: a bare name is looked up beside the program only (its case does
+// not matter there); any other name is a path as the file functions take it
+// (see Paths.h): an absolute host path ("/...") as it is, "C:\..." in the
+// system root. A name ending in ".dll", or without an extension, also
 // finds the module's ".so" file.
 //
 // The module's exported DllMain(HINSTANCE, DWORD, LPVOID) is called with
