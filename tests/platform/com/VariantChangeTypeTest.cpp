@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/com/Com.h"
+
+namespace {
+
+// A VARIANT owning its value, for the table.
+struct Var {
+    VARIANT v;
+    Var() { VariantInit(&v); }
+    Var(const Var& other) {
+        VariantInit(&v);
+        VariantCopy(&v, &other.v);
+    }
+    ~Var() { VariantClear(&v); }
+};
+
+template <class F>
+Var Make(VARTYPE vt, F&& fill) {
+    Var x;
+    x.v.vt = vt;
+    fill(x.v);
+    return x;
+}
+Var Empty() { return Var(); }
+Var Null() { return Make(VT_NULL, [](VARIANT&) {}); }
+Var I1(int8_t n) { return Make(VT_I1, [&](VARIANT& v) { v.cVal = CHAR(n); }); }
+Var I2(SHORT n) { return Make(VT_I2, [&](VARIANT& v) { v.iVal = n; }); }
+Var I4(LONG n) { return Make(VT_I4, [&](VARIANT& v) { v.lVal = n; }); }
+Var Int(INT n) { return Make(VT_INT, [&](VARIANT& v) { v.intVal = n; }); }
+Var I8(LONGLONG n) { return Make(VT_I8, [&](VARIANT& v) { v.llVal = n; }); }
+Var UI1(BYTE n) { return Make(VT_UI1, [&](VARIANT& v) { v.bVal = n; }); }
+Var UI2(USHORT n) { return Make(VT_UI2, [&](VARIANT& v) { v.uiVal = n; }); }
+Var UI4(ULONG n) { return Make(VT_UI4, [&](VARIANT& v) { v.ulVal = n; }); }
+Var UI8(ULONGLONG n) { return Make(VT_UI8, [&](VARIANT& v) { v.ullVal = n; }); }
+Var R4(float n) { return Make(VT_R4, [&](VARIANT& v) { v.fltVal = n; }); }
+Var R8(double n) { return Make(VT_R8, [&](VARIANT& v) { v.dblVal = n; }); }
+Var Date(double n) { return Make(VT_DATE, [&](VARIANT& v) { v.date = n; }); }
+Var Cy(LONGLONG scaled) { return Make(VT_CY, [&](VARIANT& v) { v.cyVal.int64 = scaled; }); }
+Var Bool(bool b) { return Make(VT_BOOL, [&](VARIANT& v) { v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE; }); }
+Var Err(SCODE s) { return Make(VT_ERROR, [&](VARIANT& v) { v.scode = s; }); }
+Var Str(const char16_t* s) { return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(s); }); }
+
+std::string Show(const VARIANT& v) {
+    if (v.vt == VT_BSTR) {
+        std::u16string s(v.bstrVal ? v.bstrVal : u"");
+        return "BSTR \"" + std::string(s.begin(), s.end()) + "\"";
+    }
+    return "vt " + std::to_string(v.vt) + " bits " + std::to_string(v.llVal);
+}
+
+bool Same(const VARIANT& a, const VARIANT& b) {
+    if (a.vt != b.vt) return false;
+    if (a.vt == VT_BSTR) return std::u16string(a.bstrVal ? a.bstrVal : u"") == std::u16string(b.bstrVal ? b.bstrVal : u"");
+    return a.llVal == b.llVal;
+}
+
+struct Case {
+    int line;
+    Var from;
+    VARTYPE to;
+    HRESULT hr;
+    Var expected;  // when hr succeeds
+    USHORT flags = 0;
+};
+
+TEST(VariantChangeType, AutomationConversionTable) {
+    const Case cases[] = {
+        // Reals to integers: half to even, overflow refused.
+        {__LINE__, R8(2.5), VT_I4, S_OK, I4(2)},
+        {__LINE__, R8(3.5), VT_I4, S_OK, I4(4)},
+        {__LINE__, R8(-2.5), VT_I4, S_OK, I4(-2)},
+        {__LINE__, R8(-3.5), VT_I4, S_OK, I4(-4)},
+        {__LINE__, R8(2.4999), VT_I4, S_OK, I4(2)},
+        {__LINE__, R8(2.5001), VT_I4, S_OK, I4(3)},
+        {__LINE__, R4(0.5f), VT_I2, S_OK, I2(0)},
+        {__LINE__, R8(2147483647.4), VT_I4, S_OK, I4(2147483647)},
+        {__LINE__, R8(2147483647.5), VT_I4, DISP_E_OVERFLOW, {}},
+        {__LINE__, R8(-2147483648.5), VT_I4, S_OK, I4(-2147483647 - 1)},
+        {__LINE__, R8(1e300), VT_I8, DISP_E_OVERFLOW, {}},
+        {__LINE__, R8(255.5), VT_UI1, DISP_E_OVERFLOW, {}},
+        {__LINE__, R8(-0.4), VT_UI1, S_OK, UI1(0)},
+        {__LINE__, R8(1e39), VT_R4, DISP_E_OVERFLOW, {}},
+        {__LINE__, Date(1.5), VT_I4, S_OK, I4(2)},
+        {__LINE__, Cy(25000), VT_I4, S_OK, I4(2)},
+        {__LINE__, Cy(35000), VT_I4, S_OK, I4(4)},
+        // Integers between widths and signedness.
+        {__LINE__, I4(32767), VT_I2, S_OK, I2(32767)},
+        {__LINE__, I4(32768), VT_I2, DISP_E_OVERFLOW, {}},
+        {__LINE__, I4(-1), VT_UI4, DISP_E_OVERFLOW, {}},
+        {__LINE__, I4(256), VT_UI1, DISP_E_OVERFLOW, {}},
+        {__LINE__, UI4(0xFFFFFFFFu), VT_I4, DISP_E_OVERFLOW, {}},
+        {__LINE__, UI8(~0ull), VT_I8, DISP_E_OVERFLOW, {}},
+        {__LINE__, I8(-129), VT_I1, DISP_E_OVERFLOW, {}},
+        {__LINE__, I1(-128), VT_R8, S_OK, R8(-128)},
+        {__LINE__, Int(7), VT_I4, S_OK, I4(7)},
+        {__LINE__, I4(7), VT_INT, S_OK, Int(7)},
+        {__LINE__, UI2(65535), VT_I4, S_OK, I4(65535)},
+        {__LINE__, I4(12), VT_CY, S_OK, Cy(120000)},
+        {__LINE__, R8(1.23456), VT_CY, S_OK, Cy(12346)},
+        // Booleans are -1 and 0; any non-zero number is true.
+        {__LINE__, Bool(true), VT_I4, S_OK, I4(-1)},
+        {__LINE__, Bool(false), VT_R8, S_OK, R8(0)},
+        {__LINE__, Bool(true), VT_UI1, S_OK, UI1(255)},
+        {__LINE__, I4(2), VT_BOOL, S_OK, Bool(true)},
+        {__LINE__, R8(0.0), VT_BOOL, S_OK, Bool(false)},
+        {__LINE__, R8(0.1), VT_BOOL, S_OK, Bool(true)},
+        {__LINE__, Bool(true), VT_BSTR, S_OK, Str(u"-1")},
+        {__LINE__, Bool(true), VT_BSTR, S_OK, Str(u"True"), VARIANT_ALPHABOOL},
+        {__LINE__, Bool(false), VT_BSTR, S_OK, Str(u"False"), VARIANT_ALPHABOOL},
+        {__LINE__, Str(u"True"), VT_BOOL, S_OK, Bool(true)},
+        {__LINE__, Str(u" false "), VT_BOOL, S_OK, Bool(false)},
+        {__LINE__, Str(u"-1"), VT_BOOL, S_OK, Bool(true)},
+        {__LINE__, Str(u"0"), VT_BOOL, S_OK, Bool(false)},
+        {__LINE__, Str(u"yes"), VT_BOOL, DISP_E_TYPEMISMATCH, {}},
+        // Texts to numbers (invariant form) and what does not parse.
+        {__LINE__, Str(u"12"), VT_I4, S_OK, I4(12)},
+        {__LINE__, Str(u"  -42 "), VT_I4, S_OK, I4(-42)},
+        {__LINE__, Str(u"+7"), VT_I2, S_OK, I2(7)},
+        {__LINE__, Str(u"1,234,567"), VT_I4, S_OK, I4(1234567)},
+        {__LINE__, Str(u"2.5"), VT_I4, S_OK, I4(2)},
+        {__LINE__, Str(u"1.5e3"), VT_R8, S_OK, R8(1500)},
+        {__LINE__, Str(u".25"), VT_R8, S_OK, R8(0.25)},
+        {__LINE__, Str(u"&HFF"), VT_I4, S_OK, I4(255)},
+        {__LINE__, Str(u"&HFFFF"), VT_I4, S_OK, I4(-1)},
+        {__LINE__, Str(u"&O17"), VT_I4, S_OK, I4(15)},
+        {__LINE__, Str(u"2147483648"), VT_I4, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"99999999999999999999999"), VT_I8, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"1e999"), VT_R8, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"-5"), VT_UI4, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u""), VT_I4, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(nullptr), VT_I4, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(u"abc"), VT_I4, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(u"12abc"), VT_I4, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(u"1.2.3"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(u"1e"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(u"-"), VT_R8, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(u"&H"), VT_I4, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(u"&HG"), VT_I4, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Str(u"1.5"), VT_CY, S_OK, Cy(15000)},
+        // Numbers to texts.
+        {__LINE__, I4(-42), VT_BSTR, S_OK, Str(u"-42")},
+        {__LINE__, UI8(18446744073709551615ull), VT_BSTR, S_OK, Str(u"18446744073709551615")},
+        {__LINE__, R8(1.5), VT_BSTR, S_OK, Str(u"1.5")},
+        {__LINE__, R8(0.1), VT_BSTR, S_OK, Str(u"0.1")},
+        {__LINE__, R8(100), VT_BSTR, S_OK, Str(u"100")},
+        {__LINE__, R8(-0.0), VT_BSTR, S_OK, Str(u"0")},
+        {__LINE__, R8(1e20), VT_BSTR, S_OK, Str(u"1E+20")},
+        {__LINE__, R8(1.0 / 3), VT_BSTR, S_OK, Str(u"0.333333333333333")},
+        {__LINE__, R4(0.1f), VT_BSTR, S_OK, Str(u"0.1")},
+        {__LINE__, Cy(15000), VT_BSTR, S_OK, Str(u"1.5")},
+        {__LINE__, Cy(-1), VT_BSTR, S_OK, Str(u"-0.0001")},
+        {__LINE__, Date(46005.5), VT_BSTR, S_OK, Str(u"12/14/2025 12:00:00")},
+        {__LINE__, Date(2), VT_BSTR, S_OK, Str(u"01/01/1900")},
+        {__LINE__, Str(u"12/14/2025 12:00:00"), VT_DATE, S_OK, Date(46005.5)},
+        {__LINE__, Str(u"02/30/2025"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
+        // Empty, null and error values.
+        {__LINE__, Empty(), VT_I4, S_OK, I4(0)},
+        {__LINE__, Empty(), VT_BSTR, S_OK, Str(u"")},
+        {__LINE__, Empty(), VT_BOOL, S_OK, Bool(false)},
+        {__LINE__, Null(), VT_I4, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Null(), VT_BSTR, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, Err(E_FAIL), VT_I4, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, I4(1), VT_ERROR, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, I4(1), VT_DISPATCH, DISP_E_TYPEMISMATCH, {}},
+        {__LINE__, I4(5), VT_I4, S_OK, I4(5)},
+        {__LINE__, I4(5), VT_RECORD, DISP_E_BADVARTYPE, {}},
+    };
+    for (const Case& c : cases) {
+        Var out;
+        HRESULT hr = VariantChangeType(&out.v, &c.from.v, c.flags, c.to);
+        EXPECT_EQ(hr, c.hr) << "row at line " << c.line;
+        if (SUCCEEDED(c.hr) && SUCCEEDED(hr)) {
+            EXPECT_TRUE(Same(out.v, c.expected.v)) << "row at line " << c.line << ": " << Show(out.v);
+        }
+        if (FAILED(hr)) {
+            EXPECT_EQ(out.v.vt, VT_EMPTY) << "a failed conversion leaves the target as it was";
+        }
+    }
+}
+
+TEST(VariantChangeType, InPlaceAndThroughReferences) {
+    Var v = Str(u"41");
+    ASSERT_EQ(VariantChangeType(&v.v, &v.v, 0, VT_I4), S_OK);
+    EXPECT_EQ(v.v.vt, VT_I4);
+    EXPECT_EQ(v.v.lVal, 41);
+
+    LONG target = 7;
+    VARIANT ref;
+    VariantInit(&ref);
+    ref.vt = VT_I4 | VT_BYREF;
+    ref.plVal = &target;
+    Var out;
+    ASSERT_EQ(VariantChangeType(&out.v, &ref, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(std::u16string(out.v.bstrVal), u"7");
+
+    Var failed = I4(3);
+    Var text = Str(u"x");
+    EXPECT_EQ(VariantChangeType(&failed.v, &text.v, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(failed.v.lVal, 3) << "the target keeps its value on failure";
+}
+
+}  // namespace
