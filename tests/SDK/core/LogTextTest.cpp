@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "SDK/core/LogText.h"
+
+namespace {
+
+const SYSTEMTIME kTime = {2026, 3, 2, 4, 7, 8, 9, 45};
+
+TEST(DeviceLogLine, ExactLayout) {
+    EXPECT_EQ(FormatDeviceLogLine(kTime, 3, "GetStringData", "SEND[rWHO]", 0),
+              "2026-03-04 07:08:09.045 QM[3] GetStringData:: SEND[rWHO] :<0>\n");
+    EXPECT_EQ(FormatDeviceLogLine(kTime, -1, "OpenPort", "", 2), "2026-03-04 07:08:09.045 QM[-1] OpenPort::  :<2>\n");
+    EXPECT_EQ(FormatDeviceLogLine(kTime, -1, nullptr, nullptr, 1),
+              "2026-03-04 07:08:09.045 QM[-1] (null):: (null) :<1>\n");
+}
+
+TEST(DeviceLogLine, LoggedTextStaysOnOneLine) {
+    std::string line = FormatDeviceLogLine(kTime, 1, "SendStringData",
+                                           "x\r\n2026-01-01 00:00:00.000 QM[1] Forged:: y :<0>\nz", 0);
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_NE(line.find("x\\r\\n2026-01-01"), std::string::npos);
+}
+
+TEST(DeviceLogLine, PasswordNeverReachesTheLog) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"SEND[cPWA1secret]", "SEND[cPWA1]"},
+        {"SEND[fPWA1secret]", "SEND[fPWA1]"},
+        {"SEND[cPWA0]", "SEND[cPWA0]"},
+        {"Processing other commands. Command[cPWA1secret] does not send.",
+         "Processing other commands. Command[cPWA1] does not send."},
+        {"RECEIVE[aPWB1secret]<End>", "RECEIVE[aPWB]<End>"},
+        {"RECEIVE[aPWB1secret] Not Same Operation(continue)", "RECEIVE[aPWB] Not Same Operation(continue)"},
+        {"PWA1secret", "PWA1"},
+        {"SEND[rPWB]", "SEND[rPWB]"},
+        {"SEND[rWHO]", "SEND[rWHO]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SanitizeLogText(c.text), c.logged) << c.text;
+}
+
+TEST(TraceLine, PrefixesTheLocalTimeAndKeepsTheCallersLineEnd) {
+    EXPECT_EQ(FormatTraceLine(kTime, "### CZDrive::put_Device : start\n"),
+              "2026-03-04 07:08:09.045 ### CZDrive::put_Device : start\n");
+    EXPECT_EQ(FormatTraceLine(kTime, "### x cPWA1secret\n"), "2026-03-04 07:08:09.045 ### x cPWA1\n");
+}
+
+}  // namespace
