@@ -1,0 +1,47 @@
+#pragma once
+// What the emulated controller answers when no script overrides it: a table
+// of command heads (kind letter + code) with one handler each. Later work
+// adds rows for the commands it sends; a command without a row is refused as
+// a command error.
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/emulator/EmulatedDeviceConfig.h"
+
+namespace qm::emulator {
+
+class ControllerModel {
+public:
+    ControllerModel(int controllerType, std::string accessoryString, const std::map<int, int>& relayUnits = {});
+
+    // The reply lines (each ending in CR LF) of one command; none for a text
+    // too short to carry a code.
+    std::vector<std::string> Answer(std::string_view command);
+
+    int ControllerType() const { return m_controllerType; }
+    const std::string& AccessoryString() const { return m_accessoryString; }
+    void SetAccessoryString(std::string value) { m_accessoryString = std::move(value); }
+    // The unit behind the given relay port, or null.
+    ControllerModel* Unit(int port);
+
+private:
+    using Handler = std::vector<std::string> (ControllerModel::*)(std::string_view command);
+    struct Row {
+        std::string_view head;  // kind letter + code, e.g. "rWHO"
+        Handler handler;
+    };
+    static std::span<const Row> Rows();
+
+    std::vector<std::string> ReadWho(std::string_view command);
+    std::vector<std::string> Relay(std::string_view command);
+
+    int m_controllerType;
+    std::string m_accessoryString;
+    std::map<int, std::unique_ptr<ControllerModel>> m_units;
+};
+
+}  // namespace qm::emulator

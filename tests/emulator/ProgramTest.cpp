@@ -1,0 +1,141 @@
+// A second process: the test starts qm-emulator and talks to it over the wire.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/Errors.h"
+#include "platform/usb/DeviceWire.h"
+#include "platform/usb/DriverControlCodes.h"
+#include "tests/emulator/WireClient.h"
+#include "tests/support/TempSystemRoot.h"
+
+namespace qm::emulator {
+namespace {
+
+using test::WireClient;
+using usbwire::kAnswerFailure;
+using usbwire::kAnswerSuccess;
+
+constexpr auto kWait = std::chrono::seconds(20);
+
+std::filesystem::path EmulatorProgram() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qm-emulator";
+}
+
+// qm-emulator as a child with pipes on its standard input and output.
+class EmulatorProcess {
+public:
+    explicit EmulatorProcess(const std::vector<std::string>& arguments) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        std::string program = EmulatorProgram().string();
+        std::vector<char*> argv{program.data()};
+        std::vector<std::string> args = arguments;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_stdin = in[1];
+        m_stdout = out[0];
+    }
+    ~EmulatorProcess() {
+        CloseInput();
+        if (m_pid > 0) Wait();
+        if (m_stdout >= 0) close(m_stdout);
+    }
+
+    // Output up to and including the next line feed; empty when none comes in time or at end of output.
+    std::string ReadLine() {
+        auto deadline = std::chrono::steady_clock::now() + kWait;
+        std::string line;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd fd{m_stdout, POLLIN, 0};
+            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) return {};
+            char c;
+            if (read(m_stdout, &c, 1) != 1) return line;
+            line.push_back(c);
+            if (c == '\n') return line;
+        }
+    }
+    void CloseInput() {
+        if (m_stdin >= 0) close(m_stdin);
+        m_stdin = -1;
+    }
+    // The exit status once the program has closed its output (bounded by the read time-out).
+    int Wait() {
+        while (!ReadLine().empty()) {
+        }
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_stdout = -1;
+};
+
+std::string ReadReply(WireClient& client) {
+    auto answer = client.ReadReply(64);
+    if (!answer || answer->ok != kAnswerSuccess) return "!";
+    return answer->data.substr(0, answer->data.find('\0'));
+}
+
+TEST(EmulatorProgram, ServesADeviceToAnotherProcessUntilItsInputCloses) {
+    EmulatorProcess process({"--type", "2", "--class", "alternative", "--instance", "3", "--driver-version",
+                             "02FF0000", "--refuse", "?ZMA*=7", "--continue", "rWHO=1"});
+    std::string line = process.ReadLine();
+    auto socket = qm::test::ProcessSystemRoot() / "devices" / "{6850537E-9503-42CE-96DD-47049E09BA40}" / "0003.sock";
+    ASSERT_EQ(line, "qm-emulator: serving " + socket.string() + "\n");
+
+    WireClient client(socket);
+    ASSERT_TRUE(client.Connected());
+    auto info = client.Call(IOCTL_QM_READ_DEVICE_INFO, {}, 8);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->data, std::string("\x01\0\0\0\x02\x78\0\0", 8));
+    auto version = client.Call(IOCTL_QM_READ_DRIVER_VERSION, {}, 4);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->data, std::string("\x02\xFF\0\0", 4));
+
+    ASSERT_TRUE(client.SendCommand("rWHO"));
+    EXPECT_EQ(ReadReply(client), "xWHO\r\n");
+    EXPECT_EQ(ReadReply(client), "aWHO1421121000000000\r\n");
+    ASSERT_TRUE(client.SendCommand("fZMA    1000,1"));
+    EXPECT_EQ(ReadReply(client), "nZMA7\r\n");
+    ASSERT_TRUE(client.SendCommand("cTRN3:rWHO"));
+    EXPECT_EQ(ReadReply(client), "oTRN3:aWHO1000020000000000\r\n");
+
+    process.CloseInput();
+    EXPECT_EQ(process.Wait(), 0);
+    EXPECT_TRUE(client.WaitForDrop());
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(EmulatorProgram, DocumentsItsOptionsAndRejectsUnknownOnes) {
+    EmulatorProcess help({"--help"});
+    EXPECT_EQ(help.ReadLine(), "Usage: qm-emulator [options]\n");
+    EXPECT_EQ(help.Wait(), 0);
+
+    EmulatorProcess bad({"--type", "9"});
+    EXPECT_EQ(bad.Wait(), 2);
+}
+
+}  // namespace
+}  // namespace qm::emulator

@@ -1,0 +1,214 @@
+// qm-emulator: serves one emulated controller on the device wire until it is
+// killed or its standard input closes.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/emulator/Emulator.h"
+
+using namespace qm::emulator;
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: qm-emulator [options]
+
+Serves one emulated controller on the device wire under
+$QM_SYSTEM_ROOT/devices (else ~/.local/share/orvek-qm/devices) until it is
+killed or its standard input closes. Prints the socket it serves.
+
+Device:
+  --type N                 controller type 1-7 (default 1); sets the product id
+  --pid HEX                product id, e.g. 7802, or 7804 for one no caller accepts
+                           (default: that of the type)
+  --class default|alternative|{GUID}
+                           interface class (default: default)
+  --instance N             instance number 0-9999 (default 0)
+  --driver-version HEX|fail
+                           the 4 driver version bytes, e.g. 03000103 (default),
+                           03000200, 02FF0000; fail: the request fails
+  --device-index N|fail    answer of the device-index request (default: the instance)
+  --device-info HEX|fail   the 8 device-information bytes, e.g. 0100000001780000
+                           (default: available, with the product id)
+  --who DIGITS             the composition answered to "rWHO"
+
+Fault injection. PATTERN is a command text; '?' matches any one character and
+a trailing '*' any rest ("?ZMA*" is every ZMA command). Options with the same
+pattern combine; the first pattern that matches a command applies.
+  --refuse PATTERN=DIGIT   refuse with "n" + code + DIGIT
+  --no-reply PATTERN       take the command and answer nothing
+  --fail-write PATTERN     the send fails (ERROR_GEN_FAILURE)
+  --not-ready PATTERN=K    K reads find nothing ready before the reply
+  --continue PATTERN=N     N 'x' lines before the reply
+  --status-line PATTERN=TEXT
+                           the line TEXT (e.g. "sDEVICE INFO: ISMOUNTED CHANGED")
+                           before the reply
+  --help                   this text
+)";
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::cerr << "qm-emulator: " << message << "\n(see qm-emulator --help)\n";
+    std::exit(2);
+}
+
+long ParseNumber(const std::string& text, int base, const std::string& option) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, base);
+    if (text.empty() || *end != '\0') Fail("bad number for " + option + ": " + text);
+    return value;
+}
+
+template <std::size_t N>
+std::optional<std::array<uint8_t, N>> ParseBytes(const std::string& text, const std::string& option) {
+    if (text == "fail") return std::nullopt;
+    if (text.size() != 2 * N) Fail(option + " takes " + std::to_string(N) + " bytes as hexadecimal digits");
+    std::array<uint8_t, N> bytes{};
+    for (std::size_t i = 0; i < N; ++i)
+        bytes[i] = static_cast<uint8_t>(ParseNumber(text.substr(2 * i, 2), 16, option));
+    return bytes;
+}
+
+std::pair<std::string, std::string> SplitPattern(const std::string& text, const std::string& option) {
+    std::size_t eq = text.rfind('=');
+    if (eq == std::string::npos || eq == 0) Fail(option + " takes PATTERN=VALUE");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+struct Options {
+    int type = 1;
+    std::optional<uint16_t> productId;
+    std::string interfaceClass = kDefaultInterfaceClass;
+    int instance = 0;
+    std::optional<std::optional<DriverVersionBytes>> driverVersion;
+    std::optional<std::optional<uint32_t>> deviceIndex;
+    std::optional<std::optional<DeviceInfoBytes>> deviceInfo;
+    std::optional<std::string> who;
+    std::vector<std::string> patterns;  // in order of first use
+    std::map<std::string, Exchange> faults;
+
+    Exchange& Fault(const std::string& pattern) {
+        if (!faults.count(pattern)) patterns.push_back(pattern);
+        return faults[pattern];
+    }
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::cout << kHelp;
+            std::exit(0);
+        }
+        if (i + 1 >= argc) Fail("unknown option or missing value: " + option);
+        std::string value = argv[++i];
+        if (option == "--type") {
+            options.type = static_cast<int>(ParseNumber(value, 10, option));
+            if (options.type < 1 || options.type > 7) Fail("--type takes 1 to 7");
+        } else if (option == "--pid") {
+            long pid = ParseNumber(value, 16, option);
+            if (pid < 0 || pid > 0xFFFF) Fail("--pid takes four hexadecimal digits");
+            options.productId = static_cast<uint16_t>(pid);
+        } else if (option == "--class") {
+            if (value == "default") options.interfaceClass = kDefaultInterfaceClass;
+            else if (value == "alternative") options.interfaceClass = kAlternativeInterfaceClass;
+            else if (value.size() == 38 && value.front() == '{' && value.back() == '}') options.interfaceClass = value;
+            else Fail("--class takes default, alternative or a {GUID}");
+        } else if (option == "--instance") {
+            options.instance = static_cast<int>(ParseNumber(value, 10, option));
+            if (options.instance < 0 || options.instance > 9999) Fail("--instance takes 0 to 9999");
+        } else if (option == "--driver-version") {
+            options.driverVersion = ParseBytes<4>(value, option);
+        } else if (option == "--device-index") {
+            options.deviceIndex = value == "fail" ? std::optional<uint32_t>()
+                                                  : static_cast<uint32_t>(ParseNumber(value, 10, option));
+        } else if (option == "--device-info") {
+            options.deviceInfo = ParseBytes<8>(value, option);
+        } else if (option == "--who") {
+            options.who = value;
+        } else if (option == "--refuse") {
+            auto [pattern, digit] = SplitPattern(value, option);
+            if (digit.size() != 1) Fail("--refuse takes one digit");
+            options.Fault(pattern).refuseDigit = digit[0];
+        } else if (option == "--no-reply") {
+            options.Fault(value).reply = std::vector<ReplyLine>{};
+        } else if (option == "--fail-write") {
+            options.Fault(value).failWrite = ERROR_GEN_FAILURE;
+        } else if (option == "--not-ready") {
+            auto [pattern, count] = SplitPattern(value, option);
+            options.Fault(pattern).notReadyReads = static_cast<int>(ParseNumber(count, 10, option));
+        } else if (option == "--continue") {
+            auto [pattern, count] = SplitPattern(value, option);
+            options.Fault(pattern).continueLines = static_cast<int>(ParseNumber(count, 10, option));
+        } else if (option == "--status-line") {
+            std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) Fail(option + " takes PATTERN=TEXT");
+            options.Fault(value.substr(0, eq)).before.emplace_back(value.substr(eq + 1));
+        } else {
+            Fail("unknown option: " + option);
+        }
+    }
+    return options;
+}
+
+EmulatedDeviceConfig MakeConfig(const Options& options) {
+    EmulatedDeviceConfig config =
+        EmulatedDeviceConfig::ForProductId(options.productId.value_or(ProductIdOfControllerType(options.type)),
+                                           options.instance);
+    config.interfaceClass = options.interfaceClass;
+    if (options.driverVersion) config.driverVersion = *options.driverVersion;
+    if (options.deviceIndex) config.deviceValue = *options.deviceIndex;
+    if (options.deviceInfo) config.deviceInfo = *options.deviceInfo;
+    if (options.who) config.accessoryString = *options.who;
+    return config;
+}
+
+// Blocks until standard input closes or SIGINT/SIGTERM arrives.
+void WaitForEnd(int signalFd) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd, POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return;
+        if (fds[0].revents & POLLIN) {
+            char buffer[256];
+            if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = ParseOptions(argc, argv);
+
+    // Signals are taken from a descriptor, so the serving thread never sees them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+
+    try {
+        Emulator emulator;
+        EmulatedDevice& device = emulator.AddDevice(MakeConfig(options));
+        for (const std::string& pattern : options.patterns) device.ScriptCommand(pattern, options.faults.at(pattern));
+        std::cout << "qm-emulator: serving " << device.SocketPath().string() << '\n' << std::flush;
+        WaitForEnd(signalFd);
+    } catch (const std::exception& e) {
+        std::cerr << "qm-emulator: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
