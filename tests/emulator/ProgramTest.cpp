@@ -1,6 +1,7 @@
 // A second process: the test starts qm-emulator and talks to it over the wire.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,7 @@ public:
             if (c == '\n') return line;
         }
     }
+    void Signal(int signal) { kill(m_pid, signal); }
     void CloseInput() {
         if (m_stdin >= 0) close(m_stdin);
         m_stdin = -1;
@@ -100,10 +102,17 @@ std::string ReadReply(WireClient& client) {
 
 TEST(EmulatorProgram, ServesADeviceToAnotherProcessUntilItsInputCloses) {
     EmulatorProcess process({"--type", "2", "--class", "alternative", "--instance", "3", "--driver-version",
-                             "02FF0000", "--refuse", "?ZMA*=7", "--continue", "rWHO=1"});
-    std::string line = process.ReadLine();
-    auto socket = qm::test::ProcessSystemRoot() / "devices" / "{6850537E-9503-42CE-96DD-47049E09BA40}" / "0003.sock";
-    ASSERT_EQ(line, "qm-emulator: serving " + socket.string() + "\n");
+                             "02FF0000", "--refuse", "?ZMA*=7", "--continue", "rWHO=1", "--device", "--pid",
+                             "7804", "--class", "{6850537e-9503-42ce-96dd-47049e09ba40}"});
+    const auto folder = qm::test::ProcessSystemRoot() / "devices" / "{6850537E-9503-42CE-96DD-47049E09BA40}";
+    auto socket = folder / "0003.sock";
+    ASSERT_EQ(process.ReadLine(), "qm-emulator: serving " + socket.string() + "\n");
+    ASSERT_EQ(process.ReadLine(), "qm-emulator: serving " + (folder / "0000.sock").string() + "\n");
+
+    WireClient other(folder / "0000.sock");
+    auto otherInfo = other.Call(IOCTL_QM_READ_DEVICE_INFO, {}, 8);
+    ASSERT_TRUE(otherInfo);
+    EXPECT_EQ(otherInfo->data, std::string("\x01\0\0\0\x04\x78\0\0", 8));
 
     WireClient client(socket);
     ASSERT_TRUE(client.Connected());
@@ -125,6 +134,15 @@ TEST(EmulatorProgram, ServesADeviceToAnotherProcessUntilItsInputCloses) {
     process.CloseInput();
     EXPECT_EQ(process.Wait(), 0);
     EXPECT_TRUE(client.WaitForDrop());
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(EmulatorProgram, EndsCleanlyWhenTerminated) {
+    EmulatorProcess process({"--type", "5"});
+    auto socket = qm::test::ProcessSystemRoot() / "devices" / "{B99AC712-281F-4398-982F-A646D968ECC4}" / "0000.sock";
+    ASSERT_EQ(process.ReadLine(), "qm-emulator: serving " + socket.string() + "\n");
+    process.Signal(SIGTERM);
+    EXPECT_EQ(process.Wait(), 0);
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
 

@@ -1,4 +1,4 @@
-// qm-emulator: serves one emulated controller on the device wire until it is
+// qm-emulator: serves emulated controllers on the device wire until it is
 // killed or its standard input closes.
 #include <poll.h>
 #include <signal.h>
@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,11 +24,12 @@ namespace {
 
 constexpr const char* kHelp = R"(Usage: qm-emulator [options]
 
-Serves one emulated controller on the device wire under
+Serves emulated controllers on the device wire under
 $QM_SYSTEM_ROOT/devices (else ~/.local/share/orvek-qm/devices) until it is
-killed or its standard input closes. Prints the socket it serves.
+killed or its standard input closes. Prints each socket it serves.
 
-Device:
+Device (the options before the first --device describe the first device):
+  --device                 starts the options of a further device
   --type N                 controller type 1-7 (default 1); sets the product id
   --pid HEX                product id, e.g. 7802, or 7804 for one no caller accepts
                            (default: that of the type)
@@ -78,6 +80,12 @@ std::optional<std::array<uint8_t, N>> ParseBytes(const std::string& text, const 
     return bytes;
 }
 
+// Device folders name the class in upper case.
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::pair<std::string, std::string> SplitPattern(const std::string& text, const std::string& option) {
     std::size_t eq = text.rfind('=');
     if (eq == std::string::npos || eq == 0) Fail(option + " takes PATTERN=VALUE");
@@ -102,13 +110,19 @@ struct Options {
     }
 };
 
-Options ParseOptions(int argc, char** argv) {
-    Options options;
+// One Options per device; "--device" starts the next one.
+std::vector<Options> ParseOptions(int argc, char** argv) {
+    std::vector<Options> devices(1);
     for (int i = 1; i < argc; ++i) {
+        Options& options = devices.back();
         std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             std::cout << kHelp;
             std::exit(0);
+        }
+        if (option == "--device") {
+            devices.emplace_back();
+            continue;
         }
         if (i + 1 >= argc) Fail("unknown option or missing value: " + option);
         std::string value = argv[++i];
@@ -122,7 +136,7 @@ Options ParseOptions(int argc, char** argv) {
         } else if (option == "--class") {
             if (value == "default") options.interfaceClass = kDefaultInterfaceClass;
             else if (value == "alternative") options.interfaceClass = kAlternativeInterfaceClass;
-            else if (value.size() == 38 && value.front() == '{' && value.back() == '}') options.interfaceClass = value;
+            else if (value.size() == 38 && value.front() == '{' && value.back() == '}') options.interfaceClass = Upper(value);
             else Fail("--class takes default, alternative or a {GUID}");
         } else if (option == "--instance") {
             options.instance = static_cast<int>(ParseNumber(value, 10, option));
@@ -158,7 +172,7 @@ Options ParseOptions(int argc, char** argv) {
             Fail("unknown option: " + option);
         }
     }
-    return options;
+    return devices;
 }
 
 EmulatedDeviceConfig MakeConfig(const Options& options) {
@@ -190,7 +204,7 @@ void WaitForEnd(int signalFd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options = ParseOptions(argc, argv);
+    std::vector<Options> devices = ParseOptions(argc, argv);
 
     // Signals are taken from a descriptor, so the serving thread never sees them.
     sigset_t signals;
@@ -202,9 +216,13 @@ int main(int argc, char** argv) {
 
     try {
         Emulator emulator;
-        EmulatedDevice& device = emulator.AddDevice(MakeConfig(options));
-        for (const std::string& pattern : options.patterns) device.ScriptCommand(pattern, options.faults.at(pattern));
-        std::cout << "qm-emulator: serving " << device.SocketPath().string() << '\n' << std::flush;
+        for (const Options& options : devices) {
+            EmulatedDevice& device = emulator.AddDevice(MakeConfig(options));
+            for (const std::string& pattern : options.patterns)
+                device.ScriptCommand(pattern, options.faults.at(pattern));
+            std::cout << "qm-emulator: serving " << device.SocketPath().string() << '\n';
+        }
+        std::cout << std::flush;
         WaitForEnd(signalFd);
     } catch (const std::exception& e) {
         std::cerr << "qm-emulator: " << e.what() << '\n';
