@@ -291,6 +291,8 @@ void EmulatedDevice::HandleCommand(Connection& connection, uint32_t id, std::str
 
 void EmulatedDevice::HandleReadLine(Connection& connection, uint32_t id, uint32_t outSize) {
     if (m_lines.empty()) return Answer(connection, id, kAnswerFailure, ERROR_NOT_READY, {});
+    // No room for any of the line: keep it for a read that has some.
+    if (outSize == 0) return Answer(connection, id, kAnswerFailure, ERROR_INSUFFICIENT_BUFFER, {});
     QueuedLine& head = m_lines.front();
     if (head.holdReads > 0) {
         --head.holdReads;

@@ -9,6 +9,8 @@
 //  - A read (0x222000) with no line ready fails at once with ERROR_NOT_READY.
 //    A line longer than the caller's buffer is cut to the buffer and the rest
 //    is dropped; a line that fits is followed by a NUL byte when room is left.
+//    A read with no buffer at all fails with ERROR_INSUFFICIENT_BUFFER and
+//    leaves the line queued.
 //  - A status read (0x222004) without the overlapped flag returns the current
 //    block. With the flag it completes at once when the connection has not
 //    yet been given the current block (so the first one completes at once),

@@ -172,6 +172,10 @@ TEST_F(EmulatorTest, LongLinesAreCutToTheCallersBuffer) {
     EmulatedDevice& device = Add({});
     WireClient client(device.SocketPath());
     device.QueueLines({"aWHO1411111000000000", "aWHO1"});
+    auto none = client.ReadReply(0);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->ok, kAnswerFailure);
+    EXPECT_EQ(none->lastError, ERROR_INSUFFICIENT_BUFFER);
     auto cut = client.ReadReply(8);
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->data, "aWHO1411");  // no room for a terminator; the rest is dropped
