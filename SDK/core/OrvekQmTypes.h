@@ -3,7 +3,7 @@
 // Every enumeration is a 32-bit signed value, as the library declares it;
 // record fields of the library's `long` type are 32-bit (LONG).
 #include "platform/base/Types.h"
-#include "SDK/core/ComPending.h"
+#include "platform/com/Bstr.h"
 
 enum EnumStatus : int32_t {
     StatusUnknown = -1,
