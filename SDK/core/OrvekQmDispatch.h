@@ -49,6 +49,13 @@ inline constexpr DispMember kDevicesEventsMembers[] = {DispEvent(u"OnStatusChang
 inline constexpr DispInterfaceInfo kDevicesEventsDispatch{DIID__IDevicesEvents, u"_IDevicesEvents",
                                                           kDevicesEventsMembers};
 
+// Everything the registered type library describes, bases before the
+// interfaces that extend them.
+#define QM_ORVEKQM_DISP_POINTER(I, Base) &k##I##Dispatch,
+inline constexpr const DispInterfaceInfo* kOrvekQmDispatchInfos[] = {
+    QM_ORVEKQM_INTERFACES(QM_ORVEKQM_DISP_POINTER) &kDeviceEventsDispatch, &kDevicesEventsDispatch};
+
+#undef QM_ORVEKQM_DISP_POINTER
 #undef QM_ORVEKQM_DISP_INFO
 
 }  // namespace qm::sdk

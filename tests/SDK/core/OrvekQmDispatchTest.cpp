@@ -2,6 +2,7 @@
 // slots, including those of the base interfaces.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "SDK/core/OrvekQmDispatch.h"
@@ -78,6 +79,17 @@ TEST(OrvekQmDispatch, NamesResolveToTheListedDispids) {
         EXPECT_EQ(qm::DispatchGetIDsOfNames(info, &name, 1, &id), S_OK);
         EXPECT_EQ(id, c.id);
     }
+}
+
+TEST(OrvekQmDispatch, TheLibraryListHoldsEveryInterfaceOnce) {
+    std::set<std::u16string> names;
+    for (const auto* info : qm::sdk::kOrvekQmDispatchInfos) {
+        EXPECT_TRUE(names.insert(info->name).second);
+        if (info->base) {
+            EXPECT_TRUE(names.count(info->base->name)) << qm::ToUtf8(info->name);
+        }
+    }
+    EXPECT_EQ(names.size(), 52u);
 }
 
 }  // namespace
