@@ -69,6 +69,17 @@ struct IDbObjectiveDics;
 struct _IDeviceEvents;
 struct _IDevicesEvents;
 
+// The collections: Item (the default member), _NewEnum and Count.
+#define QM_ORVEKQM_COLLECTION_MEMBERS(I, ItemInterface, X) \
+    X(I, GET, 0x0, Item, (LONG Index, ItemInterface** pVal)) \
+    X(I, GET, -4, _NewEnum, (IUnknown** pVal)) \
+    X(I, GET, 0x1F, Count, (LONG* pVal))
+// The database lists whose custom entries a client adds and removes.
+#define QM_ORVEKQM_DATABASE_LIST_MEMBERS(I, ItemInterface, Record, X) \
+    QM_ORVEKQM_COLLECTION_MEMBERS(I, ItemInterface, X) \
+    X(I, RECMETHOD, 0x20, Add, (Record* pNewData, LONG* pIndex)) \
+    X(I, METHOD, 0x21, Remove, (LONG lIndex))
+
 #define QM_MEMBERS_IPort(X) \
     X(IPort, GET, 0x1, Address, (BSTR* pVal)) \
     X(IPort, METHOD, 0x2, Connect, ()) \
@@ -282,25 +293,20 @@ struct _IDevicesEvents;
     X(IZDrive, GET, 0x1E1, _AfSearchMode, (EnumSearchMode* pVal)) \
     X(IZDrive, PUT, 0x1E1, _AfSearchMode, (EnumSearchMode newVal))
 
-#define QM_MEMBERS_IDiaLamp(X) \
-    X(IDiaLamp, METHOD, 0x1A, SetVoltageForCamera, ()) \
-    X(IDiaLamp, GET, 0xDC, Voltage, (VARIANT* pVal)) \
-    X(IDiaLamp, PUT, 0xDC, Voltage, (VARIANT newVal)) \
-    X(IDiaLamp, GET, 0xDD, _Voltage, (double* pVal)) \
-    X(IDiaLamp, PUT, 0xDD, _Voltage, (double newVal)) \
-    X(IDiaLamp, GET, 0xE8, LampType, (VARIANT* pVal)) \
-    X(IDiaLamp, GET, 0xE9, _LampType, (EnumLampType* pVal)) \
-    X(IDiaLamp, PUT, 0xE9, _LampType, (EnumLampType newVal))
+// The two lamps have the same members.
+#define QM_ORVEKQM_LAMP_MEMBERS(I, X) \
+    X(I, METHOD, 0x1A, SetVoltageForCamera, ()) \
+    X(I, GET, 0xDC, Voltage, (VARIANT* pVal)) \
+    X(I, PUT, 0xDC, Voltage, (VARIANT newVal)) \
+    X(I, GET, 0xDD, _Voltage, (double* pVal)) \
+    X(I, PUT, 0xDD, _Voltage, (double newVal)) \
+    X(I, GET, 0xE8, LampType, (VARIANT* pVal)) \
+    X(I, GET, 0xE9, _LampType, (EnumLampType* pVal)) \
+    X(I, PUT, 0xE9, _LampType, (EnumLampType newVal))
 
-#define QM_MEMBERS_IEpiLamp(X) \
-    X(IEpiLamp, METHOD, 0x1A, SetVoltageForCamera, ()) \
-    X(IEpiLamp, GET, 0xDC, Voltage, (VARIANT* pVal)) \
-    X(IEpiLamp, PUT, 0xDC, Voltage, (VARIANT newVal)) \
-    X(IEpiLamp, GET, 0xDD, _Voltage, (double* pVal)) \
-    X(IEpiLamp, PUT, 0xDD, _Voltage, (double newVal)) \
-    X(IEpiLamp, GET, 0xE8, LampType, (VARIANT* pVal)) \
-    X(IEpiLamp, GET, 0xE9, _LampType, (EnumLampType* pVal)) \
-    X(IEpiLamp, PUT, 0xE9, _LampType, (EnumLampType newVal))
+#define QM_MEMBERS_IDiaLamp(X) QM_ORVEKQM_LAMP_MEMBERS(IDiaLamp, X)
+
+#define QM_MEMBERS_IEpiLamp(X) QM_ORVEKQM_LAMP_MEMBERS(IEpiLamp, X)
 
 #define QM_MEMBERS_INDFilter(X) \
     X(INDFilter, GET, 0xDC, Transmission, (VARIANT* pVal)) \
@@ -367,23 +373,23 @@ struct _IDevicesEvents;
 #define QM_MEMBERS_INosepiece(X) \
     X(INosepiece, METHOD, 0x1E, LimitedReverse, ())
 
-#define QM_MEMBERS_IObjective(X) \
-    X(IObjective, GET, 0x1F, Description, (BSTR* pVal)) \
-    X(IObjective, GET, 0x22, Magnification, (double* pVal)) \
-    X(IObjective, GET, 0x23, NumericalAperture, (double* pVal)) \
-    X(IObjective, GET, 0x24, WorkingDistance, (double* pVal)) \
-    X(IObjective, RECGET, 0x25, ObjectiveData, (::ObjectiveData* pVal)) \
-    X(IObjective, RECPUT, 0x25, ObjectiveData, (::ObjectiveData* newVal)) \
-    X(IObjective, GET, 0x26, ObjectiveType, (LONG* pVal)) \
-    X(IObjective, GET, 0x27, ObjectiveModel, (LONG* pVal)) \
-    X(IObjective, METHOD, 0x28, SetObjectiveData, (LONG ObjectiveModel, LONG ObjectiveType, double Magnification, double WorkingDistance, double NumericalAperture, LONG CondenserType, LONG DICPrismPosition)) \
-    X(IObjective, GET, 0x29, CondenserType, (LONG* pVal)) \
-    X(IObjective, GET, 0x2A, DICPrismPosition, (LONG* pVal))
+// An objective on the nosepiece and one in the database have the same members.
+#define QM_ORVEKQM_OBJECTIVE_MEMBERS(I, X) \
+    X(I, GET, 0x1F, Description, (BSTR* pVal)) \
+    X(I, GET, 0x22, Magnification, (double* pVal)) \
+    X(I, GET, 0x23, NumericalAperture, (double* pVal)) \
+    X(I, GET, 0x24, WorkingDistance, (double* pVal)) \
+    X(I, RECGET, 0x25, ObjectiveData, (::ObjectiveData* pVal)) \
+    X(I, RECPUT, 0x25, ObjectiveData, (::ObjectiveData* newVal)) \
+    X(I, GET, 0x26, ObjectiveType, (LONG* pVal)) \
+    X(I, GET, 0x27, ObjectiveModel, (LONG* pVal)) \
+    X(I, METHOD, 0x28, SetObjectiveData, (LONG ObjectiveModel, LONG ObjectiveType, double Magnification, double WorkingDistance, double NumericalAperture, LONG CondenserType, LONG DICPrismPosition)) \
+    X(I, GET, 0x29, CondenserType, (LONG* pVal)) \
+    X(I, GET, 0x2A, DICPrismPosition, (LONG* pVal))
 
-#define QM_MEMBERS_IObjectives(X) \
-    X(IObjectives, GET, 0x0, Item, (LONG Index, IObjective** pVal)) \
-    X(IObjectives, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IObjectives, GET, 0x1F, Count, (LONG* pVal))
+#define QM_MEMBERS_IObjective(X) QM_ORVEKQM_OBJECTIVE_MEMBERS(IObjective, X)
+
+#define QM_MEMBERS_IObjectives(X) QM_ORVEKQM_COLLECTION_MEMBERS(IObjectives, IObjective, X)
 
 #define QM_MEMBERS_IFilterBlockCassette(X) \
     X(IFilterBlockCassette, GET, 0x1A, FilterBlocks, (IFilterBlocks** pVal)) \
@@ -394,23 +400,23 @@ struct _IDevicesEvents;
     X(IFilterBlockCassette, GET, 0xDF, _IsInterlockEnabled, (EnumStatus* pVal)) \
     X(IFilterBlockCassette, PUT, 0xDF, _IsInterlockEnabled, (EnumStatus newVal))
 
-#define QM_MEMBERS_IFilterBlock(X) \
-    X(IFilterBlock, RECGET, 0x1F, FilterBlockData, (::FilterBlockData* pVal)) \
-    X(IFilterBlock, RECPUT, 0x1F, FilterBlockData, (::FilterBlockData* newVal)) \
-    X(IFilterBlock, RECGET, 0x20, Composition, (CompositionData* pVal)) \
-    X(IFilterBlock, RECPUT, 0x20, Composition, (CompositionData* newVal)) \
-    X(IFilterBlock, GET, 0x21, FilterType, (EnumFilterType* pVal)) \
-    X(IFilterBlock, GET, 0x22, ExcitationFilterCode, (LONG* pVal)) \
-    X(IFilterBlock, PUT, 0x22, ExcitationFilterCode, (LONG newVal)) \
-    X(IFilterBlock, GET, 0x23, DichroicMirrorCode, (LONG* pVal)) \
-    X(IFilterBlock, PUT, 0x23, DichroicMirrorCode, (LONG newVal)) \
-    X(IFilterBlock, GET, 0x24, BarrierFilterCode, (LONG* pVal)) \
-    X(IFilterBlock, PUT, 0x24, BarrierFilterCode, (LONG newVal))
+// A filter block in the cassette and one in the database have the same members.
+#define QM_ORVEKQM_FILTER_BLOCK_MEMBERS(I, X) \
+    X(I, RECGET, 0x1F, FilterBlockData, (::FilterBlockData* pVal)) \
+    X(I, RECPUT, 0x1F, FilterBlockData, (::FilterBlockData* newVal)) \
+    X(I, RECGET, 0x20, Composition, (CompositionData* pVal)) \
+    X(I, RECPUT, 0x20, Composition, (CompositionData* newVal)) \
+    X(I, GET, 0x21, FilterType, (EnumFilterType* pVal)) \
+    X(I, GET, 0x22, ExcitationFilterCode, (LONG* pVal)) \
+    X(I, PUT, 0x22, ExcitationFilterCode, (LONG newVal)) \
+    X(I, GET, 0x23, DichroicMirrorCode, (LONG* pVal)) \
+    X(I, PUT, 0x23, DichroicMirrorCode, (LONG newVal)) \
+    X(I, GET, 0x24, BarrierFilterCode, (LONG* pVal)) \
+    X(I, PUT, 0x24, BarrierFilterCode, (LONG newVal))
 
-#define QM_MEMBERS_IFilterBlocks(X) \
-    X(IFilterBlocks, GET, 0x0, Item, (LONG Index, IFilterBlock** pVal)) \
-    X(IFilterBlocks, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IFilterBlocks, GET, 0x1F, Count, (LONG* pVal))
+#define QM_MEMBERS_IFilterBlock(X) QM_ORVEKQM_FILTER_BLOCK_MEMBERS(IFilterBlock, X)
+
+#define QM_MEMBERS_IFilterBlocks(X) QM_ORVEKQM_COLLECTION_MEMBERS(IFilterBlocks, IFilterBlock, X)
 
 #define QM_MEMBERS_IPresets1(X) \
     X(IPresets1, METHOD, 0x1E, ApplyPresets, (EnumObservationMode ObservationMode)) \
@@ -508,31 +514,9 @@ struct _IDevicesEvents;
     X(IDatabase, GET, 0x33, ObjectiveTypes, (IDbObjectiveTypes** pVal)) \
     X(IDatabase, GET, 0x34, ObjectiveDics, (IDbObjectiveDics** pVal))
 
-#define QM_MEMBERS_IDbObjective(X) \
-    X(IDbObjective, GET, 0x1F, Description, (BSTR* pVal)) \
-    X(IDbObjective, GET, 0x22, Magnification, (double* pVal)) \
-    X(IDbObjective, GET, 0x23, NumericalAperture, (double* pVal)) \
-    X(IDbObjective, GET, 0x24, WorkingDistance, (double* pVal)) \
-    X(IDbObjective, RECGET, 0x25, ObjectiveData, (::ObjectiveData* pVal)) \
-    X(IDbObjective, RECPUT, 0x25, ObjectiveData, (::ObjectiveData* newVal)) \
-    X(IDbObjective, GET, 0x26, ObjectiveType, (LONG* pVal)) \
-    X(IDbObjective, GET, 0x27, ObjectiveModel, (LONG* pVal)) \
-    X(IDbObjective, METHOD, 0x28, SetObjectiveData, (LONG ObjectiveModel, LONG ObjectiveType, double Magnification, double WorkingDistance, double NumericalAperture, LONG CondenserType, LONG DICPrismPosition)) \
-    X(IDbObjective, GET, 0x29, CondenserType, (LONG* pVal)) \
-    X(IDbObjective, GET, 0x2A, DICPrismPosition, (LONG* pVal))
+#define QM_MEMBERS_IDbObjective(X) QM_ORVEKQM_OBJECTIVE_MEMBERS(IDbObjective, X)
 
-#define QM_MEMBERS_IDbFilterBlock(X) \
-    X(IDbFilterBlock, RECGET, 0x1F, FilterBlockData, (::FilterBlockData* pVal)) \
-    X(IDbFilterBlock, RECPUT, 0x1F, FilterBlockData, (::FilterBlockData* newVal)) \
-    X(IDbFilterBlock, RECGET, 0x20, Composition, (CompositionData* pVal)) \
-    X(IDbFilterBlock, RECPUT, 0x20, Composition, (CompositionData* newVal)) \
-    X(IDbFilterBlock, GET, 0x21, FilterType, (EnumFilterType* pVal)) \
-    X(IDbFilterBlock, GET, 0x22, ExcitationFilterCode, (LONG* pVal)) \
-    X(IDbFilterBlock, PUT, 0x22, ExcitationFilterCode, (LONG newVal)) \
-    X(IDbFilterBlock, GET, 0x23, DichroicMirrorCode, (LONG* pVal)) \
-    X(IDbFilterBlock, PUT, 0x23, DichroicMirrorCode, (LONG newVal)) \
-    X(IDbFilterBlock, GET, 0x24, BarrierFilterCode, (LONG* pVal)) \
-    X(IDbFilterBlock, PUT, 0x24, BarrierFilterCode, (LONG newVal))
+#define QM_MEMBERS_IDbFilterBlock(X) QM_ORVEKQM_FILTER_BLOCK_MEMBERS(IDbFilterBlock, X)
 
 #define QM_MEMBERS_IDbExcitationFilter(X)
 
@@ -540,40 +524,15 @@ struct _IDevicesEvents;
 
 #define QM_MEMBERS_IDbDichroicMirror(X)
 
-#define QM_MEMBERS_IDbObjectives(X) \
-    X(IDbObjectives, GET, 0x0, Item, (LONG Index, IDbObjective** pVal)) \
-    X(IDbObjectives, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IDbObjectives, GET, 0x1F, Count, (LONG* pVal)) \
-    X(IDbObjectives, RECMETHOD, 0x20, Add, (::ObjectiveData* pNewData, LONG* pIndex)) \
-    X(IDbObjectives, METHOD, 0x21, Remove, (LONG lIndex))
+#define QM_MEMBERS_IDbObjectives(X) QM_ORVEKQM_DATABASE_LIST_MEMBERS(IDbObjectives, IDbObjective, ::ObjectiveData, X)
 
-#define QM_MEMBERS_IDbFilterBlocks(X) \
-    X(IDbFilterBlocks, GET, 0x0, Item, (LONG Index, IDbFilterBlock** pVal)) \
-    X(IDbFilterBlocks, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IDbFilterBlocks, GET, 0x1F, Count, (LONG* pVal)) \
-    X(IDbFilterBlocks, RECMETHOD, 0x20, Add, (::FilterBlockData* pNewData, LONG* pIndex)) \
-    X(IDbFilterBlocks, METHOD, 0x21, Remove, (LONG lIndex))
+#define QM_MEMBERS_IDbFilterBlocks(X) QM_ORVEKQM_DATABASE_LIST_MEMBERS(IDbFilterBlocks, IDbFilterBlock, ::FilterBlockData, X)
 
-#define QM_MEMBERS_IDbExcitationFilters(X) \
-    X(IDbExcitationFilters, GET, 0x0, Item, (LONG Index, IDbExcitationFilter** pVal)) \
-    X(IDbExcitationFilters, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IDbExcitationFilters, GET, 0x1F, Count, (LONG* pVal)) \
-    X(IDbExcitationFilters, RECMETHOD, 0x20, Add, (ElementData* pNewData, LONG* pIndex)) \
-    X(IDbExcitationFilters, METHOD, 0x21, Remove, (LONG lIndex))
+#define QM_MEMBERS_IDbExcitationFilters(X) QM_ORVEKQM_DATABASE_LIST_MEMBERS(IDbExcitationFilters, IDbExcitationFilter, ElementData, X)
 
-#define QM_MEMBERS_IDbBarrierFilters(X) \
-    X(IDbBarrierFilters, GET, 0x0, Item, (LONG Index, IDbBarrierFilter** pVal)) \
-    X(IDbBarrierFilters, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IDbBarrierFilters, GET, 0x1F, Count, (LONG* pVal)) \
-    X(IDbBarrierFilters, RECMETHOD, 0x20, Add, (ElementData* pNewData, LONG* pIndex)) \
-    X(IDbBarrierFilters, METHOD, 0x21, Remove, (LONG lIndex))
+#define QM_MEMBERS_IDbBarrierFilters(X) QM_ORVEKQM_DATABASE_LIST_MEMBERS(IDbBarrierFilters, IDbBarrierFilter, ElementData, X)
 
-#define QM_MEMBERS_IDbDichroicMirrors(X) \
-    X(IDbDichroicMirrors, GET, 0x0, Item, (LONG Index, IDbDichroicMirror** pVal)) \
-    X(IDbDichroicMirrors, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IDbDichroicMirrors, GET, 0x1F, Count, (LONG* pVal)) \
-    X(IDbDichroicMirrors, RECMETHOD, 0x20, Add, (ElementData* pNewData, LONG* pIndex)) \
-    X(IDbDichroicMirrors, METHOD, 0x21, Remove, (LONG lIndex))
+#define QM_MEMBERS_IDbDichroicMirrors(X) QM_ORVEKQM_DATABASE_LIST_MEMBERS(IDbDichroicMirrors, IDbDichroicMirror, ElementData, X)
 
 #define QM_MEMBERS_IDbObjectiveModel(X) \
     X(IDbObjectiveModel, GET, 0x35, Name, (BSTR* pVal))
@@ -584,20 +543,11 @@ struct _IDevicesEvents;
 #define QM_MEMBERS_IDbObjectiveDic(X) \
     X(IDbObjectiveDic, GET, 0x35, Name, (BSTR* pVal))
 
-#define QM_MEMBERS_IDbObjectiveModels(X) \
-    X(IDbObjectiveModels, GET, 0x0, Item, (LONG Index, IDbObjectiveModel** pVal)) \
-    X(IDbObjectiveModels, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IDbObjectiveModels, GET, 0x1F, Count, (LONG* pVal))
+#define QM_MEMBERS_IDbObjectiveModels(X) QM_ORVEKQM_COLLECTION_MEMBERS(IDbObjectiveModels, IDbObjectiveModel, X)
 
-#define QM_MEMBERS_IDbObjectiveTypes(X) \
-    X(IDbObjectiveTypes, GET, 0x0, Item, (LONG Index, IDbObjectiveType** pVal)) \
-    X(IDbObjectiveTypes, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IDbObjectiveTypes, GET, 0x1F, Count, (LONG* pVal))
+#define QM_MEMBERS_IDbObjectiveTypes(X) QM_ORVEKQM_COLLECTION_MEMBERS(IDbObjectiveTypes, IDbObjectiveType, X)
 
-#define QM_MEMBERS_IDbObjectiveDics(X) \
-    X(IDbObjectiveDics, GET, 0x0, Item, (LONG Index, IDbObjectiveDic** pVal)) \
-    X(IDbObjectiveDics, GET, -0x4, _NewEnum, (IUnknown** pVal)) \
-    X(IDbObjectiveDics, GET, 0x1F, Count, (LONG* pVal))
+#define QM_MEMBERS_IDbObjectiveDics(X) QM_ORVEKQM_COLLECTION_MEMBERS(IDbObjectiveDics, IDbObjectiveDic, X)
 
 #define QM_MEMBERS__IDeviceEvents(X) X(_IDeviceEvents, METHOD, 0x1, OnStatusChanged, (BSTR strStatus))
 #define QM_MEMBERS__IDevicesEvents(X) \
