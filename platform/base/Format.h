@@ -1,6 +1,8 @@
 #pragma once
 // printf-style formatting with the Windows run-time semantics, for narrow
-// (UTF-8) and wide (UTF-16) strings.
+// (UTF-8) and wide (UTF-16) strings. Code written for Windows formats with
+// these, never with the C library's printf family, whose %ld reads 64 bits
+// and which knows neither %I64d nor %S.
 //
 // - In narrow formats %s and %c take narrow text, %S and %C wide text; in
 //   wide formats the reverse. %hs/%hc are always narrow, %ls/%lc/%ws/%wc
@@ -12,7 +14,8 @@
 //   (l is ignored, L reads a long double), %p (zero-padded upper-case hex of
 //   pointer width, no prefix), %o %x %X %u %d %i, %%.
 // - A null string argument prints "(null)".
-// - An unknown or malformed conversion, and %n, are invalid parameters as for
+// - An unknown or malformed conversion (a width or precision above 2^24
+//   counts as malformed), and %n, are invalid parameters as for
 //   the secure run-time: nothing is formatted, the call returns -1 and the
 //   buffer (when it has room) holds an empty string.
 #include <cstdarg>

@@ -26,6 +26,10 @@ double SlotSource::Double() {
 
 namespace {
 
+// Widths and precisions beyond this are refused as malformed rather than
+// filling memory with padding.
+constexpr long long kMaxField = 1 << 24;
+
 enum class Size { Default, Char, Short, Long, LongLong, Int32, Int64, PtrSize, LongDouble, Wide };
 
 struct Spec {
@@ -52,7 +56,7 @@ bool ParseSpec(const Char*& p, Spec& spec) {
         long long n = 0;
         while (*p >= '0' && *p <= '9') {
             n = n * 10 + (*p++ - '0');
-            if (n > 0x7FFFFFFF) return false;
+            if (n > kMaxField) return false;
         }
         value = static_cast<int>(n);
         return true;
@@ -145,17 +149,20 @@ class Writer {
 public:
     Writer(std::basic_string<Char>& out, ArgSource& args) : m_out(out), m_args(args) {}
 
-    void Convert(Spec& spec) {
+    // False for a '*' width or precision out of range.
+    bool Convert(Spec& spec) {
         if (spec.widthStar) {
-            int w = m_args.Int32();
+            long long w = m_args.Int32();
             if (w < 0) {
                 spec.left = true;
-                w = w == INT32_MIN ? 0 : -w;
+                w = -w;
             }
-            spec.width = w;
+            if (w > kMaxField) return false;
+            spec.width = static_cast<int>(w);
         }
         if (spec.precisionStar) {
             int prec = m_args.Int32();
+            if (prec > kMaxField) return false;
             spec.precision = prec < 0 ? -1 : prec;
         }
         if (spec.type == '%') {
@@ -171,6 +178,7 @@ public:
         } else {
             String(spec);
         }
+        return true;
     }
 
 private:
@@ -350,8 +358,7 @@ bool FormatImpl(std::basic_string<Char>& out, const Char* format, ArgSource& arg
         }
         ++p;
         Spec spec;
-        if (!ParseSpec(p, spec)) return false;
-        writer.Convert(spec);
+        if (!ParseSpec(p, spec) || !writer.Convert(spec)) return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -94,8 +95,12 @@ void Unload(Loader& loader, Record* record) {
 void DetachAtExit() {
     Loader& loader = TheLoader();
     std::lock_guard lock(loader.mutex);
-    for (auto it = loader.records.rbegin(); it != loader.records.rend(); ++it) {
+    // A DllMain may free other modules meanwhile: walk a copy, and skip
+    // records that are gone.
+    std::vector<Record*> snapshot = loader.records;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         Record* r = *it;
+        if (std::find(loader.records.begin(), loader.records.end(), r) == loader.records.end()) continue;
         if (r->attached) {
             r->attached = false;
             CallDllMain(*r, DLL_PROCESS_DETACH, reinterpret_cast<LPVOID>(1));

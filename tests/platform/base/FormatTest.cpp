@@ -81,6 +81,10 @@ TEST(Format, InvalidConversionsAreRefusedWithoutCrashing) {
     EXPECT_EQ(swprintf_s(wide, u"%q"), -1);
     EXPECT_EQ(wide[0], 0);
     EXPECT_EQ(qm::Format("%k"), "");
+    // Absurd widths are refused, not padded into memory.
+    EXPECT_EQ(_scprintf("%*d", 0x7FFFFFFF, 1), -1);
+    EXPECT_EQ(_scprintf("%.*f", 0x7FFFFFFF, 1.0), -1);
+    EXPECT_EQ(_scprintf("%*d", INT_MIN, 1), -1);
 }
 
 TEST(Format, SnprintfTruncatesAsTheRuntimeDoes) {
