@@ -47,7 +47,7 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
     }
     std::filesystem::path temporary = TemporaryBeside(target);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return Win32ErrorFromErrno(errno);
+    if (fd < 0) return Win32ErrorForPath(errno, temporary);
     bool ok = WriteAll(fd, content);
     int err = ok ? 0 : errno;
     if (ok) ::fchmod(fd, mode);  // umask may have narrowed the mode of a kept file

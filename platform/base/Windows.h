@@ -23,3 +23,4 @@
 #include "platform/base/FindFile.h"
 #include "platform/base/TempFiles.h"
 #include "platform/base/CrtFiles.h"
+#include "platform/base/PrivateProfile.h"
