@@ -120,12 +120,21 @@ void EmulatedDevice::ScriptStatusReads(std::vector<StatusReadOutcome> outcomes) 
     CompletePendingStatusLocked();
 }
 
-std::size_t EmulatedDevice::PendingStatusReads() const {
-    auto lock = Lock();
+std::size_t EmulatedDevice::PendingStatusReadsLocked() const {
     std::size_t count = 0;
     for (const auto& connection : m_connections)
         if (!connection->closed) count += connection->pendingStatus.size();
     return count;
+}
+
+std::size_t EmulatedDevice::PendingStatusReads() const {
+    auto lock = Lock();
+    return PendingStatusReadsLocked();
+}
+
+bool EmulatedDevice::WaitForPendingStatusReads(std::size_t count, std::chrono::milliseconds timeout) const {
+    auto lock = Lock();
+    return m_changed.wait_for(lock, timeout, [&] { return PendingStatusReadsLocked() >= count; });
 }
 
 void EmulatedDevice::ApplyStatusEditsLocked(const std::vector<StatusEdit>& edits) {

@@ -81,6 +81,8 @@ public:
     // a pending overlapped read takes the first one at once.
     void ScriptStatusReads(std::vector<StatusReadOutcome> outcomes);
     std::size_t PendingStatusReads() const;
+    // Waits until at least `count` status reads are pending; false on time-out.
+    bool WaitForPendingStatusReads(std::size_t count, std::chrono::milliseconds timeout) const;
 
     // --- Command side ---------------------------------------------------
     // Lines the device sends on its own (a late completion, an 's' line).
@@ -167,6 +169,7 @@ private:
     void CloseAllLocked();
     void CloseConnection(Connection& connection);
     std::size_t OpenConnectionsLocked() const;
+    std::size_t PendingStatusReadsLocked() const;
     void ShutDownLocked();  // the emulator goes away
     std::unique_lock<std::mutex> Lock() const;
 

@@ -266,7 +266,9 @@ TEST_F(EmulatorTest, OverlappedStatusReadsPendUntilTheBlockChanges) {
     auto first = client.Call(IOCTL_QM_READ_STATUS, {}, 64, kFlagOverlapped);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->ok, kAnswerSuccess);
+    EXPECT_FALSE(device.WaitForPendingStatusReads(1, std::chrono::milliseconds(0)));
     uint32_t id = client.Submit(IOCTL_QM_READ_STATUS, kFlagOverlapped, {}, 64);
+    EXPECT_TRUE(device.WaitForPendingStatusReads(1, kWait));
     auto notice = client.Await(id);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->ok, kAnswerPending);
