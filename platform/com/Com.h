@@ -9,3 +9,6 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/DispMember.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/TypeLib.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/EnumVariant.h"

@@ -56,7 +56,9 @@ LSTATUS DeleteRegistryTree(HKEY root, const std::u16string& path) {
     return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
-LSTATUS DeleteRegistryKeyIfEmpty(HKEY root, const std::u16string& path) {
+namespace {
+
+LSTATUS DeleteKeyWhen(HKEY root, const std::u16string& path, bool valuesCount) {
     Key key;
     LSTATUS rc = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.h);
     if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
@@ -65,10 +67,18 @@ LSTATUS DeleteRegistryKeyIfEmpty(HKEY root, const std::u16string& path) {
     rc = RegQueryInfoKeyW(key.h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
                           nullptr, nullptr);
     if (rc != ERROR_SUCCESS) return rc;
-    if (subkeys != 0 || values != 0) return ERROR_SUCCESS;
+    if (subkeys != 0 || (valuesCount && values != 0)) return ERROR_SUCCESS;
     RegCloseKey(key.h);
     key.h = nullptr;
     return RegDeleteKeyW(root, path.c_str());
+}
+
+}  // namespace
+
+LSTATUS DeleteRegistryKeyIfEmpty(HKEY root, const std::u16string& path) { return DeleteKeyWhen(root, path, true); }
+
+LSTATUS DeleteRegistryKeyWithoutSubkeys(HKEY root, const std::u16string& path) {
+    return DeleteKeyWhen(root, path, false);
 }
 
 }  // namespace qm::com

@@ -18,5 +18,7 @@ bool RegistryKeyExists(HKEY root, const std::u16string& path);
 LSTATUS DeleteRegistryTree(HKEY root, const std::u16string& path);
 // Removes the key when nothing is left under it (no subkey, no value).
 LSTATUS DeleteRegistryKeyIfEmpty(HKEY root, const std::u16string& path);
+// Removes the key with its values when it has no subkey left.
+LSTATUS DeleteRegistryKeyWithoutSubkeys(HKEY root, const std::u16string& path);
 
 }  // namespace qm::com

@@ -1,0 +1,103 @@
+#include "platform/atl/ComModule.h"
+
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "platform/base/Module.h"
+#include "platform/base/Utf.h"
+#include "platform/com/TypeLib.h"
+
+HRESULT CComModule::Init(_ATL_OBJMAP_ENTRY* objectMap, HINSTANCE instance, const GUID* libid) {
+    m_pObjMap = objectMap;
+    m_hInst = instance;
+    m_libid = libid != nullptr ? *libid : GUID_NULL;
+    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e)
+        if (e->pfnObjectMain != nullptr) e->pfnObjectMain(true);
+    return S_OK;
+}
+
+void CComModule::Term() {
+    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e) {
+        IUnknown* factory = nullptr;
+        m_csObjMap.Lock();
+        factory = e->pCF;
+        e->pCF = nullptr;
+        m_csObjMap.Unlock();
+        if (factory != nullptr) factory->Release();
+        if (e->pfnObjectMain != nullptr) e->pfnObjectMain(false);
+    }
+    m_pObjMap = nullptr;
+}
+
+std::u16string CComModule::ModulePath() const {
+    if (m_hInst != nullptr) {
+        std::vector<WCHAR> buffer(1024);
+        DWORD n = GetModuleFileNameW(m_hInst, buffer.data(), DWORD(buffer.size()));
+        if (n > 0 && n < buffer.size()) return std::u16string(buffer.data(), n);
+    }
+    // Without an instance handle: the file that holds the class table.
+    Dl_info where{};
+    if (m_pObjMap != nullptr && dladdr(m_pObjMap, &where) != 0 && where.dli_fname != nullptr) {
+        return qm::utf::Utf8ToUtf16(where.dli_fname);
+    }
+    return {};
+}
+
+HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID riid, LPVOID* result) {
+    if (result == nullptr) return E_POINTER;
+    *result = nullptr;
+    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e) {
+        if (*e->pclsid != clsid) continue;
+        HRESULT hr = S_OK;
+        m_csObjMap.Lock();
+        if (e->pCF == nullptr)
+            hr = e->pfnGetClassObject(reinterpret_cast<void*>(e->pfnCreateInstance), IID_IUnknown,
+                                      reinterpret_cast<void**>(&e->pCF));
+        IUnknown* factory = e->pCF;
+        if (factory != nullptr) factory->AddRef();
+        m_csObjMap.Unlock();
+        if (FAILED(hr)) return hr;
+        if (factory == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+        hr = factory->QueryInterface(riid, result);
+        factory->Release();
+        return hr;
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT CComModule::UpdateClassRegistry(REFCLSID clsid, const qm::atl::ClassRegistration& reg, BOOL registering) {
+    std::u16string path = ModulePath();
+    return qm::atl::UpdateClassRegistration(clsid, reg, path.c_str(), registering != FALSE);
+}
+
+HRESULT CComModule::RegisterServer(BOOL registerTypeLib, const CLSID* clsid) {
+    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e) {
+        if (clsid != nullptr && *clsid != *e->pclsid) continue;
+        HRESULT hr = e->pfnUpdateRegistry(TRUE);
+        if (FAILED(hr)) return hr;
+    }
+    return registerTypeLib ? RegisterTypeLib() : S_OK;
+}
+
+HRESULT CComModule::UnregisterServer(BOOL unregisterTypeLib, const CLSID* clsid) {
+    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e) {
+        if (clsid != nullptr && *clsid != *e->pclsid) continue;
+        HRESULT hr = e->pfnUpdateRegistry(FALSE);
+        if (FAILED(hr)) return hr;
+    }
+    return unregisterTypeLib ? UnRegisterTypeLib() : S_OK;
+}
+
+HRESULT CComModule::RegisterTypeLib() {
+    qm::TypeLibrary* lib = qm::FindLoadedTypeLib(m_libid);
+    if (lib == nullptr) return TYPE_E_CANTLOADLIBRARY;
+    std::u16string path = ModulePath();
+    return ::RegisterTypeLib(lib, path.c_str(), nullptr);
+}
+
+HRESULT CComModule::UnRegisterTypeLib() {
+    qm::TypeLibrary* lib = qm::FindLoadedTypeLib(m_libid);
+    if (lib == nullptr) return TYPE_E_CANTLOADLIBRARY;
+    return ::UnRegisterTypeLib(m_libid, lib->Info().major, lib->Info().minor, 0, SYS_WIN32);
+}
