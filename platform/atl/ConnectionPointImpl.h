@@ -210,3 +210,37 @@ public:
         return CONNECT_E_NOCONNECTION;
     }
 };
+
+namespace qm::atl {
+// The connection point of `container` for `iid`.
+inline HRESULT FindPoint(IUnknown* container, REFIID iid, IConnectionPoint** point) {
+    if (container == nullptr) return E_INVALIDARG;
+    IConnectionPointContainer* points = nullptr;
+    HRESULT hr = container->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points));
+    if (FAILED(hr)) return hr;
+    hr = points->FindConnectionPoint(iid, point);
+    points->Release();
+    return hr;
+}
+}  // namespace qm::atl
+
+// Advises `sink` on the connection point of `container` for `iid`.
+inline HRESULT AtlAdvise(IUnknown* container, IUnknown* sink, REFIID iid, DWORD* cookie) {
+    if (cookie == nullptr) return E_INVALIDARG;
+    *cookie = 0;
+    IConnectionPoint* point = nullptr;
+    HRESULT hr = qm::atl::FindPoint(container, iid, &point);
+    if (FAILED(hr)) return hr;
+    hr = point->Advise(sink, cookie);
+    point->Release();
+    return hr;
+}
+
+inline HRESULT AtlUnadvise(IUnknown* container, REFIID iid, DWORD cookie) {
+    IConnectionPoint* point = nullptr;
+    HRESULT hr = qm::atl::FindPoint(container, iid, &point);
+    if (FAILED(hr)) return hr;
+    hr = point->Unadvise(cookie);
+    point->Release();
+    return hr;
+}

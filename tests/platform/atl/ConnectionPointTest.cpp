@@ -141,6 +141,21 @@ TEST_F(ConnectionPoints, ContainerEnumeratesItsPoints) {
     EXPECT_EQ(again.p, point.p);
 }
 
+TEST_F(ConnectionPoints, AdviseThroughTheContainer) {
+    auto* sink = new Sink;
+    DWORD cookie = 0;
+    IUnknown* object = ticker->GetUnknown();
+    ASSERT_EQ(AtlAdvise(object, sink, IID_ITicks, &cookie), S_OK);
+    ticker->Tick(7);
+    EXPECT_EQ(sink->seen, std::vector<LONG>{7});
+    EXPECT_EQ(AtlUnadvise(object, IID_ITicks, cookie), S_OK);
+    EXPECT_EQ(AtlUnadvise(object, IID_ITicks, cookie), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(AtlAdvise(object, sink, IID_IDispatch, &cookie), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(cookie, 0u);
+    EXPECT_EQ(sink->refs, 1u);
+    sink->Release();
+}
+
 TEST_F(ConnectionPoints, AdviseAndFireFromSeveralThreads) {
     constexpr int kThreads = 4, kRounds = 200;
     auto* steady = new Sink;
