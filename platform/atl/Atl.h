@@ -18,3 +18,4 @@
 #include "platform/atl/SupportErrorInfoImpl.h"
 #include "platform/atl/ComEnum.h"
 #include "platform/atl/ConnectionPointImpl.h"
+#include "platform/atl/DispEventImpl.h"

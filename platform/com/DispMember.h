@@ -199,8 +199,10 @@ struct RetHolder {  // the [retval] of type T*
 template <class F>
 struct MemberFn;
 
-template <class C, class... A>
-struct MemberFn<HRESULT (STDMETHODCALLTYPE C::*)(A...)> {
+// Methods give an HRESULT; event handlers of sinks may give nothing (S_OK).
+template <class R, class C, class... A>
+struct MemberFn<R (STDMETHODCALLTYPE C::*)(A...)> {
+    static_assert(std::is_same_v<R, HRESULT> || std::is_void_v<R>, "a dispatch member gives an HRESULT or nothing");
     using Class = C;
     static constexpr size_t kCount = sizeof...(A);
     using Args = std::tuple<A...>;
@@ -216,17 +218,21 @@ struct MemberFn<HRESULT (STDMETHODCALLTYPE C::*)(A...)> {
     static HRESULT CallPlain(void* object, VARIANT* args, std::index_sequence<I...>) {
         std::tuple<ArgHolder<std::tuple_element_t<I, Args>>...> holders{
             ArgHolder<std::tuple_element_t<I, Args>>(args[I])...};
-        HRESULT hr = (Self(object)->*M)(std::get<I>(holders).Get()...);
+        HRESULT hr = S_OK;
+        if constexpr (std::is_void_v<R>)
+            (Self(object)->*M)(std::get<I>(holders).Get()...);
+        else
+            hr = (Self(object)->*M)(std::get<I>(holders).Get()...);
         (std::get<I>(holders).Finish(), ...);
         return hr;
     }
 
     template <auto M, size_t... I>
     static HRESULT CallRet(void* object, VARIANT* args, VARIANT* result, std::index_sequence<I...>) {
-        using R = std::remove_pointer_t<std::tuple_element_t<kCount - 1, Args>>;
+        using Ret = std::remove_pointer_t<std::tuple_element_t<kCount - 1, Args>>;
         std::tuple<ArgHolder<std::tuple_element_t<I, Args>>...> holders{
             ArgHolder<std::tuple_element_t<I, Args>>(args[I])...};
-        RetHolder<R> ret(result);
+        RetHolder<Ret> ret(result);
         HRESULT hr = (Self(object)->*M)(std::get<I>(holders).Get()..., ret.Get());
         (std::get<I>(holders).Finish(), ...);
         if (SUCCEEDED(hr)) ret.Finish();
@@ -266,9 +272,9 @@ struct MemberFn<HRESULT (STDMETHODCALLTYPE C::*)(A...)> {
         }(std::make_index_sequence<shown>{});
         m.paramCount = BYTE(shown);
         if constexpr (Retval) {
-            using R = std::tuple_element_t<kCount - 1, Args>;
-            static_assert(std::is_pointer_v<R>, "the result of a dispatch member is its last, pointer argument");
-            m.result = DispValue<std::remove_pointer_t<R>>::Vt();
+            using Last = std::tuple_element_t<kCount - 1, Args>;
+            static_assert(std::is_pointer_v<Last>, "the result of a dispatch member is its last, pointer argument");
+            m.result = DispValue<std::remove_pointer_t<Last>>::Vt();
         }
         return m;
     }

@@ -286,6 +286,30 @@ TEST_F(ComServer, FiresEventsToEverySink) {
     EXPECT_EQ(second.refs, 1u);
 }
 
+// A sink embedded in its owner, with handlers from a sink map.
+class EmbeddedSink : public IDispEventSimpleImpl<1, EmbeddedSink, &DIID_ITestCalcEvents> {
+public:
+    BEGIN_SINK_MAP(EmbeddedSink)
+        SINK_ENTRY_EX(1, DIID_ITestCalcEvents, DISPID_OnMessage, &EmbeddedSink::OnMessage)
+    END_SINK_MAP()
+    void OnMessage(BSTR text) { seen.emplace_back(text); }
+    std::vector<std::u16string> seen;
+};
+
+TEST_F(ComServer, EmbeddedSinksRouteEventsToHandlers) {
+    CComPtr<ITestCalc> calc = Create();
+    EmbeddedSink sink;
+    ASSERT_EQ(sink.DispEventAdvise(calc), S_OK);
+    calc->Fire(CComBSTR(u"to the handler"));
+    EXPECT_EQ(sink.seen, std::vector<std::u16string>{u"to the handler"});
+    ASSERT_EQ(sink.DispEventUnadvise(calc), S_OK);
+    calc->Fire(CComBSTR(u"nobody"));
+    EXPECT_EQ(sink.seen.size(), 1u);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(sink.Invoke(77, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK)
+        << "an event without a handler is ignored";
+}
+
 TEST_F(ComServer, UnloadsWhenNothingHoldsIt) {
     CComPtr<ITestCalc> calc = Create();
     ASSERT_TRUE(ServerLoaded());
