@@ -1,7 +1,9 @@
 #include "platform/base/CrtFiles.h"
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/base/Errors.h"
 #include "platform/base/FileText.h"
@@ -19,13 +21,33 @@ std::string HostMode(const std::string& mode) {
     return out;
 }
 
-FILE* Open(const std::string& filename, const std::string& mode) {
+// The host path, or nullopt with errno set as the CRT sets it.
+std::optional<std::filesystem::path> CrtPath(const std::string& filename) {
     DWORD error = ERROR_SUCCESS;
     auto host = qm::HostPath(filename, &error);
-    if (!host) {
-        errno = error == ERROR_ACCESS_DENIED ? EACCES : error == ERROR_INVALID_NAME ? EINVAL : ENOENT;
-        return nullptr;
+    if (!host) errno = error == ERROR_ACCESS_DENIED ? EACCES : error == ERROR_INVALID_NAME ? EINVAL : ENOENT;
+    return host;
+}
+
+int Access(const std::string& filename, int mode) {
+    auto host = CrtPath(filename);
+    if (!host) return -1;
+    if (mode & ~6) {
+        errno = EINVAL;
+        return -1;
     }
+    struct stat st {};
+    if (::stat(host->c_str(), &st) != 0) return -1;
+    if ((mode & 2) && !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
+}
+
+FILE* Open(const std::string& filename, const std::string& mode) {
+    auto host = CrtPath(filename);
+    if (!host) return nullptr;
     std::string hostMode = HostMode(mode);
     if (hostMode.empty()) {
         errno = EINVAL;
@@ -35,6 +57,22 @@ FILE* Open(const std::string& filename, const std::string& mode) {
 }
 
 }  // namespace
+
+int _access(const char* path, int mode) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    return Access(path, mode);
+}
+
+int _waccess(const WCHAR* path, int mode) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    return Access(qm::filetext::Utf8(path), mode);
+}
 
 FILE* _fsopen(const char* filename, const char* mode, int) {
     if (!filename || !mode) {

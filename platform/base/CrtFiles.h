@@ -1,5 +1,5 @@
 #pragma once
-// The C runtime's file openers that take Windows paths (see Paths.h). They
+// The C runtime's file openers and access test that take Windows paths (see Paths.h). They
 // return an ordinary FILE*: read, write and close it with the C library.
 // Text and binary modes are the same here (no CR/LF translation), "ccs="
 // encodings are not applied, and the sharing flag is accepted and not
@@ -13,6 +13,11 @@ inline constexpr int _SH_DENYRW = 0x10;
 inline constexpr int _SH_DENYWR = 0x20;
 inline constexpr int _SH_DENYRD = 0x30;
 inline constexpr int _SH_DENYNO = 0x40;
+
+// 0 when the path exists and allows `mode` (0 existence, 2 write, 4 read,
+// 6 both; a read-only file refuses 2 with EACCES), else -1 with errno.
+int _access(const char* path, int mode);
+int _waccess(const WCHAR* path, int mode);
 
 FILE* _fsopen(const char* filename, const char* mode, int shflag);
 FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);

@@ -241,6 +241,15 @@ TEST_F(Files, CrtOpenersTakeWindowsPaths) {
     std::fclose(f);
     EXPECT_EQ(Read(At("log.txt")), "line 1\nline 2\n");
 
+    EXPECT_EQ(_access(At("log.txt").c_str(), 0), 0);
+    EXPECT_EQ(_waccess(wide.c_str(), 6), 0);
+    EXPECT_EQ(_access(At("none.txt").c_str(), 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(_waccess(wide.c_str(), 4), 0);
+    EXPECT_EQ(_waccess(wide.c_str(), 2), -1);
+    EXPECT_EQ(errno, EACCES);
+
     errno = 0;
     EXPECT_EQ(_fsopen("C:\\..\\x.txt", "w", _SH_DENYNO), nullptr);
     EXPECT_EQ(errno, EACCES);
