@@ -24,3 +24,8 @@
 #include "platform/base/TempFiles.h"
 #include "platform/base/CrtFiles.h"
 #include "platform/base/PrivateProfile.h"
+#include "platform/base/Clock.h"
+#include "platform/base/HandleTable.h"
+#include "platform/base/Interlocked.h"
+#include "platform/base/Synchronization.h"
+#include "platform/base/Threads.h"

@@ -1,0 +1,84 @@
+#pragma once
+// Kernel objects: what a HANDLE from the handle table refers to. Events,
+// mutexes, semaphores and threads are kernel objects; other facilities add
+// their own (device handles, a thread's "queue has input" object) by deriving
+// from KernelObject, and from Waitable when WaitForSingleObject and
+// WaitForMultipleObjects may wait on them. See HandleTable.h for handles.
+//
+// Objects are reference counted (std::shared_ptr): a handle holds one
+// reference and every call in progress holds another, so closing a handle
+// while another thread waits on it or reads from it is safe.
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "platform/base/Types.h"
+
+namespace qm {
+
+class Waitable;
+
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+
+    // Called once for each handle when CloseHandle removed it from the table,
+    // with no platform lock held. Calls in progress may still hold the object;
+    // a device completes its pending calls with an error here.
+    virtual void OnHandleClosed() {}
+
+    // The waitable side, or nullptr when the object cannot be waited on.
+    virtual Waitable* AsWaitable() { return nullptr; }
+};
+
+// The waitable side of a kernel object. Its signal state is guarded by the
+// kernel wait lock: the methods below are called only with that lock held, and
+// a facility changes the state only inside kernel::Update (which then hands
+// the object to the waiters it satisfies and marks them runnable).
+class Waitable {
+public:
+    virtual ~Waitable() = default;
+
+    // Could `threadId` take the object now?
+    virtual bool IsSignaled(DWORD threadId) = 0;
+
+    // Takes the object for `threadId` right after IsSignaled said yes (an
+    // auto-reset event resets, a mutex gets its owner). Returns true when the
+    // object was abandoned (the wait then returns WAIT_ABANDONED_0 + n).
+    virtual bool Acquire(DWORD threadId) = 0;
+
+    // A wait-all that saw this object signaled but could not take all of its
+    // objects drops what IsSignaled reserved (a named mutex's file lock).
+    virtual void CancelReservation() {}
+
+    // True for objects whose state another process changes; waits on them
+    // re-check in small real-time steps.
+    virtual bool NeedsPolling() const { return false; }
+};
+
+namespace kernel {
+
+// The kernel wait lock. Hold it only for short state changes.
+std::unique_lock<std::mutex> LockWaits();
+
+// With the kernel wait lock held: hands signaled objects to the waiters they
+// satisfy (in arrival order) and marks those waiters runnable.
+void SatisfyWaiters();
+
+// Runs `change` under the kernel wait lock, then satisfies waiters.
+template <class F>
+void Update(F&& change) {
+    auto lock = LockWaits();
+    change();
+    SatisfyWaiters();
+}
+
+// WaitForMultipleObjects on objects instead of handles (the message layer's
+// MsgWaitForMultipleObjects adds its queue object to the caller's handles).
+// Returns WAIT_OBJECT_0 + n, WAIT_ABANDONED_0 + n, WAIT_TIMEOUT or
+// WAIT_FAILED (ERROR_INVALID_HANDLE when an object is not waitable).
+DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll,
+                     DWORD milliseconds);
+
+}  // namespace kernel
+}  // namespace qm

@@ -1,0 +1,23 @@
+#pragma once
+// Win32 threads. A thread's handle is waitable (signaled when the thread has
+// ended) and outlives the thread until it is closed.
+#include "platform/base/Types.h"
+
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
+using PTHREAD_START_ROUTINE = LPTHREAD_START_ROUTINE;
+
+inline constexpr DWORD CREATE_SUSPENDED = 0x00000004;
+inline constexpr DWORD STILL_ACTIVE = 259;
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                    LPTHREAD_START_ROUTINE startAddress, LPVOID parameter, DWORD creationFlags,
+                    LPDWORD threadId);
+// Returns the previous suspend count, or (DWORD)-1 on a bad handle.
+DWORD ResumeThread(HANDLE thread);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+DWORD GetThreadId(HANDLE thread);
+
+DWORD GetCurrentThreadId();
+// A pseudo handle meaning "the calling thread"; closing it does nothing.
+HANDLE GetCurrentThread();
+DWORD GetCurrentProcessId();

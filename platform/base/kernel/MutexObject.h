@@ -1,0 +1,51 @@
+#pragma once
+// The mutex kernel object: owned by one thread, recursive, abandoned when its
+// owner ends. Named mutexes (NamedMutexObject) extend the taking and giving
+// with a lock shared between processes.
+#include <memory>
+
+#include "platform/base/KernelObject.h"
+
+namespace qm {
+
+class MutexObject : public KernelObject, public Waitable {
+public:
+    // Mutexes are made through Make, so a thread's end can find the ones it owns.
+    template <class T, class... Args>
+    static std::shared_ptr<T> Make(Args&&... args) {
+        auto mutex = std::make_shared<T>(std::forward<Args>(args)...);
+        Track(mutex);
+        return mutex;
+    }
+    MutexObject();
+    ~MutexObject() override;
+
+    Waitable* AsWaitable() override { return this; }
+    bool IsSignaled(DWORD threadId) override;
+    bool Acquire(DWORD threadId) override;
+
+    // Under the kernel wait lock: ERROR_SUCCESS or ERROR_NOT_OWNER.
+    DWORD Release(DWORD threadId);
+
+    // Marks every mutex owned by `threadId` abandoned and free.
+    static void AbandonAllOwnedBy(DWORD threadId);
+
+protected:
+    // Whether the mutex, free in this process, may be taken now.
+    virtual bool CanTake() { return true; }
+    // Takes it for this process; returns whether it had been abandoned.
+    virtual bool Take();
+    // Gives it up from this process, abandoned or released.
+    virtual void Give(bool abandoned) { m_abandoned = abandoned; }
+
+    DWORD m_owner = 0;  // the owning thread; guarded by the kernel wait lock
+
+private:
+    static void Track(const std::shared_ptr<MutexObject>& mutex);
+    void Abandon();
+
+    LONG m_count = 0;
+    bool m_abandoned = false;
+};
+
+}  // namespace qm

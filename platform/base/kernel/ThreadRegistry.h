@@ -1,0 +1,53 @@
+#pragma once
+// The registry of the threads that use the platform: their ids, whether they
+// are blocked (and until when), and the parker each one sleeps on.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/base/Clock.h"
+#include "platform/base/KernelObject.h"
+#include "platform/base/Types.h"
+
+namespace qm::threads {
+
+struct ThreadRecord {
+    DWORD id = 0;
+    // Guarded by the registry lock.
+    bool blocked = false;
+    clock::Deadline deadline;
+    // The parker: a sticky wake flag.
+    std::mutex parkMutex;
+    std::condition_variable parkCv;
+    bool kicked = false;
+    // The thread's kernel object (its handle's target), when one was made.
+    // Set before the thread starts or by the thread itself.
+    std::shared_ptr<KernelObject> object;
+};
+
+// The calling thread's record, registering the thread on first use.
+ThreadRecord& Current();
+
+// A record registered now for a thread about to be created, so the new
+// thread counts as running (or blocked, when created suspended) before it
+// exists. The new thread takes it with Adopt.
+std::shared_ptr<ThreadRecord> Reserve(bool blocked);
+void Adopt(std::shared_ptr<ThreadRecord> record);
+// Drops a reserved record whose thread never started.
+void Discard(const std::shared_ptr<ThreadRecord>& record);
+
+// Ends the calling thread: abandons the mutexes it owns, signals its thread
+// object with `exitCode`, and leaves the registry. Runs at thread exit (exit
+// code 0); CreateThread's threads call it with their routine's result.
+void ExitCurrent(DWORD exitCode);
+
+// Unparks every registered thread (the clock changed).
+void KickAll();
+
+// Park with an optional real-time cap (waits on objects of other processes
+// re-check in small steps). Returns false once the deadline has passed.
+bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap);
+
+}  // namespace qm::threads
