@@ -1,0 +1,84 @@
+// qm-regsvr [/u] MODULE
+// Loads an in-process server and calls its DllRegisterServer (or, with /u,
+// DllUnregisterServer). Exits non-zero with a message when anything fails.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/base/Errors.h"
+#include "platform/base/Message.h"
+#include "platform/base/Module.h"
+#include "platform/com/ComRuntime.h"
+
+namespace {
+
+using RegisterProc = HRESULT (*)();
+
+void PrintUsage() {
+    std::fprintf(stderr, "usage: qm-regsvr [/u] MODULE\n");
+}
+
+bool IsUnregisterSwitch(const char* arg) {
+    return std::strcmp(arg, "/u") == 0 || std::strcmp(arg, "/U") == 0 || std::strcmp(arg, "-u") == 0;
+}
+
+void PrintSystemMessage(DWORD code) {
+    char text[512] = {};
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, text, sizeof text, nullptr) != 0) {
+        std::fprintf(stderr, "  %s", text);
+        if (text[0] != '\0' && text[std::strlen(text) - 1] != '\n') std::fprintf(stderr, "\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool unregister = false;
+    const char* module = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (IsUnregisterSwitch(argv[i])) {
+            unregister = true;
+        } else if (module == nullptr) {
+            module = argv[i];
+        } else {
+            PrintUsage();
+            return 2;
+        }
+    }
+    if (module == nullptr) {
+        PrintUsage();
+        return 2;
+    }
+
+    // A relative path names a file from the current directory, as a shell
+    // user means it; the loader alone would search its module folders.
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(module, ec).string();
+    if (ec) path = module;
+    HMODULE handle = LoadLibraryA(path.c_str());
+    if (handle == nullptr) {
+        DWORD error = GetLastError();
+        std::fprintf(stderr, "qm-regsvr: cannot load %s (error %u)\n", module, static_cast<unsigned>(error));
+        PrintSystemMessage(error);
+        return 3;
+    }
+    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    auto proc = GetProcAddressAs<RegisterProc>(handle, entry);
+    if (proc == nullptr) {
+        std::fprintf(stderr, "qm-regsvr: %s has no entry point %s\n", module, entry);
+        FreeLibrary(handle);
+        return 4;
+    }
+    HRESULT init = CoInitialize(nullptr);
+    HRESULT hr = proc();
+    if (SUCCEEDED(init)) CoUninitialize();
+    FreeLibrary(handle);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "qm-regsvr: %s in %s failed (0x%08X)\n", entry, module, static_cast<unsigned>(hr));
+        PrintSystemMessage(static_cast<DWORD>(hr));
+        return 5;
+    }
+    std::printf("qm-regsvr: %s in %s succeeded.\n", entry, module);
+    return 0;
+}
