@@ -1,0 +1,301 @@
+#include "platform/usb/DeviceHandle.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/base/Errors.h"
+#include "platform/base/Quiescence.h"
+#include "platform/base/Synchronization.h"
+#include "platform/usb/DeviceIo.h"
+#include "platform/usb/DeviceWire.h"
+#include "platform/usb/LocalSocketAddress.h"
+
+namespace qm::usb {
+
+struct DeviceHandle::Request {
+    enum class State {
+        Sent,      // waiting for the server's first answer
+        Pending,   // the server holds it; the reader thread delivers the answer
+        Answered,  // the issuing call delivers the answer
+        Done,      // delivered to the caller's OVERLAPPED
+    };
+    uint32_t id = 0;
+    OVERLAPPED* overlapped = nullptr;  // set for overlapped requests
+    uint8_t* out = nullptr;
+    DWORD outSize = 0;
+    State state = State::Sent;
+    BOOL ok = FALSE;
+    DWORD error = ERROR_SUCCESS;
+    std::vector<uint8_t> data;
+};
+
+namespace {
+
+std::atomic_ref<ULONG_PTR> Status(OVERLAPPED* overlapped) { return std::atomic_ref<ULONG_PTR>(overlapped->Internal); }
+
+// The Internal field of a finished OVERLAPPED: 0 or the error code.
+ULONG_PTR CompletionStatus(BOOL ok, DWORD error) { return ok ? 0 : (error ? error : ERROR_GEN_FAILURE); }
+
+bool WriteAll(int socket, const void* data, size_t size) {
+    auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = send(socket, bytes, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Blocks in the kernel until the bytes arrive, reported as a blocked thread.
+bool ReadAll(int socket, void* data, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n;
+        {
+            BlockedScope blocked;
+            n = recv(socket, bytes, size, 0);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<DeviceHandle> DeviceHandle::Connect(const std::filesystem::path& socketPath, bool overlapped,
+                                                    DWORD& error) {
+    LocalSocketAddress address(socketPath);
+    if (!address.IsValid()) {
+        error = ERROR_PATH_NOT_FOUND;
+        return nullptr;
+    }
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = ERROR_TOO_MANY_OPEN_FILES;
+        return nullptr;
+    }
+    int rc;
+    do {
+        rc = connect(fd, address.Address(), address.Length());
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        // A socket file nobody serves is a device that has gone.
+        error = errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        close(fd);
+        return nullptr;
+    }
+    auto handle = std::make_shared<DeviceHandle>(fd, overlapped);
+    handle->m_reader = std::thread([raw = handle.get()] { raw->ReadAnswers(); });
+    return handle;
+}
+
+DeviceHandle::DeviceHandle(int socket, bool overlapped) : m_socket(socket), m_overlapped(overlapped) {}
+
+DeviceHandle::~DeviceHandle() {
+    shutdown(m_socket, SHUT_RDWR);
+    if (m_reader.joinable()) m_reader.join();
+    close(m_socket);
+}
+
+void DeviceHandle::OnHandleClosed() {
+    EndAll(End::Closed);
+    shutdown(m_socket, SHUT_RDWR);
+    if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id()) m_reader.join();
+}
+
+DWORD DeviceHandle::FailureFor(const Request& request) const {
+    if (m_closed) return ERROR_OPERATION_ABORTED;
+    return request.overlapped ? ERROR_CRC : ERROR_ACCESS_DENIED;
+}
+
+template <class Predicate>
+void DeviceHandle::WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done) {
+    if (done()) return;
+    DWORD self = quiescence::RegisterCurrentThread();
+    m_waiters.push_back(self);
+    {
+        BlockedScope blocked;
+        m_changed.wait(lock);
+        while (!done()) {
+            blocked.Rearm();
+            m_changed.wait(lock);
+        }
+    }
+    m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), self));
+}
+
+void DeviceHandle::WakeWaiters() {
+    for (DWORD thread : m_waiters) quiescence::WakeThread(thread);
+    m_changed.notify_all();
+}
+
+BOOL DeviceHandle::IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
+                             OVERLAPPED* overlapped) {
+    if (!m_overlapped) overlapped = nullptr;
+    if (returned) *returned = 0;
+    if ((!in && inSize) || (!out && outSize) || inSize > usbwire::kMaxPayload) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto request = std::make_shared<Request>();
+    request->overlapped = overlapped;
+    request->out = static_cast<uint8_t*>(out);
+    request->outSize = std::min(outSize, usbwire::kMaxPayload);
+    if (overlapped && overlapped->hEvent) ResetEvent(overlapped->hEvent);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed || m_gone) {
+            SetLastError(FailureFor(*request));
+            return FALSE;
+        }
+        request->id = m_nextId++;
+        if (overlapped) {
+            overlapped->InternalHigh = 0;
+            Status(overlapped).store(STATUS_PENDING);
+        }
+        m_requests.emplace(request->id, request);
+    }
+
+    usbwire::RequestHeader header{usbwire::kRequestMagic, request->id, code,
+                                  overlapped ? usbwire::kFlagOverlapped : 0u, request->outSize, inSize};
+    bool sent;
+    {
+        std::lock_guard lock(m_sendMutex);
+        sent = WriteAll(m_socket, &header, sizeof header) && (inSize == 0 || WriteAll(m_socket, in, inSize));
+    }
+    // A connection that cannot take the request has ended: the reader thread
+    // sees the end and fails every request, this one included.
+    if (!sent) shutdown(m_socket, SHUT_RDWR);
+
+    std::unique_lock lock(m_mutex);
+    WaitUntil(lock, [&] { return request->state != Request::State::Sent; });
+    if (request->state != Request::State::Answered) {
+        SetLastError(ERROR_IO_PENDING);
+        return FALSE;
+    }
+    lock.unlock();
+    DWORD size = static_cast<DWORD>(request->data.size());
+    if (size) std::memcpy(out, request->data.data(), size);
+    if (returned) *returned = size;
+    if (overlapped) {
+        overlapped->InternalHigh = size;
+        Status(overlapped).store(CompletionStatus(request->ok, request->error));
+        if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+    }
+    if (!request->ok) {
+        SetLastError(request->error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DeviceHandle::OverlappedResult(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) {
+    if (!overlapped) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::unique_lock lock(m_mutex);
+    auto finished = [&] { return Status(overlapped).load() != STATUS_PENDING; };
+    if (!finished()) {
+        if (!wait) {
+            SetLastError(ERROR_IO_INCOMPLETE);
+            return FALSE;
+        }
+        bool known = std::any_of(m_requests.begin(), m_requests.end(),
+                                 [&](const auto& entry) { return entry.second->overlapped == overlapped; });
+        if (!known) {  // not a request of this handle: it would never complete
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        WaitUntil(lock, finished);
+    }
+    if (transferred) *transferred = static_cast<DWORD>(overlapped->InternalHigh);
+    ULONG_PTR status = Status(overlapped).load();
+    if (status != 0) {
+        SetLastError(static_cast<DWORD>(status));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void DeviceHandle::Deliver(Request& request, BOOL ok, DWORD error, const uint8_t* data, DWORD size) {
+    if (size) std::memcpy(request.out, data, size);
+    request.overlapped->InternalHigh = size;
+    Status(request.overlapped).store(CompletionStatus(ok, error));
+    request.state = Request::State::Done;
+    if (request.overlapped->hEvent) SetEvent(request.overlapped->hEvent);
+}
+
+void DeviceHandle::EndAll(End end) {
+    std::lock_guard lock(m_mutex);
+    if (end == End::Closed)
+        m_closed = true;
+    else
+        m_gone = true;
+    for (auto& [id, request] : m_requests) {
+        DWORD error = FailureFor(*request);
+        if (request->state == Request::State::Sent) {
+            request->ok = FALSE;
+            request->error = error;
+            request->state = Request::State::Answered;
+        } else {
+            Deliver(*request, FALSE, error, nullptr, 0);
+        }
+    }
+    m_requests.clear();
+    WakeWaiters();
+}
+
+void DeviceHandle::ReadAnswers() {
+    while (ReadAnswer()) {
+    }
+    // The server went away or broke the protocol: the device is gone.
+    shutdown(m_socket, SHUT_RDWR);
+    EndAll(End::Gone);
+}
+
+bool DeviceHandle::ReadAnswer() {
+    usbwire::AnswerHeader header{};
+    if (!ReadAll(m_socket, &header, sizeof header)) return false;
+    if (header.magic != usbwire::kAnswerMagic || header.outSize > usbwire::kMaxPayload) return false;
+    std::vector<uint8_t> data(header.outSize);
+    if (header.outSize && !ReadAll(m_socket, data.data(), data.size())) return false;
+
+    std::lock_guard lock(m_mutex);
+    auto it = m_requests.find(header.id);
+    if (it == m_requests.end()) return m_closed;  // after close nothing is expected any more
+    std::shared_ptr<Request> request = it->second;
+    if (header.ok == usbwire::kAnswerPending) {
+        if (!request->overlapped || request->state != Request::State::Sent || header.outSize) return false;
+        request->state = Request::State::Pending;
+        WakeWaiters();
+        return true;
+    }
+    if ((header.ok != usbwire::kAnswerSuccess && header.ok != usbwire::kAnswerFailure) ||
+        header.outSize > request->outSize)
+        return false;
+    m_requests.erase(it);
+    BOOL ok = header.ok == usbwire::kAnswerSuccess;
+    if (request->state == Request::State::Sent) {
+        request->ok = ok;
+        request->error = header.lastError;
+        request->data = std::move(data);
+        request->state = Request::State::Answered;
+    } else {
+        Deliver(*request, ok, header.lastError, data.data(), header.outSize);
+    }
+    WakeWaiters();
+    return true;
+}
+
+}  // namespace qm::usb

@@ -1,0 +1,73 @@
+#pragma once
+// An open handle on a device of the USB driver substitute: one connection to
+// the device's server, on which any number of threads may have requests
+// outstanding at once. Answers are matched to requests by id, so a pending
+// overlapped status read does not hold up commands on the same handle.
+//
+// Requests end in one of three ways: the server's answer; CloseHandle
+// (ERROR_OPERATION_ABORTED); or the device going away, i.e. the connection
+// ends or the server breaks the wire protocol (synchronous requests fail with
+// ERROR_ACCESS_DENIED, overlapped ones with ERROR_CRC, as the maker's driver
+// does).
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/base/KernelObject.h"
+#include "platform/base/Types.h"
+
+namespace qm::usb {
+
+class DeviceHandle : public KernelObject {
+public:
+    // Connects to the server at `socket`; nullptr with `error` set when the
+    // device is not there.
+    static std::shared_ptr<DeviceHandle> Connect(const std::filesystem::path& socket, bool overlapped,
+                                                 DWORD& error);
+    ~DeviceHandle() override;
+
+    // DeviceIoControl on this handle. `overlapped` is used only when the
+    // handle was opened overlapped; without one such a handle completes the
+    // call synchronously.
+    BOOL IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
+                   OVERLAPPED* overlapped);
+    BOOL OverlappedResult(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
+
+    void OnHandleClosed() override;
+
+    DeviceHandle(int socket, bool overlapped);  // use Connect
+
+private:
+    struct Request;
+    enum class End { Closed, Gone };
+
+    template <class Predicate>
+    void WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done);
+    void WakeWaiters();
+    void ReadAnswers();
+    bool ReadAnswer();
+    void EndAll(End end);
+    void Deliver(Request& request, BOOL ok, DWORD error, const uint8_t* data, DWORD size);
+    DWORD FailureFor(const Request& request) const;
+
+    const int m_socket;
+    const bool m_overlapped;
+    std::mutex m_sendMutex;  // one request frame at a time on the wire
+
+    std::mutex m_mutex;  // guards everything below and every OVERLAPPED of a pending request
+    std::condition_variable m_changed;
+    std::map<uint32_t, std::shared_ptr<Request>> m_requests;
+    uint32_t m_nextId = 1;
+    bool m_closed = false;
+    bool m_gone = false;
+    std::vector<DWORD> m_waiters;  // threads blocked in WaitUntil, woken on every change
+
+    std::thread m_reader;
+};
+
+}  // namespace qm::usb

@@ -1,0 +1,60 @@
+#include "platform/usb/DeviceIo.h"
+
+#include "platform/base/HandleTable.h"
+#include "platform/usb/DeviceHandle.h"
+#include "platform/usb/DevicePath.h"
+
+namespace {
+
+std::shared_ptr<qm::usb::DeviceHandle> FindDevice(HANDLE handle) {
+    auto device = qm::handles::GetAs<qm::usb::DeviceHandle>(handle);
+    if (!device) SetLastError(ERROR_INVALID_HANDLE);
+    return device;
+}
+
+}  // namespace
+
+BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
+                     LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
+    auto device = FindDevice(hDevice);
+    if (!device) return FALSE;
+    return device->IoControl(dwIoControlCode, lpInBuffer, nInBufferSize, lpOutBuffer, nOutBufferSize,
+                             lpBytesReturned, lpOverlapped);
+}
+
+BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred, BOOL bWait) {
+    auto device = FindDevice(hFile);
+    if (!device) return FALSE;
+    return device->OverlappedResult(lpOverlapped, lpNumberOfBytesTransferred, bWait);
+}
+
+namespace qm::usb {
+
+bool IsDevicePath(std::string_view path) {
+    return path.size() >= 4 && path[0] == '\\' && path[1] == '\\' && (path[2] == '?' || path[2] == '.') &&
+           path[3] == '\\';
+}
+
+HANDLE OpenDevice(std::string_view path, bool overlapped) {
+    std::optional<DeviceAddress> address = ParseDeviceInterfacePath(path);
+    if (!address) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    DWORD error = ERROR_SUCCESS;
+    auto device = DeviceHandle::Connect(DeviceSocketPath(address->interfaceClass, address->instance), overlapped, error);
+    if (!device) {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle = handles::Insert(device);
+    if (!handle) {
+        device->OnHandleClosed();
+        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+}  // namespace qm::usb
