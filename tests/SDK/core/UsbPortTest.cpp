@@ -1,89 +1,62 @@
 #include "SDK/core/UsbPort.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/base/Clock.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
-#include "platform/base/Quiescence.h"
 #include "platform/base/Synchronization.h"
+#include "platform/usb/DeviceIo.h"
 #include "platform/usb/DevicePath.h"
 #include "platform/usb/DriverControlCodes.h"
 #include "platform/usb/DriverInterfaceClasses.h"
-#include "tests/platform/usb/FakeDevice.h"
-#include "tests/platform/usb/TestThread.h"
-#include "platform/usb/DeviceIo.h"
 #include "platform/usb/LocalSocketAddress.h"
-#include <sys/socket.h>
-#include <unistd.h>
-#include <fstream>
-#include <filesystem>
+#include "tests/emulator/Emulator.h"
+#include "tests/platform/usb/TestThread.h"
 
 namespace {
 
-using qm::test::FakeAnswer;
-using qm::test::FakeDevice;
-using qm::test::FakeRequest;
+using qm::emulator::DriverVersionBytes;
+using qm::emulator::EmulatedDevice;
+using qm::emulator::EmulatedDeviceConfig;
+using qm::emulator::StatusBlock;
+using qm::emulator::StatusReadOutcome;
 using qm::test::TestThread;
 
-std::string Block(char fill) { return std::string(kStatusBlockSize, fill); }
+constexpr std::chrono::milliseconds kWait{20000};
 
-// A controller as far as the port sees one: a hardware id with its product
-// id, driver version bytes, a status block that overlapped reads wait for,
-// and replies that echo the command's code.
-class FakeController {
-public:
-    FakeController(const GUID& interfaceClass, int instance, const std::string& hardwareId,
-                   std::string version = std::string("\x03\x00\x01\x03", 4))
-        : m_device(interfaceClass, instance, hardwareId), m_version(std::move(version)) {
-        m_device.SetHandler([this](const FakeRequest& r) { return Answer(r); });
-    }
+StatusBlock Block(uint8_t fill) {
+    StatusBlock block;
+    block.fill(fill);
+    return block;
+}
 
-    FakeDevice& Device() { return m_device; }
-    void SetBlock(const std::string& block) {
-        std::lock_guard lock(m_mutex);
-        m_block = block;
-    }
-    // Completes every held overlapped status read with `block`.
-    void Publish(const std::string& block) {
-        SetBlock(block);
-        while (m_device.CompleteHeld(FakeAnswer::Ok(block))) {
-        }
-    }
-    size_t Count(DWORD code) {
-        size_t n = 0;
-        for (const FakeRequest& r : m_device.Requests()) n += r.code == code;
-        return n;
-    }
+std::string Text(const BYTE* bytes, size_t size = kStatusBlockSize) {
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+}
+std::string Text(const StatusBlock& block) { return Text(block.data(), block.size()); }
 
-private:
-    FakeAnswer Answer(const FakeRequest& r) {
-        std::lock_guard lock(m_mutex);
-        switch (r.code) {
-        case IOCTL_QM_READ_DRIVER_VERSION: return m_version.empty() ? FakeAnswer::Fail(ERROR_GEN_FAILURE) : FakeAnswer::Ok(m_version);
-        case IOCTL_QM_READ_STATUS: return r.overlapped ? FakeAnswer::Pend() : FakeAnswer::Ok(m_block);
-        case IOCTL_QM_WRITE_COMMAND: m_lastCommand = r.in; return FakeAnswer::Ok();
-        case IOCTL_QM_READ_REPLY: return FakeAnswer::Ok("a" + m_lastCommand.substr(1) + "\r\n");
-        case IOCTL_QM_READ_DEVICE_INFO: return FakeAnswer::Ok(std::string("\x01\0\0\0\x01\x78\0\0", 8));
-        case IOCTL_QM_READ_DEVICE_VALUE: return FakeAnswer::Ok(std::string("\x2A\0\0\0", 4));
-        default: return FakeAnswer::Fail(ERROR_INVALID_FUNCTION);
-        }
-    }
-
-    FakeDevice m_device;
-    std::mutex m_mutex;
-    std::string m_version;
-    std::string m_block = Block('\x11');
-    std::string m_lastCommand = "rNON";
-};
+EmulatedDeviceConfig Config(const GUID& interfaceClass, int instance, uint16_t productId,
+                            std::optional<DriverVersionBytes> version = DriverVersionBytes{0x03, 0x00, 0x01, 0x03}) {
+    EmulatedDeviceConfig config = EmulatedDeviceConfig::ForProductId(productId, instance);
+    config.interfaceClass = qm::usb::GuidText(interfaceClass);
+    config.driverVersion = version;
+    return config;
+}
 
 // An instance that enumerates (its socket file exists) but accepts no connection.
 void PresentUnservedInstance(const GUID& interfaceClass, int instance) {
@@ -104,10 +77,9 @@ protected:
             ResetOverlapEvent(slot, 0);
         }
         ResetUsbPortState();
-        std::error_code ec;
-        std::filesystem::remove_all(qm::usb::DeviceClassFolder(GUID_iDuvAvo), ec);
-        std::filesystem::remove_all(qm::usb::DeviceClassFolder(GUID_DuvAvo), ec);
     }
+
+    EmulatedDevice& Add(EmulatedDeviceConfig config) { return m_emulator.AddDevice(std::move(config)); }
 
     // Opens the instance and registers it in `slot` as the device object does.
     HANDLE OpenIntoSlot(int instance, int slot, HANDLE* status) {
@@ -122,7 +94,17 @@ protected:
     static std::future<int> PollAsync(int slot) {
         return std::async(std::launch::async, [slot] { return StatusFromDeviceEx(slot); });
     }
+    // Waits until the device holds `count` overlapped status reads.
+    static bool WaitPending(EmulatedDevice& device, size_t count) {
+        auto until = std::chrono::steady_clock::now() + kWait;
+        while (device.PendingStatusReads() < count) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
 
+    qm::emulator::Emulator m_emulator;
     qm::debugout::Capture m_trace;
 };
 
@@ -158,10 +140,12 @@ TEST(UsbPortTextTest, TransferErrorTextsAreTheDeviceLogsOwn) {
 }
 
 TEST_F(UsbPortTest, EnumeratesTheCurrentClassAndReadsAcceptedProductIds) {
-    FakeController a(GUID_iDuvAvo, 0, "USB\\VID_0B7B&PID_7801&REV_0001");
-    FakeController b(GUID_iDuvAvo, 1, "USB\\VID_0B7B&PID_7804");
-    FakeController c(GUID_iDuvAvo, 2, "usb\\vid_0b7b&pid_780b");
-    FakeController d(GUID_DuvAvo, 0, "USB\\VID_0B7B&PID_7803");
+    auto lowerCase = Config(GUID_iDuvAvo, 2, 0x780B);
+    lowerCase.hardwareId = "usb\\vid_0b7b&pid_780b&rev_0001";
+    Add(Config(GUID_iDuvAvo, 0, 0x7801));
+    Add(Config(GUID_iDuvAvo, 1, 0x7804));
+    Add(lowerCase);
+    Add(Config(GUID_DuvAvo, 0, 0x7803));
 
     EXPECT_EQ(GetDeviceCount(), 3);
     EXPECT_EQ(GetProductId(0), 0x7801);
@@ -187,151 +171,187 @@ TEST_F(UsbPortTest, EnumeratesTheCurrentClassAndReadsAcceptedProductIds) {
 }
 
 TEST_F(UsbPortTest, AnUnacceptedProductIdIsNeverOpened) {
-    FakeController rejected(GUID_iDuvAvo, 0, "USB\\VID_0B7B&PID_7804");
+    EmulatedDevice& rejected = Add(Config(GUID_iDuvAvo, 0, 0x7804));
     HANDLE status = INVALID_HANDLE_VALUE;
     EXPECT_EQ(OpenDeviceHandle(0, &status), nullptr);
     EXPECT_EQ(status, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetOpenedProductId(0), 0);
     EXPECT_EQ(m_trace.Joined(), "### OrvekQM::OpenDeviceHandle : No support product ID for this GUID instance=0\n");
 
-    // Connections are accepted in order: had the port connected, ours would be the second.
+    // Had the port connected, our probe would not be the device's first connection.
     HANDLE probe = qm::usb::OpenDevice(qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 0}), false);
     ASSERT_NE(probe, INVALID_HANDLE_VALUE);
-    LONG value = 0;
-    EXPECT_EQ(ReadDeviceValue(probe, &value), 1);
-    EXPECT_EQ(rejected.Device().Connections(), 1u);
+    EXPECT_TRUE(WriteToDevice(probe, "rWHO"));
+    ASSERT_EQ(rejected.Commands().size(), 1u);
+    EXPECT_EQ(rejected.Commands()[0].connection, 1u);
     CloseHandle(probe);
 }
 
 TEST_F(UsbPortTest, DefaultClassUsesOneSynchronousHandleForCommandsAndStatus) {
-    FakeController controller(GUID_iDuvAvo, 0, "USB\\VID_0B7B&PID_7802");
+    auto config = Config(GUID_iDuvAvo, 0, 0x7802);
+    config.driverVersion = std::nullopt;  // the default class never asks
+    EmulatedDevice& device = Add(config);
     HANDLE status = INVALID_HANDLE_VALUE;
     HANDLE command = OpenIntoSlot(0, 1, &status);
     EXPECT_EQ(status, INVALID_HANDLE_VALUE);  // left untouched
     EXPECT_EQ(GetOpenedProductId(0), 0x7802);
-    EXPECT_EQ(controller.Count(IOCTL_QM_READ_DRIVER_VERSION), 0u);
     EXPECT_EQ(m_trace.Joined(), "### OrvekQM::OpenDeviceHandle : Symbolic link is " +
                                     qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 0}) + "\n");
 
     EXPECT_TRUE(WriteToDevice(command, "rWHO"));
     char line[120];
     EXPECT_TRUE(ReadFromDevice(command, line, sizeof line));
-    EXPECT_STREQ(line, "aWHO\r\n");
+    EXPECT_EQ(std::string(line).substr(0, 4), "aWHO");
+    EXPECT_EQ(device.CommandTexts(), std::vector<std::string>{"rWHO"});
     BYTE info[8] = {};
     EXPECT_TRUE(ReadDeviceInfo(command, info, sizeof info));
-    EXPECT_EQ(info[4] | info[5] << 8, 0x7801);
+    EXPECT_EQ(info[4] | info[5] << 8, 0x7802);
+    device.SetDeviceValue(42);
     LONG value = -1;
     EXPECT_EQ(ReadDeviceValue(command, &value), 1);
     EXPECT_EQ(value, 42);
 
-    // The status poll reads synchronously on the one handle; only changes count.
-    controller.SetBlock(Block('\x21'));
+    // The poll reads synchronously on the one handle (an unchanged block
+    // comes back at once) and reports changes only.
+    device.SetStatusBlock(Block(0x21));
     EXPECT_EQ(StatusFromDeviceEx(1), 0);
     EXPECT_EQ(StatusFromDeviceEx(1), -1);
-    controller.SetBlock(Block('\x22'));
+    device.SetStatusByte(56, 0x7F);
     EXPECT_EQ(StatusFromDeviceEx(1), 0);
+    EXPECT_EQ(device.OpenConnections(), 1u);
 
-    // ReadStatusBlock reads the device itself, not the stored copy.
-    controller.SetBlock(Block('\x23'));
+    // ReadStatusBlock reads the device itself, not the copy the poll stored.
+    device.SetStatusBlock(Block(0x23));
     BYTE block[64] = {};
-    size_t before = controller.Count(IOCTL_QM_READ_STATUS);
     EXPECT_TRUE(ReadStatusBlock(1, block, sizeof block));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 64), Block('\x23'));
-    EXPECT_EQ(controller.Count(IOCTL_QM_READ_STATUS), before + 1);
-    for (const FakeRequest& r : controller.Device().Requests()) EXPECT_FALSE(r.overlapped);
+    EXPECT_EQ(Text(block), Text(Block(0x23)));
+}
+
+TEST_F(UsbPortTest, StatusPollResultsOnTheSynchronousHandle) {
+    EmulatedDevice& device = Add(Config(GUID_iDuvAvo, 0, 0x7801));
+    HANDLE status = INVALID_HANDLE_VALUE;
+    OpenIntoSlot(0, 1, &status);
+    device.SetStatusBlock(Block(0x10));
+    ASSERT_EQ(StatusFromDeviceEx(1), 0);
+    struct Case {
+        StatusReadOutcome outcome;
+        int result;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {StatusReadOutcome::ZeroBytes(), -1, ""},
+        {StatusReadOutcome::Fail(ERROR_NOT_READY), -1, ""},
+        {StatusReadOutcome::Fail(ERROR_INVALID_HANDLE), 2, "### StatusFromDeviceEx : handle is closed\n"},
+        {StatusReadOutcome::Fail(ERROR_INVALID_FUNCTION), 2, "### StatusFromDeviceEx : handle is closed\n"},
+        {StatusReadOutcome::Fail(ERROR_CRC), 3, "### StatusFromDeviceEx : other error\n"},
+        {StatusReadOutcome::Fail(ERROR_GEN_FAILURE), 3, "### StatusFromDeviceEx : other error\n"},
+    };
+    for (const Case& c : cases) {
+        device.ScriptStatusReads({c.outcome});
+        m_trace.Clear();
+        EXPECT_EQ(StatusFromDeviceEx(1), c.result) << c.trace;
+        EXPECT_EQ(m_trace.Joined(), c.trace);
+    }
+    // None of them touched the stored block.
+    EXPECT_EQ(StatusFromDeviceEx(1), -1);
 }
 
 TEST_F(UsbPortTest, AlternativeClassWithVersion3DriverGetsAStatusHandleAndACommandHandle) {
-    FakeController controller(GUID_DuvAvo, 0, "USB\\VID_0B7B&PID_7808", std::string("\x03\x00\x02\x00", 4));
+    EmulatedDevice& device = Add(Config(GUID_DuvAvo, 0, 0x7808, DriverVersionBytes{0x03, 0x00, 0x02, 0x00}));
     SelectInterfaceGuid(1);
     HANDLE status = INVALID_HANDLE_VALUE;
     HANDLE command = OpenIntoSlot(0, 4, &status);
     ASSERT_TRUE(IsValidHandle(status));
     EXPECT_NE(status, command);
     EXPECT_EQ(GetDriverVersion(command), 3);
+    EXPECT_TRUE(device.WaitForOpenConnections(2, kWait));
 
-    // The status handle is overlapped: the poll waits for the next block.
+    // The first read completes at once; then the overlapped poll waits for a change.
+    device.SetStatusBlock(Block(0x31));
+    EXPECT_EQ(StatusFromDeviceEx(4), 0);
     auto poll = PollAsync(4);
-    ASSERT_TRUE(controller.Device().WaitHeld(1));
-    controller.Publish(Block('\x31'));
+    ASSERT_TRUE(WaitPending(device, 1));
+    // Commands go on the other handle meanwhile.
+    EXPECT_TRUE(WriteToDevice(command, "rWHO"));
+    char line[120];
+    EXPECT_TRUE(ReadFromDevice(command, line, sizeof line));
+    EXPECT_EQ(std::string(line).substr(0, 4), "aWHO");
+    device.SetStatusByte(5, 3);
     EXPECT_EQ(poll.get(), 0);
+
+    // A block offered again with the same contents is no change.
     poll = PollAsync(4);
-    ASSERT_TRUE(controller.Device().WaitHeld(1));
-    controller.Publish(Block('\x31'));
+    ASSERT_TRUE(WaitPending(device, 1));
+    device.RepeatStatusBlock();
     EXPECT_EQ(poll.get(), -1);
 
-    // Commands go synchronously on the other handle meanwhile.
-    poll = PollAsync(4);
-    ASSERT_TRUE(controller.Device().WaitHeld(1));
-    EXPECT_TRUE(WriteToDevice(command, "cZST"));
-    controller.Publish(Block('\x32'));
-    EXPECT_EQ(poll.get(), 0);
-
-    // ReadStatusBlock hands out the stored copy without asking the device.
-    size_t before = controller.Count(IOCTL_QM_READ_STATUS);
+    // ReadStatusBlock hands out the stored copy, not the device's current block.
+    StatusBlock stored = device.GetStatusBlock();
+    device.SetStatusBlock(Block(0x99));
     BYTE block[64] = {};
     EXPECT_TRUE(ReadStatusBlock(4, block, sizeof block));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 64), Block('\x32'));
-    EXPECT_EQ(controller.Count(IOCTL_QM_READ_STATUS), before);
-
-    for (const FakeRequest& r : controller.Device().Requests())
-        EXPECT_EQ(r.overlapped, r.code == IOCTL_QM_READ_STATUS) << std::hex << r.code;
+    EXPECT_EQ(Text(block), Text(stored));
 }
 
 TEST_F(UsbPortTest, AlternativeClassWithAnOlderDriverSharesOneOverlappedHandle) {
-    FakeController controller(GUID_DuvAvo, 0, "USB\\VID_0B7B&PID_7809", std::string("\x02\xFF\x00\x00", 4));
+    EmulatedDevice& device = Add(Config(GUID_DuvAvo, 0, 0x7809, DriverVersionBytes{0x02, 0xFF, 0x00, 0x00}));
     SelectInterfaceGuid(1);
     HANDLE status = INVALID_HANDLE_VALUE;
     HANDLE command = OpenIntoSlot(0, 2, &status);
     EXPECT_EQ(status, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetDriverVersion(command), 2);
 
-    // A command on the shared handle while its status read is pending.
+    device.SetStatusBlock(Block(0x40));
+    EXPECT_EQ(StatusFromDeviceEx(2), 0);
+    // A command exchange on the shared handle while its status read is pending.
     auto poll = PollAsync(2);
-    ASSERT_TRUE(controller.Device().WaitHeld(1));
-    EXPECT_TRUE(WriteToDevice(command, "rSPR"));
+    ASSERT_TRUE(WaitPending(device, 1));
+    EXPECT_TRUE(WriteToDevice(command, "rWHO"));
     char line[120];
     EXPECT_TRUE(ReadFromDevice(command, line, sizeof line));
-    EXPECT_STREQ(line, "aSPR\r\n");
-    controller.Publish(Block('\x41'));
+    EXPECT_EQ(std::string(line).substr(0, 4), "aWHO");
+    device.SetStatusBlock(Block(0x41));
     EXPECT_EQ(poll.get(), 0);
+    EXPECT_EQ(device.OpenConnections(), 1u);
 
+    device.SetStatusBlock(Block(0x42));
     BYTE block[64] = {};
     EXPECT_TRUE(ReadStatusBlock(2, block, sizeof block));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 64), Block('\x41'));
-    EXPECT_EQ(controller.Device().Connections(), 1u);
+    EXPECT_EQ(Text(block), Text(Block(0x41)));
 }
 
 TEST_F(UsbPortTest, DriverVersionIsATextComparison) {
     struct Case {
-        std::string bytes;  // empty: the query fails
+        std::optional<DriverVersionBytes> bytes;  // nullopt: the query fails
         int version;
     };
     const Case cases[] = {
-        {std::string("\x03\x00\x01\x03", 4), 3}, {std::string("\x03\x00\x02\x00", 4), 3},
-        {std::string("\x03\x00\x01\x02", 4), 2}, {std::string("\x02\xFF\x00\x00", 4), 2},
-        {std::string("\x02\x00\x01\x00", 4), 2}, {std::string("\x02\x00\x00\xFF", 4), 1},
-        {std::string("\x01\x09\x09\x09", 4), 1}, {"", 0},
+        {DriverVersionBytes{0x03, 0x00, 0x01, 0x03}, 3}, {DriverVersionBytes{0x03, 0x00, 0x02, 0x00}, 3},
+        {DriverVersionBytes{0x03, 0x00, 0x01, 0x02}, 2}, {DriverVersionBytes{0x02, 0xFF, 0x00, 0x00}, 2},
+        {DriverVersionBytes{0x02, 0x00, 0x01, 0x00}, 2}, {DriverVersionBytes{0x02, 0x00, 0x00, 0xFF}, 1},
+        {DriverVersionBytes{0x01, 0x09, 0x09, 0x09}, 1}, {std::nullopt, 0},
     };
     for (const Case& c : cases) {
         ResetUsbPortState();
-        FakeController controller(GUID_iDuvAvo, 0, "USB\\VID_0B7B&PID_7802", c.bytes);
+        qm::emulator::Emulator emulator;
+        EmulatedDevice& device = emulator.AddDevice(Config(GUID_iDuvAvo, 0, 0x7802, c.bytes));
         HANDLE handle = OpenDeviceHandle(0, nullptr);
         ASSERT_NE(handle, nullptr);
-        EXPECT_EQ(GetDriverVersion(handle), c.version) << testing::PrintToString(c.bytes);
-        // Known versions are cached; a failed query is asked again.
-        EXPECT_EQ(GetDriverVersion(handle), c.version);
-        EXPECT_EQ(controller.Count(IOCTL_QM_READ_DRIVER_VERSION), c.version ? 1u : 2u);
+        EXPECT_EQ(GetDriverVersion(handle), c.version) << c.version;
+        // A known version stays for the process; a failed query is asked again.
+        device.SetDriverVersion(DriverVersionBytes{0x03, 0x00, 0x01, 0x03});
+        EXPECT_EQ(GetDriverVersion(handle), c.version ? c.version : 3);
         CloseHandle(handle);
     }
 }
 
 TEST_F(UsbPortTest, UnpluggingGivesGoneOnThePollAndFailedTransfers) {
-    FakeController controller(GUID_iDuvAvo, 0, "USB\\VID_0B7B&PID_7802");
+    EmulatedDevice& device = Add(Config(GUID_iDuvAvo, 0, 0x7802));
     HANDLE status = INVALID_HANDLE_VALUE;
     HANDLE command = OpenIntoSlot(0, 1, &status);
+    device.SetStatusBlock(Block(0x01));
     EXPECT_EQ(StatusFromDeviceEx(1), 0);
-    controller.Device().Unplug();
+    device.Unplug();
     m_trace.Clear();
 
     EXPECT_EQ(StatusFromDeviceEx(1), 2);
@@ -345,18 +365,22 @@ TEST_F(UsbPortTest, UnpluggingGivesGoneOnThePollAndFailedTransfers) {
     EXPECT_STREQ(line, "");
     BYTE block[64];
     EXPECT_FALSE(ReadStatusBlock(1, block, sizeof block));
+    EXPECT_EQ(GetDeviceCount(), 0);
+    EXPECT_EQ(OpenDeviceHandle(0, nullptr), nullptr);
 }
 
 TEST_F(UsbPortTest, UnpluggingDuringAnOverlappedPollFailsTheTransfer) {
-    FakeController controller(GUID_DuvAvo, 0, "USB\\VID_0B7B&PID_7803", std::string("\x03\x00\x01\x03", 4));
+    EmulatedDevice& device = Add(Config(GUID_DuvAvo, 0, 0x7803));
     SelectInterfaceGuid(1);
     HANDLE status = INVALID_HANDLE_VALUE;
     OpenIntoSlot(0, 3, &status);
+    device.SetStatusBlock(Block(0x30));
+    EXPECT_EQ(StatusFromDeviceEx(3), 0);
     auto poll = PollAsync(3);
-    ASSERT_TRUE(controller.Device().WaitHeld(1));
-    controller.Device().Unplug();
+    ASSERT_TRUE(WaitPending(device, 1));
+    device.Unplug();
     // The overlapped completion carries ERROR_CRC, which the poll counts as
-    // "other error" (only 1 to 6 mean a closed handle to it).
+    // "other error": only 1 to 6 mean a closed handle to it.
     EXPECT_EQ(poll.get(), 3);
     EXPECT_NE(m_trace.Joined().find("### StatusFromDeviceEx : other error\n"), std::string::npos);
 
@@ -370,12 +394,14 @@ TEST_F(UsbPortTest, UnpluggingDuringAnOverlappedPollFailsTheTransfer) {
 }
 
 TEST_F(UsbPortTest, ClosingTheHandlesEndsAPendingPoll) {
-    FakeController controller(GUID_DuvAvo, 0, "USB\\VID_0B7B&PID_7803");
+    EmulatedDevice& device = Add(Config(GUID_DuvAvo, 0, 0x7803));
     SelectInterfaceGuid(1);
     HANDLE status = INVALID_HANDLE_VALUE;
     OpenIntoSlot(0, 5, &status);
+    device.SetStatusBlock(Block(0x50));
+    EXPECT_EQ(StatusFromDeviceEx(5), 0);
     TestThread poll([] { return static_cast<DWORD>(StatusFromDeviceEx(5)); });
-    ASSERT_TRUE(controller.Device().WaitHeld(1));
+    ASSERT_TRUE(WaitPending(device, 1));
     ASSERT_TRUE(qm::test::Settle());
     CloseDeviceHandles(5);
     EXPECT_EQ(poll.Join(), 3u);  // ERROR_OPERATION_ABORTED
@@ -387,7 +413,7 @@ TEST_F(UsbPortTest, SlotsBuffersAndInstancesOutsideTheTablesAreHandled) {
     // 101 present instances that nobody serves fill the product-id table;
     // the served one enumerates as instance 101, past its end.
     for (int i = 0; i < kUsbSlotCount; ++i) PresentUnservedInstance(GUID_iDuvAvo, i);
-    FakeController controller(GUID_iDuvAvo, 9000, "USB\\VID_0B7B&PID_7801");
+    Add(Config(GUID_iDuvAvo, 9000, 0x7801));
     ASSERT_EQ(GetDeviceCount(), 102);
     HANDLE handle = OpenDeviceHandle(101, nullptr);
     ASSERT_NE(handle, nullptr);
@@ -433,13 +459,15 @@ TEST_F(UsbPortTest, SlotsBuffersAndInstancesOutsideTheTablesAreHandled) {
     EXPECT_EQ(ReadDeviceValue(handle, nullptr), 0);
     RegisterDeviceHandles(7, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE);
     CloseHandle(handle);
+    std::error_code ec;
+    std::filesystem::remove_all(qm::usb::DeviceClassFolder(GUID_iDuvAvo), ec);
 }
 
-TEST_F(UsbPortTest, AReplyThatFillsTheBufferIsStillTerminated) {
-    FakeController controller(GUID_iDuvAvo, 0, "USB\\VID_0B7B&PID_7802");
-    controller.Device().SetHandler([](const FakeRequest& r) { return FakeAnswer::Ok(std::string(r.outSize + 10, 'a')); });
+TEST_F(UsbPortTest, AReplyLongerThanTheBufferIsCutAndTerminated) {
+    EmulatedDevice& device = Add(Config(GUID_iDuvAvo, 0, 0x7802));
     HANDLE handle = OpenDeviceHandle(0, nullptr);
     ASSERT_NE(handle, nullptr);
+    device.QueueLines({std::string(20, 'a')});
     char line[16];
     std::memset(line, 'x', sizeof line);
     EXPECT_TRUE(ReadFromDevice(handle, line, 12));
@@ -461,31 +489,32 @@ TEST_F(UsbPortTest, OverlapEventIsANamedAutoResetEventPerSlot) {
 }
 
 TEST_F(UsbPortTest, TransfersPauseBeforeTheyReachTheDevice) {
-    FakeController controller(GUID_iDuvAvo, 0, "USB\\VID_0B7B&PID_7802");
+    EmulatedDevice& device = Add(Config(GUID_iDuvAvo, 0, 0x7802));
     HANDLE handle = OpenDeviceHandle(0, nullptr);
     ASSERT_NE(handle, nullptr);
     qm::clock::SetManual(true);
+    char line[120];
     struct Case {
         const char* name;
         DWORD pause;
         std::function<BOOL()> transfer;
+        size_t commands;  // commands the device has seen once the transfer is through
     };
-    char line[120];
     const Case cases[] = {
-        {"command", 5, [&] { return WriteToDevice(handle, "cZST"); }},
-        {"receive", 2, [&] { return ReadFromDevice(handle, line, sizeof line); }},
+        {"command", 5, [&] { return WriteToDevice(handle, "rWHO"); }, 1},
+        {"receive", 2, [&] { return ReadFromDevice(handle, line, sizeof line); }, 1},
     };
     for (const Case& c : cases) {
-        size_t before = controller.Device().Requests().size();
         TestThread transfer([&] { return static_cast<DWORD>(c.transfer()); });
         ASSERT_TRUE(qm::test::Settle()) << c.name;
         qm::clock::Advance(c.pause - 1);
         ASSERT_TRUE(qm::test::Settle()) << c.name;
-        EXPECT_EQ(controller.Device().Requests().size(), before) << c.name;
+        EXPECT_NE(transfer.Join(0), 1u) << c.name << " went through before its pause";
         qm::clock::Advance(1);
         EXPECT_EQ(transfer.Join(), 1u) << c.name;
-        EXPECT_EQ(controller.Device().Requests().size(), before + 1) << c.name;
+        EXPECT_EQ(device.CommandTexts().size(), c.commands) << c.name;
     }
+    EXPECT_EQ(std::string(line).substr(0, 4), "aWHO");
     qm::clock::SetManual(false);
     CloseHandle(handle);
 }

@@ -27,9 +27,9 @@ public:
     TestThread(const TestThread&) = delete;
     TestThread& operator=(const TestThread&) = delete;
 
-    // The body's result; 0xFFFFFFFF when it did not end within the bound.
-    DWORD Join() {
-        if (WaitForSingleObject(m_handle, 20000) != WAIT_OBJECT_0) return 0xFFFFFFFF;
+    // The body's result; 0xFFFFFFFF when it did not end within `milliseconds`.
+    DWORD Join(DWORD milliseconds = 20000) {
+        if (WaitForSingleObject(m_handle, milliseconds) != WAIT_OBJECT_0) return 0xFFFFFFFF;
         DWORD code = 0;
         GetExitCodeThread(m_handle, &code);
         return code;
