@@ -4,6 +4,7 @@
 // from CreateFile on a path that SetupAPI handed out and are closed with
 // CloseHandle; closing completes the handle's pending calls with
 // ERROR_OPERATION_ABORTED.
+#include <atomic>
 #include <string_view>
 
 #include "platform/base/Errors.h"
@@ -13,8 +14,9 @@
 // or the request's error code, and InternalHigh the bytes transferred.
 inline constexpr ULONG_PTR STATUS_PENDING = 0x00000103;
 
+// The helper thread may finish the request at any moment: read atomically.
 inline bool HasOverlappedIoCompleted(const OVERLAPPED* overlapped) {
-    return overlapped->Internal != STATUS_PENDING;
+    return std::atomic_ref<ULONG_PTR>(const_cast<ULONG_PTR&>(overlapped->Internal)).load() != STATUS_PENDING;
 }
 
 // An overlapped call on a handle opened with FILE_FLAG_OVERLAPPED either
