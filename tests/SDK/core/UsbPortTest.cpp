@@ -94,14 +94,8 @@ protected:
     static std::future<int> PollAsync(int slot) {
         return std::async(std::launch::async, [slot] { return StatusFromDeviceEx(slot); });
     }
-    // Waits until the device holds `count` overlapped status reads.
     static bool WaitPending(EmulatedDevice& device, size_t count) {
-        auto until = std::chrono::steady_clock::now() + kWait;
-        while (device.PendingStatusReads() < count) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return device.WaitForPendingStatusReads(count, kWait);
     }
 
     qm::emulator::Emulator m_emulator;
