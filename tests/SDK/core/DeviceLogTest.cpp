@@ -1,0 +1,151 @@
+// The device log on disk: its lines, its rotation and what it survives.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SDK/core/DeviceLog.h"
+#include "SDK/core/SdkFolders.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeviceLogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InitSdkLogFileNames();
+        log = *qm::HostPath(DeviceLogFileName());
+        rotated = *qm::HostPath(RotatedDeviceLogFileName());
+        fs::remove(log);
+        fs::remove(rotated);
+    }
+
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Fill(const fs::path& p, size_t bytes, char c = 'x') {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << std::string(bytes, c);
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::stringstream s(text);
+        for (std::string line; std::getline(s, line);) out.push_back(line);
+        return out;
+    }
+
+    fs::path log;
+    fs::path rotated;
+};
+
+TEST_F(DeviceLogTest, LogLivesInTheUsersDataFolder) {
+    EXPECT_EQ(DeviceLogFileName(), GetUserDataFolder() + "\\debugQm.txt");
+    EXPECT_EQ(RotatedDeviceLogFileName(), GetUserDataFolder() + "\\debugQm.1.txt");
+    EXPECT_EQ(StatusDumpFileName(), GetUserDataFolder() + "\\frmEvtB.txt");
+    EXPECT_TRUE(fs::is_directory(log.parent_path()));
+}
+
+TEST_F(DeviceLogTest, WritesOneLineWithTheLocalTime) {
+    SYSTEMTIME before{}, after{};
+    GetLocalTime(&before);
+    WriteDeviceLog(3, "GetStringData", "SEND[rWHO]", 0);
+    GetLocalTime(&after);
+
+    std::string text = Read(log);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m,
+                                 std::regex(R"((\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)\.(\d{3}) )"
+                                            R"(QM\[3\] GetStringData:: SEND\[rWHO\] :<0>\n)")))
+        << text;
+    auto stamp = [](const SYSTEMTIME& t) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                      t.wSecond, t.wMilliseconds);
+        return std::string(buf);
+    };
+    std::string logged = m[1].str() + m[2].str() + m[3].str() + m[4].str() + m[5].str() + m[6].str() + m[7].str();
+    EXPECT_LE(stamp(before), logged);
+    EXPECT_LE(logged, stamp(after));
+
+    WriteDeviceLog(-1, "OpenPort", "Index=0", 2);
+    auto lines = Lines(Read(log));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(" QM[-1] OpenPort:: Index=0 :<2>"), std::string::npos);
+}
+
+TEST_F(DeviceLogTest, RotatesOnlyPastTheLimitAndKeepsTheLineThatCrossedIt) {
+    Fill(log, kDeviceLogRotateAbove);  // exactly at the limit: not rotated
+    WriteDeviceLog(1, "F", "crossing", 0);
+    EXPECT_FALSE(fs::exists(rotated));
+    std::string full = Read(log);
+    ASSERT_GT(full.size(), kDeviceLogRotateAbove);
+    EXPECT_NE(full.find("crossing"), std::string::npos);
+
+    WriteDeviceLog(1, "F", "after", 0);  // past the limit: moved first
+    EXPECT_EQ(Read(rotated), full);
+    auto lines = Lines(Read(log));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("after"), std::string::npos);
+}
+
+TEST_F(DeviceLogTest, SecondRotationReplacesTheFirst) {
+    Fill(rotated, 10, 'o');
+    Fill(log, kDeviceLogRotateAbove + 1, 'n');
+    WriteDeviceLog(1, "F", "line", 0);
+    EXPECT_EQ(Read(rotated), std::string(kDeviceLogRotateAbove + 1, 'n'));
+    EXPECT_EQ(Lines(Read(log)).size(), 1u);
+}
+
+TEST_F(DeviceLogTest, ConcurrentWritersLoseNoLineAndCutNone) {
+    constexpr int kThreads = 8;
+    constexpr int kLines = 600;  // about 0x50000 bytes: one rotation on the way
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                WriteDeviceLog(t, "Writer", ("line " + std::to_string(i) + std::string(40, 'z')).c_str(), 0);
+        });
+    for (auto& th : threads) th.join();
+
+    std::vector<std::string> all = Lines(Read(rotated));
+    for (auto& l : Lines(Read(log))) all.push_back(l);
+    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kLines));
+    std::regex shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} QM\[\d\] Writer:: line \d+z{40} :<0>)");
+    for (const auto& l : all) ASSERT_TRUE(std::regex_match(l, shape)) << l;
+}
+
+TEST_F(DeviceLogTest, AnUnwritableLogIsSkippedQuietly) {
+    fs::create_directory(log);  // a folder where the file should be
+    WriteDeviceLog(1, "F", "lost", 0);
+    EXPECT_TRUE(fs::is_directory(log));
+    fs::remove(log);
+
+    fs::remove_all(log.parent_path());  // the whole folder gone
+    WriteDeviceLog(1, "F", "lost", 0);
+    EXPECT_FALSE(fs::exists(log));
+    InitSdkLogFileNames();  // the module's start-up makes it again
+    WriteDeviceLog(1, "F", "kept", 0);
+    EXPECT_NE(Read(log).find("kept"), std::string::npos);
+}
+
+TEST_F(DeviceLogTest, TheLoggedTextCarriesNoPasswordAndNoExtraLine) {
+    WriteDeviceLog(1, "SendStringData", "SEND[cPWA1secret]", 0);
+    WriteDeviceLog(1, "SendStringData", "forged\n2026-01-01 00:00:00.000 QM[1] X:: y :<0>", 0);
+    std::string text = Read(log);
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_EQ(Lines(text).size(), 2u);
+}
+
+}  // namespace
