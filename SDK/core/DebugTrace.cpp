@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <string>
 
+#include "SDK/core/LogClock.h"
 #include "SDK/core/LogText.h"
-#include "platform/base/Clock.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Format.h"
 

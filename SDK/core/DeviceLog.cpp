@@ -4,9 +4,9 @@
 #include <mutex>
 #include <string>
 
+#include "SDK/core/LogClock.h"
 #include "SDK/core/LogText.h"
 #include "SDK/core/SdkFolders.h"
-#include "platform/base/Clock.h"
 #include "platform/base/CrtFiles.h"
 #include "platform/base/FileAttributes.h"
 #include "platform/base/FileOperations.h"
