@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "SDK/core/LogClock.h"
+#include "platform/base/Clock.h"
 #include "SDK/core/LogText.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Format.h"

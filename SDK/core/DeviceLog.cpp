@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "SDK/core/LogClock.h"
+#include "platform/base/Clock.h"
 #include "SDK/core/LogText.h"
 #include "SDK/core/SdkFolders.h"
 #include "platform/base/CrtFiles.h"

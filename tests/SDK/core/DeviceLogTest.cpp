@@ -12,7 +12,7 @@
 
 #include "SDK/core/DeviceLog.h"
 #include "SDK/core/SdkFolders.h"
-#include "SDK/core/LogClock.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
 
 namespace {
