@@ -87,7 +87,7 @@ TEST(Interlocked, CountsAreExactUnderThreads) {
                     InterlockedDecrement64(&wide);
                     // a compare-exchange loop: add 2
                     LONG seen;
-                    do seen = counter;
+                    do seen = InterlockedExchangeAdd(&counter, 0);
                     while (InterlockedCompareExchange(&counter, seen + 2, seen) != seen);
                 }
                 return DWORD{0};
