@@ -89,19 +89,29 @@ BEGIN_OBJECT_MAP(ObjectMap)
     OBJECT_ENTRY(CLSID_TestCalc, CTestCalc)
 END_OBJECT_MAP()
 
-CComModule _Module;
+// Made and destroyed by DllMain: its detach at process exit may come after
+// the module's static objects are gone.
+CComModule* g_module = nullptr;
+CComModule& Module() { return *g_module; }
 
 }  // namespace
 
 QM_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) _Module.Init(ObjectMap, instance, &LIBID_TestCalcLib);
-    if (reason == DLL_PROCESS_DETACH) _Module.Term();
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_module = new CComModule;
+        g_module->Init(ObjectMap, instance, &LIBID_TestCalcLib);
+    }
+    if (reason == DLL_PROCESS_DETACH && g_module != nullptr) {
+        g_module->Term();
+        delete g_module;
+        g_module = nullptr;
+    }
     return TRUE;
 }
 
 QM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
-    return _Module.GetClassObject(clsid, riid, object);
+    return Module().GetClassObject(clsid, riid, object);
 }
-QM_EXPORT HRESULT DllCanUnloadNow() { return _Module.DllCanUnloadNow(); }
-QM_EXPORT HRESULT DllRegisterServer() { return _Module.RegisterServer(TRUE); }
-QM_EXPORT HRESULT DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }
+QM_EXPORT HRESULT DllCanUnloadNow() { return Module().DllCanUnloadNow(); }
+QM_EXPORT HRESULT DllRegisterServer() { return Module().RegisterServer(TRUE); }
+QM_EXPORT HRESULT DllUnregisterServer() { return Module().UnregisterServer(TRUE); }
