@@ -27,9 +27,32 @@ ControllerModel::ControllerModel(int controllerType, std::string accessoryString
 }
 
 std::span<const ControllerModel::Row> ControllerModel::Rows() {
-    static const std::array<Row, 2> rows{{
+    static const std::array<Row, 25> rows{{
         {"rWHO", &ControllerModel::ReadWho},
         {"cTRN", &ControllerModel::Relay},
+        {"rIFA", &ControllerModel::ReadAccessory},
+        {"rCSB", &ControllerModel::ReadAccessory},
+        {"rIFB", &ControllerModel::ReadAccessoryRange},
+        {"rJIR", &ControllerModel::ReadElement},
+        {"rLRK", &ControllerModel::ReadLampKinds},
+        {"rMGS", &ControllerModel::ReadObjectiveCodes},
+        {"rVEN", &ControllerModel::ReadVersion},
+        {"rVER", &ControllerModel::ReadVersion},
+        {"rPWB", &ControllerModel::ReadPassword},
+        {"cPWA", &ControllerModel::Done},
+        {"cCSA", &ControllerModel::Done},
+        {"cJIS", &ControllerModel::Done},
+        {"cISD", &ControllerModel::Done},
+        {"cDEF", &ControllerModel::Done},
+        {"cDEC", &ControllerModel::Done},
+        {"cUPD", &ControllerModel::Done},
+        {"cOIS", &ControllerModel::Done},
+        {"cGAF", &ControllerModel::Done},
+        {"cLRJ", &ControllerModel::Done},
+        {"cZMA", &ControllerModel::Move},
+        {"fZMA", &ControllerModel::Move},
+        {"cZMB", &ControllerModel::Move},
+        {"fZMB", &ControllerModel::Move},
     }};
     return rows;
 }
@@ -48,6 +71,87 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
 
 std::vector<std::string> ControllerModel::ReadWho(std::string_view command) {
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), m_accessoryString)};
+}
+
+namespace {
+
+// The composition digit "rIFA<n>" and "rCSB<n>" report for accessory n (-1: none).
+int AccessoryPosition(char n) {
+    switch (n) {
+        case '1': return 0;
+        case '2': case '3': return 1;
+        case '4': case '5': return 2;
+        case '6': return 3;
+        case '7': return 4;
+        case '8': return 5;
+        case '9': return 6;
+        default: return -1;
+    }
+}
+
+// The argument of a read that names one accessory or element ("rIFA4" -> "4").
+std::string_view Selector(std::string_view command) { return ArgumentsOf(command).substr(0, 1); }
+
+bool IsLampKind(char digit) { return digit == '7' || digit == '8'; }
+
+}  // namespace
+
+std::vector<std::string> ControllerModel::ReadAccessory(std::string_view command) {
+    std::string_view n = Selector(command);
+    if (n.empty()) return Refuse(command, '2');
+    // Accessories without a composition digit (the letters) are not mounted.
+    int position = AccessoryPosition(n[0]);
+    char digit = position >= 0 && static_cast<std::size_t>(position) < m_accessoryString.size()
+                     ? m_accessoryString[position]
+                     : '0';
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":" + digit)};
+}
+
+std::vector<std::string> ControllerModel::ReadAccessoryRange(std::string_view command) {
+    std::string_view n = Selector(command);
+    if (n.empty()) return Refuse(command, '2');
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":1,5,1")};
+}
+
+std::vector<std::string> ControllerModel::ReadElement(std::string_view command) {
+    std::string_view n = Selector(command);
+    if (n.empty()) return Refuse(command, '2');
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":1001200230034004")};
+}
+
+std::vector<std::string> ControllerModel::ReadLampKinds(std::string_view command) {
+    std::string kinds;
+    for (std::size_t position : {1u, 2u})
+        kinds += position < m_accessoryString.size() && IsLampKind(m_accessoryString[position]) ? '1' : '0';
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), kinds)};
+}
+
+std::vector<std::string> ControllerModel::ReadObjectiveCodes(std::string_view command) {
+    // The autofocus unit's objective codes, nosepiece positions 1 to 5.
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), "1,2,3,4,5")};
+}
+
+std::vector<std::string> ControllerModel::ReadVersion(std::string_view command) {
+    std::string_view unit = Selector(command);
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), unit.empty() ? "V1.00" : std::string(unit) + ":V1.00")};
+}
+
+std::vector<std::string> ControllerModel::ReadPassword(std::string_view command) {
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), m_password.empty() ? "0" : "1" + m_password)};
+}
+
+std::vector<std::string> ControllerModel::Done(std::string_view command) {
+    if (command.substr(0, kHeadLength) == "cPWA") {
+        std::string_view arguments = ArgumentsOf(command);
+        m_password = arguments.substr(0, 1) == "1" ? std::string(arguments.substr(1)) : std::string();
+    }
+    return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+}
+
+std::vector<std::string> ControllerModel::Move(std::string_view command) {
+    if (CommandKindOf(command) == CommandKind::Overlapped)
+        return {MakeReplyLine(ReplyKind::Accepted, CodeOf(command)), MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+    return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
 }
 
 std::vector<std::string> ControllerModel::Relay(std::string_view command) {

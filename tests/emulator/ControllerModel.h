@@ -2,7 +2,8 @@
 // What the emulated controller answers when no script overrides it: a table
 // of command heads (kind letter + code) with one handler each. Later work
 // adds rows for the commands it sends; a command without a row is refused as
-// a command error.
+// a command error. An 'f' command is taken ('q') and completed ('o') at once,
+// so its completion waits in the reply queue until it is read.
 #include <map>
 #include <memory>
 #include <span>
@@ -37,10 +38,20 @@ private:
     static std::span<const Row> Rows();
 
     std::vector<std::string> ReadWho(std::string_view command);
+    std::vector<std::string> ReadAccessory(std::string_view command);
+    std::vector<std::string> ReadAccessoryRange(std::string_view command);
+    std::vector<std::string> ReadElement(std::string_view command);
+    std::vector<std::string> ReadLampKinds(std::string_view command);
+    std::vector<std::string> ReadObjectiveCodes(std::string_view command);
+    std::vector<std::string> ReadVersion(std::string_view command);
+    std::vector<std::string> ReadPassword(std::string_view command);
+    std::vector<std::string> Done(std::string_view command);
+    std::vector<std::string> Move(std::string_view command);
     std::vector<std::string> Relay(std::string_view command);
 
     int m_controllerType;
     std::string m_accessoryString;
+    std::string m_password;
     std::map<int, std::unique_ptr<ControllerModel>> m_units;
 };
 
