@@ -35,8 +35,10 @@ std::string DataOf(std::string_view line) {
     return line.size() > cmdlang::kHeadLength ? std::string(line.substr(cmdlang::kHeadLength)) : std::string();
 }
 
-// What a RECEIVE line may show of a reply.
+// What a RECEIVE line may show of a reply: nothing of the password, also
+// when its answer turns up late in another exchange.
 std::string Shown(std::string_view line, bool hideData) {
+    hideData = hideData || HidesReplyData(cmdlang::TrimLeadingBlanks(line));
     return std::string(hideData ? line.substr(0, cmdlang::kHeadLength) : line);
 }
 

@@ -564,6 +564,9 @@ TEST(DeviceCommandEngineTest, PasswordStaysOutOfTheLog) {
     std::string answer;
     ASSERT_EQ(e.Get("rPWB", answer), S_OK);
     EXPECT_EQ(answer, "1s3cret");
+    // A late answer in another exchange is skipped without showing it.
+    e.Device().ScriptNextExchange(Exchange::Before({"aPWB1s3cret"}));
+    ASSERT_EQ(e.Get("rIFA1", answer), S_OK);
     std::string log = e.host.LogText();
     EXPECT_FALSE(Contains(log, "s3cret")) << log;
     EXPECT_TRUE(Contains(log, "SEND[cPWA1]")) << log;
