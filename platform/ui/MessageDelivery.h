@@ -1,0 +1,23 @@
+#pragma once
+// Internals shared by the message functions, painting, timers and the
+// window manager.
+#include "platform/ui/ThreadQueue.h"
+#include "platform/ui/UiTypes.h"
+
+namespace qm::ui {
+
+// Calls the window's current procedure on the calling thread (0 and
+// ERROR_INVALID_WINDOW_HANDLE when the window is gone).
+LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Handles every message other threads sent to the calling thread.
+void ServeSentMessages(ThreadQueue& queue);
+
+// Under the user lock: does the queue hold content of the QS_* kinds in
+// `mask` (timers that came due included)?
+bool HasInput(ThreadQueue& queue, UINT mask);
+
+// Drops what is queued for a window that is going away.
+void PurgeWindowMessages(ThreadQueue& queue, HWND hwnd);
+
+}  // namespace qm::ui

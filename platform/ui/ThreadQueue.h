@@ -1,0 +1,42 @@
+#pragma once
+// One thread's message queue. Other threads post and send into it; only its
+// own thread takes messages out. Everything here is guarded by the user lock,
+// except the input event, which is the kernel object the owning thread waits
+// on (GetMessage, WaitMessage, MsgWaitForMultipleObjects, a cross-thread
+// SendMessage waiting for its reply), so those waits are ordinary kernel
+// waits that the quiescence registry sees.
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/base/EventObject.h"
+#include "platform/ui/SentMessage.h"
+#include "platform/ui/TimerList.h"
+#include "platform/ui/UiTypes.h"
+
+namespace qm::ui {
+
+class ThreadQueue {
+public:
+    explicit ThreadQueue(DWORD threadId);
+
+    DWORD ThreadId() const { return m_threadId; }
+    const std::shared_ptr<EventObject>& InputEvent() const { return m_inputEvent; }
+    // Something arrived: wakes the owning thread if it waits for its queue.
+    void Wake() { m_inputEvent->Set(); }
+
+    bool m_alive = true;  // false once the thread has ended
+    std::deque<MSG> m_posted;
+    std::deque<MSG> m_input;
+    std::deque<std::shared_ptr<SentMessage>> m_sent;
+    bool m_quit = false;
+    int m_quitCode = 0;
+    TimerList m_timers;
+    std::vector<HWND> m_windows;  // in creation order, which is parent before child
+
+private:
+    const DWORD m_threadId;
+    const std::shared_ptr<EventObject> m_inputEvent;
+};
+
+}  // namespace qm::ui

@@ -1,0 +1,123 @@
+#include "platform/ui/UserState.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Quiescence.h"
+#include "platform/ui/UiConstants.h"
+#include "platform/ui/Windowing.h"
+
+namespace qm::ui {
+namespace {
+
+// Frees the thread's queue when the thread ends, as its last use of the
+// window core.
+struct QueueHolder {
+    std::shared_ptr<ThreadQueue> m_queue;
+    ~QueueHolder() {
+        if (m_queue) UserState::Get().EndThread(m_queue);
+    }
+};
+thread_local QueueHolder t_queue;
+
+}  // namespace
+
+UserState& UserState::Get() {
+    // Never destroyed: threads may still end (and free their queues) while
+    // the process shuts down.
+    static UserState* state = new UserState();
+    return *state;
+}
+
+std::shared_ptr<ThreadQueue> UserState::CurrentQueue() {
+    if (!t_queue.m_queue) {
+        DWORD id = quiescence::RegisterCurrentThread();
+        auto queue = std::make_shared<ThreadQueue>(id);
+        auto lock = Lock();
+        m_queues[id] = queue;
+        t_queue.m_queue = queue;
+    }
+    return t_queue.m_queue;
+}
+
+ThreadQueue* UserState::CurrentQueueIfAny() { return t_queue.m_queue.get(); }
+
+std::shared_ptr<ThreadQueue> UserState::QueueOf(DWORD threadId) const {
+    auto it = m_queues.find(threadId);
+    return it == m_queues.end() ? nullptr : it->second;
+}
+
+WindowObject* UserState::Find(HWND hwnd) {
+    WindowObject* window = m_windows.Find(hwnd);
+    if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return window;
+}
+
+bool UserState::IsDescendant(HWND ancestor, HWND descendant) {
+    WindowObject* window = m_windows.Find(descendant);
+    while (window && window->m_parent) {
+        if (window->m_parent == ancestor) return true;
+        window = m_windows.Find(window->m_parent);
+    }
+    return false;
+}
+
+bool UserState::IsVisible(const WindowObject& window) {
+    const WindowObject* w = &window;
+    while (w) {
+        if (!(w->m_style & WS_VISIBLE) || w->m_messageOnly) return false;
+        if (!w->m_parent) return true;
+        w = m_windows.Find(w->m_parent);
+    }
+    return false;
+}
+
+POINT UserState::ClientOrigin(const WindowObject& window) {
+    POINT origin{0, 0};
+    for (const WindowObject* w = &window; w; w = w->m_parent ? m_windows.Find(w->m_parent) : nullptr) {
+        origin.x += w->m_rect.left;
+        origin.y += w->m_rect.top;
+    }
+    return origin;
+}
+
+bool UserState::PassesFilter(HWND filter, HWND hwnd) {
+    if (!filter) return true;
+    if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) return hwnd == nullptr;
+    return hwnd == filter || (hwnd && IsDescendant(filter, hwnd));
+}
+
+bool UserState::IsOwnedByCaller(const WindowObject& window) {
+    return window.m_queue.get() == CurrentQueueIfAny();
+}
+
+void UserState::EndThread(const std::shared_ptr<ThreadQueue>& queue) {
+    // Destroy the thread's windows from the top of each of its trees down.
+    for (;;) {
+        HWND next = nullptr;
+        {
+            auto lock = Lock();
+            for (HWND hwnd : queue->m_windows) {
+                WindowObject* w = m_windows.Find(hwnd);
+                if (!w) continue;
+                WindowObject* parent = w->m_parent ? m_windows.Find(w->m_parent) : nullptr;
+                if (!parent || parent->m_queue != queue) {
+                    next = hwnd;
+                    break;
+                }
+            }
+        }
+        if (!next || !DestroyWindow(next)) break;
+    }
+    auto lock = Lock();
+    queue->m_alive = false;
+    for (auto& sent : queue->m_sent) {
+        sent->m_replied = true;
+        sent->m_sender->Wake();
+    }
+    queue->m_sent.clear();
+    queue->m_posted.clear();
+    queue->m_input.clear();
+    queue->m_timers = TimerList();
+    m_queues.erase(queue->ThreadId());
+}
+
+}  // namespace qm::ui

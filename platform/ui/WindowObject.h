@@ -1,0 +1,44 @@
+#pragma once
+// The state behind one window handle. Guarded by the user lock.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UiTypes.h"
+#include "platform/ui/WindowClass.h"
+
+namespace qm::ui {
+
+class ThreadQueue;
+
+struct WindowObject {
+    enum class Life { Creating, Alive, Destroying };
+
+    HWND m_handle = nullptr;
+    std::shared_ptr<WindowClass> m_class;
+    std::shared_ptr<ThreadQueue> m_queue;  // the owning thread's queue
+    Life m_life = Life::Creating;
+
+    HWND m_parent = nullptr;
+    HWND m_owner = nullptr;
+    bool m_messageOnly = false;
+    std::vector<HWND> m_children;  // z-order, top first
+
+    DWORD m_style = 0;
+    DWORD m_exStyle = 0;
+    LONG_PTR m_id = 0;
+    HINSTANCE m_instance = nullptr;
+    WNDPROC m_proc = nullptr;
+    bool m_ansi = false;  // its procedure expects narrow text
+    LONG_PTR m_userData = 0;
+    std::vector<BYTE> m_extra;
+    std::u16string m_text;
+    RECT m_rect{};  // relative to the parent's client area; screen for top-level windows
+
+    // Update region, kept as its bounding rectangle.
+    bool m_invalid = false;
+    bool m_erase = false;
+    RECT m_update{};
+};
+
+}  // namespace qm::ui
