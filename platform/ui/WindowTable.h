@@ -26,7 +26,7 @@ private:
     };
     static bool Decode(HWND hwnd, uint32_t& index, uint16_t& generation);
 
-    std::vector<Slot> m_slots{Slot{}};  // slot 0 is never used
+    std::vector<Slot> m_slots = std::vector<Slot>(1);  // slot 0 is never used
     std::deque<uint32_t> m_free;  // oldest first, so a freed slot rests before reuse
 };
 
