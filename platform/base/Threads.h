@@ -21,3 +21,10 @@ DWORD GetCurrentThreadId();
 // A pseudo handle meaning "the calling thread"; closing it does nothing.
 HANDLE GetCurrentThread();
 DWORD GetCurrentProcessId();
+
+namespace qm::threads {
+// Runs `hook` on every platform thread as it ends, before its handle is
+// signaled and it leaves the registry (the window core destroys the thread's
+// windows there, as a thread's windows go before anyone sees it end).
+void AtThreadEnd(void (*hook)());
+}  // namespace qm::threads

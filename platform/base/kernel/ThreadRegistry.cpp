@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/Quiescence.h"
 #include "platform/base/kernel/ClockInternal.h"
@@ -76,12 +77,28 @@ void Adopt(std::shared_ptr<ThreadRecord> record) { t_membership.record = std::mo
 
 void Discard(const std::shared_ptr<ThreadRecord>& record) { Unregister(record->id); }
 
+namespace {
+std::mutex g_endHooksMutex;
+std::vector<void (*)()> g_endHooks;
+}  // namespace
+
+void AtThreadEnd(void (*hook)()) {
+    std::lock_guard lock(g_endHooksMutex);
+    g_endHooks.push_back(hook);
+}
+
 void ExitCurrent(DWORD exitCode) {
     Membership& m = t_membership;
     if (m.exited || !m.record) {
         m.exited = true;
         return;
     }
+    std::vector<void (*)()> hooks;
+    {
+        std::lock_guard lock(g_endHooksMutex);
+        hooks = g_endHooks;
+    }
+    for (auto hook : hooks) hook();
     kernel::internal::AbandonMutexesOf(m.record->id);
     Unregister(m.record->id);
     m.exited = true;
