@@ -23,13 +23,21 @@ constexpr size_t kPostedQuota = 10000;  // as on Windows: a runaway poster fails
 constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
-// The sent messages the calling thread is handling, innermost last; null
-// stands for a call from the thread itself.
-thread_local std::vector<SentMessage*> t_handling;
+// The messages the calling thread is handling, innermost first, linked
+// through the stack (a plain pointer, so it still works while thread-locals
+// are destroyed at thread end). A null message stands for a call from the
+// thread itself.
+struct HandlingScope;
+thread_local HandlingScope* t_handling = nullptr;
 
 struct HandlingScope {
-    explicit HandlingScope(SentMessage* sent) { t_handling.push_back(sent); }
-    ~HandlingScope() { t_handling.pop_back(); }
+    explicit HandlingScope(SentMessage* sent) : m_sent(sent), m_outer(t_handling) { t_handling = this; }
+    ~HandlingScope() { t_handling = m_outer; }
+    HandlingScope(const HandlingScope&) = delete;
+    HandlingScope& operator=(const HandlingScope&) = delete;
+
+    SentMessage* const m_sent;
+    HandlingScope* const m_outer;
 };
 
 bool InRange(UINT message, UINT min, UINT max) {
@@ -366,11 +374,11 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return SendMessageTimeoutW(hwnd, message, wParam, lParam, flags, timeout, result);
 }
 
-BOOL InSendMessage() { return !qm::ui::t_handling.empty() && qm::ui::t_handling.back() != nullptr; }
+BOOL InSendMessage() { return qm::ui::t_handling && qm::ui::t_handling->m_sent; }
 
 BOOL ReplyMessage(LRESULT result) {
     if (!InSendMessage()) return FALSE;
-    qm::ui::SentMessage* sent = qm::ui::t_handling.back();
+    qm::ui::SentMessage* sent = qm::ui::t_handling->m_sent;
     auto lock = UserState::Get().Lock();
     if (sent->m_replied) return FALSE;
     sent->m_result = result;

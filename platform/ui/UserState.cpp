@@ -2,6 +2,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Quiescence.h"
+#include "platform/base/Threads.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/ui/Windowing.h"
 
@@ -10,13 +11,27 @@ namespace {
 
 // Frees the thread's queue when the thread ends, as its last use of the
 // window core.
+// Set together with t_queue; plain, so asking does not construct the holder.
+thread_local ThreadQueue* t_current = nullptr;
+
 struct QueueHolder {
     std::shared_ptr<ThreadQueue> m_queue;
-    ~QueueHolder() {
-        if (m_queue) UserState::Get().EndThread(m_queue);
+    ~QueueHolder() { End(); }
+    void End() {
+        if (!m_queue) return;
+        UserState::Get().EndThread(m_queue);
+        m_queue.reset();
+        t_current = nullptr;
     }
 };
 thread_local QueueHolder t_queue;
+
+// The platform's thread-end hook: runs before the thread counts as ended, so
+// nobody who waits for the thread sees its windows still alive. The holder's
+// destructor covers threads that end without the hook.
+void EndCurrentThread() {
+    if (t_current) t_queue.End();
+}
 
 }  // namespace
 
@@ -28,17 +43,24 @@ UserState& UserState::Get() {
 }
 
 std::shared_ptr<ThreadQueue> UserState::CurrentQueue() {
-    if (!t_queue.m_queue) {
+    static const bool hooked = (threads::AtThreadEnd(&EndCurrentThread), true);
+    (void)hooked;
+    if (!t_current) {
+        // Registered first, so the thread stays registered (thread-locals end
+        // in reverse order) while its windows are destroyed at its end.
         DWORD id = quiescence::RegisterCurrentThread();
         auto queue = std::make_shared<ThreadQueue>(id);
-        auto lock = Lock();
-        m_queues[id] = queue;
+        {
+            auto lock = Lock();
+            m_queues[id] = queue;
+        }
         t_queue.m_queue = queue;
+        t_current = queue.get();
     }
     return t_queue.m_queue;
 }
 
-ThreadQueue* UserState::CurrentQueueIfAny() { return t_queue.m_queue.get(); }
+ThreadQueue* UserState::CurrentQueueIfAny() { return t_current; }
 
 std::shared_ptr<ThreadQueue> UserState::QueueOf(DWORD threadId) const {
     auto it = m_queues.find(threadId);
