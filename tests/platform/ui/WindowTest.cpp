@@ -228,6 +228,7 @@ LRESULT Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(WindowTest, SubclassingThroughTheWindowProcedure) {
+    g_subclassed = 0;
     HWND hwnd = m_class.Create(&m_recorder);
     g_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclass)));
     ASSERT_NE(g_previous, nullptr);
