@@ -10,6 +10,11 @@ namespace qm::ui {
 // ERROR_INVALID_WINDOW_HANDLE when the window is gone).
 LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Under the user lock: gives a sent message its answer (0 and failed when
+// the window or its thread went away) and wakes the sender. Later answers to
+// the same message are ignored; returns whether this one counted.
+bool CompleteSent(SentMessage& sent, LRESULT result, bool failed);
+
 // Handles every message other threads sent to the calling thread.
 void ServeSentMessages(ThreadQueue& queue);
 

@@ -267,12 +267,17 @@ void ServeSentMessages(ThreadQueue& queue) {
             result = CallProcedure(sent->m_hwnd, sent->m_message, sent->m_wParam, sent->m_lParam);
         }
         auto lock = state.Lock();
-        if (!sent->m_replied) {
-            sent->m_result = result;
-            sent->m_replied = true;
-            sent->m_sender->Wake();
-        }
+        CompleteSent(*sent, result, false);
     }
+}
+
+bool CompleteSent(SentMessage& sent, LRESULT result, bool failed) {
+    if (sent.m_replied) return false;
+    sent.m_result = result;
+    sent.m_failed = failed;
+    sent.m_replied = true;
+    sent.m_sender->Wake();
+    return true;
 }
 
 bool HasInput(ThreadQueue& queue, UINT mask) {
@@ -292,11 +297,7 @@ void PurgeWindowMessages(ThreadQueue& queue, HWND hwnd) {
     std::erase_if(queue.m_posted, forWindow);
     std::erase_if(queue.m_input, forWindow);
     std::erase_if(queue.m_sent, [hwnd](const std::shared_ptr<SentMessage>& sent) {
-        if (sent->m_hwnd != hwnd) return false;
-        sent->m_replied = true;
-        sent->m_failed = true;
-        sent->m_sender->Wake();
-        return true;
+        return sent->m_hwnd == hwnd && CompleteSent(*sent, 0, true);
     });
 }
 
@@ -380,11 +381,7 @@ BOOL ReplyMessage(LRESULT result) {
     if (!InSendMessage()) return FALSE;
     qm::ui::SentMessage* sent = qm::ui::t_handling->m_sent;
     auto lock = UserState::Get().Lock();
-    if (sent->m_replied) return FALSE;
-    sent->m_result = result;
-    sent->m_replied = true;
-    sent->m_sender->Wake();
-    return TRUE;
+    return qm::ui::CompleteSent(*sent, result, false) ? TRUE : FALSE;
 }
 
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {

@@ -3,6 +3,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Quiescence.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/MessageDelivery.h"
 #include "platform/ui/UiConstants.h"
 #include "platform/ui/Windowing.h"
 
@@ -131,10 +132,7 @@ void UserState::EndThread(const std::shared_ptr<ThreadQueue>& queue) {
     }
     auto lock = Lock();
     queue->m_alive = false;
-    for (auto& sent : queue->m_sent) {
-        sent->m_replied = true;
-        sent->m_sender->Wake();
-    }
+    for (auto& sent : queue->m_sent) CompleteSent(*sent, 0, true);
     queue->m_sent.clear();
     queue->m_posted.clear();
     queue->m_input.clear();

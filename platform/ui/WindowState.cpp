@@ -152,6 +152,19 @@ WPARAM SizeKind(DWORD style) {
     return SIZE_RESTORED;
 }
 
+// Moves a point between the window's client coordinates and the screen's
+// (`direction` 1: to the screen; -1: from it).
+BOOL MapPoint(HWND hwnd, LPPOINT point, int direction) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* w = state.Find(hwnd);
+    if (!w || !point) return FALSE;
+    POINT origin = state.ClientOrigin(*w);
+    point->x += direction * origin.x;
+    point->y += direction * origin.y;
+    return TRUE;
+}
+
 void Reorder(std::vector<HWND>& siblings, HWND hwnd, HWND insertAfter) {
     std::erase(siblings, hwnd);
     if (insertAfter == HWND_BOTTOM) {
@@ -372,27 +385,9 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-    auto& state = UserState::Get();
-    auto lock = state.Lock();
-    WindowObject* w = state.Find(hwnd);
-    if (!w || !point) return FALSE;
-    POINT origin = state.ClientOrigin(*w);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
-}
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) { return qm::ui::MapPoint(hwnd, point, 1); }
 
-BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-    auto& state = UserState::Get();
-    auto lock = state.Lock();
-    WindowObject* w = state.Find(hwnd);
-    if (!w || !point) return FALSE;
-    POINT origin = state.ClientOrigin(*w);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
-}
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) { return qm::ui::MapPoint(hwnd, point, -1); }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     auto& state = UserState::Get();
