@@ -12,12 +12,15 @@ set(QM_WARNINGS -Wall -Wextra -Werror)
 if(QM_SANITIZE AND QM_TSAN)
   message(FATAL_ERROR "QM_SANITIZE and QM_TSAN cannot be combined")
 endif()
+# The sanitizers' instrumentation makes GCC report maybe-uninitialized values
+# inside the standard library (std::function in std::regex) that are not.
 if(QM_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+                      -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QM_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=thread)
 endif()
 
