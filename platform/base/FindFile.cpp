@@ -104,13 +104,13 @@ HANDLE FindFirst(const C* fileName, Data* data) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    std::string spec = qm::filetext::Utf8(fileName);
-    size_t slash = spec.find_last_of("\\/");
-    std::string folder = slash == std::string::npos ? std::string(".") : spec.substr(0, slash + 1);
-    std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
-    if (slash == std::string::npos && spec.size() >= 2 && spec[1] == ':') {  // "C:*.ini"
-        folder = spec.substr(0, 2);
-        pattern = spec.substr(2);
+    std::string wanted = qm::filetext::Utf8(fileName);
+    size_t slash = wanted.find_last_of("\\/");
+    std::string folder = slash == std::string::npos ? std::string(".") : wanted.substr(0, slash + 1);
+    std::string pattern = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+    if (slash == std::string::npos && wanted.size() >= 2 && wanted[1] == ':') {  // "C:*.ini"
+        folder = wanted.substr(0, 2);
+        pattern = wanted.substr(2);
     }
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);

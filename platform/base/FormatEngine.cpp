@@ -32,7 +32,7 @@ constexpr long long kMaxField = 1 << 24;
 
 enum class Size { Default, Char, Short, Long, LongLong, Int32, Int64, PtrSize, LongDouble, Wide };
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     bool widthStar = false, precisionStar = false;
     int width = 0;
@@ -43,13 +43,13 @@ struct Spec {
 
 // Parses the conversion after '%' at `p`; advances `p` past it.
 template <typename Char>
-bool ParseSpec(const Char*& p, Spec& spec) {
+bool ParseConversion(const Char*& p, Conversion& conv) {
     for (;; ++p) {
-        if (*p == '-') spec.left = true;
-        else if (*p == '+') spec.plus = true;
-        else if (*p == ' ') spec.space = true;
-        else if (*p == '#') spec.alt = true;
-        else if (*p == '0') spec.zero = true;
+        if (*p == '-') conv.left = true;
+        else if (*p == '+') conv.plus = true;
+        else if (*p == ' ') conv.space = true;
+        else if (*p == '#') conv.alt = true;
+        else if (*p == '0') conv.zero = true;
         else break;
     }
     auto number = [&p](int& value) {
@@ -62,54 +62,54 @@ bool ParseSpec(const Char*& p, Spec& spec) {
         return true;
     };
     if (*p == '*') {
-        spec.widthStar = true;
+        conv.widthStar = true;
         ++p;
-    } else if (!number(spec.width)) {
+    } else if (!number(conv.width)) {
         return false;
     }
     if (*p == '.') {
         ++p;
-        spec.precision = 0;
+        conv.precision = 0;
         if (*p == '*') {
-            spec.precisionStar = true;
+            conv.precisionStar = true;
             ++p;
-        } else if (!number(spec.precision)) {
+        } else if (!number(conv.precision)) {
             return false;
         }
     }
     switch (*p) {
     case 'h':
         ++p;
-        spec.size = Size::Short;
+        conv.size = Size::Short;
         if (*p == 'h') {
             ++p;
-            spec.size = Size::Char;
+            conv.size = Size::Char;
         }
         break;
     case 'l':
         ++p;
-        spec.size = Size::Long;
+        conv.size = Size::Long;
         if (*p == 'l') {
             ++p;
-            spec.size = Size::LongLong;
+            conv.size = Size::LongLong;
         }
         break;
-    case 'L': ++p; spec.size = Size::LongDouble; break;
-    case 'w': ++p; spec.size = Size::Wide; break;
+    case 'L': ++p; conv.size = Size::LongDouble; break;
+    case 'w': ++p; conv.size = Size::Wide; break;
     case 'q':
-    case 'j': ++p; spec.size = Size::LongLong; break;
+    case 'j': ++p; conv.size = Size::LongLong; break;
     case 'z':
-    case 't': ++p; spec.size = Size::PtrSize; break;
+    case 't': ++p; conv.size = Size::PtrSize; break;
     case 'I':
         ++p;
         if (p[0] == '6' && p[1] == '4') {
             p += 2;
-            spec.size = Size::Int64;
+            conv.size = Size::Int64;
         } else if (p[0] == '3' && p[1] == '2') {
             p += 2;
-            spec.size = Size::Int32;
+            conv.size = Size::Int32;
         } else {
-            spec.size = Size::PtrSize;
+            conv.size = Size::PtrSize;
         }
         break;
     default: break;
@@ -117,7 +117,7 @@ bool ParseSpec(const Char*& p, Spec& spec) {
     Char type = *p;
     if (type == 0 || type > 0x7F || !std::strchr("diouxXcCsSeEfFgGaApZ%", static_cast<char>(type))) return false;
     if (type == 'Z') return false;  // counted-string structures are not supported
-    spec.type = static_cast<char>(type);
+    conv.type = static_cast<char>(type);
     ++p;
     return true;
 }
@@ -136,11 +136,11 @@ ArgKind IntegerKind(Size size) {
 
 // Whether a %c or %s conversion takes wide text, given the format's own width.
 template <typename Char>
-bool TakesWide(const Spec& spec) {
+bool TakesWide(const Conversion& conv) {
     bool ownWide = sizeof(Char) == 2;
-    bool natural = (spec.type == 'c' || spec.type == 's') ? ownWide : !ownWide;
-    if (spec.size == Size::Short) return false;
-    if (spec.size == Size::Long || spec.size == Size::Wide) return true;
+    bool natural = (conv.type == 'c' || conv.type == 's') ? ownWide : !ownWide;
+    if (conv.size == Size::Short) return false;
+    if (conv.size == Size::Long || conv.size == Size::Wide) return true;
     return natural;
 }
 
@@ -150,44 +150,44 @@ public:
     Writer(std::basic_string<Char>& out, ArgSource& args) : m_out(out), m_args(args) {}
 
     // False for a '*' width or precision out of range.
-    bool Convert(Spec& spec) {
-        if (spec.widthStar) {
+    bool Convert(Conversion& conv) {
+        if (conv.widthStar) {
             long long w = m_args.Int32();
             if (w < 0) {
-                spec.left = true;
+                conv.left = true;
                 w = -w;
             }
             if (w > kMaxField) return false;
-            spec.width = static_cast<int>(w);
+            conv.width = static_cast<int>(w);
         }
-        if (spec.precisionStar) {
+        if (conv.precisionStar) {
             int prec = m_args.Int32();
             if (prec > kMaxField) return false;
-            spec.precision = prec < 0 ? -1 : prec;
+            conv.precision = prec < 0 ? -1 : prec;
         }
-        if (spec.type == '%') {
+        if (conv.type == '%') {
             m_out += Char('%');
-        } else if (IsInteger(spec.type)) {
-            Integer(spec);
-        } else if (IsFloat(spec.type)) {
-            Float(spec);
-        } else if (spec.type == 'p') {
-            Pointer(spec);
-        } else if (spec.type == 'c' || spec.type == 'C') {
-            Character(spec);
+        } else if (IsInteger(conv.type)) {
+            Integer(conv);
+        } else if (IsFloat(conv.type)) {
+            Float(conv);
+        } else if (conv.type == 'p') {
+            Pointer(conv);
+        } else if (conv.type == 'c' || conv.type == 'C') {
+            Character(conv);
         } else {
-            String(spec);
+            String(conv);
         }
         return true;
     }
 
 private:
     // Lays out prefix (sign, 0x) and body within the width.
-    void Pad(std::basic_string_view<Char> prefix, std::basic_string_view<Char> body, const Spec& spec,
+    void Pad(std::basic_string_view<Char> prefix, std::basic_string_view<Char> body, const Conversion& conv,
              bool zeroPad) {
         size_t length = prefix.size() + body.size();
-        size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > length ? spec.width - length : 0;
-        if (spec.left) {
+        size_t fill = conv.width > 0 && static_cast<size_t>(conv.width) > length ? conv.width - length : 0;
+        if (conv.left) {
             m_out.append(prefix).append(body).append(fill, Char(' '));
         } else if (zeroPad) {
             m_out.append(prefix).append(fill, Char('0')).append(body);
@@ -200,11 +200,11 @@ private:
         return std::basic_string<Char>(ascii.begin(), ascii.end());
     }
 
-    void Integer(const Spec& spec) {
-        bool isSigned = spec.type == 'd' || spec.type == 'i';
+    void Integer(const Conversion& conv) {
+        bool isSigned = conv.type == 'd' || conv.type == 'i';
         uint64_t magnitude;
         bool negative = false;
-        switch (IntegerKind(spec.size)) {
+        switch (IntegerKind(conv.size)) {
         case ArgKind::Int64: {
             int64_t v = m_args.Int64();
             negative = isSigned && v < 0;
@@ -220,9 +220,9 @@ private:
         default: {
             int32_t raw = m_args.Int32();
             int64_t v;
-            if (spec.size == Size::Short)
+            if (conv.size == Size::Short)
                 v = isSigned ? static_cast<int16_t>(raw) : static_cast<uint16_t>(raw);
-            else if (spec.size == Size::Char)
+            else if (conv.size == Size::Char)
                 v = isSigned ? static_cast<int8_t>(raw) : static_cast<uint8_t>(raw);
             else
                 v = isSigned ? static_cast<int64_t>(raw) : static_cast<int64_t>(static_cast<uint32_t>(raw));
@@ -231,45 +231,45 @@ private:
             break;
         }
         }
-        unsigned base = spec.type == 'o' ? 8 : (spec.type == 'x' || spec.type == 'X') ? 16 : 10;
-        const char* digitSet = spec.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        unsigned base = conv.type == 'o' ? 8 : (conv.type == 'x' || conv.type == 'X') ? 16 : 10;
+        const char* digitSet = conv.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
         std::string digits;
         for (uint64_t v = magnitude; v; v /= base) digits.insert(digits.begin(), digitSet[v % base]);
-        int precision = spec.precision < 0 ? 1 : spec.precision;
+        int precision = conv.precision < 0 ? 1 : conv.precision;
         if (digits.size() < static_cast<size_t>(precision)) digits.insert(0, precision - digits.size(), '0');
         std::string prefix;
         if (isSigned) {
             if (negative) prefix = "-";
-            else if (spec.plus) prefix = "+";
-            else if (spec.space) prefix = " ";
+            else if (conv.plus) prefix = "+";
+            else if (conv.space) prefix = " ";
         }
-        if (spec.alt && magnitude != 0) {
-            if (spec.type == 'x') prefix = "0x";
-            if (spec.type == 'X') prefix = "0X";
+        if (conv.alt && magnitude != 0) {
+            if (conv.type == 'x') prefix = "0x";
+            if (conv.type == 'X') prefix = "0X";
         }
-        if (spec.alt && spec.type == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
-        Pad(Widen(prefix), Widen(digits), spec, spec.zero && !spec.left && spec.precision < 0);
+        if (conv.alt && conv.type == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+        Pad(Widen(prefix), Widen(digits), conv, conv.zero && !conv.left && conv.precision < 0);
     }
 
-    void Float(const Spec& spec) {
+    void Float(const Conversion& conv) {
         std::string conversion = "%";
-        if (spec.left) conversion += '-';
-        if (spec.plus) conversion += '+';
-        if (spec.space) conversion += ' ';
-        if (spec.alt) conversion += '#';
-        if (spec.zero) conversion += '0';
+        if (conv.left) conversion += '-';
+        if (conv.plus) conversion += '+';
+        if (conv.space) conversion += ' ';
+        if (conv.alt) conversion += '#';
+        if (conv.zero) conversion += '0';
         conversion += "*.*";
-        bool longDouble = spec.size == Size::LongDouble;
+        bool longDouble = conv.size == Size::LongDouble;
         if (longDouble) conversion += 'L';
-        conversion += spec.type;
-        int precision = spec.precision;  // negative: the conversion's default
+        conversion += conv.type;
+        int precision = conv.precision;  // negative: the conversion's default
         long double ld = 0;
         double d = 0;
         if (longDouble) ld = m_args.LongDouble();
         else d = m_args.Double();
         auto print = [&](char* buffer, size_t size) {
-            return longDouble ? std::snprintf(buffer, size, conversion.c_str(), spec.width, precision, ld)
-                              : std::snprintf(buffer, size, conversion.c_str(), spec.width, precision, d);
+            return longDouble ? std::snprintf(buffer, size, conversion.c_str(), conv.width, precision, ld)
+                              : std::snprintf(buffer, size, conversion.c_str(), conv.width, precision, d);
         };
         int length = print(nullptr, 0);
         if (length <= 0) return;
@@ -278,18 +278,18 @@ private:
         m_out.append(text.begin(), text.end());
     }
 
-    void Pointer(const Spec& spec) {
+    void Pointer(const Conversion& conv) {
         auto value = reinterpret_cast<uintptr_t>(m_args.Pointer());
         std::string digits;
         for (int shift = static_cast<int>(sizeof(void*)) * 8 - 4; shift >= 0; shift -= 4)
             digits += "0123456789ABCDEF"[(value >> shift) & 0xF];
-        Pad({}, Widen(digits), spec, false);
+        Pad({}, Widen(digits), conv, false);
     }
 
-    void Character(const Spec& spec) {
+    void Character(const Conversion& conv) {
         int32_t raw = m_args.Int32();
         std::basic_string<Char> text;
-        if (TakesWide<Char>(spec)) {
+        if (TakesWide<Char>(conv)) {
             char16_t unit = static_cast<char16_t>(raw);
             if constexpr (sizeof(Char) == 2) {
                 text += unit;
@@ -307,7 +307,7 @@ private:
                 text += byte < 0x80 ? static_cast<char16_t>(byte) : static_cast<char16_t>(utf::kReplacement);
             }
         }
-        Pad({}, text, spec, spec.zero && !spec.left);
+        Pad({}, text, conv, conv.zero && !conv.left);
     }
 
     // At most `limit` units of a terminated or `limit`-long string.
@@ -321,24 +321,24 @@ private:
         return {s, n};
     }
 
-    void String(const Spec& spec) {
+    void String(const Conversion& conv) {
         const void* arg = m_args.Pointer();
         std::basic_string<Char> converted;
         std::basic_string_view<Char> text;
         if (!arg) {
             converted = Widen("(null)");
             text = converted;
-        } else if (TakesWide<Char>(spec) == (sizeof(Char) == 2)) {
-            text = Bounded(static_cast<const Char*>(arg), spec.precision);
+        } else if (TakesWide<Char>(conv) == (sizeof(Char) == 2)) {
+            text = Bounded(static_cast<const Char*>(arg), conv.precision);
         } else if constexpr (sizeof(Char) == 2) {
-            converted = utf::Utf8ToUtf16(Bounded(static_cast<const char*>(arg), spec.precision));
+            converted = utf::Utf8ToUtf16(Bounded(static_cast<const char*>(arg), conv.precision));
             text = converted;
         } else {
-            converted = utf::Utf16ToUtf8(Bounded(static_cast<const char16_t*>(arg), spec.precision));
+            converted = utf::Utf16ToUtf8(Bounded(static_cast<const char16_t*>(arg), conv.precision));
             text = converted;
         }
-        if (spec.precision >= 0) text = text.substr(0, utf::CharBoundary(text, spec.precision));
-        Pad({}, text, spec, spec.zero && !spec.left);
+        if (conv.precision >= 0) text = text.substr(0, utf::CharBoundary(text, conv.precision));
+        Pad({}, text, conv, conv.zero && !conv.left);
     }
 
     std::basic_string<Char>& m_out;
@@ -357,8 +357,8 @@ bool FormatImpl(std::basic_string<Char>& out, const Char* format, ArgSource& arg
             continue;
         }
         ++p;
-        Spec spec;
-        if (!ParseSpec(p, spec) || !writer.Convert(spec)) return false;
+        Conversion conv;
+        if (!ParseConversion(p, conv) || !writer.Convert(conv)) return false;
     }
     return true;
 }
@@ -368,15 +368,15 @@ bool KindsImpl(const Char* format, std::vector<ArgKind>& kinds) {
     if (!format) return false;
     for (const Char* p = format; *p;) {
         if (*p++ != '%') continue;
-        Spec spec;
-        if (!ParseSpec(p, spec)) return false;
-        if (spec.widthStar) kinds.push_back(ArgKind::Int32);
-        if (spec.precisionStar) kinds.push_back(ArgKind::Int32);
-        if (spec.type == '%') continue;
-        if (IsInteger(spec.type)) kinds.push_back(IntegerKind(spec.size));
-        else if (IsFloat(spec.type))
-            kinds.push_back(spec.size == Size::LongDouble ? ArgKind::LongDouble : ArgKind::Double);
-        else if (spec.type == 'c' || spec.type == 'C') kinds.push_back(ArgKind::Int32);
+        Conversion conv;
+        if (!ParseConversion(p, conv)) return false;
+        if (conv.widthStar) kinds.push_back(ArgKind::Int32);
+        if (conv.precisionStar) kinds.push_back(ArgKind::Int32);
+        if (conv.type == '%') continue;
+        if (IsInteger(conv.type)) kinds.push_back(IntegerKind(conv.size));
+        else if (IsFloat(conv.type))
+            kinds.push_back(conv.size == Size::LongDouble ? ArgKind::LongDouble : ArgKind::Double);
+        else if (conv.type == 'c' || conv.type == 'C') kinds.push_back(ArgKind::Int32);
         else kinds.push_back(ArgKind::Pointer);
     }
     return true;
