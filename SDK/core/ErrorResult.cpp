@@ -3,6 +3,7 @@
 #include "SDK/core/DeviceMessageLibrary.h"
 #include "SDK/core/SdkModule.h"
 #include "SDK/core/SdkResources.h"
+#include "outside/QelParam2/QelParam2Interfaces.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Format.h"
 #include "platform/base/LocalMemory.h"
@@ -78,6 +79,6 @@ HRESULT ReportParamError(HRESULT code) {
                              nullptr);
     std::string text = n > 0 && buffer ? std::string(buffer, n) : qm::Format("Unknown error %#x\n", code);
     if (buffer) LocalFree(buffer);
-    PublishErrorInfo(CLSID_QelParamMember, text, kQelParameterIid);
+    PublishErrorInfo(CLSID_QelParamMember, text, IID_IQelParameter);
     return code;
 }

@@ -35,7 +35,6 @@ HRESULT ReportErrorInfo(HRESULT code, const char* text, std::string& status, DWO
 // thread's error object, under the parameter class and IQelParameter.
 HRESULT ReportParamError(HRESULT code);
 
-// The parameter objects' class and their interface IQelParameter (defined by
-// the outside parameter component), as their errors name them.
+// The parameter objects' class, as their errors name it (with their
+// interface IQelParameter, defined by the outside parameter component).
 inline constexpr CLSID CLSID_QelParamMember = qm::MakeGuid("2239D112-807D-4E27-9376-25E65A63C3AF");
-inline constexpr IID kQelParameterIid = qm::MakeGuid("D8DA140B-EC14-4576-81CE-EF2C9339168F");

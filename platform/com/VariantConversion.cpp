@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/com/Dispatch.h"
+#include "platform/com/RoundHalfEven.h"
 #include "platform/com/SafeArray.h"
 
 namespace {
@@ -32,14 +33,7 @@ struct Number {
     }
 };
 
-// Round half to even, as Automation does for reals going to integers.
-double RoundHalfEven(double d) {
-    double f = std::floor(d);
-    double diff = d - f;
-    if (diff > 0.5) return f + 1;
-    if (diff < 0.5) return f;
-    return std::fmod(f, 2.0) == 0 ? f : f + 1;
-}
+using qm::com::RoundHalfEven;
 
 // The number as a signed or unsigned integer within [lo, hi]; false: overflow.
 bool ToSigned(const Number& n, LONGLONG lo, LONGLONG hi, LONGLONG& out) {

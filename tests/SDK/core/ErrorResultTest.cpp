@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SDK/core/ErrorResult.h"
+#include "outside/QelParam2/QelParam2Interfaces.h"
 #include "SDK/core/OrvekQmLib.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Environment.h"
@@ -131,7 +132,7 @@ TEST(ReportParamError, CodeUnchangedWithTheMessageTableText) {
         PublishedError e = TakeErrorInfo();
         ASSERT_TRUE(e.present);
         EXPECT_EQ(e.description, c.text);
-        EXPECT_TRUE(e.guid == kQelParameterIid);
+        EXPECT_TRUE(e.guid == IID_IQelParameter);
     }
 }
 
