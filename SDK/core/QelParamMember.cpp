@@ -402,6 +402,8 @@ HRESULT CQelParamMember::GetRawValueGuarded(VARIANT* value) {
     try {
         return GetRawValue(value);
     } catch (...) {
+        CComVariant cached = CachedValue();  // what a failed get gives
+        cached.Detach(value);
         return Report(QELPARAM_E_EXCEPTION);
     }
 }
