@@ -14,6 +14,7 @@
 // and, where the class differs from the defaults below, hooks of the same
 // names in T (found through CRTP, so a plain member function of T hides the
 // default):
+//   CScopeAccessoryMembers& ScopeMembers();        // required: the five members
 //   const char* UnitText();                        // "" by default
 //   EnumStatus MountState(); void StoreMountState(EnumStatus, bool fire);
 //                                                  // the IsMounted member's value
@@ -29,6 +30,8 @@
 
 #include "SDK/accessories/AccessoryAlert.h"
 #include "SDK/accessories/DeviceCalls.h"
+#include "SDK/accessories/ParamMemberAccess.h"
+#include "SDK/accessories/ScopeAccessoryMembers.h"
 #include "SDK/accessories/ScopeAccessoryImpl.h"
 #include "SDK/core/DebugTrace.h"
 #include "SDK/core/SimulatorDevice.h"
@@ -61,6 +64,34 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override { return NewText(pVal, T::kAccessoryName); }
     HRESULT STDMETHODCALLTYPE get_Unit(BSTR* pVal) override { return NewText(pVal, Self()->UnitText()); }
+
+    // --- the parameter members and their hidden twins ---------------------------
+    HRESULT STDMETHODCALLTYPE get_Value(VARIANT* pVal) override {
+        return qm::sdk::MemberAsVariant(Members().m_Value, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE put_Value(VARIANT newVal) override { return Members().m_Value.put_Value(newVal); }
+    HRESULT STDMETHODCALLTYPE get_LowerLimit(VARIANT* pVal) override {
+        return qm::sdk::MemberAsVariant(Members().m_LowerLimit, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get__LowerLimit(LONG* pVal) override { return CachedTwin(Members().m_LowerLimit, pVal); }
+    HRESULT STDMETHODCALLTYPE put__LowerLimit(LONG newVal) override { return StoreTwin(Members().m_LowerLimit, newVal); }
+    HRESULT STDMETHODCALLTYPE get_UpperLimit(VARIANT* pVal) override {
+        return qm::sdk::MemberAsVariant(Members().m_UpperLimit, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get__UpperLimit(LONG* pVal) override { return CachedTwin(Members().m_UpperLimit, pVal); }
+    HRESULT STDMETHODCALLTYPE put__UpperLimit(LONG newVal) override { return StoreTwin(Members().m_UpperLimit, newVal); }
+    HRESULT STDMETHODCALLTYPE get_ValuePerUnit(VARIANT* pVal) override {
+        return qm::sdk::MemberAsVariant(Members().m_ValuePerUnit, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get__ValuePerUnit(LONG* pVal) override {
+        return CachedTwin(Members().m_ValuePerUnit, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE put__ValuePerUnit(LONG newVal) override {
+        return StoreTwin(Members().m_ValuePerUnit, newVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_IsMounted(VARIANT* pVal) override {
+        return qm::sdk::MemberAsVariant(Members().m_IsMounted, pVal);
+    }
 
     // --- the mount probe and its state ---------------------------------------
     HRESULT STDMETHODCALLTYPE get__IsMounted(EnumStatus* pVal) override {
@@ -114,6 +145,8 @@ public:
 
     // --- defaults of the hooks -------------------------------------------------
     const char* UnitText() { return ""; }
+    EnumStatus MountState() { return static_cast<EnumStatus>(qm::sdk::CachedLong(Members().m_IsMounted)); }
+    void StoreMountState(EnumStatus state, bool fire) { qm::sdk::StoreLong(Members().m_IsMounted, state, fire); }
     HRESULT BeforeMountProbe(IDevice*, EnumStatus&, bool& done) {
         done = false;
         return S_OK;
@@ -130,6 +163,19 @@ protected:
     ~IScopeAccessoryMembersImpl() = default;
 
     T* Self() { return static_cast<T*>(this); }
+    CScopeAccessoryMembers& Members() { return Self()->ScopeMembers(); }
+
+    // A read-only member's hidden get: its cached value.
+    HRESULT CachedTwin(CQelParamMember& member, LONG* pVal) {
+        if (pVal == nullptr) return this->ReportError(E_POINTER, "");
+        *pVal = qm::sdk::CachedLong(member);
+        return S_OK;
+    }
+    // Its hidden put: the owner's store, with ValueChanged.
+    HRESULT StoreTwin(CQelParamMember& member, LONG value) {
+        qm::sdk::StoreLong(member, value, true);
+        return S_OK;
+    }
 
     // Maps a mounted-type number to the mount state, recording the class's
     // type; false for a number the class does not know (nothing recorded).

@@ -60,7 +60,7 @@ TEST_F(AccessoryFramework, LinkingSetsAndEmptiesTheStatusText) {
     EXPECT_EQ(accessory->ControllerType(), QM_Controller);
     ASSERT_EQ(accessory->put__Device(nullptr), S_OK);
     EXPECT_EQ(accessory->StatusText(), "Not connected.");
-    EXPECT_EQ(accessory->mountState, StatusUnknown);
+    EXPECT_EQ(accessory->MountState(), StatusUnknown);
 }
 
 TEST_F(AccessoryFramework, DeviceGetReportsTheLinkState) {
@@ -79,11 +79,11 @@ TEST_F(AccessoryFramework, LinkingTheSameDeviceAgainDoesNothing) {
     device->ClearCommands();
     const int links = accessory->links;
     SetErrorInfo(0, nullptr);
-    accessory->mountState = StatusTrue;
+    accessory->StoreMountState(StatusTrue, false);
     EXPECT_EQ(accessory->put__Device(device), S_OK);
     EXPECT_TRUE(device->Commands().empty());
     EXPECT_EQ(accessory->links, links);
-    EXPECT_EQ(accessory->mountState, StatusTrue);
+    EXPECT_EQ(accessory->MountState(), StatusTrue);
     EXPECT_EQ(ErrorDescription(), "<none>");
 }
 
@@ -122,13 +122,13 @@ TEST_P(MountProbe, ReadsTypeThenRange) {
     accessory->put__Device(device);
     device->ClearCommands();
     alerts.clear();
-    accessory->mountState = StatusUnknown;
+    accessory->StoreMountState(StatusUnknown, false);
     accessory->mountType = -1;
 
     EnumStatus state = StatusUnknown;
     EXPECT_EQ(accessory->get__IsMounted(&state), c.result);
     EXPECT_EQ(state, c.result == S_OK ? c.state : (c.state == StatusTrue ? StatusTrue : StatusFalse));
-    EXPECT_EQ(accessory->mountState, c.state);
+    EXPECT_EQ(accessory->MountState(), c.state);
     EXPECT_EQ(accessory->mountType, c.mountType);
     EXPECT_EQ(device->Commands(), c.commands);
     EXPECT_EQ(int(alerts.size()), c.alerts);
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AccessoryFramework, SimulatorDigitZeroIsNotMounted) {
     simulator::Simulator().accessoryString[3] = '0';
     accessory->put__Device(device);
-    EXPECT_EQ(accessory->mountState, StatusFalse);
+    EXPECT_EQ(accessory->MountState(), StatusFalse);
     EXPECT_EQ(device->Commands(), kTypeOnly);
 }
 
@@ -178,7 +178,7 @@ TEST_F(AccessoryFramework, UnlinkingProbesWithoutDeviceAndStillSucceeds) {
 
 TEST_F(AccessoryFramework, StatusLinesFollowTheCommonShape) {
     accessory->put__Device(device);  // mounted (digit 1)
-    ASSERT_EQ(accessory->mountState, StatusTrue);
+    ASSERT_EQ(accessory->MountState(), StatusTrue);
     device->ClearCommands();
 
     EXPECT_EQ(Line("DEVICE VALUE: TEST VALUE     12"), S_OK);
@@ -190,9 +190,9 @@ TEST_F(AccessoryFramework, StatusLinesFollowTheCommonShape) {
     Line("DEVICE VALUE: TEST ISMOUNTED 1");
     EXPECT_EQ(accessory->mountEvents, 0) << "unchanged state, no event";
     Line("DEVICE VALUE: TEST ISMOUNTED 7");
-    EXPECT_EQ(accessory->mountState, StatusTrue) << "an unknown type is ignored";
+    EXPECT_EQ(accessory->MountState(), StatusTrue) << "an unknown type is ignored";
     Line("DEVICE VALUE: TEST ISMOUNTED 0");
-    EXPECT_EQ(accessory->mountState, StatusFalse);
+    EXPECT_EQ(accessory->MountState(), StatusFalse);
     EXPECT_EQ(accessory->mountEvents, 1);
     EXPECT_EQ(accessory->mountType, 0);
 
@@ -200,7 +200,7 @@ TEST_F(AccessoryFramework, StatusLinesFollowTheCommonShape) {
     EXPECT_TRUE(accessory->valueLines.empty()) << "value lines need a mounted accessory";
     Line("DEVICE INFO: ISMOUNTED CHANGED");
     EXPECT_EQ(device->Commands(), kTypeAndRange);
-    EXPECT_EQ(accessory->mountState, StatusTrue);
+    EXPECT_EQ(accessory->MountState(), StatusTrue);
 }
 
 TEST_F(AccessoryFramework, ConstantsAndNullPointers) {
@@ -226,6 +226,27 @@ TEST_F(AccessoryFramework, ReportErrorRebasesWithTheGivenText) {
     EXPECT_EQ(ErrorDescription(), "controller refused");
     EXPECT_EQ(accessory->ReportError(E_INVALIDARG, ""), E_INVALIDARG);
     EXPECT_EQ(accessory->StatusText(), "controller refused") << "outside codes leave the text";
+}
+
+TEST_F(AccessoryFramework, ReadOnlyTwinsStoreIntoTheirMembers) {
+    LONG value = 0;
+    ASSERT_EQ(accessory->get__UpperLimit(&value), S_OK);
+    EXPECT_EQ(value, 100) << "the class's default";
+    EXPECT_EQ(accessory->put__UpperLimit(500), S_OK);
+    EXPECT_EQ(accessory->put__LowerLimit(-7), S_OK);
+    ASSERT_EQ(accessory->get__UpperLimit(&value), S_OK);
+    EXPECT_EQ(value, 500);
+    ASSERT_EQ(accessory->get__LowerLimit(&value), S_OK);
+    EXPECT_EQ(value, -7);
+    EXPECT_EQ(accessory->get__ValuePerUnit(nullptr), E_POINTER);
+
+    VARIANT member;
+    ASSERT_EQ(accessory->get_IsMounted(&member), S_OK);
+    ASSERT_EQ(member.vt, VT_DISPATCH);
+    CComPtr<IQelParameter> parameter;
+    EXPECT_EQ(member.pdispVal->QueryInterface(IID_IQelParameter, reinterpret_cast<void**>(&parameter)), S_OK);
+    VariantClear(&member);
+    EXPECT_EQ(accessory->get_Value(nullptr), E_POINTER);
 }
 
 TEST(TurretAccessory, ForwardAndReverseSendTheLetterCommands) {

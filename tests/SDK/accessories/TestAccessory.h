@@ -16,39 +16,23 @@ inline constexpr CLSID CLSID_TestAccessory = qm::MakeGuid("6D0F3C2A-8E51-4B7A-9C
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-// The members whose shape belongs to each class (or to the parameter
-// members), answered E_NOTIMPL here.
-#define QM_TEST_ACCESSORY_CLASS_MEMBERS                                                          \
-    HRESULT STDMETHODCALLTYPE get_Value(VARIANT*) override { return E_NOTIMPL; }                 \
-    HRESULT STDMETHODCALLTYPE put_Value(VARIANT) override { return E_NOTIMPL; }                  \
-    HRESULT STDMETHODCALLTYPE get__Value(LONG*) override { return E_NOTIMPL; }                   \
-    HRESULT STDMETHODCALLTYPE put__Value(LONG) override { return E_NOTIMPL; }                    \
-    HRESULT STDMETHODCALLTYPE get_LowerLimit(VARIANT*) override { return E_NOTIMPL; }            \
-    HRESULT STDMETHODCALLTYPE get__LowerLimit(LONG*) override { return E_NOTIMPL; }              \
-    HRESULT STDMETHODCALLTYPE put__LowerLimit(LONG) override { return E_NOTIMPL; }               \
-    HRESULT STDMETHODCALLTYPE get_UpperLimit(VARIANT*) override { return E_NOTIMPL; }            \
-    HRESULT STDMETHODCALLTYPE get__UpperLimit(LONG*) override { return E_NOTIMPL; }              \
-    HRESULT STDMETHODCALLTYPE put__UpperLimit(LONG) override { return E_NOTIMPL; }               \
-    HRESULT STDMETHODCALLTYPE get_ValuePerUnit(VARIANT*) override { return E_NOTIMPL; }          \
-    HRESULT STDMETHODCALLTYPE get__ValuePerUnit(LONG*) override { return E_NOTIMPL; }            \
-    HRESULT STDMETHODCALLTYPE put__ValuePerUnit(LONG) override { return E_NOTIMPL; }             \
-    HRESULT STDMETHODCALLTYPE get_IsMounted(VARIANT*) override { return E_NOTIMPL; }
+// The members whose shape belongs to each class, answered E_NOTIMPL here.
+#define QM_TEST_ACCESSORY_CLASS_MEMBERS                                        \
+    HRESULT STDMETHODCALLTYPE get__Value(LONG*) override { return E_NOTIMPL; } \
+    HRESULT STDMETHODCALLTYPE put__Value(LONG) override { return E_NOTIMPL; }
+
+inline const ScopeMemberRanges kTestRanges = {{0, 0, 100, 1}, {0, -100000, 100000, 1}, {100, -100000, 100000, 1},
+                                              {1, 1, 1000, 1}};
 
 // What the tests watch: the mount state with its events, the type and range
 // the probe recorded, the value lines seen.
 struct TestAccessoryState {
-    EnumStatus mountState = StatusUnknown;
     int mountEvents = 0;
     long mountType = -1;
     std::vector<std::string> ranges;
     std::vector<std::string> valueLines;
     int links = 0;
 
-    EnumStatus MountState() { return mountState; }
-    void StoreMountState(EnumStatus state, bool fire) {
-        mountState = state;
-        if (fire) ++mountEvents;
-    }
     MountKind ClassifyMountType(long type) {
         if (type == 0) return MountKind::NotMounted;
         return type == 1 || type == 2 ? MountKind::Mounted : MountKind::Unknown;
@@ -85,19 +69,25 @@ public:
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
     QM_TEST_ACCESSORY_CONSTANTS
+    using Base = IScopeAccessoryMembersImpl<CTestAccessory, IVolumeAccessory, &IID_IVolumeAccessory>;
     const char* UnitText() { return "um"; }
+    CScopeAccessoryMembers& ScopeMembers() { return m_scope; }
+    void StoreMountState(EnumStatus state, bool fire) {
+        Base::StoreMountState(state, fire);
+        if (fire) ++mountEvents;
+    }
 
     using TestAccessoryState::AfterLink;
     using TestAccessoryState::ApplyRangeReply;
     using TestAccessoryState::ClassifyMountType;
-    using TestAccessoryState::MountState;
     using TestAccessoryState::OnValueLine;
     using TestAccessoryState::RecordMountType;
-    using TestAccessoryState::StoreMountState;
 
     QM_TEST_ACCESSORY_CLASS_MEMBERS
     HRESULT STDMETHODCALLTYPE Increase() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Decrease() override { return E_NOTIMPL; }
+
+    CScopeAccessoryMembers m_scope{static_cast<IVolumeAccessory*>(this), kTestRanges};
 };
 
 class CTestTurret : public CComObjectRootEx<CComMultiThreadModel>,
@@ -111,15 +101,15 @@ public:
     END_COM_MAP()
     QM_TEST_ACCESSORY_CONSTANTS
 
-    EnumStatus MountState() { return mountState; }
-    void StoreMountState(EnumStatus state, bool) { mountState = state; }
-    EnumStatus mountState = StatusUnknown;
+    CScopeAccessoryMembers& ScopeMembers() { return m_scope; }
 
     QM_TEST_ACCESSORY_CLASS_MEMBERS
     HRESULT STDMETHODCALLTYPE get_Position(VARIANT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_Position(VARIANT) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get__Position(LONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put__Position(LONG) override { return E_NOTIMPL; }
+
+    CScopeAccessoryMembers m_scope{static_cast<ITurretAccessory*>(this), kTestRanges};
 };
 #pragma GCC diagnostic pop
 
