@@ -3,21 +3,11 @@
 #include <array>
 
 #include "SDK/core/CommandLanguage.h"
+#include "tests/emulator/ModelReplies.h"
 
 namespace qm::emulator {
 
 using namespace qm::cmdlang;
-
-namespace {
-
-constexpr char kCommandError = '1';
-constexpr char kNotConnected = '5';
-
-std::vector<std::string> Refuse(std::string_view command, char digit) {
-    return {MakeReplyLine(ReplyKind::Refused, CodeOf(command), std::string(1, digit))};
-}
-
-}  // namespace
 
 ControllerModel::ControllerModel(int controllerType, std::string accessoryString,
                                  const std::map<int, int>& relayUnits)
@@ -27,7 +17,7 @@ ControllerModel::ControllerModel(int controllerType, std::string accessoryString
 }
 
 std::span<const ControllerModel::Row> ControllerModel::Rows() {
-    static const std::array<Row, 25> rows{{
+    static const std::array<Row, 22> rows{{
         {"rWHO", &ControllerModel::ReadWho},
         {"cTRN", &ControllerModel::Relay},
         {"rIFA", &ControllerModel::ReadAccessory},
@@ -49,10 +39,7 @@ std::span<const ControllerModel::Row> ControllerModel::Rows() {
         {"cOIS", &ControllerModel::Done},
         {"cGAF", &ControllerModel::Done},
         {"cLRJ", &ControllerModel::Done},
-        {"cZMA", &ControllerModel::Move},
-        {"fZMA", &ControllerModel::Move},
-        {"cZMB", &ControllerModel::Move},
-        {"fZMB", &ControllerModel::Move},
+        {"rRAR", &ControllerModel::ReadNosepiecePosition},
     }};
     return rows;
 }
@@ -64,6 +51,10 @@ ControllerModel* ControllerModel::Unit(int port) {
 
 std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (command.size() < kHeadLength) return {};
+    if (auto focus = m_focus.Answer(command, FocusDriveType())) {
+        m_statusTouched = true;
+        return *focus;
+    }
     for (const Row& row : Rows())
         if (command.substr(0, kHeadLength) == row.head) return (this->*row.handler)(command);
     return Refuse(command, kCommandError);
@@ -98,7 +89,7 @@ bool IsLampKind(char digit) { return digit == '7' || digit == '8'; }
 
 std::vector<std::string> ControllerModel::ReadAccessory(std::string_view command) {
     std::string_view n = Selector(command);
-    if (n.empty()) return Refuse(command, '2');
+    if (n.empty()) return Refuse(command, kParameterError);
     // Accessories without a composition digit (the letters) are not mounted.
     int position = AccessoryPosition(n[0]);
     char digit = position >= 0 && static_cast<std::size_t>(position) < m_accessoryString.size()
@@ -109,13 +100,14 @@ std::vector<std::string> ControllerModel::ReadAccessory(std::string_view command
 
 std::vector<std::string> ControllerModel::ReadAccessoryRange(std::string_view command) {
     std::string_view n = Selector(command);
-    if (n.empty()) return Refuse(command, '2');
+    if (n.empty()) return Refuse(command, kParameterError);
+    if (n == "8") return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), m_focus.RangeText())};
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":1,5,1")};
 }
 
 std::vector<std::string> ControllerModel::ReadElement(std::string_view command) {
     std::string_view n = Selector(command);
-    if (n.empty()) return Refuse(command, '2');
+    if (n.empty()) return Refuse(command, kParameterError);
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":1001200230034004")};
 }
 
@@ -148,10 +140,24 @@ std::vector<std::string> ControllerModel::Done(std::string_view command) {
     return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
 }
 
-std::vector<std::string> ControllerModel::Move(std::string_view command) {
-    if (CommandKindOf(command) == CommandKind::Overlapped)
-        return {MakeReplyLine(ReplyKind::Accepted, CodeOf(command)), MakeReplyLine(ReplyKind::Done, CodeOf(command))};
-    return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+std::vector<std::string> ControllerModel::ReadNosepiecePosition(std::string_view command) {
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), "1")};
+}
+
+FocusDrive ControllerModel::FocusDriveType() const {
+    constexpr std::size_t kFocusPosition = 5;
+    char digit = kFocusPosition < m_accessoryString.size() ? m_accessoryString[kFocusPosition] : '0';
+    if (digit == '1') return FocusDrive::Focus;
+    if (digit == '2') return FocusDrive::Autofocus;
+    return FocusDrive::None;
+}
+
+std::vector<StatusEdit> ControllerModel::StatusBytes() const { return m_focus.StatusBytes(FocusDriveType()); }
+
+std::vector<StatusEdit> ControllerModel::TakeStatusChanges() {
+    if (!m_statusTouched) return {};
+    m_statusTouched = false;
+    return StatusBytes();
 }
 
 std::vector<std::string> ControllerModel::Relay(std::string_view command) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "tests/emulator/EmulatedDeviceConfig.h"
+#include "tests/emulator/ExchangeScript.h"
+#include "tests/emulator/FocusModel.h"
 
 namespace qm::emulator {
 
@@ -28,6 +30,14 @@ public:
     void SetAccessoryString(std::string value) { m_accessoryString = std::move(value); }
     // The unit behind the given relay port, or null.
     ControllerModel* Unit(int port);
+    FocusModel& Focus() { return m_focus; }
+    // The focus drive the composition reports.
+    FocusDrive FocusDriveType() const;
+    // The status bytes the controller's own state sets (the focus drive's).
+    std::vector<StatusEdit> StatusBytes() const;
+    // Those bytes when a command since the last call may have changed them,
+    // else none; bytes a test scripted stay until the model's state moves.
+    std::vector<StatusEdit> TakeStatusChanges();
 
 private:
     using Handler = std::vector<std::string> (ControllerModel::*)(std::string_view command);
@@ -46,13 +56,15 @@ private:
     std::vector<std::string> ReadVersion(std::string_view command);
     std::vector<std::string> ReadPassword(std::string_view command);
     std::vector<std::string> Done(std::string_view command);
-    std::vector<std::string> Move(std::string_view command);
+    std::vector<std::string> ReadNosepiecePosition(std::string_view command);
     std::vector<std::string> Relay(std::string_view command);
 
     int m_controllerType;
     std::string m_accessoryString;
     std::string m_password;
     std::map<int, std::unique_ptr<ControllerModel>> m_units;
+    FocusModel m_focus;
+    bool m_statusTouched = false;
 };
 
 }  // namespace qm::emulator

@@ -51,6 +51,8 @@ EmulatedDevice::EmulatedDevice(Emulator& owner, EmulatedDeviceConfig config)
       m_model(m_config.controllerType, m_config.accessoryString, m_config.relayUnits) {
     if (m_config.instance < 0 || m_config.instance > 9999)
         throw std::runtime_error("emulator: the instance number must lie in 0-9999");
+    // The block starts with what the controller's state reports (its focus drive).
+    for (const StatusEdit& edit : m_model.StatusBytes()) m_status[edit.offset] = edit.value;
 }
 
 EmulatedDevice::~EmulatedDevice() = default;
@@ -292,6 +294,7 @@ void EmulatedDevice::HandleCommand(Connection& connection, uint32_t id, std::str
         for (ReplyLine& line : *exchange.reply) lines.push_back(std::move(line));
     } else {
         for (std::string& line : m_model.Answer(command)) lines.push_back(ReplyLine::Raw(std::move(line)));
+        ApplyStatusEditsLocked(m_model.TakeStatusChanges());
     }
     QueueLinesLocked(std::move(lines), exchange.notReadyReads);
     m_changed.notify_all();

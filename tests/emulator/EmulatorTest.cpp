@@ -192,7 +192,7 @@ TEST_F(EmulatorTest, CommandRulesMatchByPatternAndCount) {
     const std::pair<const char*, std::vector<std::string>> steps[] = {
         {"cZMA1", {"nZMA2\r\n"}},
         {"fZMA2", {"nZMA2\r\n"}},
-        {"cZMA3", {"oZMA\r\n"}},  // the rule is used up; the model answers
+        {"cZMA       3,1", {"oZMA\r\n"}},  // the rule is used up; the model answers
         {"rWHO", {"xWHO\r\n", "aWHO1411111000000000\r\n"}},
         {"rWHO1", {"aWHO1411111000000000\r\n"}},  // exact patterns match exact texts only
     };
