@@ -82,6 +82,7 @@ public:
     HANDLE PortHandle() const { return m_port; }
     void SetControllerType(LONG type) { m_controllerType = type; }
     LONG ControllerType() const { return m_controllerType; }
+    LONG FirmwareVersion() const { return m_firmwareVersion; }
     void SetFirmwareVersion(LONG version) { m_firmwareVersion = version; }
     void SetCompletionWait(LONG wait) { m_completionWait = wait; }
     void SetObjectiveCodeOffset(LONG offset) { m_objectiveOffset = offset; }
