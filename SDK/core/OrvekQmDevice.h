@@ -72,6 +72,8 @@ public:
 
     // Slot, device path and close event; before FinalConstruct.
     void SetDeviceIndex(LONG slot);
+    // The device list's slot is its index in the list.
+    void SetItemIndex(int index) { SetDeviceIndex(index); }
     HRESULT FinalConstruct();
     void FinalRelease();
 
@@ -142,9 +144,11 @@ public:
 
     HRESULT ReportError(HRESULT code, const char* text = nullptr) { return m_engine.ReportError(code, text); }
 
+    // One device log line of this device (the list logs through slot 0).
+    void WriteLog(const char* function, const char* text, LONG level) override;
+
 private:
     // --- IDeviceEngineHost ---------------------------------------------------
-    void WriteLog(const char* function, const char* text, LONG level) override;
     void FireStatusLine(const std::string& line) override;
     HRESULT ReadStatusValue(LONG position, LONG* value) override;
     void GetLastStatusBlock(BYTE block[qm::engine::kStatusBlockBytes]) override;
