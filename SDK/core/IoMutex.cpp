@@ -1,0 +1,3 @@
+#include "SDK/core/IoMutex.h"
+
+HANDLE g_hIOMutex = nullptr;

@@ -1,0 +1,67 @@
+// The module's class table: 34 rows, each bound to its registry resource.
+// A class whose implementation is not part of the module yet keeps its row
+// and its registration, and its class object cannot be made
+// (CLASS_E_CLASSNOTAVAILABLE). Building a class in is one line: replace
+//     QM_PENDING_CLASS(CLSID_ZDrive, 103)
+// with
+//     QM_CLASS(CLSID_ZDrive, 103, CZDrive)
+// (the root object and the device list declare DECLARE_QEL_SINGLETON, so
+// their rows get the one-per-process factory).
+#include "SDK/core/OrvekQmClassTable.h"
+
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmRegistration.h"
+
+namespace {
+
+HRESULT ClassNotAvailable(void*, REFIID, LPVOID* result) {
+    if (result != nullptr) *result = nullptr;
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+}  // namespace
+
+#define QM_CLASS(clsid, resource, T)                                                                 \
+    {&(clsid), &UpdateOrvekQmResource<resource>, T::_ClassFactoryCreatorClass::CreateInstance,       \
+     T::_CreatorClass::CreateInstance, nullptr, 0, T::GetObjectDescription, T::GetCategoryMap, T::ObjectMain},
+#define QM_PENDING_CLASS(clsid, resource) \
+    {&(clsid), &UpdateOrvekQmResource<resource>, &ClassNotAvailable, &ClassNotAvailable, nullptr, 0, nullptr, nullptr, nullptr},
+
+BEGIN_OBJECT_MAP(ObjectMap)
+    QM_PENDING_CLASS(CLSID_OrvekQm, 128)
+    QM_PENDING_CLASS(CLSID_OrvekQmDevice, 101)
+    QM_PENDING_CLASS(CLSID_OrvekQmDevices, 102)
+    QM_PENDING_CLASS(CLSID_Database, 127)
+    QM_PENDING_CLASS(CLSID_DICPrism, 106)
+    QM_PENDING_CLASS(CLSID_Nosepiece, 108)
+    QM_PENDING_CLASS(CLSID_Objective, 109)
+    QM_PENDING_CLASS(CLSID_Objectives, 110)
+    QM_PENDING_CLASS(CLSID_DbObjective, 117)
+    QM_PENDING_CLASS(CLSID_DbObjectives, 118)
+    QM_PENDING_CLASS(CLSID_FilterBlock, 111)
+    QM_PENDING_CLASS(CLSID_FilterBlocks, 112)
+    QM_PENDING_CLASS(CLSID_FilterBlockCassette, 113)
+    QM_PENDING_CLASS(CLSID_DbFilterBlock, 119)
+    QM_PENDING_CLASS(CLSID_DbFilterBlocks, 120)
+    QM_PENDING_CLASS(CLSID_DbExcitationFilter, 121)
+    QM_PENDING_CLASS(CLSID_DbExcitationFilters, 122)
+    QM_PENDING_CLASS(CLSID_DbBarrierFilter, 123)
+    QM_PENDING_CLASS(CLSID_DbBarrierFilters, 124)
+    QM_PENDING_CLASS(CLSID_DbDichroicMirror, 125)
+    QM_PENDING_CLASS(CLSID_DbDichroicMirrors, 126)
+    QM_PENDING_CLASS(CLSID_ZDrive, 103)
+    QM_PENDING_CLASS(CLSID_DiaLamp, 104)
+    QM_PENDING_CLASS(CLSID_EpiLamp, 105)
+    QM_PENDING_CLASS(CLSID_NDFilter, 107)
+    QM_PENDING_CLASS(CLSID_EpiShutter, 115)
+    QM_PENDING_CLASS(CLSID_Presets, 116)
+    QM_PENDING_CLASS(CLSID_EpiApertureStop, 114)
+    QM_PENDING_CLASS(CLSID_DbObjectiveModel, 129)
+    QM_PENDING_CLASS(CLSID_DbObjectiveModels, 130)
+    QM_PENDING_CLASS(CLSID_DbObjectiveType, 131)
+    QM_PENDING_CLASS(CLSID_DbObjectiveTypes, 132)
+    QM_PENDING_CLASS(CLSID_DbObjectiveDic, 133)
+    QM_PENDING_CLASS(CLSID_DbObjectiveDics, 134)
+END_OBJECT_MAP()
+
+_ATL_OBJMAP_ENTRY* OrvekQmClassTable() { return ObjectMap; }

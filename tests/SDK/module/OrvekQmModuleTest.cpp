@@ -1,0 +1,165 @@
+// The OrvekQm module as a process loads it: start-up and shut-down, the
+// registry entries it writes and removes, and its class objects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SDK/core/OrvekQmGuids.h"
+#include "platform/atl/Atl.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/FileAttributes.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Module.h"
+#include "platform/base/Registry.h"
+#include "platform/com/RegistryText.h"
+#include "platform/base/Utf.h"
+
+namespace {
+
+using qm::com::ReadRegistryText;
+using qm::com::RegistryKeyExists;
+
+std::u16string ClassKey(REFCLSID clsid) { return u"CLSID\\" + qm::GuidToWString(clsid); }
+const std::u16string kTypeLibKey = u"TypeLib\\" + qm::GuidToWString(LIBID_ORVEKQMLib);
+
+// The module loaded for the test's lifetime.
+class OrvekQmModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_module = LoadLibraryA("OrvekQm");
+        ASSERT_NE(m_module, nullptr);
+        char path[1024] = {};
+        GetModuleFileNameA(m_module, path, sizeof path);
+        m_path = qm::utf::Utf8ToUtf16(path);
+    }
+    void TearDown() override {
+        if (m_module != nullptr) FreeLibrary(m_module);
+    }
+
+    HRESULT Call(const char* name) {
+        auto entry = GetProcAddressAs<HRESULT (*)()>(m_module, name);
+        return entry != nullptr ? entry() : E_FAIL;
+    }
+    HRESULT GetClassObject(REFCLSID clsid, IClassFactory** factory) {
+        auto entry = GetProcAddressAs<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(m_module, "DllGetClassObject");
+        return entry(clsid, IID_IClassFactory, reinterpret_cast<void**>(factory));
+    }
+
+    HMODULE m_module = nullptr;
+    std::u16string m_path;
+};
+
+TEST_F(OrvekQmModule, RegistersEachClassInItsForm) {
+    ASSERT_EQ(Call("DllRegisterServer"), S_OK);
+
+    struct Case {
+        const char16_t* progId;
+        CLSID clsid;
+        const char16_t* description;
+        bool maker;  // CurVer, Programmable, TypeLib and "Both"
+    };
+    const Case cases[] = {
+        {u"Orvek.QmMic.DicPrism", CLSID_DICPrism, u"DicPrism Class", true},
+        {u"Orvek.QmMic.ZDrive", CLSID_ZDrive, u"ZDrive Class", true},
+        {u"Orvek.QmMic.OrvekQm", CLSID_OrvekQm, u"OrvekQm Class", true},
+        {u"Orvek.QmMic.OrvekQmDevices", CLSID_OrvekQmDevices, u"OrvekQmDevices Class", true},
+        {u"QmMic.DbObjectiveModel", CLSID_DbObjectiveModel, u"DbObjectiveModel \\xff\\xff\\xff", false},
+        {u"QmMic.DbObjectiveDics", CLSID_DbObjectiveDics, u"DbObjectiveDics \\xff\\xff\\xff", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qm::utf::Utf16ToUtf8(c.progId));
+        const std::u16string p = c.progId;
+        const std::u16string versioned = p + u".1";
+        const std::u16string id = qm::GuidToWString(c.clsid);
+        const std::u16string key = ClassKey(c.clsid);
+
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, versioned), c.description);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, versioned + u"\\CLSID"), id);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, p), c.description);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, p + u"\\CLSID"), id);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, key), c.description);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, key + u"\\ProgID"), versioned);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, key + u"\\VersionIndependentProgID"), p);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, key + u"\\InprocServer32"), m_path);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, key + u"\\InprocServer32", u"ThreadingModel"),
+                  c.maker ? u"Both" : u"both");
+        EXPECT_EQ(RegistryKeyExists(HKEY_CLASSES_ROOT, key + u"\\Programmable"), c.maker);
+        if (c.maker) {
+            EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, p + u"\\CurVer"), versioned);
+            EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, key + u"\\TypeLib"), qm::GuidToWString(LIBID_ORVEKQMLib));
+        } else {
+            EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, p + u"\\CurVer"));
+            EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, key + u"\\TypeLib"));
+        }
+    }
+
+    // Every row of the table, each under a class id of its own, and the type library.
+    HKEY classes = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &classes), ERROR_SUCCESS);
+    DWORD subKeys = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(classes, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(classes);
+    EXPECT_EQ(subKeys, 34u);
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, kTypeLibKey + u"\\1.0"));
+}
+
+TEST_F(OrvekQmModule, UnregisteringRemovesItsOwnKeysOnly) {
+    const CLSID other = qm::MakeGuid("6A0B7E52-93C1-4D8A-B2F4-1C5E9D3A7B60");
+    ASSERT_EQ(qm::com::WriteRegistryText(HKEY_CLASSES_ROOT, ClassKey(other), nullptr, u"Someone else's class"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(Call("DllRegisterServer"), S_OK);
+    ASSERT_EQ(Call("DllUnregisterServer"), S_OK);
+
+    for (const char16_t* progId : {u"Orvek.QmMic.DicPrism", u"Orvek.QmMic.DicPrism.1", u"QmMic.DbObjectiveModel",
+                                   u"QmMic.DbObjectiveModel.1"}) {
+        SCOPED_TRACE(qm::utf::Utf16ToUtf8(progId));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, progId));
+    }
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, ClassKey(CLSID_DICPrism)));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, ClassKey(CLSID_DbObjectiveModel)));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, kTypeLibKey));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, ClassKey(other)));
+
+    // Alone under CLSID, the key itself still stays.
+    ASSERT_EQ(qm::com::DeleteRegistryTree(HKEY_CLASSES_ROOT, ClassKey(other)), ERROR_SUCCESS);
+    ASSERT_EQ(Call("DllRegisterServer"), S_OK);
+    ASSERT_EQ(Call("DllUnregisterServer"), S_OK);
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
+}
+
+TEST_F(OrvekQmModule, ClassesNotBuiltInAreRefusedCleanly) {
+    ASSERT_EQ(Call("DllRegisterServer"), S_OK);
+    for (const CLSID& clsid : {CLSID_ZDrive, CLSID_DbObjectiveModel, qm::MakeGuid("6A0B7E52-93C1-4D8A-B2F4-1C5E9D3A7B61")}) {
+        IClassFactory* factory = reinterpret_cast<IClassFactory*>(0x10);
+        EXPECT_EQ(GetClassObject(clsid, &factory), CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(factory, nullptr);
+    }
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    IUnknown* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_ZDrive, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(object, nullptr);
+    CoUninitialize();
+    EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
+}
+
+TEST_F(OrvekQmModule, StartsInTheUsersFolderAndTracesItsShutDown) {
+    char appData[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE));
+    const DWORD attributes = GetFileAttributesA((std::string(appData) + "\\Orvek\\QM").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    qm::debugout::Capture capture;
+    FreeLibrary(m_module);
+    m_module = nullptr;
+    const std::vector<std::string> expected = {"QmMic:DLL_PROCESS_DETACH:Term...",
+                                               "QmMic:DLL_PROCESS_DETACH:Term done."};
+    EXPECT_EQ(capture.Texts(), expected);
+}
+
+}  // namespace
