@@ -35,8 +35,15 @@ TEST(SdkVersion, NoVersionInformationFails) {
     std::string version = "kept";
     EXPECT_EQ(GetSdkVersion(version), E_FAIL);
     EXPECT_EQ(version, "kept");
+}
+
+// Unregistered, the module is looked for by its bare name beside the
+// program, where the build puts it.
+TEST(SdkVersion, WithoutARegistrationTheModuleBesideTheProgramAnswers) {
     RegDeleteTreeA(HKEY_CLASSES_ROOT, "CLSID\\{FF503DBE-D320-4074-9816-F97F9F1C6215}");
-    EXPECT_EQ(GetSdkVersion(version), E_FAIL);  // "OrvekQM.dll" is nowhere either
+    std::string version;
+    EXPECT_EQ(GetSdkVersion(version), S_OK);
+    EXPECT_EQ(version, "1.0.0.1");
 }
 
 }  // namespace
