@@ -7,6 +7,7 @@
 
 #include "SDK/core/DebugTrace.h"
 #include "SDK/core/DeviceLog.h"
+#include "SDK/core/QelParamEnumTables.h"
 #include "SDK/core/SdkFolders.h"
 #include "SDK/core/SimulatorDevice.h"
 #include "SDK/core/UsbPort.h"
@@ -25,6 +26,9 @@ using qm::engine::CDeviceCommandEngine;
 constexpr DWORD kStatusWait = 30;   // ms between two status polls
 constexpr int kStartPolls = 50;     // 1 ms polls for the thread to start
 constexpr int kDeviceInfoBytes = 8;
+
+// Read-only, its get forwarded to _QmDeviceType.
+const QelParamInfo kQmDeviceTypeInfo = {"QmDeviceType", nullptr, 0.0, 1.0, nullptr, 0x55, 0x10010, nullptr};
 
 // Which slots have a running status thread.
 std::array<std::atomic<int>, kDeviceSlotCount> g_bRunThread{};
@@ -55,7 +59,9 @@ long HexAt(const std::string& text, size_t at, size_t count) {
 
 }  // namespace
 
-COrvekQmDevice::COrvekQmDevice() {
+COrvekQmDevice::COrvekQmDevice()
+    : m_qmDeviceType(static_cast<IDispatch*>(static_cast<IOrvekQmDevice*>(this)), kQmDeviceTypeInfo,
+                     kEnumControllerItems) {
     m_engine.ClearAllCachedReplies();
     qm::simulator::ReadLampSettings();
     m_devicePath = "QM Simulation";
@@ -333,7 +339,7 @@ void COrvekQmDevice::ClosePort() {
     m_connections = 0;
     m_engine.SetLastResponse("");
     m_decoder.RequestFullReport();
-    m_engine.SetControllerType(ControllerUnknown);
+    SetControllerType(ControllerUnknown, false);
     m_engine.ClearAllCachedReplies();
     if (Slot() != 0 && !IsPortOpen()) {
         if (m_lOpenDriver) DebugTrace("### COrvekQmDevice::ClosePort[%d] : m_lOpenDriver=%d\n", static_cast<int>(Slot()), 1);
@@ -576,18 +582,33 @@ HRESULT COrvekQmDevice::get_Index(LONG* pVal) {
 
 HRESULT COrvekQmDevice::get_QmDeviceType(VARIANT* pVal) {
     if (!pVal) return ReportError(E_POINTER);
-    return E_NOTIMPL;
+    VariantInit(pVal);
+    IQelParameter* parameter = m_qmDeviceType.Interface();
+    parameter->AddRef();
+    pVal->vt = VT_DISPATCH;
+    pVal->pdispVal = parameter;
+    return S_OK;
+}
+
+void COrvekQmDevice::SetControllerType(LONG type, bool fire) {
+    m_engine.SetControllerType(type);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    value.lVal = type;
+    m_qmDeviceType.SetCachedValue(value);
+    if (fire) m_qmDeviceType.Fire_ValueChanged();
 }
 
 HRESULT COrvekQmDevice::get__QmDeviceType(EnumController* pVal) {
     if (!pVal) return ReportError(E_POINTER);
-    if (Slot() == 0) m_engine.SetControllerType(qm::simulator::Simulator().controllerType);
+    if (Slot() == 0) SetControllerType(qm::simulator::Simulator().controllerType, false);
     *pVal = static_cast<EnumController>(m_engine.ControllerType());
     return S_OK;
 }
 
 HRESULT COrvekQmDevice::put__QmDeviceType(EnumController newVal) {
-    m_engine.SetControllerType(newVal);
+    SetControllerType(newVal, true);
     return S_OK;
 }
 
@@ -595,8 +616,14 @@ HRESULT COrvekQmDevice::put_QmDeviceType(VARIANT value) {
     VARIANT number;
     VariantInit(&number);
     HRESULT hr = VariantChangeType(&number, &value, 0, VT_I4);
-    if (SUCCEEDED(hr)) m_engine.SetControllerType(number.lVal);
-    return hr;
+    if (FAILED(hr)) return hr;
+    // Only the types the enumeration names.
+    for (const QelEnumItem* item = kEnumControllerItems; item->Text; ++item)
+        if (item->Value == number.lVal) {
+            SetControllerType(number.lVal, true);
+            return S_OK;
+        }
+    return E_INVALIDARG;
 }
 
 // --- Identity for the device list ------------------------------------------------
@@ -613,7 +640,7 @@ void COrvekQmDevice::SetUsbInstance(LONG instance, LONG classSelector) {
     if (!IsHandle(handle) || !ReadDeviceValue(handle, &value)) value = -1;
     m_deviceIndex = value;
     if (temporary) CloseHandle(temporary);
-    m_engine.SetControllerType(ControllerUnknown);
+    SetControllerType(ControllerUnknown, false);
 }
 
 LONG COrvekQmDevice::ControllerTypeOfProductId(int productId) {
@@ -630,7 +657,7 @@ LONG COrvekQmDevice::ControllerTypeOfProductId(int productId) {
 }
 
 void COrvekQmDevice::SetTypeFromProductId(int productId) {
-    m_engine.SetControllerType(ControllerTypeOfProductId(productId));
+    SetControllerType(ControllerTypeOfProductId(productId), false);
 }
 
 void COrvekQmDevice::SetDevicePath(const std::string& path) {

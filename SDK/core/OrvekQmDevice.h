@@ -20,6 +20,7 @@
 #include "SDK/core/DeviceWindow.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
+#include "SDK/core/QelParMemEnum.h"
 #include "SDK/core/StatusBlockDecoder.h"
 #include "platform/atl/Atl.h"
 
@@ -164,11 +165,15 @@ private:
     void Log(const char* function, LONG level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void StopThread();
     bool HasGone(int polled);
+    // The controller type lives in the engine (which rewrites by it) and in
+    // the QmDeviceType parameter; `fire` raises its ValueChanged.
+    void SetControllerType(LONG type, bool fire);
     LONG Slot() const { return m_engine.Slot(); }
 
     qm::engine::CDeviceCommandEngine m_engine{*this};
     qm::status::CStatusBlockDecoder m_decoder;
     qm::device::CDeviceWindow m_window;
+    CQelParMemTypedEnum<EnumController> m_qmDeviceType;
 
     LONG m_listSlot = 0;
     std::atomic<LONG> m_classSelector{0};

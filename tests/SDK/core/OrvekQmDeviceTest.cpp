@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -346,6 +347,76 @@ TEST_F(DeviceTest, IdentityFollowsTheProductId) {
         EXPECT_EQ(unit.CommandTexts().empty(), c.nameReply == nullptr);
         one->Release();
     }
+}
+
+// Counts the events of a parameter object.
+class ParameterEventCounter final : public IDispatch {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IQelParameterEvents) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        if (id == DISPID_QelValueChanged) ++valueChanged;
+        return S_OK;
+    }
+    std::atomic<ULONG> refs{1};
+    int valueChanged = 0;
+};
+
+TEST_F(DeviceTest, TheControllerTypeIsAlsoAParameterObject) {
+    VARIANT parameter;
+    ASSERT_EQ(device->get_QmDeviceType(&parameter), S_OK);
+    ASSERT_EQ(parameter.vt, VT_DISPATCH);
+    IQelParameter* typed = nullptr;
+    ASSERT_EQ(parameter.pdispVal->QueryInterface(IID_IQelParameter, reinterpret_cast<void**>(&typed)), S_OK);
+    VariantClear(&parameter);
+    ParameterEventCounter counter;
+    DWORD cookie = 0;
+    ASSERT_EQ(AtlAdvise(typed, &counter, IID_IQelParameterEvents, &cookie), S_OK);
+
+    // Found by the device itself: no event.
+    ASSERT_EQ(device->Connect(), S_OK);
+    EnumController type = ControllerUnknown;
+    EXPECT_EQ(device->get__QmDeviceType(&type), S_OK);
+    EXPECT_EQ(type, QM_Controller);
+    EXPECT_EQ(counter.valueChanged, 0);
+
+    EXPECT_EQ(device->put__QmDeviceType(QM860PH_Controller), S_OK);
+    EXPECT_EQ(device->get__QmDeviceType(&type), S_OK);
+    EXPECT_EQ(type, QM860PH_Controller);
+    EXPECT_EQ(counter.valueChanged, 1);
+
+    // The VARIANT setter takes only what the enumeration names.
+    struct Case {
+        LONG value;
+        HRESULT result;
+        EnumController type;
+    };
+    const Case cases[] = {{3, S_OK, AF_Controller}, {5, E_INVALIDARG, AF_Controller}, {-1, S_OK, ControllerUnknown}};
+    for (const Case& c : cases) {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_I4;
+        value.lVal = c.value;
+        EXPECT_EQ(device->put_QmDeviceType(value), c.result) << c.value;
+        EXPECT_EQ(device->get__QmDeviceType(&type), S_OK);
+        EXPECT_EQ(type, c.type) << c.value;
+    }
+    EXPECT_EQ(counter.valueChanged, 3);
+    AtlUnadvise(typed, IID_IQelParameterEvents, cookie);
+    typed->Release();
 }
 
 TEST_F(DeviceTest, ADeviceThatDoesNotAnswerItsInformationIsNotConnected) {
