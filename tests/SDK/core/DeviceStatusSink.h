@@ -1,8 +1,10 @@
 #pragma once
 // A client's sink for the device's status events: it records every line
-// with the thread it arrived on, and may run a reaction to each.
+// with the thread it arrived on, and may run a reaction to each. Advised on
+// another event interface it counts the calls of each member.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,9 +23,11 @@ public:
         DWORD thread;
     };
 
+    explicit DeviceStatusSink(const IID& events = DIID__IDeviceEvents) : m_events(events) {}
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (!object) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__IDeviceEvents) {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_events) {
             *object = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
@@ -45,6 +49,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                      UINT*) override {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_calls[id];
+        }
         if (id != 1 || !params || params->cArgs != 1 || params->rgvarg[0].vt != VT_BSTR) return DISP_E_MEMBERNOTFOUND;
         std::string text = params->rgvarg[0].bstrVal ? ToUtf8(params->rgvarg[0].bstrVal) : std::string();
         {
@@ -73,6 +81,11 @@ public:
             if (line.text == text) return true;
         return false;
     }
+    int Calls(DISPID id) const {
+        std::lock_guard lock(m_mutex);
+        auto it = m_calls.find(id);
+        return it == m_calls.end() ? 0 : it->second;
+    }
     void Clear() {
         std::lock_guard lock(m_mutex);
         m_lines.clear();
@@ -83,7 +96,9 @@ public:
 private:
     ~DeviceStatusSink() = default;
 
+    const IID m_events;
     std::atomic<ULONG> m_refs{1};
+    std::map<DISPID, int> m_calls;
     mutable std::mutex m_mutex;
     std::vector<Line> m_lines;
 };

@@ -349,32 +349,6 @@ TEST_F(DeviceTest, IdentityFollowsTheProductId) {
     }
 }
 
-// Counts the events of a parameter object.
-class ParameterEventCounter final : public IDispatch {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IQelParameterEvents) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        if (id == DISPID_QelValueChanged) ++valueChanged;
-        return S_OK;
-    }
-    std::atomic<ULONG> refs{1};
-    int valueChanged = 0;
-};
-
 TEST_F(DeviceTest, TheControllerTypeIsAlsoAParameterObject) {
     VARIANT parameter;
     ASSERT_EQ(device->get_QmDeviceType(&parameter), S_OK);
@@ -382,21 +356,21 @@ TEST_F(DeviceTest, TheControllerTypeIsAlsoAParameterObject) {
     IQelParameter* typed = nullptr;
     ASSERT_EQ(parameter.pdispVal->QueryInterface(IID_IQelParameter, reinterpret_cast<void**>(&typed)), S_OK);
     VariantClear(&parameter);
-    ParameterEventCounter counter;
+    auto* counter = new DeviceStatusSink(IID_IQelParameterEvents);
     DWORD cookie = 0;
-    ASSERT_EQ(AtlAdvise(typed, &counter, IID_IQelParameterEvents, &cookie), S_OK);
+    ASSERT_EQ(AtlAdvise(typed, counter, IID_IQelParameterEvents, &cookie), S_OK);
 
     // Found by the device itself: no event.
     ASSERT_EQ(device->Connect(), S_OK);
     EnumController type = ControllerUnknown;
     EXPECT_EQ(device->get__QmDeviceType(&type), S_OK);
     EXPECT_EQ(type, QM_Controller);
-    EXPECT_EQ(counter.valueChanged, 0);
+    EXPECT_EQ(counter->Calls(DISPID_QelValueChanged), 0);
 
     EXPECT_EQ(device->put__QmDeviceType(QM860PH_Controller), S_OK);
     EXPECT_EQ(device->get__QmDeviceType(&type), S_OK);
     EXPECT_EQ(type, QM860PH_Controller);
-    EXPECT_EQ(counter.valueChanged, 1);
+    EXPECT_EQ(counter->Calls(DISPID_QelValueChanged), 1);
 
     // The VARIANT setter takes only what the enumeration names.
     struct Case {
@@ -414,9 +388,10 @@ TEST_F(DeviceTest, TheControllerTypeIsAlsoAParameterObject) {
         EXPECT_EQ(device->get__QmDeviceType(&type), S_OK);
         EXPECT_EQ(type, c.type) << c.value;
     }
-    EXPECT_EQ(counter.valueChanged, 3);
+    EXPECT_EQ(counter->Calls(DISPID_QelValueChanged), 3);
     AtlUnadvise(typed, IID_IQelParameterEvents, cookie);
     typed->Release();
+    counter->Release();
 }
 
 TEST_F(DeviceTest, ADeviceThatDoesNotAnswerItsInformationIsNotConnected) {
