@@ -9,6 +9,7 @@
 // their rows get the one-per-process factory).
 #include "SDK/core/OrvekQmClassTable.h"
 
+#include "SDK/core/OrvekQmDevices.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmRegistration.h"
 
@@ -29,8 +30,8 @@ HRESULT ClassNotAvailable(void*, REFIID, LPVOID* result) {
 
 BEGIN_OBJECT_MAP(ObjectMap)
     QM_PENDING_CLASS(CLSID_OrvekQm, 128)
-    QM_PENDING_CLASS(CLSID_OrvekQmDevice, 101)
-    QM_PENDING_CLASS(CLSID_OrvekQmDevices, 102)
+    QM_CLASS(CLSID_OrvekQmDevice, 101, COrvekQmDevice)
+    QM_CLASS(CLSID_OrvekQmDevices, 102, COrvekQmDevices)
     QM_PENDING_CLASS(CLSID_Database, 127)
     QM_PENDING_CLASS(CLSID_DICPrism, 106)
     QM_PENDING_CLASS(CLSID_Nosepiece, 108)

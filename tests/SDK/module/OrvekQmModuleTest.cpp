@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/FileAttributes.h"
@@ -139,6 +140,31 @@ TEST_F(OrvekQmModule, ClassesNotBuiltInAreRefusedCleanly) {
                                reinterpret_cast<void**>(&object)),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
+    CoUninitialize();
+    EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
+}
+
+TEST_F(OrvekQmModule, TheDeviceListIsOnePerProcessWithTheSimulatorFirst) {
+    ASSERT_EQ(qm::com::WriteRegistryText(HKEY_CLASSES_ROOT, ClassKey(CLSID_OrvekQmDevices) + u"\\InprocServer32",
+                                         nullptr, m_path),
+              ERROR_SUCCESS);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    IOrvekQmDevices* lists[2] = {};
+    for (IOrvekQmDevices*& list : lists)
+        ASSERT_EQ(CoCreateInstance(CLSID_OrvekQmDevices, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQmDevices,
+                                   reinterpret_cast<void**>(&list)),
+                  S_OK);
+    EXPECT_EQ(lists[0], lists[1]);
+    LONG count = 0;
+    EXPECT_EQ(lists[0]->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    IOrvekQmDevice* simulator = nullptr;
+    ASSERT_EQ(lists[0]->get_Item(0, &simulator), S_OK);
+    LONG simulated = 0;
+    EXPECT_EQ(simulator->get_IsSimulation(&simulated), S_OK);
+    EXPECT_EQ(simulated, 1);
+    simulator->Release();
+    for (IOrvekQmDevices* list : lists) list->Release();
     CoUninitialize();
     EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
 }
