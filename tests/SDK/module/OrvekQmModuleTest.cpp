@@ -13,6 +13,7 @@
 #include "platform/base/KnownFolders.h"
 #include "platform/base/Module.h"
 #include "platform/base/Registry.h"
+#include "platform/base/StringResource.h"
 #include "platform/com/RegistryText.h"
 #include "platform/base/Utf.h"
 
@@ -170,6 +171,10 @@ TEST_F(OrvekQmModule, TheDeviceListIsOnePerProcessWithTheSimulatorFirst) {
 }
 
 TEST_F(OrvekQmModule, StartsInTheUsersFolderAndTracesItsShutDown) {
+    char name[32] = {};
+    EXPECT_EQ(LoadStringA(m_module, 100, name, sizeof name), 7);
+    EXPECT_STREQ(name, "OrvekQm");
+
     char appData[MAX_PATH] = {};
     ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE));
     const DWORD attributes = GetFileAttributesA((std::string(appData) + "\\Orvek\\QM").c_str());
