@@ -141,8 +141,9 @@ TEST_F(OrvekQmModule, ClassesNotBuiltInAreRefusedCleanly) {
                                reinterpret_cast<void**>(&object)),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
-    CoUninitialize();
     EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
+    CoFreeUnusedLibraries();  // the runtime's load of the module goes, only the test's stays
+    CoUninitialize();
 }
 
 TEST_F(OrvekQmModule, TheDeviceListIsOnePerProcessWithTheSimulatorFirst) {
