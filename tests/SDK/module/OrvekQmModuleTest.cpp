@@ -7,6 +7,7 @@
 
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
+#include "SDK/core/OrvekQmLibrary.h"
 #include "platform/atl/Atl.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/FileAttributes.h"
@@ -96,15 +97,11 @@ TEST_F(OrvekQmModule, RegistersEachClassInItsForm) {
         }
     }
 
-    // Every row of the table, each under a class id of its own, and the type library.
-    HKEY classes = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &classes), ERROR_SUCCESS);
-    DWORD subKeys = 0;
-    ASSERT_EQ(RegQueryInfoKeyA(classes, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(classes);
-    EXPECT_EQ(subKeys, 34u);
+    // Every coclass of the type library is served by this module.
+    for (const qm::sdk::TypeLibCoClass& coClass : qm::sdk::OrvekQmCoClasses()) {
+        SCOPED_TRACE(coClass.name);
+        EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, ClassKey(coClass.clsid) + u"\\InprocServer32"), m_path);
+    }
     EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, kTypeLibKey + u"\\1.0"));
 }
 
@@ -166,9 +163,11 @@ TEST_F(OrvekQmModule, TheDeviceListIsOnePerProcessWithTheSimulatorFirst) {
     EXPECT_EQ(simulator->get_IsSimulation(&simulated), S_OK);
     EXPECT_EQ(simulated, 1);
     simulator->Release();
+    EXPECT_EQ(Call("DllCanUnloadNow"), S_FALSE);  // the live list holds the module
     for (IOrvekQmDevices* list : lists) list->Release();
-    CoUninitialize();
     EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
+    CoFreeUnusedLibraries();
+    CoUninitialize();
 }
 
 TEST_F(OrvekQmModule, StartsInTheUsersFolderAndTracesItsShutDown) {
