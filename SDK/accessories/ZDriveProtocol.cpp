@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "SDK/accessories/DeviceCalls.h"
+
 namespace qm::zdrive {
 
 namespace {
@@ -32,21 +34,7 @@ std::string MountPrefill(int simulationDigit) { return Printed("8:%d", simulatio
 
 std::string SoftwareLimitsPrefill(LONG upper, LONG lower) { return Printed("8:%8d,%8d", upper, lower); }
 
-LONG LeadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        // Saturate as the run-time library does rather than wrap.
-        if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) value = INT32_MAX;
-    return static_cast<LONG>(value);
-}
+LONG LeadingNumber(std::string_view text) { return static_cast<LONG>(sdk::NumberAt(std::string(text), 0)); }
 
 std::optional<TravelRange> ParseTravelRange(std::string_view reply) {
     const std::size_t colon = reply.find(':');

@@ -6,6 +6,7 @@
 
 #include "SDK/accessories/AccessoryAlert.h"
 #include "SDK/core/SimulatorDevice.h"
+#include "tests/SDK/accessories/ErrorDescription.h"
 #include "tests/SDK/accessories/FakeDevice.h"
 #include "tests/SDK/accessories/TestAccessory.h"
 
@@ -15,17 +16,6 @@ namespace {
 constexpr HRESULT kNoDevice = static_cast<HRESULT>(0xE00004B9u);
 constexpr HRESULT kNotConnected = static_cast<HRESULT>(0xE00004B8u);
 constexpr HRESULT kBadResponse = static_cast<HRESULT>(0xE00004B5u);
-
-std::string ErrorDescription() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || info == nullptr) return "<none>";
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::string result = text != nullptr ? ToUtf8(text) : std::string();
-    SysFreeString(text);
-    info->Release();
-    return result;
-}
 
 class AccessoryFramework : public testing::Test {
 protected:
