@@ -9,6 +9,7 @@
 // their rows get the one-per-process factory).
 #include "SDK/core/OrvekQmClassTable.h"
 
+#include "SDK/accessories/ZDrive.h"
 #include "SDK/core/OrvekQmDevices.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmRegistration.h"
@@ -50,7 +51,7 @@ BEGIN_OBJECT_MAP(ObjectMap)
     QM_PENDING_CLASS(CLSID_DbBarrierFilters, 124)
     QM_PENDING_CLASS(CLSID_DbDichroicMirror, 125)
     QM_PENDING_CLASS(CLSID_DbDichroicMirrors, 126)
-    QM_PENDING_CLASS(CLSID_ZDrive, 103)
+    QM_CLASS(CLSID_ZDrive, 103, CZDrive)
     QM_PENDING_CLASS(CLSID_DiaLamp, 104)
     QM_PENDING_CLASS(CLSID_EpiLamp, 105)
     QM_PENDING_CLASS(CLSID_NDFilter, 107)
