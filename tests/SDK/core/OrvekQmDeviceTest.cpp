@@ -123,6 +123,33 @@ TEST_F(DeviceTest, ConnectStartsTheStatusThreadAndTheFirstBlockIsAFullReport) {
     EXPECT_EQ(dump, qm::status::StatusDumpText(block.data()));
 }
 
+TEST_F(DeviceTest, OnTheDefaultClassTheBlockIsReadAfreshForEachReport) {
+    Drop();
+    ResetUsbPortState();
+    qm::emulator::Emulator emulator;
+    EmulatedDevice& unit = emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7802));
+    StatusBlock block{};
+    block[11] = 2;
+    unit.SetStatusBlock(block);
+    device = MakeDevice(1);
+    device->SetUsbInstance(0, 0);
+    sink = new DeviceStatusSink;
+    DWORD cookie = 0;
+    ASSERT_EQ(AtlAdvise(device->GetUnknown(), sink, DIID__IDeviceEvents, &cookie), S_OK);
+    ASSERT_EQ(device->Connect(), S_OK);
+    ASSERT_TRUE(qm::ui::PumpUntil([&] { return sink->Count() >= size_t(qm::status::kLineCount); }));
+    EXPECT_EQ(sink->Texts()[16], "DEVICE VALUE: FILTERBLOCKCASSETTE POSITION 2");
+    sink->Clear();
+    unit.SetStatusByte(11, 3);
+    ASSERT_TRUE(qm::ui::PumpUntil([&] { return sink->Count() >= 1; }));
+    EXPECT_EQ(sink->Texts(), Lines{"DEVICE VALUE: FILTERBLOCKCASSETTE POSITION 3"});
+    EXPECT_EQ(device->Disconnect(), S_OK);
+    EXPECT_TRUE(unit.WaitForOpenConnections(0, kWait));
+    AtlUnadvise(device->GetUnknown(), DIID__IDeviceEvents, cookie);
+    device->Release();
+    device = nullptr;
+}
+
 TEST_F(DeviceTest, EachDecodedByteChangeFiresExactlyItsLinesOnTheCreatingThread) {
     struct Case {
         size_t byte;

@@ -150,6 +150,17 @@ TEST_F(DeviceListTest, ADeviceKeepsItsSlotAcrossRefreshesAndUnplugging) {
     EXPECT_EQ(devices->FindSlot("no such path"), 3);
 }
 
+TEST_F(DeviceListTest, ANewDeviceIsLeftOutWhenEverySlotIsTaken) {
+    Create();
+    auto* devices = static_cast<COrvekQmDevices*>(static_cast<List*>(list));
+    devices->SetCount(kDeviceSlotCount);  // as after a hundred devices
+    Add(0x7801, 0, qm::emulator::kDefaultInterfaceClass);
+    EXPECT_EQ(list->Refresh(), S_OK);
+    EXPECT_EQ(Count(), kDeviceSlotCount);
+    EXPECT_EQ(ItemValue(kDeviceSlotCount - 1, &IOrvekQmDevice::get_DeviceIndex), -1);
+    EXPECT_NE(LogText().find("no free slot"), std::string::npos);
+}
+
 TEST_F(DeviceListTest, TheEnumeratorWalksTheListedSlots) {
     Add(0x7801, 0, qm::emulator::kDefaultInterfaceClass);
     Create();
