@@ -1,7 +1,9 @@
 #include "tests/emulator/ControllerModel.h"
 
 #include <array>
+#include <cstdio>
 
+#include "SDK/core/CodeText.h"
 #include "SDK/core/CommandLanguage.h"
 #include "tests/emulator/ModelReplies.h"
 
@@ -17,7 +19,7 @@ ControllerModel::ControllerModel(int controllerType, std::string accessoryString
 }
 
 std::span<const ControllerModel::Row> ControllerModel::Rows() {
-    static const std::array<Row, 22> rows{{
+    static const Row rows[] = {
         {"rWHO", &ControllerModel::ReadWho},
         {"cTRN", &ControllerModel::Relay},
         {"rIFA", &ControllerModel::ReadAccessory},
@@ -40,7 +42,23 @@ std::span<const ControllerModel::Row> ControllerModel::Rows() {
         {"cGAF", &ControllerModel::Done},
         {"cLRJ", &ControllerModel::Done},
         {"rRAR", &ControllerModel::ReadNosepiecePosition},
-    }};
+        {"rORN", &ControllerModel::ReadTableSize},
+        {"rOMN", &ControllerModel::ReadTableSize},
+        {"rVMN", &ControllerModel::ReadTableSize},
+        {"rIMN", &ControllerModel::ReadTableSize},
+        {"rOSN", &ControllerModel::ReadTableSize},
+        {"rMMN", &ControllerModel::ReadTableSize},
+        {"rUMN", &ControllerModel::ReadTableSize},
+        {"rORR", &ControllerModel::ReadTableEntry},
+        {"rOQR", &ControllerModel::ReadTableEntry},
+        {"rOMR", &ControllerModel::ReadTableEntry},
+        {"rVMR", &ControllerModel::ReadTableEntry},
+        {"rIMR", &ControllerModel::ReadTableEntry},
+        {"rIIR", &ControllerModel::ReadTableEntry},
+        {"rOSR", &ControllerModel::ReadTableEntry},
+        {"rMMR", &ControllerModel::ReadTableEntry},
+        {"rUMR", &ControllerModel::ReadTableEntry},
+    };
     return rows;
 }
 
@@ -125,11 +143,59 @@ std::vector<std::string> ControllerModel::ReadObjectiveCodes(std::string_view co
 
 std::vector<std::string> ControllerModel::ReadVersion(std::string_view command) {
     std::string_view unit = Selector(command);
-    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), unit.empty() ? "V1.00" : std::string(unit) + ":V1.00")};
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command),
+                          unit.empty() ? m_versionText : std::string(unit) + ":" + m_versionText)};
 }
 
 std::vector<std::string> ControllerModel::ReadPassword(std::string_view command) {
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), m_password.empty() ? "0" : "1" + m_password)};
+}
+
+namespace {
+
+// The short tables (objective models and types) are read by code character.
+bool IsCodeCharTable(std::string_view head) { return head == "rORR" || head == "rOSR"; }
+
+std::string Formatted(const char* format, int a, int b = 0, int c = 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+}  // namespace
+
+int ControllerModel::TableSize(std::string_view head) { return IsCodeCharTable(head) ? 31 : 241; }
+
+std::string ControllerModel::TableEntryText(std::string_view head, int index) {
+    if (head == "rOMR") return Formatted("%03X%03X%07X", 0x100 + index, index * 5, index);  // 13-character code
+    if (head == "rIIR") return Formatted("1%03d2%03d3%03d", index, (index * 7) % 1000, (index * 11) % 1000);
+    return std::string(CodeOf(head)) + Formatted(" entry %d", index);
+}
+
+std::vector<std::string> ControllerModel::ReadTableSize(std::string_view command) {
+    // The table the size is asked of: "rORN" -> "rORR" and so on.
+    std::string head = "r" + std::string(CodeOf(command).substr(0, 2)) + "R";
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), Formatted("000:%03d", TableSize(head)))};
+}
+
+std::vector<std::string> ControllerModel::ReadTableEntry(std::string_view command) {
+    std::string_view head = command.substr(0, kHeadLength);
+    std::string_view argument = ArgumentsOf(command);
+    int index = -1;
+    if (IsCodeCharTable(head)) {
+        if (argument.size() == 1) index = CodeCharToIndex(argument[0]);
+        if (argument.size() != 1 || IndexToCodeChar(index) != argument[0]) index = -1;
+    } else {
+        std::size_t first = argument.find_first_not_of(' ');
+        if (first != std::string_view::npos && argument.substr(first).find_first_not_of("0123456789") ==
+                                                   std::string_view::npos && argument.size() - first <= 3)
+            index = std::stoi(std::string(argument.substr(first)));
+    }
+    if (index < 0 || index >= TableSize(head)) return Refuse(command, '2');
+    // The type table answers the bare text; the others carry the entry number.
+    std::string text = TableEntryText(head, index);
+    if (head != "rOSR") text = Formatted("%03d:", index) + text;
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), text)};
 }
 
 std::vector<std::string> ControllerModel::Done(std::string_view command) {

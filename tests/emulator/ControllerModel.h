@@ -38,6 +38,13 @@ public:
     // Those bytes when a command since the last call may have changed them,
     // else none; bytes a test scripted stay until the model's state moves.
     std::vector<StatusEdit> TakeStatusChanges();
+    // What "rVEN<u>" and "rVER" answer after the unit (default "V1.00").
+    void SetVersionText(std::string value) { m_versionText = std::move(value); }
+
+    // The name and code tables: the text of entry `index` of the table read
+    // with `head` ("rOQR", "rORR"...) and the number of entries it has.
+    static std::string TableEntryText(std::string_view head, int index);
+    static int TableSize(std::string_view head);
 
 private:
     using Handler = std::vector<std::string> (ControllerModel::*)(std::string_view command);
@@ -55,6 +62,8 @@ private:
     std::vector<std::string> ReadObjectiveCodes(std::string_view command);
     std::vector<std::string> ReadVersion(std::string_view command);
     std::vector<std::string> ReadPassword(std::string_view command);
+    std::vector<std::string> ReadTableSize(std::string_view command);
+    std::vector<std::string> ReadTableEntry(std::string_view command);
     std::vector<std::string> Done(std::string_view command);
     std::vector<std::string> ReadNosepiecePosition(std::string_view command);
     std::vector<std::string> Relay(std::string_view command);
@@ -62,6 +71,7 @@ private:
     int m_controllerType;
     std::string m_accessoryString;
     std::string m_password;
+    std::string m_versionText = "V1.00";
     std::map<int, std::unique_ptr<ControllerModel>> m_units;
     FocusModel m_focus;
     bool m_statusTouched = false;

@@ -40,6 +40,7 @@ public:
     }
     bool EnsurePortOpen() override { return onEnsurePortOpen ? onEnsurePortOpen() : portOpen; }
     bool AnswerLocally(const std::string& text, std::string& answer) override {
+        if (onAnswerLocally) return onAnswerLocally(text, answer);
         auto it = local.find(text);
         if (it == local.end()) return false;
         answer = it->second;
@@ -75,6 +76,8 @@ public:
     std::function<bool()> onEnsurePortOpen;
     std::function<void(const std::string&)> onStatus;
     std::function<void(LONG)> onStatusRead;
+    // Answers instead of `local` when set.
+    std::function<bool(const std::string&, std::string&)> onAnswerLocally;
     std::map<std::string, std::string> local;
     std::array<BYTE, engine::kStatusBlockBytes> block{};
     int statusReads = 0;
