@@ -10,6 +10,7 @@
 // Files are replaced atomically and written only once their table has been
 // read whole, so a refused or broken read leaves no short file behind that a
 // later open would take for the complete table.
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,10 +81,11 @@ private:
     engine::CDeviceCommandEngine& m_engine;
     engine::IDeviceEngineHost& m_log;
     CNameTables m_tables;
-    LONG m_firmwareVersion = 100;
-    LONG m_objectiveOffset = 150;
-    LONG m_completionWait = 0;
-    LONG m_focusKind = -1;
+    // Read by other threads of the device object while a port opens.
+    std::atomic<LONG> m_firmwareVersion{100};
+    std::atomic<LONG> m_objectiveOffset{150};
+    std::atomic<LONG> m_completionWait{0};
+    std::atomic<LONG> m_focusKind{-1};
 };
 
 }  // namespace qm::datafiles
