@@ -58,11 +58,17 @@ std::string DateText(const VARIANT& value) {
 
 std::string RealText(const QelParamTextForm& form, double value) {
     if (!form.format.empty() && IsDoubleFormat(form.format)) return qm::Format(form.format.c_str(), value);
-    if (form.hasStep) {
-        CComVariant step = QelRawToDisplay(form, form.step);
-        if (step.vt == VT_R8 && std::fabs(step.dblVal) > 1e-40) {
+    // The step as displayed: a double, whether scaled or a double already.
+    double step = 0;
+    bool realStep = form.hasStep && QelRawToDisplay(form, form.step, &step);
+    if (form.hasStep && !realStep && form.step.vt == VT_R8) {
+        step = form.step.dblVal;
+        realStep = true;
+    }
+    if (realStep) {
+        if (std::fabs(step) > 1e-40) {
             // One digit more than the step has; a negative step counts by its size.
-            int precision = 1 - int(std::trunc(std::log10(std::fabs(step.dblVal))));
+            int precision = 1 - int(std::trunc(std::log10(std::fabs(step))));
             if (precision < 0) precision = 0;
             return qm::Format("%.*lf", precision, value);
         }
@@ -114,9 +120,8 @@ bool IsQelNumericType(VARTYPE vt) {
     }
 }
 
-CComVariant QelRawToDisplay(const QelParamTextForm& form, const VARIANT& raw) {
-    CComVariant display(raw);
-    if (form.scale == 0.0) return display;
+bool QelRawToDisplay(const QelParamTextForm& form, const VARIANT& raw, double* display) {
+    if (form.scale == 0.0) return false;
     double v;
     switch (raw.vt) {
     case VT_I2: v = raw.iVal; break;
@@ -131,9 +136,10 @@ CComVariant QelRawToDisplay(const QelParamTextForm& form, const VARIANT& raw) {
     case VT_UINT: v = raw.uintVal; break;
     case VT_I8: v = double(raw.llVal); break;
     case VT_UI8: v = double(raw.ullVal); break;
-    default: return display;
+    default: return false;
     }
-    return CComVariant(v * form.scale + form.offset);
+    *display = v * form.scale + form.offset;
+    return true;
 }
 
 void QelDisplayToRaw(const QelParamTextForm& form, VARIANT* value) {
@@ -171,7 +177,11 @@ HRESULT QelValueToText(const QelParamTextForm& form, const VARIANT& value, BSTR*
         result = qm::ToUtf8(found != nullptr ? found : u"");
         SysFreeString(found);
     }
-    if (result.empty()) result = FormattedText(form, QelRawToDisplay(form, value));
+    if (result.empty()) {
+        double display = 0;
+        result = QelRawToDisplay(form, value, &display) ? FormattedText(form, CComVariant(display))
+                                                        : FormattedText(form, value);
+    }
     if (!form.unit.empty()) result += " " + qm::ToUtf8(form.unit);
     std::u16string wide = qm::ToUtf16(result);
     *text = SysAllocStringLen(wide.data(), UINT(wide.size()));

@@ -26,9 +26,9 @@ struct QelParamTextForm {
 // The numeric types of the conversions (not DECIMAL, BOOL or DATE).
 bool IsQelNumericType(VARTYPE vt);
 
-// Integer and real values become VT_R8 value * scale + offset (scale 0.0:
-// unchanged); other types are copied.
-CComVariant QelRawToDisplay(const QelParamTextForm& form, const VARIANT& raw);
+// Integer and real values become value * scale + offset, as a double; false
+// (nothing to convert) for other types and while the scale is 0.0.
+bool QelRawToDisplay(const QelParamTextForm& form, const VARIANT& raw, double* display);
 // A VT_R8 display value back to raw: (value - offset) / scale (scale 0.0: unchanged).
 void QelDisplayToRaw(const QelParamTextForm& form, VARIANT* value);
 // VariantChangeType with flags 0 to the member's type; VT_INT counts as VT_I4.
