@@ -63,8 +63,13 @@ public:
                 // Half a step or less rounds down. Rounding up never leaves
                 // the range: past the upper bound the lower grid point stays.
                 if (double(m_step) < 2.0 * Difference(v, g)) {
-                    T up = T(g + m_step);
-                    v = (up > hi || up < lo) ? g : up;
+                    if constexpr (kFloating) {
+                        T up = T(g + m_step);
+                        v = (up > hi || up < lo) ? g : up;
+                    } else {
+                        long long up = (long long)g + (long long)m_step;
+                        v = (up > (long long)hi || up < (long long)lo) ? g : T(up);
+                    }
                 } else {
                     v = g;
                 }

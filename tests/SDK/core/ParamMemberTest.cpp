@@ -389,18 +389,27 @@ TEST_F(ParamMemberTest, ResetClearsWhatIsNotLocked) {
 TEST_F(ParamMemberTest, GetsAndPutsFromSeveralThreads) {
     IQelParameter* voltage = owner.voltage.Interface();
     IQelParameter* speed = owner.speed.Interface();
+    ParamEventSink sink;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
                 CComVariant v;
                 CComBSTR text;
-                switch ((i + t) % 5) {
+                DWORD cookie = 0;
+                switch ((i + t) % 9) {
                 case 0: voltage->put_Value(CComVariant(0.1 * (i % 100))); break;
                 case 1: voltage->get_Value(&v); break;
                 case 2: voltage->get_Text(&text); break;
                 case 3: speed->put_Value(CComVariant(i % 8)); break;
-                default: owner.voltage.SetCachedValue(CComVariant(double(i % 12))); break;
+                case 4: owner.voltage.SetCachedValue(CComVariant(double(i % 12))); break;
+                case 5: voltage->put_Step(CComVariant(i % 2 ? 0.1 : 0.2)); break;
+                case 6: voltage->get_Minimum(&v); break;
+                case 7: speed->get_Text(&text); break;
+                default:
+                    if (SUCCEEDED(AtlAdvise(voltage, &sink, IID_IQelParameterEvents, &cookie)))
+                        AtlUnadvise(voltage, IID_IQelParameterEvents, cookie);
+                    break;
                 }
             }
         });

@@ -43,6 +43,8 @@ TEST(ParamRange, ClipsIntoTheRangeAndRoundsToTheStep) {
         {0, 100, 0, -1, 0, 1, kClipped},
         {-2147483647, 2147483647, 1, -2147483000, -2147483000, 648, S_OK},  // no overflow on a full range
         {-2147483647, 2147483647, 7, 2147483647, 2147483645, 613566757, S_OK},
+        {-2147483647, 2147483646, 7, 2147483644, 2147483645, 613566756, S_OK},  // rounds up at the top
+        {2147482000, 2147483647, 1000, 2147483647, 2147483000, 2, S_OK},  // up would pass the largest LONG
     };
     for (const Case& c : cases) {
         LongRange range(c.minimum, c.maximum, c.step);
