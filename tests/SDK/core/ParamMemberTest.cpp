@@ -133,6 +133,7 @@ TEST_F(ParamMemberTest, AnEnumerationTakesItsTextsAndRefusesOtherValues) {
     CComVariant none;
     EXPECT_EQ(speed->get_Minimum(&none), S_FALSE);
     EXPECT_EQ(none.vt, VT_EMPTY);
+    set.Release();
     EXPECT_EQ(owner.value.Interface()->get_EnumerationSet(&set), kWrongLimitation);
 }
 
