@@ -195,7 +195,8 @@ HRESULT QelTextToValue(const QelParamTextForm& form, BSTR text, VARIANT* value) 
         size_t at = input.find(form.unit);
         if (at != std::u16string::npos) input.resize(at);
     }
-    if (IsEnumeration(form) && form.set != nullptr) {
+    if (IsEnumeration(form)) {
+        if (form.set == nullptr) return QELPARAM_E_EMPTYSET;  // the component is missing
         CComBSTR key(input.c_str());
         CComVariant found;
         HRESULT hr = form.set->TextToValue(key, &found);

@@ -33,10 +33,6 @@ LONG Count(IQelEnumerationSet* set) {
     return count;
 }
 
-struct RegisteredComponent {
-    RegisteredComponent() { RegisterParameterComponent(); }
-};
-
 class ParamEnumTest : public ::testing::Test {
 protected:
     RegisteredComponent component;
@@ -137,6 +133,7 @@ TEST_F(ParamEnumTest, WithoutTheComponentMembersStillWork) {
     EXPECT_EQ(TextOf(p), "0.000000");  // no texts: the number as a double
     EXPECT_EQ(p->put_Value(CComVariant(1)), kEmptySet);
     EXPECT_EQ(p->TextToValue(CComBSTR(u"On"), &value), kEmptySet);
+    EXPECT_EQ(p->put_Text(CComBSTR(u"On")), kEmptySet);
     CComPtr<IQelEnumerationSet> set;
     EXPECT_EQ(p->get_EnumerationSet(&set), kWrongLimitation);
     LONG index = 0;

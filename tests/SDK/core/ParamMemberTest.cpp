@@ -20,12 +20,6 @@ constexpr HRESULT kNotInSet = static_cast<HRESULT>(0xE0020008u);
 constexpr HRESULT kWrongLimitation = static_cast<HRESULT>(0xE0020004u);
 constexpr HRESULT kException = static_cast<HRESULT>(0x80040205u);
 
-// The component is registered before the owner builds its members (an
-// enumeration member creates its set then).
-struct RegisteredComponent {
-    RegisteredComponent() { RegisterParameterComponent(); }
-};
-
 class ParamMemberTest : public ::testing::Test {
 protected:
 

@@ -18,6 +18,12 @@ namespace qm::test {
 // The parameter component, registered in this test process's system root.
 void RegisterParameterComponent();
 
+// As a fixture member, declared before the owner: an enumeration member
+// creates its set when it is built.
+struct RegisteredComponent {
+    RegisteredComponent() { RegisterParameterComponent(); }
+};
+
 class ParamTestOwner : public IDispatch {
 public:
     static constexpr DISPID kValueId = 0xC1;
