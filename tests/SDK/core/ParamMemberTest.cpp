@@ -318,6 +318,38 @@ TEST_F(ParamMemberTest, DescriptorsGiveNameIdsTextAndFormat) {
     EXPECT_EQ(steps->_Unused1(0), E_FAIL);
 }
 
+TEST_F(ParamMemberTest, ValueToTextConvertsAndValidatesWithoutStoring) {
+    IQelParameter* value = owner.value.Interface();
+    struct Case {
+        CComVariant value;
+        HRESULT result;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {CComVariant(1234), S_OK, u"1234"},
+        {CComVariant(500000), kClipped, u"380000"},
+        {CComVariant(u"12"), S_OK, u"12"},
+        {CComVariant(2.5), S_OK, u"2"},
+        {CComVariant(u"abc"), DISP_E_TYPEMISMATCH, nullptr},
+    };
+    for (const Case& c : cases) {
+        CComBSTR text;
+        EXPECT_EQ(value->ValueToText(c.value, &text), c.result);
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+    EXPECT_TRUE(owner.Puts().empty());
+    CComBSTR text;
+    EXPECT_EQ(owner.speed.Interface()->ValueToText(CComVariant(42), &text), kNotInSet);
+    EXPECT_EQ(value->ValueToText(CComVariant(1), nullptr), E_POINTER);
+
+    // Flag bits the SDK does not read are carried; 0x200000 is reported.
+    const QelParamInfo flagged{"Flagged", nullptr, 0.0, 1.0, nullptr, 0x1D3, 0x358000, nullptr};
+    CQelParMemRange<LONG> member(&owner, flagged, ParamTestOwner::kPlainRange);
+    EXPECT_EQ(member.Interface()->IsFlagged(), S_OK);
+}
+
 TEST_F(ParamMemberTest, ScaleOffsetAndFormatPutsNormaliseTheConversion) {
     IQelParameter* plain = owner.plain.Interface();
     double scale = -1;
