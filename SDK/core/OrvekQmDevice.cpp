@@ -352,11 +352,15 @@ bool COrvekQmDevice::EnsurePortOpen() {
     return m_portOpen != 0;
 }
 
-bool COrvekQmDevice::AnswerLocally(const std::string&, std::string&) { return false; }
+bool COrvekQmDevice::AnswerLocally(const std::string& text, std::string& answer) {
+    return m_dataFiles.AnswerLocally(text, answer);
+}
 
-BOOL COrvekQmDevice::UpdateCachedParam() { return TRUE; }
+BOOL COrvekQmDevice::UpdateCachedParam() { return SUCCEEDED(m_dataFiles.UpdateCachedParam()); }
 
-BOOL COrvekQmDevice::CreateCachedParam() { return TRUE; }
+HRESULT COrvekQmDevice::CreateCachedParam(int table, const std::string& userFile, const std::string* sharedFile) {
+    return m_dataFiles.CreateCachedParam(table, userFile, sharedFile);
+}
 
 HRESULT COrvekQmDevice::_GetStringData(BSTR strCommand, BSTR* pVal) { return m_engine._GetStringData(strCommand, pVal); }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "SDK/core/DeviceCommandEngine.h"
+#include "SDK/core/DeviceDataFiles.h"
 #include "SDK/core/DeviceEngineHost.h"
 #include "SDK/core/DeviceWindow.h"
 #include "SDK/core/OrvekQmGuids.h"
@@ -118,8 +119,9 @@ public:
     bool EnsurePortOpen() override;
     // Answers from the data files; false sends the read to the controller.
     bool AnswerLocally(const std::string& text, std::string& answer) override;
+    // The values and name tables of the data files, at the end of every open.
     virtual BOOL UpdateCachedParam();
-    virtual BOOL CreateCachedParam();
+    virtual HRESULT CreateCachedParam(int table, const std::string& userFile, const std::string* sharedFile);
     virtual HRESULT _GetStringData(BSTR strCommand, BSTR* pVal);
     virtual HRESULT put_QmDeviceType(VARIANT value);
     virtual BOOL IsThreadRunning();
@@ -171,6 +173,7 @@ private:
     LONG Slot() const { return m_engine.Slot(); }
 
     qm::engine::CDeviceCommandEngine m_engine{*this};
+    qm::datafiles::CDeviceDataFiles m_dataFiles{m_engine, *this};
     qm::status::CStatusBlockDecoder m_decoder;
     qm::device::CDeviceWindow m_window;
     CQelParMemTypedEnum<EnumController> m_qmDeviceType;
