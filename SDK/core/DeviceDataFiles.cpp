@@ -150,6 +150,14 @@ void CDeviceDataFiles::Log(const char* function, LONG level, const std::string& 
     m_log.WriteLog(function, text.c_str(), level);
 }
 
+bool CDeviceDataFiles::AnswerLocally(std::string_view command, std::string& answer) const {
+    std::string entry;
+    if (!m_tables.AnswerLocally(command, entry)) return false;
+    if (entry.empty() && m_engine.Slot() == 0) return false;
+    answer = entry;
+    return true;
+}
+
 HRESULT CDeviceDataFiles::Read(bool raw, const std::string& command, std::string& answer) {
     BSTR text = SysAllocString(ToUtf16(command).c_str());
     BSTR value = SysAllocString(ToUtf16(answer).c_str());
@@ -331,6 +339,11 @@ HRESULT CDeviceDataFiles::CreateCachedParam(int table, const std::string& userFi
     if (sharedFile && ReadDataFile(*sharedFile, shared) == ERROR_SUCCESS && CountLines(shared, 2) >= 2 &&
         CopyFileA(sharedFile->c_str(), userFile.c_str(), FALSE))
         return S_OK;
+
+    // The simulator answers reads with what they are prefilled with: no table
+    // to keep, and none to give the shared folder, where a controller of the
+    // same version would take it for its own.
+    if (m_engine.Slot() == 0) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
     std::string size = "000:000";
     HRESULT hr = Read(true, info.sizeQuery, size);

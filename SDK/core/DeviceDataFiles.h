@@ -52,9 +52,8 @@ public:
     HRESULT CreateCachedParam(int table, const std::string& userFile, const std::string* sharedFile);
 
     // A table read answered from the tables (the engine asks this first).
-    bool AnswerLocally(std::string_view command, std::string& answer) const {
-        return m_tables.AnswerLocally(command, answer);
-    }
+    // The simulator leaves an empty entry to its own answer.
+    bool AnswerLocally(std::string_view command, std::string& answer) const;
 
     // The controller's version answer into `text` (kept on failure).
     HRESULT ReadVersionText(std::string& text);

@@ -467,17 +467,20 @@ TEST_F(DeviceDataFilesTest, SimulatorPlaysTheHighestVersionOfTheSharedFolder) {
     EXPECT_EQ(d.files.FirmwareVersion(), 100);
 }
 
-TEST_F(DeviceDataFilesTest, SimulatorWithoutVersionFoldersWritesItsOwnTables) {
+TEST_F(DeviceDataFilesTest, SimulatorWithoutSharedCopiesMakesNoTables) {
     Device d(5);
     d.e.engine.SetSlot(0);
     ASSERT_EQ(d.files.UpdateCachedParam(), S_OK);
     EXPECT_TRUE(d.e.Sent().empty());
-    // The simulator answers every read with its prefilled value.
-    std::string entry = "00000000000000000000\n";
-    std::string models;
-    for (int k = 0; k < kShortTableEntries; ++k) models += entry;
-    EXPECT_EQ(FileText(UserFile("860PH", "V1.00", ObjectiveModels)), models);
-    EXPECT_EQ(FileText(SharedFile("860PH", "V1.00", ObjectiveModels)), models);
+    // Its reads answer only what they were prefilled with: nothing is kept, nothing is shared.
+    for (int table : kShortSet) {
+        EXPECT_FALSE(FileText(UserFile("860PH", "V1.00", table)));
+        EXPECT_FALSE(FileText(SharedFile("860PH", "V1.00", table)));
+    }
+    // Its empty entries are left to the simulator's own answers.
+    std::string answer = "untouched";
+    EXPECT_FALSE(d.files.AnswerLocally("rOMR150", answer));
+    EXPECT_EQ(answer, "untouched");
 }
 
 }  // namespace
