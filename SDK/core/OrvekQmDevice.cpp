@@ -356,7 +356,12 @@ bool COrvekQmDevice::AnswerLocally(const std::string& text, std::string& answer)
     return m_dataFiles.AnswerLocally(text, answer);
 }
 
-BOOL COrvekQmDevice::UpdateCachedParam() { return SUCCEEDED(m_dataFiles.UpdateCachedParam()); }
+BOOL COrvekQmDevice::UpdateCachedParam() {
+    // The simulator's type comes from its settings.
+    EnumController type = ControllerUnknown;
+    get__QmDeviceType(&type);
+    return SUCCEEDED(m_dataFiles.UpdateCachedParam());
+}
 
 HRESULT COrvekQmDevice::CreateCachedParam(int table, const std::string& userFile, const std::string* sharedFile) {
     return m_dataFiles.CreateCachedParam(table, userFile, sharedFile);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -371,7 +373,9 @@ TEST_F(DeviceTest, IdentityFollowsTheProductId) {
         TestBstr address;
         EXPECT_EQ(one->get_Address(address.out()), S_OK);
         EXPECT_EQ(address.str(), c.address);
-        EXPECT_EQ(unit.CommandTexts().empty(), c.nameReply == nullptr);
+        std::vector<std::string> sent = unit.CommandTexts();
+        bool askedName = std::any_of(sent.begin(), sent.end(), [](const std::string& t) { return t.rfind("rNMR", 0) == 0; });
+        EXPECT_EQ(askedName, c.nameReply != nullptr);
         one->Release();
     }
 }

@@ -70,10 +70,13 @@ protected:
         }
         return address.str();
     }
+    // Both files: a first port open reads the data files and may move the log.
     std::string LogText() {
+        std::string rotated;
         std::string text;
+        qm::ReadWholeFile(*qm::HostPath(RotatedDeviceLogFileName()), rotated);
         qm::ReadWholeFile(*qm::HostPath(DeviceLogFileName()), text);
-        return text;
+        return rotated + text;
     }
 
     qm::emulator::Emulator emulator;
