@@ -12,6 +12,7 @@
 
 #include "SDK/accessories/DeviceClientImpl.h"
 #include "SDK/accessories/SpecifyPropertyPages.h"
+#include "SDK/core/QelSingletonObject.h"
 
 class COrvekQm : public CComObjectRootEx<CComMultiThreadModel>,
                  public CComCoClass<COrvekQm, &CLSID_OrvekQm>,
@@ -31,6 +32,7 @@ public:
     END_COM_MAP()
     BEGIN_CONNECTION_POINT_MAP(COrvekQm)
     END_CONNECTION_POINT_MAP()
+    DECLARE_QEL_SINGLETON(COrvekQm)
 
     // The objects created on first use, in the order of their fields.
     enum Slot { Database, Nosepiece, FilterBlockCassette, DICPrism, ZDrive, DiaLamp, EpiLamp, NDFilter,

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "SDK/core/IoMutex.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
 #include "platform/base/HandleTable.h"
@@ -61,6 +62,7 @@ bool AcquireRootMutex() {
         return false;
     }
     g_holder = holder;
+    g_hIOMutex = holder->mutex;
     return true;
 }
 
@@ -76,4 +78,5 @@ void ReleaseRootMutex() {
     WaitForSingleObject(g_holder->thread, INFINITE);
     FreeHolder(g_holder);
     g_holder = nullptr;
+    g_hIOMutex = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "SDK/core/OrvekQmClassTable.h"
 
 #include "SDK/accessories/ZDrive.h"
+#include "SDK/accessories/OrvekQm.h"
 #include "SDK/core/OrvekQmDevices.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmRegistration.h"
@@ -30,7 +31,7 @@ HRESULT ClassNotAvailable(void*, REFIID, LPVOID* result) {
     {&(clsid), &UpdateOrvekQmResource<resource>, &ClassNotAvailable, &ClassNotAvailable, nullptr, 0, nullptr, nullptr, nullptr},
 
 BEGIN_OBJECT_MAP(ObjectMap)
-    QM_PENDING_CLASS(CLSID_OrvekQm, 128)
+    QM_CLASS(CLSID_OrvekQm, 128, COrvekQm)
     QM_CLASS(CLSID_OrvekQmDevice, 101, COrvekQmDevice)
     QM_CLASS(CLSID_OrvekQmDevices, 102, COrvekQmDevices)
     QM_PENDING_CLASS(CLSID_Database, 127)

@@ -1,5 +1,6 @@
 // The OrvekQm in-process server: what happens when a process loads and
 // unloads it, and its four entry points.
+#include "SDK/accessories/RootMutex.h"
 #include "SDK/core/IoMutex.h"
 #include "SDK/core/OrvekQmClassTable.h"
 #include "SDK/core/OrvekQmDispatch.h"
@@ -45,8 +46,7 @@ void ProcessDetach() {
     }
     OutputDebugStringA("QmMic:DLL_PROCESS_DETACH:Term done.");
     if (g_hIOMutex != nullptr) {
-        ReleaseMutex(g_hIOMutex);
-        g_hIOMutex = nullptr;  // the handle itself stays open
+        ReleaseRootMutex();  // by the thread that holds it
         OutputDebugStringA("QmMic:DLL_PROCESS_DETACH:ReleaseMutex done.");
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
 #include "tests/SDK/accessories/FakeDeviceList.h"
+#include "tests/SDK/accessories/RecordingLink.h"
 
 namespace qm::test {
 namespace {
@@ -28,32 +29,6 @@ HRESULT MakeList(IOrvekQmDevices** list) {
     if (FAILED(g_listResult)) return g_listResult;
     return g_list->QueryInterface(IID_IOrvekQmDevices, reinterpret_cast<void**>(list));
 }
-
-// An object the root links and routes to; it records what reaches it.
-class RecordingLinkObject : public CComObjectRootEx<CComMultiThreadModel>,
-                            public IDispatchImpl<_IDeviceLink, &IID__IDeviceLink, &LIBID_ORVEKQMLib> {
-public:
-    BEGIN_COM_MAP(RecordingLinkObject)
-        COM_INTERFACE_ENTRY(_IDeviceLink)
-        COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-    HRESULT STDMETHODCALLTYPE _OnStatusChanged(BSTR strStatus) override {
-        lines.push_back(ToUtf8(strStatus));
-        return result;
-    }
-    HRESULT STDMETHODCALLTYPE get__Device(IDevice**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put__Device(IDevice* newVal) override {
-        device = newVal;
-        ++links;
-        return linkResult;
-    }
-    std::vector<std::string> lines;
-    CComPtr<IDevice> device;
-    int links = 0;
-    HRESULT result = S_OK;
-    HRESULT linkResult = S_OK;
-};
-using RecordingLink = CComObject<RecordingLinkObject>;
 
 class Root : public testing::Test {
 protected:
@@ -95,10 +70,8 @@ protected:
     // A recording object in one of the root's slots (the root only uses the
     // _IDeviceLink slots every one of its interfaces starts with).
     CComPtr<RecordingLink> Place(HRESULT (STDMETHODCALLTYPE COrvekQm::*put)(IZDrive*)) {
-        RecordingLink* object = nullptr;
-        RecordingLink::CreateInstance(&object);
-        CComPtr<RecordingLink> link(object);
-        (static_cast<COrvekQm*>(root.p)->*put)(reinterpret_cast<IZDrive*>(static_cast<_IDeviceLink*>(object)));
+        CComPtr<RecordingLink> link = MakeRecordingLink();
+        (static_cast<COrvekQm*>(root.p)->*put)(reinterpret_cast<IZDrive*>(static_cast<_IDeviceLink*>(link.p)));
         return link;
     }
     std::string Text(BSTR text) {
