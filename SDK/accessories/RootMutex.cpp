@@ -71,9 +71,13 @@ HANDLE RootMutexHandle() {
     return g_holder != nullptr ? g_holder->mutex : nullptr;
 }
 
-void ReleaseRootMutex() {
+void ReleaseRootMutex(bool processEnding) {
     std::lock_guard lock(g_mutex);
     if (g_holder == nullptr) return;
+    if (processEnding) {
+        g_hIOMutex = nullptr;
+        return;
+    }
     SetEvent(g_holder->release);
     WaitForSingleObject(g_holder->thread, INFINITE);
     FreeHolder(g_holder);

@@ -16,5 +16,7 @@ bool AcquireRootMutex();
 // The held mutex's handle, or 0.
 HANDLE RootMutexHandle();
 
-// Releases a held mutex and ends the holder thread.
-void ReleaseRootMutex();
+// Releases a held mutex and ends the holder thread. A process that is
+// ending does not wait for it: its end abandons the mutex, which the next
+// process takes.
+void ReleaseRootMutex(bool processEnding = false);

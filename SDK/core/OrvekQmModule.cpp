@@ -37,7 +37,7 @@ void ProcessAttach(HINSTANCE instance) {
     DisableThreadLibraryCalls(instance);
 }
 
-void ProcessDetach() {
+void ProcessDetach(bool processEnding) {
     OutputDebugStringA("QmMic:DLL_PROCESS_DETACH:Term...");
     if (g_module != nullptr) {
         g_module->Term();
@@ -46,16 +46,17 @@ void ProcessDetach() {
     }
     OutputDebugStringA("QmMic:DLL_PROCESS_DETACH:Term done.");
     if (g_hIOMutex != nullptr) {
-        ReleaseRootMutex();  // by the thread that holds it
+        // By the thread that holds it; a process that ends gives it up with its threads.
+        ReleaseRootMutex(processEnding);
         OutputDebugStringA("QmMic:DLL_PROCESS_DETACH:ReleaseMutex done.");
     }
 }
 
 }  // namespace
 
-QM_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+QM_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) ProcessAttach(instance);
-    if (reason == DLL_PROCESS_DETACH) ProcessDetach();
+    if (reason == DLL_PROCESS_DETACH) ProcessDetach(reserved != nullptr);
     return TRUE;
 }
 
