@@ -570,13 +570,19 @@ void CZDrive::OnValueLine(const std::string& line) {
         if (CachedLong(member) != value) HiddenSet(member, value);
     };
     switch (parsed.kind) {
-        case StatusKind::Position:
-            if (parsed.value != CachedLong(m_scope.m_Value)) {
-                StorePosition(ClipToLimits(parsed.value, CachedLong(m_scope.m_LowerLimit), CachedLong(m_scope.m_UpperLimit)));
+        case StatusKind::Position: {
+            // Value's member keeps a put's target as soon as the move is sent, so
+            // a line that reports that target still has Position to bring along.
+            const LONG clipped =
+                ClipToLimits(parsed.value, CachedLong(m_scope.m_LowerLimit), CachedLong(m_scope.m_UpperLimit));
+            const double micrometres = static_cast<double>(clipped) / CachedLong(m_scope.m_ValuePerUnit);
+            if (parsed.value != CachedLong(m_scope.m_Value) || CachedDouble(m_Position) != micrometres) {
+                StorePosition(clipped);
                 m_scope.m_Value.Fire_ValueChanged();
                 m_Position.Fire_ValueChanged();
             }
             break;
+        }
         case StatusKind::Limit: changeTo(m_Limitation, parsed.value); break;
         case StatusKind::AfMode: changeTo(m_AF, parsed.value); break;
         case StatusKind::AfSearch: changeTo(m_IsAfSearch, parsed.value); break;

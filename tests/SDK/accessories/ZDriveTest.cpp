@@ -183,11 +183,19 @@ TEST_F(ZDriveTest, OnAControllerTheMoveWaitsForItsValueLine) {
     EXPECT_EQ(Position(), 0.0);
     EXPECT_EQ(sink.valueChanged, 1);
 
+    // The line reporting the target brings Position along, though Value's
+    // member already holds the target the move was given.
+    Line("DEVICE VALUE: ZDRIVE POSITION  200000");
+    EXPECT_EQ(Position(), 10000.0);
+    EXPECT_EQ(sink.valueChanged, 2);
+
     // Beyond the travel it is clipped: 400000 pulses give 380000 and 19000 micrometres.
     Line("DEVICE VALUE: ZDRIVE POSITION  400000");
     EXPECT_EQ(Value(), 380000);
     EXPECT_EQ(Position(), 19000.0);
-    EXPECT_EQ(sink.valueChanged, 2);
+    EXPECT_EQ(sink.valueChanged, 3);
+    Line("DEVICE VALUE: ZDRIVE POSITION  380000");
+    EXPECT_EQ(sink.valueChanged, 3);  // nothing changed
     Line("DEVICE VALUE: ZDRIVE POSITION  -1000");
     EXPECT_EQ(Position(), -50.0);
     AtlUnadvise(Parameter(&IZDrive::get_Position), IID_IQelParameterEvents, cookie);

@@ -1,0 +1,102 @@
+// How long a position change in the controller's status block takes to reach
+// a client as the Position parameter's ValueChanged: the status thread's
+// poll, the change report on the window thread, the routing through the root
+// object and the Z drive's value line. The client pumps its messages as a
+// client program would. Run with QM_TIME_SCALE=0, so that the status poll's
+// pause (30 ms at scale 1) vanishes and only the work remains; the counter
+// poll_interval_ms shows that pause at the scale of the run.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "outside/QelParam2/QelParam2Interfaces.h"
+#include "platform/atl/Atl.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Module.h"
+#include "platform/ui/QuiescencePump.h"
+#include "tests/SDK/module/ValueChangedSink.h"
+#include "tests/emulator/Emulator.h"
+
+namespace {
+
+constexpr double kStatusPollMs = 30.0;
+
+void SetPosition(qm::emulator::StatusBlock& block, int32_t position) {
+    const auto bits = static_cast<uint32_t>(position);
+    for (int i = 0; i < 4; ++i) block[56 + i] = static_cast<uint8_t>(bits >> (24 - 8 * i));
+}
+
+void BM_StatusBlockToValueChanged(benchmark::State& state) {
+    qm::emulator::Emulator emulator;
+    auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForProductId(0x7801));
+    HMODULE module = LoadLibraryA("OrvekQm");
+    auto registerServer = module ? GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer") : nullptr;
+    if (registerServer == nullptr || registerServer() != S_OK || CoInitialize(nullptr) != S_OK) {
+        state.SkipWithError("the OrvekQm module cannot be registered");
+        return;
+    }
+    qm::test::ValueChangedSink sink;
+    DWORD cookie = 0;
+    {
+        CLSID clsid{};
+        CComPtr<IOrvekQm> root;
+        CComPtr<IOrvekQmDevice> device;
+        CComPtr<IZDrive> drive;
+        CComVariant parameter;
+        CComPtr<IQelParameter> position;
+        if (CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid) != S_OK ||
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm, reinterpret_cast<void**>(&root)) !=
+                S_OK ||
+            root->get_Device(&device) != S_OK || device->Connect() != S_OK || root->get_ZDrive(&drive) != S_OK ||
+            drive->get_Position(&parameter) != S_OK || parameter.vt != VT_DISPATCH ||
+            parameter.pdispVal->QueryInterface(IID_IQelParameter, reinterpret_cast<void**>(&position)) != S_OK ||
+            AtlAdvise(position, &sink, IID_IQelParameterEvents, &cookie) != S_OK) {
+            state.SkipWithError("the Z drive cannot be reached");
+        } else {
+            qm::ui::PumpUntilQuiescent();
+            qm::emulator::StatusBlock block = controller.GetStatusBlock();
+            int32_t pulses = 0;
+            for (auto _ : state) {
+                pulses = pulses == 1000 ? 2000 : 1000;
+                SetPosition(block, pulses);
+                const int before = sink.valueChanged;
+                const auto start = std::chrono::steady_clock::now();
+                controller.SetStatusBlock(block);
+                if (!qm::ui::PumpUntil([&] { return sink.valueChanged > before; })) {
+                    state.SkipWithError("no ValueChanged");
+                    break;
+                }
+                state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            }
+            AtlUnadvise(position, IID_IQelParameterEvents, cookie);
+            device->Disconnect();
+        }
+    }
+    state.counters["poll_interval_ms"] = kStatusPollMs * qm::clock::Scale();
+    CoUninitialize();
+    FreeLibrary(module);
+}
+BENCHMARK(BM_StatusBlockToValueChanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A root of its own, so the run neither sees nor leaves devices elsewhere.
+    char root[] = "/tmp/qm-bench-XXXXXX";
+    if (!mkdtemp(root)) return 1;
+    setenv("QM_SYSTEM_ROOT", root, 1);
+    if (!getenv("QM_TIME_SCALE")) setenv("QM_TIME_SCALE", "0", 1);
+    qm::clock::SetScale(std::atof(getenv("QM_TIME_SCALE")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A sink of a parameter's events, as a client program advises one: counts
+// ValueChanged and notes the thread of the last one.
+#include <atomic>
+
+#include "outside/QelParam2/QelParam2Interfaces.h"
+#include "platform/base/Threads.h"
+
+namespace qm::test {
+
+class ValueChangedSink final : public IDispatch {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IQelParameterEvents) {
+            *object = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Lives on its owner's stack, longer than any advise.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        if (id == DISPID_QelValueChanged) {
+            lastThread = GetCurrentThreadId();
+            ++valueChanged;
+        }
+        return S_OK;
+    }
+
+    std::atomic<int> valueChanged{0};
+    std::atomic<DWORD> lastThread{0};
+};
+
+}  // namespace qm::test
