@@ -11,6 +11,7 @@
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
+#include "tests/SDK/accessories/TestWaits.h"
 #include "tests/SDK/accessories/FakeDeviceList.h"
 #include "tests/SDK/accessories/RecordingLink.h"
 
@@ -359,11 +360,11 @@ struct MutexHolder {
         held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         thread = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
-        WaitForSingleObject(held, 10000);
+        WaitForSingleObject(held, RealSeconds());
     }
     ~MutexHolder() {
         SetEvent(release);
-        WaitForSingleObject(thread, 10000);
+        WaitForSingleObject(thread, RealSeconds());
         for (HANDLE h : {held, release, thread}) CloseHandle(h);
     }
     HANDLE held, release, thread;

@@ -18,6 +18,7 @@
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
 #include "platform/ui/QuiescencePump.h"
+#include "tests/SDK/accessories/TestWaits.h"
 #include "tests/SDK/accessories/RecordingLink.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/support/TempSystemRoot.h"
@@ -34,7 +35,6 @@ using emulator::Exchange;
 constexpr HRESULT kNoDevice = static_cast<HRESULT>(0xE00004B9u);
 constexpr HRESULT kNoDevices = static_cast<HRESULT>(0xE00004C0u);
 constexpr std::chrono::milliseconds kWait{20000};
-constexpr DWORD kEventWait = 20000;
 constexpr const char* kChildVariable = "QM_ROOT_TEST_CHILD_ROOT";
 
 std::filesystem::path BinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
@@ -195,7 +195,7 @@ TEST(RootClientChild, HoldRootThenCrash) {
     HANDLE mayCrash = OpenEventA(SYNCHRONIZE, FALSE, "QmRootTestChildMayCrash");
     ASSERT_TRUE(ready && mayCrash);
     SetEvent(ready);
-    ASSERT_EQ(WaitForSingleObject(mayCrash, kEventWait), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(mayCrash, RealSeconds()), WAIT_OBJECT_0);
     // A crash leaves no chance to tidy up: remove this process's own root first.
     std::error_code ec;
     std::filesystem::remove_all(ownRoot, ec);
@@ -210,7 +210,7 @@ TEST_F(RootClient, WhileAnotherProcessHoldsTheMicroscopeTheRootIsLocked) {
                    "--gtest_filter=RootClientChild.HoldRootThenCrash"},
                   {marker});
     ASSERT_TRUE(child.Started());
-    ASSERT_EQ(WaitForSingleObject(ready, kEventWait), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(ready, RealSeconds()), WAIT_OBJECT_0);
 
     root = CreateRootByProgId();
     ASSERT_TRUE(root);
