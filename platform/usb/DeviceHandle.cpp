@@ -219,6 +219,35 @@ BOOL DeviceHandle::OverlappedResult(OVERLAPPED* overlapped, DWORD* transferred, 
         }
         WaitUntil(lock, finished);
     }
+    return FinishedResult(overlapped, transferred);
+}
+
+BOOL DeviceHandle::RecordedResult(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) {
+    if (!overlapped) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (Status(overlapped).load() == STATUS_PENDING) {
+        if (!wait) {
+            SetLastError(ERROR_IO_INCOMPLETE);
+            return FALSE;
+        }
+        // The closing thread ends every request of the handle and signals
+        // its event; without an event nothing would say when that happened.
+        if (!overlapped->hEvent) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        while (Status(overlapped).load() == STATUS_PENDING)
+            if (WaitForSingleObject(overlapped->hEvent, INFINITE) != WAIT_OBJECT_0) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return FALSE;
+            }
+    }
+    return FinishedResult(overlapped, transferred);
+}
+
+BOOL DeviceHandle::FinishedResult(OVERLAPPED* overlapped, DWORD* transferred) {
     if (transferred) *transferred = static_cast<DWORD>(overlapped->InternalHigh);
     ULONG_PTR status = Status(overlapped).load();
     if (status != 0) {

@@ -37,12 +37,17 @@ public:
     BOOL IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
                    OVERLAPPED* overlapped);
     BOOL OverlappedResult(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
+    // The result of a request whose handle is already closed: the close ended
+    // it, and its end is recorded in the OVERLAPPED (or soon will be, with
+    // hEvent signalled), as the caller of a closed handle sees it.
+    static BOOL RecordedResult(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
 
     void OnHandleClosed() override;
 
     DeviceHandle(int socket, bool overlapped);  // use Connect
 
 private:
+    static BOOL FinishedResult(OVERLAPPED* overlapped, DWORD* transferred);
     struct Request;
     enum class End { Closed, Gone };
 

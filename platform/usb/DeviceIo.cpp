@@ -23,8 +23,10 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
 }
 
 BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred, BOOL bWait) {
-    auto device = FindDevice(hFile);
-    if (!device) return FALSE;
+    // A handle closed by another thread while its request was in flight still
+    // gives that request's end (aborted), as it does on a live handle.
+    auto device = qm::handles::GetAs<qm::usb::DeviceHandle>(hFile);
+    if (!device) return qm::usb::DeviceHandle::RecordedResult(lpOverlapped, lpNumberOfBytesTransferred, bWait);
     return device->OverlappedResult(lpOverlapped, lpNumberOfBytesTransferred, bWait);
 }
 

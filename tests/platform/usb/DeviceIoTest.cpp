@@ -227,6 +227,24 @@ TEST_F(DeviceIoTest, ClosingAHandleAbortsItsPendingCalls) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// The status poll asks for its result after another thread closed the handle.
+TEST_F(DeviceIoTest, AResultAskedAfterTheCloseIsTheAbortOfItsRequest) {
+    ServeStatusLater();
+    HANDLE handle = Open(true);
+    Overlapped ov;
+    BYTE block[64];
+    DWORD bytes = 0;
+    ASSERT_FALSE(DeviceIoControl(handle, IOCTL_QM_READ_STATUS, nullptr, 0, block, sizeof block, &bytes, &ov.record));
+    ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+    ASSERT_TRUE(m_device.WaitHeld(1));
+    EXPECT_TRUE(CloseHandle(handle));
+
+    bytes = 7;
+    EXPECT_FALSE(GetOverlappedResult(handle, &ov.record, &bytes, TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+    EXPECT_EQ(bytes, 0u);
+}
+
 TEST_F(DeviceIoTest, AVanishedDeviceFailsSynchronousCallsWith5AndOverlappedOnesWithCrc) {
     ServeStatusLater();
     HANDLE overlappedHandle = Open(true);
