@@ -16,22 +16,13 @@ BEGIN_OBJECT_MAP(ObjectMap)
     OBJECT_ENTRY(CLSID_QelParameterExtension, CQelParameterExtension)
 END_OBJECT_MAP()
 
-// Made and destroyed by DllMain: its detach at process exit may come after
-// the module's static objects are gone.
+// Made and destroyed by DllMain (UpdateServerModule).
 CComModule* g_module = nullptr;
 
 }  // namespace
 
 QM_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        g_module = new CComModule;
-        g_module->Init(ObjectMap, instance, &LIBID_QelParam2Lib);
-    }
-    if (reason == DLL_PROCESS_DETACH && g_module != nullptr) {
-        g_module->Term();
-        delete g_module;
-        g_module = nullptr;
-    }
+    UpdateServerModule(g_module, reason, ObjectMap, instance, &LIBID_QelParam2Lib);
     return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/atl/ModuleLock.h"
+#include "platform/base/Module.h"
 #include "platform/atl/Registrar.h"
 #include "platform/atl/ThreadModel.h"
 #include "platform/com/Unknown.h"
@@ -73,3 +74,19 @@ public:
     }
 #define DECLARE_NO_REGISTRY() \
     static HRESULT UpdateRegistry(BOOL) { return S_OK; }
+
+// For a server whose DllMain only starts and ends its module object: made on
+// attach and destroyed on detach, because the detach at process exit may come
+// after the server's static objects are gone.
+inline void UpdateServerModule(CComModule*& module, DWORD reason, _ATL_OBJMAP_ENTRY* objectMap, HINSTANCE instance,
+                               const GUID* libid) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        module = new CComModule;
+        module->Init(objectMap, instance, libid);
+    }
+    if (reason == DLL_PROCESS_DETACH && module != nullptr) {
+        module->Term();
+        delete module;
+        module = nullptr;
+    }
+}
