@@ -7,13 +7,13 @@
 //     QM_CLASS(CLSID_ZDrive, 103, CZDrive)
 // (the root object and the device list declare DECLARE_QEL_SINGLETON, so
 // their rows get the one-per-process factory).
-#include "SDK/core/OrvekQmClassTable.h"
+#include "SDK/module/OrvekQmClassTable.h"
 
 #include "SDK/accessories/ZDrive.h"
 #include "SDK/accessories/OrvekQm.h"
 #include "SDK/core/OrvekQmDevices.h"
 #include "SDK/core/OrvekQmGuids.h"
-#include "SDK/core/OrvekQmRegistration.h"
+#include "SDK/module/OrvekQmRegistration.h"
 
 namespace {
 

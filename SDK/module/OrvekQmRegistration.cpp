@@ -1,4 +1,4 @@
-#include "SDK/core/OrvekQmRegistration.h"
+#include "SDK/module/OrvekQmRegistration.h"
 
 #include <iterator>
 #include <string>

@@ -2,25 +2,19 @@
 // unloads it, and its four entry points.
 #include "SDK/accessories/RootMutex.h"
 #include "SDK/core/IoMutex.h"
-#include "SDK/core/OrvekQmClassTable.h"
-#include "SDK/core/OrvekQmDispatch.h"
+#include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/SdkFolders.h"
 #include "SDK/core/SdkModule.h"
 #include "SDK/core/SdkResources.h"
 #include "SDK/core/SimulatorDevice.h"
 #include "SDK/core/UsbPort.h"
+#include "SDK/module/OrvekQmClassTable.h"
 #include "platform/atl/ComModule.h"
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Module.h"
 #include "platform/base/Synchronization.h"
-#include "platform/com/TypeLib.h"
 
 namespace {
-
-// Known to the process while the module is loaded; registration writes it
-// under the module's path.
-qm::TypeLibrary g_typeLib({LIBID_ORVEKQMLib, 1, 0, u"ORVEKQMLib",
-                           u"Orvek QM Series Microscope Control 1.0 Type Library", qm::sdk::kOrvekQmDispatchInfos});
 
 // Made in the process attach and destroyed in the detach: at process exit the
 // detach may come after the module's static objects are gone.
