@@ -1,0 +1,530 @@
+#pragma once
+// A stand-in for the SDK's root object, device, accessories and database,
+// answering from one shared description of a microscope. Every member the
+// set-up control does not use answers E_NOTIMPL; any call it uses can be
+// made to fail by its name ("EpiLamp._UpperLimit", "Objectives.Item#3",
+// "ObjectiveModels.Item#2.Name").
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "outside/QelParam2/QelParam2Interfaces.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Variant.h"
+
+namespace qm::test {
+
+struct FakeMicroscope {
+    struct Range {
+        LONG lower, upper, perUnit;
+    };
+    struct Objective {
+        LONG model, type;
+        double magnification, workingDistance, numericalAperture;
+        LONG condenser, dicPosition;
+        std::u16string name;
+    };
+    struct Filter {
+        LONG code;
+        std::u16string name;
+    };
+    struct Block {
+        LONG code;
+        std::u16string name;
+        LONG excitation, dichroic, barrier;
+    };
+
+    EnumController type = X_Controller;
+    LONG nosepiecePositions = 5;
+    LONG filterPositions = 4;
+    Range epi{0, 120, 10};
+    Range aperture{0, 40, 10};
+    Range dia{0, 1000, 100};
+    Range focus{-20000, 1050000, 100};
+    // The DIC prism's phase difference, as its parameter object's limits.
+    bool hasPhaseParameter = true;
+    double phaseLower = -2.5;
+    double phaseUpper = 2.5;
+    std::vector<std::u16string> models, types, dics;
+    std::vector<Objective> objectives;
+    std::vector<Filter> exciters, dichroics, barriers;
+    std::vector<Block> blocks;
+    // Calls that fail, by name, with their result; S_OK with a null result
+    // for the object getters named in `nulls`.
+    std::map<std::string, HRESULT> faults;
+    std::vector<std::string> nulls;
+    // Every call made, by name.
+    std::vector<std::string> calls;
+
+    HRESULT Call(const std::string& name) {
+        calls.push_back(name);
+        auto fault = faults.find(name);
+        return fault == faults.end() ? S_OK : fault->second;
+    }
+    bool Null(const std::string& name) const {
+        for (const std::string& n : nulls)
+            if (n == name) return true;
+        return false;
+    }
+};
+
+using FakeScope = std::shared_ptr<FakeMicroscope>;
+
+// IUnknown and IDispatch of a fake with one interface chain: every interface
+// of the chain is the object itself.
+template <class I, class... Chain>
+class FakeObject : public I {
+public:
+    explicit FakeObject(FakeScope scope) : m_scope(std::move(scope)) {}
+    virtual ~FakeObject() = default;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        *object = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == qm::uuidof<I>() ||
+            ((riid == qm::uuidof<Chain>()) || ...)) {
+            *object = static_cast<I*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+protected:
+    FakeScope m_scope;
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+// Hands out a new fake (or null when the scope says so) after the call's fault check.
+template <class Fake, class I, class... Args>
+HRESULT HandOut(const FakeScope& scope, const std::string& name, I** out, Args&&... args) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    HRESULT hr = scope->Call(name);
+    if (FAILED(hr)) return hr;
+    if (!scope->Null(name)) *out = new Fake(scope, std::forward<Args>(args)...);
+    return hr;
+}
+
+inline HRESULT GiveText(const FakeScope& scope, const std::string& name, const std::u16string& text, BSTR* out) {
+    if (out == nullptr) return E_POINTER;
+    HRESULT hr = scope->Call(name);
+    if (SUCCEEDED(hr)) *out = SysAllocString(text.c_str());
+    return hr;
+}
+
+inline HRESULT GiveLong(const FakeScope& scope, const std::string& name, LONG value, LONG* out) {
+    if (out == nullptr) return E_POINTER;
+    HRESULT hr = scope->Call(name);
+    if (SUCCEEDED(hr)) *out = value;
+    return hr;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define QM_FAKE_SDK_STUB(Interface, kind, dispid, name, params) \
+    HRESULT STDMETHODCALLTYPE QM_ORVEKQM_SLOT_NAME(kind, name) params override { return E_NOTIMPL; }
+
+// --- the parameter object of the DIC prism's phase difference ---------------------
+
+class FakeParameterStubs : public FakeObject<IQelParameter> {
+public:
+    using FakeObject::FakeObject;
+    QM_MEMBERS_IQelParameter(QM_FAKE_SDK_STUB)
+};
+
+class FakeParameter : public FakeParameterStubs {
+public:
+    using FakeParameterStubs::FakeParameterStubs;
+    HRESULT STDMETHODCALLTYPE get_Minimum(VARIANT* pVal) override { return Give("Phase.Minimum", m_scope->phaseLower, pVal); }
+    HRESULT STDMETHODCALLTYPE get_Maximum(VARIANT* pVal) override { return Give("Phase.Maximum", m_scope->phaseUpper, pVal); }
+
+private:
+    HRESULT Give(const std::string& name, double value, VARIANT* out) {
+        if (out == nullptr) return E_POINTER;
+        HRESULT hr = m_scope->Call(name);
+        if (SUCCEEDED(hr)) {
+            VariantInit(out);
+            out->vt = VT_R8;
+            out->dblVal = value;
+        }
+        return hr;
+    }
+};
+
+// --- accessories ----------------------------------------------------------------
+
+#define QM_FAKE_SCOPE_ACCESSORY_STUBS \
+    QM_MEMBERS__IDeviceLink(QM_FAKE_SDK_STUB) QM_MEMBERS_IScopeAccessory(QM_FAKE_SDK_STUB)
+
+// The limits every accessory reports as it established them at link time.
+template <class Stubs>
+class FakeAccessory : public Stubs {
+public:
+    FakeAccessory(FakeScope scope, std::string name, FakeMicroscope::Range FakeMicroscope::*range)
+        : Stubs(std::move(scope)), m_name(std::move(name)), m_range(range) {}
+    HRESULT STDMETHODCALLTYPE get__LowerLimit(LONG* pVal) override {
+        return GiveLong(this->m_scope, m_name + "._LowerLimit", ((*this->m_scope).*m_range).lower, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get__UpperLimit(LONG* pVal) override {
+        return GiveLong(this->m_scope, m_name + "._UpperLimit", ((*this->m_scope).*m_range).upper, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get__ValuePerUnit(LONG* pVal) override {
+        return GiveLong(this->m_scope, m_name + "._ValuePerUnit", ((*this->m_scope).*m_range).perUnit, pVal);
+    }
+
+protected:
+    std::string m_name;
+    FakeMicroscope::Range FakeMicroscope::*m_range;
+};
+
+class FakeEpiLampStubs : public FakeObject<IEpiLamp, IScopeAccessory, IVolumeAccessory, IVolumeAccessory2> {
+public:
+    using FakeObject::FakeObject;
+    QM_FAKE_SCOPE_ACCESSORY_STUBS
+    QM_MEMBERS_IVolumeAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_IVolumeAccessory2(QM_FAKE_SDK_STUB)
+    QM_MEMBERS_IEpiLamp(QM_FAKE_SDK_STUB)
+};
+class FakeDiaLampStubs : public FakeObject<IDiaLamp, IScopeAccessory, IVolumeAccessory, IVolumeAccessory2> {
+public:
+    using FakeObject::FakeObject;
+    QM_FAKE_SCOPE_ACCESSORY_STUBS
+    QM_MEMBERS_IVolumeAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_IVolumeAccessory2(QM_FAKE_SDK_STUB)
+    QM_MEMBERS_IDiaLamp(QM_FAKE_SDK_STUB)
+};
+class FakeApertureStubs : public FakeObject<IEpiApertureStop, IScopeAccessory, IVolumeAccessory> {
+public:
+    using FakeObject::FakeObject;
+    QM_FAKE_SCOPE_ACCESSORY_STUBS
+    QM_MEMBERS_IVolumeAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_IEpiApertureStop(QM_FAKE_SDK_STUB)
+};
+class FakeDicStubs : public FakeObject<IDICPrism, IScopeAccessory, IVolumeAccessory> {
+public:
+    using FakeObject::FakeObject;
+    QM_FAKE_SCOPE_ACCESSORY_STUBS
+    QM_MEMBERS_IVolumeAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_IDICPrism(QM_FAKE_SDK_STUB)
+};
+class FakeZDriveStubs : public FakeObject<IZDrive, IScopeAccessory, IPositionAccessory> {
+public:
+    using FakeObject::FakeObject;
+    QM_FAKE_SCOPE_ACCESSORY_STUBS
+    QM_MEMBERS_IPositionAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_IZDrive(QM_FAKE_SDK_STUB)
+};
+class FakeNosepieceStubs : public FakeObject<INosepiece, IScopeAccessory, ITurretAccessory, INosepiece1> {
+public:
+    using FakeObject::FakeObject;
+    QM_FAKE_SCOPE_ACCESSORY_STUBS
+    QM_MEMBERS_ITurretAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_INosepiece1(QM_FAKE_SDK_STUB)
+    QM_MEMBERS_INosepiece(QM_FAKE_SDK_STUB)
+};
+class FakeCassetteStubs : public FakeObject<IFilterBlockCassette, IScopeAccessory, ITurretAccessory> {
+public:
+    using FakeObject::FakeObject;
+    QM_FAKE_SCOPE_ACCESSORY_STUBS
+    QM_MEMBERS_ITurretAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_IFilterBlockCassette(QM_FAKE_SDK_STUB)
+};
+
+using FakeEpiLamp = FakeAccessory<FakeEpiLampStubs>;
+using FakeDiaLamp = FakeAccessory<FakeDiaLampStubs>;
+using FakeApertureStop = FakeAccessory<FakeApertureStubs>;
+using FakeZDrive = FakeAccessory<FakeZDriveStubs>;
+
+class FakeDicPrism : public FakeAccessory<FakeDicStubs> {
+public:
+    FakeDicPrism(FakeScope scope) : FakeAccessory(std::move(scope), "DICPrism", &FakeMicroscope::dia) {}
+    HRESULT STDMETHODCALLTYPE get_PhaseDifference(VARIANT* pVal) override {
+        if (pVal == nullptr) return E_POINTER;
+        VariantInit(pVal);
+        HRESULT hr = m_scope->Call("DICPrism.PhaseDifference");
+        if (SUCCEEDED(hr) && m_scope->hasPhaseParameter) {
+            pVal->vt = VT_DISPATCH;
+            pVal->pdispVal = new FakeParameter(m_scope);
+        }
+        return hr;
+    }
+};
+
+// Turrets report their position count as their upper limit.
+class FakeNosepiece : public FakeNosepieceStubs {
+public:
+    using FakeNosepieceStubs::FakeNosepieceStubs;
+    HRESULT STDMETHODCALLTYPE get__UpperLimit(LONG* pVal) override {
+        return GiveLong(m_scope, "Nosepiece._UpperLimit", m_scope->nosepiecePositions, pVal);
+    }
+};
+class FakeCassette : public FakeCassetteStubs {
+public:
+    using FakeCassetteStubs::FakeCassetteStubs;
+    HRESULT STDMETHODCALLTYPE get__UpperLimit(LONG* pVal) override {
+        return GiveLong(m_scope, "FilterBlockCassette._UpperLimit", m_scope->filterPositions, pVal);
+    }
+};
+
+// --- database ---------------------------------------------------------------------
+
+// The three catalogue name interfaces share their layout; one fake serves
+// each under its own interface.
+template <class I>
+class FakeCatalogueName : public FakeObject<I> {
+public:
+    FakeCatalogueName(FakeScope scope, std::string name, std::u16string text)
+        : FakeObject<I>(std::move(scope)), m_name(std::move(name)), m_text(std::move(text)) {}
+    QM_MEMBERS__IDeviceLink(QM_FAKE_SDK_STUB)
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override { return GiveText(this->m_scope, m_name + ".Name", m_text, pVal); }
+
+private:
+    std::string m_name;
+    std::u16string m_text;
+};
+
+template <class I, class... Chain>
+class FakeElementStubs : public FakeObject<I, Chain...> {
+public:
+    using FakeObject<I, Chain...>::FakeObject;
+    QM_MEMBERS__IDeviceLink(QM_FAKE_SDK_STUB) QM_MEMBERS__IElementBase(QM_FAKE_SDK_STUB)
+    QM_MEMBERS__IDbElement(QM_FAKE_SDK_STUB)
+};
+
+template <class I>
+class FakeFilter : public FakeElementStubs<I, _IElementBase, _IDbElement> {
+public:
+    FakeFilter(FakeScope scope, std::string name, FakeMicroscope::Filter filter)
+        : FakeElementStubs<I, _IElementBase, _IDbElement>(std::move(scope)), m_name(std::move(name)), m_filter(filter) {}
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override {
+        return GiveText(this->m_scope, m_name + ".Name", m_filter.name, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_Code(LONG* pVal) override {
+        return GiveLong(this->m_scope, m_name + ".Code", m_filter.code, pVal);
+    }
+
+private:
+    std::string m_name;
+    FakeMicroscope::Filter m_filter;
+};
+
+class FakeDbObjectiveStubs : public FakeElementStubs<IDbObjective, _IElementBase, _IDbElement> {
+public:
+    using FakeElementStubs::FakeElementStubs;
+    QM_MEMBERS_IDbObjective(QM_FAKE_SDK_STUB)
+};
+class FakeDbObjective : public FakeDbObjectiveStubs {
+public:
+    FakeDbObjective(FakeScope scope, std::string name, FakeMicroscope::Objective objective)
+        : FakeDbObjectiveStubs(std::move(scope)), m_name(std::move(name)), m_objective(std::move(objective)) {}
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override {
+        return GiveText(m_scope, m_name + ".Name", m_objective.name, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_ObjectiveData(::ObjectiveData* pVal) override {
+        if (pVal == nullptr) return E_POINTER;
+        HRESULT hr = m_scope->Call(m_name + ".ObjectiveData");
+        if (FAILED(hr)) return hr;
+        pVal->Description = SysAllocString(m_objective.name.c_str());
+        pVal->ObjectiveModel = m_objective.model;
+        pVal->ObjectiveType = m_objective.type;
+        pVal->Magnification = m_objective.magnification;
+        pVal->WorkingDistance = m_objective.workingDistance;
+        pVal->NumericalAperture = m_objective.numericalAperture;
+        pVal->CondenserType = m_objective.condenser;
+        pVal->DICPrismPosition = m_objective.dicPosition;
+        return hr;
+    }
+
+private:
+    std::string m_name;
+    FakeMicroscope::Objective m_objective;
+};
+
+class FakeDbFilterBlockStubs : public FakeElementStubs<IDbFilterBlock, _IElementBase, _IDbElement> {
+public:
+    using FakeElementStubs::FakeElementStubs;
+    QM_MEMBERS_IDbFilterBlock(QM_FAKE_SDK_STUB)
+};
+class FakeDbFilterBlock : public FakeDbFilterBlockStubs {
+public:
+    FakeDbFilterBlock(FakeScope scope, std::string name, FakeMicroscope::Block block)
+        : FakeDbFilterBlockStubs(std::move(scope)), m_name(std::move(name)), m_block(std::move(block)) {}
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override { return GiveText(m_scope, m_name + ".Name", m_block.name, pVal); }
+    HRESULT STDMETHODCALLTYPE get_Code(LONG* pVal) override { return GiveLong(m_scope, m_name + ".Code", m_block.code, pVal); }
+    HRESULT STDMETHODCALLTYPE get_ExcitationFilterCode(LONG* pVal) override {
+        return GiveLong(m_scope, m_name + ".ExcitationFilterCode", m_block.excitation, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_DichroicMirrorCode(LONG* pVal) override {
+        return GiveLong(m_scope, m_name + ".DichroicMirrorCode", m_block.dichroic, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_BarrierFilterCode(LONG* pVal) override {
+        return GiveLong(m_scope, m_name + ".BarrierFilterCode", m_block.barrier, pVal);
+    }
+
+private:
+    std::string m_name;
+    FakeMicroscope::Block m_block;
+};
+
+#define QM_FAKE_SDK_STUBS_OF(I)                        \
+    class Fake##I##Stubs : public FakeObject<I> {      \
+    public:                                            \
+        using FakeObject::FakeObject;                  \
+        QM_MEMBERS_##I(QM_FAKE_SDK_STUB)               \
+    };
+QM_FAKE_SDK_STUBS_OF(IDbObjectives)
+QM_FAKE_SDK_STUBS_OF(IDbObjectiveModels)
+QM_FAKE_SDK_STUBS_OF(IDbObjectiveTypes)
+QM_FAKE_SDK_STUBS_OF(IDbObjectiveDics)
+QM_FAKE_SDK_STUBS_OF(IDbFilterBlocks)
+QM_FAKE_SDK_STUBS_OF(IDbExcitationFilters)
+QM_FAKE_SDK_STUBS_OF(IDbDichroicMirrors)
+QM_FAKE_SDK_STUBS_OF(IDbBarrierFilters)
+#undef QM_FAKE_SDK_STUBS_OF
+
+// A database list: Count and Item by 1-based index over the scope's vector.
+template <class Stubs, class ItemInterface, class ItemFake, class Entry>
+class FakeList : public Stubs {
+public:
+    FakeList(FakeScope scope, std::string name, std::vector<Entry> FakeMicroscope::*entries)
+        : Stubs(std::move(scope)), m_name(std::move(name)), m_entries(entries) {}
+    HRESULT STDMETHODCALLTYPE get_Count(LONG* pVal) override {
+        return GiveLong(this->m_scope, m_name + ".Count", static_cast<LONG>(Entries().size()), pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_Item(LONG Index, ItemInterface** pVal) override {
+        std::string name = m_name + ".Item#" + std::to_string(Index);
+        if (Index < 1 || Index > static_cast<LONG>(Entries().size())) {
+            if (pVal) *pVal = nullptr;
+            return E_FAIL;
+        }
+        return HandOut<ItemFake>(this->m_scope, name, pVal, name, Entries()[Index - 1]);
+    }
+
+private:
+    const std::vector<Entry>& Entries() const { return (*this->m_scope).*m_entries; }
+    std::string m_name;
+    std::vector<Entry> FakeMicroscope::*m_entries;
+};
+
+using FakeObjectiveList =
+    FakeList<FakeIDbObjectivesStubs, IDbObjective, FakeDbObjective, FakeMicroscope::Objective>;
+using FakeModelList = FakeList<FakeIDbObjectiveModelsStubs, IDbObjectiveModel, FakeCatalogueName<IDbObjectiveModel>,
+                               std::u16string>;
+using FakeTypeList =
+    FakeList<FakeIDbObjectiveTypesStubs, IDbObjectiveType, FakeCatalogueName<IDbObjectiveType>, std::u16string>;
+using FakeDicList =
+    FakeList<FakeIDbObjectiveDicsStubs, IDbObjectiveDic, FakeCatalogueName<IDbObjectiveDic>, std::u16string>;
+using FakeBlockList = FakeList<FakeIDbFilterBlocksStubs, IDbFilterBlock, FakeDbFilterBlock, FakeMicroscope::Block>;
+using FakeExciterList = FakeList<FakeIDbExcitationFiltersStubs, IDbExcitationFilter,
+                                 FakeFilter<IDbExcitationFilter>, FakeMicroscope::Filter>;
+using FakeDichroicList = FakeList<FakeIDbDichroicMirrorsStubs, IDbDichroicMirror, FakeFilter<IDbDichroicMirror>,
+                                  FakeMicroscope::Filter>;
+using FakeBarrierList =
+    FakeList<FakeIDbBarrierFiltersStubs, IDbBarrierFilter, FakeFilter<IDbBarrierFilter>, FakeMicroscope::Filter>;
+
+class FakeDatabaseStubs : public FakeObject<IDatabase> {
+public:
+    using FakeObject::FakeObject;
+    QM_MEMBERS__IDeviceLink(QM_FAKE_SDK_STUB) QM_MEMBERS_IDatabase(QM_FAKE_SDK_STUB)
+};
+class FakeDatabase : public FakeDatabaseStubs {
+public:
+    using FakeDatabaseStubs::FakeDatabaseStubs;
+    HRESULT STDMETHODCALLTYPE get_Objectives(IDbObjectives** pVal) override {
+        return HandOut<FakeObjectiveList>(m_scope, "Objectives", pVal, "Objectives", &FakeMicroscope::objectives);
+    }
+    HRESULT STDMETHODCALLTYPE get_ObjectiveModels(IDbObjectiveModels** pVal) override {
+        return HandOut<FakeModelList>(m_scope, "ObjectiveModels", pVal, "ObjectiveModels", &FakeMicroscope::models);
+    }
+    HRESULT STDMETHODCALLTYPE get_ObjectiveTypes(IDbObjectiveTypes** pVal) override {
+        return HandOut<FakeTypeList>(m_scope, "ObjectiveTypes", pVal, "ObjectiveTypes", &FakeMicroscope::types);
+    }
+    HRESULT STDMETHODCALLTYPE get_ObjectiveDics(IDbObjectiveDics** pVal) override {
+        return HandOut<FakeDicList>(m_scope, "ObjectiveDics", pVal, "ObjectiveDics", &FakeMicroscope::dics);
+    }
+    HRESULT STDMETHODCALLTYPE get_FilterBlocks(IDbFilterBlocks** pVal) override {
+        return HandOut<FakeBlockList>(m_scope, "FilterBlocks", pVal, "FilterBlocks", &FakeMicroscope::blocks);
+    }
+    HRESULT STDMETHODCALLTYPE get_ExcitationFilters(IDbExcitationFilters** pVal) override {
+        return HandOut<FakeExciterList>(m_scope, "ExcitationFilters", pVal, "ExcitationFilters",
+                                        &FakeMicroscope::exciters);
+    }
+    HRESULT STDMETHODCALLTYPE get_DichroicMirrors(IDbDichroicMirrors** pVal) override {
+        return HandOut<FakeDichroicList>(m_scope, "DichroicMirrors", pVal, "DichroicMirrors",
+                                         &FakeMicroscope::dichroics);
+    }
+    HRESULT STDMETHODCALLTYPE get_BarrierFilters(IDbBarrierFilters** pVal) override {
+        return HandOut<FakeBarrierList>(m_scope, "BarrierFilters", pVal, "BarrierFilters", &FakeMicroscope::barriers);
+    }
+};
+
+// --- root object and device ----------------------------------------------------------
+
+class FakeDeviceStubs : public FakeObject<IOrvekQmDevice, IDevice, IPort> {
+public:
+    using FakeObject::FakeObject;
+    QM_MEMBERS_IPort(QM_FAKE_SDK_STUB) QM_MEMBERS_IDevice(QM_FAKE_SDK_STUB) QM_MEMBERS_IOrvekQmDevice(QM_FAKE_SDK_STUB)
+};
+class FakeDevice : public FakeDeviceStubs {
+public:
+    using FakeDeviceStubs::FakeDeviceStubs;
+    HRESULT STDMETHODCALLTYPE get__QmDeviceType(EnumController* pVal) override {
+        if (pVal == nullptr) return E_POINTER;
+        HRESULT hr = m_scope->Call("Device._QmDeviceType");
+        if (SUCCEEDED(hr)) *pVal = m_scope->type;
+        return hr;
+    }
+};
+
+class FakeRootStubs : public FakeObject<IOrvekQm, IOrvekQm1, IDeviceClient> {
+public:
+    using FakeObject::FakeObject;
+    QM_MEMBERS__IDeviceLink(QM_FAKE_SDK_STUB) QM_MEMBERS_IDeviceClient(QM_FAKE_SDK_STUB)
+    QM_MEMBERS_IOrvekQm1(QM_FAKE_SDK_STUB) QM_MEMBERS_IOrvekQm(QM_FAKE_SDK_STUB)
+};
+class FakeRoot : public FakeRootStubs {
+public:
+    using FakeRootStubs::FakeRootStubs;
+    HRESULT STDMETHODCALLTYPE get_Nosepiece(INosepiece** pVal) override {
+        return HandOut<FakeNosepiece>(m_scope, "Nosepiece", pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_FilterBlockCassette(IFilterBlockCassette** pVal) override {
+        return HandOut<FakeCassette>(m_scope, "FilterBlockCassette", pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_Database(IDatabase** pVal) override {
+        return HandOut<FakeDatabase>(m_scope, "Database", pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_EpiLamp(IEpiLamp** pVal) override {
+        return HandOut<FakeEpiLamp>(m_scope, "EpiLamp", pVal, "EpiLamp", &FakeMicroscope::epi);
+    }
+    HRESULT STDMETHODCALLTYPE get_DiaLamp(IDiaLamp** pVal) override {
+        return HandOut<FakeDiaLamp>(m_scope, "DiaLamp", pVal, "DiaLamp", &FakeMicroscope::dia);
+    }
+    HRESULT STDMETHODCALLTYPE get_EpiApertureStop(IEpiApertureStop** pVal) override {
+        return HandOut<FakeApertureStop>(m_scope, "EpiApertureStop", pVal, "EpiApertureStop",
+                                         &FakeMicroscope::aperture);
+    }
+    HRESULT STDMETHODCALLTYPE get_DICPrism(IDICPrism** pVal) override {
+        return HandOut<FakeDicPrism>(m_scope, "DICPrism", pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_ZDrive(IZDrive** pVal) override {
+        return HandOut<FakeZDrive>(m_scope, "ZDrive", pVal, "ZDrive", &FakeMicroscope::focus);
+    }
+};
+
+#undef QM_FAKE_SDK_STUB
+#pragma GCC diagnostic pop
+
+}  // namespace qm::test
