@@ -26,7 +26,12 @@ public:
 
 protected:
     IDeviceClientImpl() = default;
-    ~IDeviceClientImpl() { DestroySink(); }
+    // A client that ends takes its device's connection with it, so the port
+    // and its status thread do not wait for the module's unload.
+    ~IDeviceClientImpl() {
+        DestroySink();
+        if (CComPtr<IDevice> device = std::exchange(this->m_pDevice, nullptr)) device->Disconnect();
+    }
 
     // The root's teardown cuts the sink off before its members go.
     void DestroySink() {

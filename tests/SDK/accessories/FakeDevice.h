@@ -62,6 +62,11 @@ public:
         if (auto failure = failures.find(command); failure != failures.end()) return failure->second;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE Disconnect() override {
+        std::lock_guard lock(m_mutex);
+        m_commands.push_back("Disconnect");
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE get__QmDeviceType(EnumController* pVal) override {
         if (pVal == nullptr) return E_POINTER;
         if (FAILED(typeResult)) return typeResult;

@@ -156,6 +156,18 @@ TEST_F(Root, ObjectsAreLinkedInOrderAndMoveWithTheDevice) {
     EXPECT_EQ(root->put_Device(simulatorDevice), HRESULT(0xE00004B3u));
 }
 
+TEST_F(Root, ItsLastReleaseDisconnectsItsDeviceOnce) {
+    ASSERT_EQ(CreateRoot(), S_OK);
+    CComPtr<FakeDevice> other = MakeFakeDevice();
+    ASSERT_EQ(root->put_Device(other), S_OK);
+    simulatorDevice->ClearCommands();
+    other->ClearCommands();
+    root.Release();
+    EXPECT_EQ(other->Commands(), std::vector<std::string>{"Disconnect"});
+    EXPECT_EQ(other->SinkCount(), 0) << "the sink goes before the device is disconnected";
+    EXPECT_EQ(simulatorDevice->Commands(), std::vector<std::string>{}) << "only the linked device";
+}
+
 TEST_F(Root, GettersOfClassesNotBuiltReportTheCreationFailure) {
     ASSERT_EQ(CreateRoot(), S_OK);
     CComPtr<IDiaLamp> lamp;
