@@ -115,8 +115,10 @@ TEST(ParamConvert, ValuesShowWithTheirFormatStepPrecisionAndUnit) {
     pointer.vt = VT_UNKNOWN;
     EXPECT_EQ(Text(FreeForm(), pointer), "IUnknown pointer");
     pointer.vt = VT_EMPTY;
-    std::string error = Text(FreeForm(), Typed(VT_ERROR, 0x12345678));
-    EXPECT_TRUE(error == "unkown error\n" || error.rfind("Error 0x12345678: ", 0) == 0) << error;
+    // A code the system has no text for, and one it has.
+    EXPECT_EQ(Text(FreeForm(), Typed(VT_ERROR, 0x12345678)), "unkown error\n");
+    EXPECT_EQ(Text(FreeForm(), Typed(VT_ERROR, ERROR_FILE_NOT_FOUND)),
+              "Error 2: The system cannot find the file specified.\r\n");
 
     EXPECT_EQ(QelValueToText(FreeForm(), CComVariant(1), nullptr), E_POINTER);
 }

@@ -46,7 +46,6 @@ protected:
         ASSERT_EQ(CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid), S_OK);
         const HRESULT created =
             CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm, reinterpret_cast<void**>(&root));
-        if (created == CLASS_E_CLASSNOTAVAILABLE) GTEST_SKIP() << "the root object is not built into the module yet";
         ASSERT_EQ(created, S_OK);
         CComPtr<IOrvekQmDevice> device;
         ASSERT_EQ(root->get_Device(&device), S_OK);
