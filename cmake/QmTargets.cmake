@@ -43,7 +43,11 @@ endfunction()
 
 # A test executable for one area. The CTest label is the area; every test
 # runs in its own process with its own system root (see tests/support) and a
-# small time scale unless it sets its own.
+# small time scale unless it sets its own. Test names are GoogleTest's own
+# (a parameterised case is named by its generator, never by a dump of its
+# value), so they are the same in every build. Suites named ...Child hold the
+# other side of a two-process test: the parent starts them with a filter, so
+# they are not tests of their own and stay out of the test list.
 set(QM_TEST_TIME_SCALE 0.02)
 function(qm_add_test_exe target label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
@@ -53,6 +57,8 @@ function(qm_add_test_exe target label)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*Child.*"
+    NO_PRETTY_VALUES
     PROPERTIES LABELS ${label} TIMEOUT 120
                ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE}")
 endfunction()

@@ -8,6 +8,7 @@ namespace qm::cmdlang {
 namespace {
 
 struct MatchCase {
+    const char* name;
     const char* command;
     const char* reply;
     bool matches;
@@ -23,22 +24,23 @@ TEST_P(ReplyMatching, FollowsCodeAndRelayRules) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplyMatching,
     testing::Values(
-        MatchCase{"cZMA    1000,1", "nZMA3\r\n", true},
-        MatchCase{"rWHO", "aWHO1411111000000000\r\n", true},
-        MatchCase{"cZMA    1000,1", "oZMB\r\n", false},       // third letter differs
-        MatchCase{"rWHO", "aWH", false},                      // three characters match nothing
-        MatchCase{"rWH", "aWHO1", false},                     // nor does a three-character command
-        MatchCase{"rWHO", "   aWHO1\r\n", true},              // leading blanks of the reply are dropped
-        MatchCase{"rwho", "aWHO1\r\n", false},                // case-sensitive
-        MatchCase{"fZMA    1000,1", "qZMA\r\n", true},        // kind letters are not compared
-        MatchCase{"rWHO", "sDEVICE INFO: ISMOUNTED CHANGED\r\n", false},
-        MatchCase{"cTRN4:rSXR", "oTRN4:aSXR1\r\n", true},
-        MatchCase{"cTRN4:rSXR", "oTRN4:aSXQ1\r\n", false},  // the inner reply answers another command
-        MatchCase{"cTRN4:rSXR", "oTRN4:\r\n", false},       // no inner reply at all
-        MatchCase{"cTRN4:rSXR", "oTRN\r\n", false},
-        MatchCase{"cTRN4:rSXR", "nTRN5\r\n", true},         // the relay itself refused
-        MatchCase{"cTRN3:cZMA1000", "xTRN\r\n", true},      // the relay still busy
-        MatchCase{"cTRN3:cZMA1000", "  oTRN3:oZMA\r\n", true}));
+        MatchCase{"RefusalAnswersItsCommand", "cZMA    1000,1", "nZMA3\r\n", true},
+        MatchCase{"AnswerWithData", "rWHO", "aWHO1411111000000000\r\n", true},
+        MatchCase{"ThirdLetterDiffers", "cZMA    1000,1", "oZMB\r\n", false},
+        MatchCase{"ThreeCharacterReply", "rWHO", "aWH", false},
+        MatchCase{"ThreeCharacterCommand", "rWH", "aWHO1", false},
+        MatchCase{"LeadingBlanksDropped", "rWHO", "   aWHO1\r\n", true},
+        MatchCase{"CaseSensitive", "rwho", "aWHO1\r\n", false},
+        MatchCase{"KindLettersNotCompared", "fZMA    1000,1", "qZMA\r\n", true},
+        MatchCase{"StatusLine", "rWHO", "sDEVICE INFO: ISMOUNTED CHANGED\r\n", false},
+        MatchCase{"RelayedAnswer", "cTRN4:rSXR", "oTRN4:aSXR1\r\n", true},
+        MatchCase{"RelayedAnswerToAnother", "cTRN4:rSXR", "oTRN4:aSXQ1\r\n", false},
+        MatchCase{"RelayWithoutInnerReply", "cTRN4:rSXR", "oTRN4:\r\n", false},
+        MatchCase{"RelayWithoutPort", "cTRN4:rSXR", "oTRN\r\n", false},
+        MatchCase{"RelayRefused", "cTRN4:rSXR", "nTRN5\r\n", true},
+        MatchCase{"RelayBusy", "cTRN3:cZMA1000", "xTRN\r\n", true},
+        MatchCase{"RelayedCompletion", "cTRN3:cZMA1000", "  oTRN3:oZMA\r\n", true}),
+    [](const testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
 
 TEST(ReplyParsing, TakesLinesApart) {
     auto answer = ParseReply("aWHO1411111000000000\r\n");

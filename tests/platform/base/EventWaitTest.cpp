@@ -13,6 +13,7 @@ using qm::test::PlatformThread;
 using qm::test::WaitBounded;
 
 struct ResetCase {
+    const char* name;
     BOOL manualReset;
     DWORD secondWait;  // after one SetEvent and one successful wait
 };
@@ -32,7 +33,9 @@ TEST_P(EventReset, ManualStaysSignaledAutoResetsAfterOneWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, EventReset,
-                         ::testing::Values(ResetCase{TRUE, WAIT_OBJECT_0}, ResetCase{FALSE, WAIT_TIMEOUT}));
+                         ::testing::Values(ResetCase{"ManualReset", TRUE, WAIT_OBJECT_0},
+                                           ResetCase{"AutoReset", FALSE, WAIT_TIMEOUT}),
+                         [](const ::testing::TestParamInfo<ResetCase>& info) { return info.param.name; });
 
 TEST(Events, InitialStateIsSignaled) {
     HANDLE event = CreateEventW(nullptr, FALSE, TRUE, nullptr);
