@@ -1,9 +1,11 @@
 // qm-regsvr [/u] MODULE
 // Loads an in-process server and calls its DllRegisterServer (or, with /u,
-// DllUnregisterServer). Exits non-zero with a message when anything fails.
+// DllUnregisterServer). Exits non-zero with a message when anything fails;
+// --help prints the usage and exits 0.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "platform/base/Errors.h"
@@ -15,12 +17,24 @@ namespace {
 
 using RegisterProc = HRESULT (*)();
 
-void PrintUsage() {
-    std::fprintf(stderr, "usage: qm-regsvr [/u] MODULE\n");
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: qm-regsvr [/u] MODULE\n"
+                 "Registers the in-process server MODULE (a path to its .so) in the system root's\n"
+                 "registry by calling its DllRegisterServer.\n"
+                 "\n"
+                 "  /u, -u       unregister instead (DllUnregisterServer)\n"
+                 "  /?, -h, --help  show this text\n"
+                 "\n"
+                 "The system root is $QM_SYSTEM_ROOT, else ~/.local/share/orvek-qm.\n"
+                 "Exit status: 0 done, 2 bad usage, 3 the module cannot be loaded, 4 it has no such\n"
+                 "entry point, 5 the entry point failed.\n");
 }
 
-bool IsUnregisterSwitch(const char* arg) {
-    return std::strcmp(arg, "/u") == 0 || std::strcmp(arg, "/U") == 0 || std::strcmp(arg, "-u") == 0;
+bool Is(const char* arg, std::initializer_list<const char*> spellings) {
+    for (const char* s : spellings)
+        if (std::strcmp(arg, s) == 0) return true;
+    return false;
 }
 
 void PrintSystemMessage(DWORD code) {
@@ -37,17 +51,23 @@ int main(int argc, char** argv) {
     bool unregister = false;
     const char* module = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (IsUnregisterSwitch(argv[i])) {
+        if (Is(argv[i], {"--help", "-h", "/?", "-?", "/h", "/H"})) {
+            PrintUsage(stdout);
+            return 0;
+        }
+        if (Is(argv[i], {"/u", "/U", "-u"})) {
             unregister = true;
-        } else if (module == nullptr) {
-            module = argv[i];
-        } else {
-            PrintUsage();
+        } else if (argv[i][0] == '-' || module != nullptr) {
+            // An unknown option is not taken for a module name.
+            std::fprintf(stderr, "qm-regsvr: unexpected argument %s\n", argv[i]);
+            PrintUsage(stderr);
             return 2;
+        } else {
+            module = argv[i];
         }
     }
     if (module == nullptr) {
-        PrintUsage();
+        PrintUsage(stderr);
         return 2;
     }
 
