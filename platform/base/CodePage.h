@@ -1,6 +1,9 @@
 #pragma once
 // Code-page conversion. The ANSI code page is UTF-8 here, so CP_ACP, CP_OEMCP,
-// CP_THREAD_ACP and CP_UTF8 all mean UTF-8; WCHAR text is UTF-16.
+// CP_THREAD_ACP and CP_UTF8 all mean UTF-8; WCHAR text is UTF-16. The legacy
+// code pages 932 (Japanese) and 1252 (Western) convert too, for files written
+// in them; a character they cannot hold becomes the default character ("?"
+// unless given).
 #include <string>
 #include <string_view>
 

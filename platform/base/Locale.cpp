@@ -1,9 +1,11 @@
 #include "platform/base/Locale.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/base/Errors.h"
 
@@ -59,3 +61,47 @@ LANGID GetSystemDefaultUILanguage() { return UserLanguage(); }
 
 int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size) { return LocaleInfo(locale, type, data, size); }
 int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR data, int size) { return LocaleInfo(locale, type, data, size); }
+
+namespace {
+
+struct CrtLocale {
+    const WCHAR* name;
+    UINT codePage;
+};
+constexpr CrtLocale kCLocale = {u"C", 0};
+constexpr CrtLocale kEnglishLocale = {u"English_United States.1252", 1252};
+constexpr CrtLocale kJapaneseLocale = {u"Japanese_Japan.932", 932};
+std::atomic<const CrtLocale*> g_crtLocale{&kCLocale};
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const WCHAR* _wsetlocale(int, const WCHAR* locale) {
+    if (locale == nullptr) return g_crtLocale.load()->name;
+    std::u16string_view name(locale);
+    const CrtLocale* chosen = nullptr;
+    if (name.empty())
+        chosen = UserLanguage() == kJapanese ? &kJapaneseLocale : &kEnglishLocale;
+    else if (name == u"C")
+        chosen = &kCLocale;
+    else if (StartsWithNoCase(name, u"eng"))
+        chosen = &kEnglishLocale;
+    else if (StartsWithNoCase(name, u"jpn") || StartsWithNoCase(name, u"japanese"))
+        chosen = &kJapaneseLocale;
+    if (chosen == nullptr) return nullptr;
+    g_crtLocale.store(chosen);
+    return chosen->name;
+}
+
+namespace qm {
+UINT CrtCodePage() { return g_crtLocale.load()->codePage; }
+}  // namespace qm

@@ -39,3 +39,17 @@ LANGID GetSystemDefaultUILanguage();
 // terminator, or with a size of 0 the size needed.
 int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
 int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR data, int size);
+
+// The C run-time's locale, process-wide as the run-time's own: it decides the
+// code page that the run-time's text conversions use. Windows locale names:
+// "C" (the start: ASCII only, code page 0), "eng"/"english"... (1252),
+// "jpn"/"japanese"... (932), "" the user's default. Any category sets the
+// whole locale here. Returns the locale's name ("C",
+// "English_United States.1252", "Japanese_Japan.932"), or null for an
+// unknown name (the locale stays); a null name only queries.
+const WCHAR* _wsetlocale(int category, const WCHAR* locale);
+
+namespace qm {
+// The code page of the run-time's current locale (0 for "C").
+UINT CrtCodePage();
+}  // namespace qm

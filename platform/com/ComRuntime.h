@@ -41,6 +41,10 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
 // answers S_OK.
 void CoFreeUnusedLibraries();
 
+// Puts an object into its running state. Every object here runs from its
+// creation: S_OK for any object, E_INVALIDARG for none.
+HRESULT OleRun(LPUNKNOWN object);
+
 // HKEY_CLASSES_ROOT\<progid>\CLSID, following CurVer when present. Unknown:
 // CO_E_CLASSSTRING.
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
@@ -51,3 +55,12 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId);
 using DllGetClassObjectProc = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
 using DllCanUnloadNowProc = HRESULT (*)();
 using DllRegisterServerProc = HRESULT (*)();
+
+namespace qm::com {
+// Classes that come with the system, which Windows keeps registered for every
+// program (the XML DOM document): CoGetClassObject serves them when the
+// registry names no server for the class. Registered by the platform itself
+// while it loads.
+using SystemClassObjectProc = HRESULT (*)(REFCLSID clsid, REFIID riid, LPVOID* object);
+void RegisterSystemClass(REFCLSID clsid, SystemClassObjectProc getClassObject);
+}  // namespace qm::com

@@ -2,6 +2,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/base/Module.h"
 #include "platform/com/ComRuntime.h"
@@ -22,6 +23,23 @@ struct Server {
 std::mutex g_lock;
 std::list<Server> g_servers;  // a list: entries stay put while in use
 
+struct SystemClass {
+    CLSID clsid;
+    qm::com::SystemClassObjectProc getClassObject;
+};
+// Filled while the platform loads, before any call can read it; a function
+// so that it exists before the first registration.
+std::vector<SystemClass>& SystemClasses() {
+    static std::vector<SystemClass> classes;
+    return classes;
+}
+
+qm::com::SystemClassObjectProc FindSystemClass(REFCLSID clsid) {
+    for (const SystemClass& c : SystemClasses())
+        if (c.clsid == clsid) return c.getClassObject;
+    return nullptr;
+}
+
 HRESULT LoadError() {
     DWORD error = GetLastError();
     return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : CO_E_DLLNOTFOUND;
@@ -35,7 +53,10 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPV
     if ((context & CLSCTX_INPROC) == 0) return REGDB_E_CLASSNOTREG;
     auto path = qm::com::ReadRegistryText(HKEY_CLASSES_ROOT,
                                           u"CLSID\\" + qm::GuidToWString(clsid) + u"\\InprocServer32");
-    if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
+    if (!path || path->empty()) {
+        if (auto system = FindSystemClass(clsid)) return system(clsid, riid, object);
+        return REGDB_E_CLASSNOTREG;
+    }
 
     Server* server = nullptr;
     {
@@ -87,3 +108,11 @@ void CoFreeUnusedLibraries() {
         }
     }
 }
+
+HRESULT OleRun(LPUNKNOWN object) { return object != nullptr ? S_OK : E_INVALIDARG; }
+
+namespace qm::com {
+void RegisterSystemClass(REFCLSID clsid, SystemClassObjectProc getClassObject) {
+    SystemClasses().push_back({clsid, getClassObject});
+}
+}  // namespace qm::com

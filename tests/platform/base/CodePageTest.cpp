@@ -37,7 +37,7 @@ TEST(CodePage, ShortBufferAndBadArguments) {
         LPCSTR in;
         int inLength;
         int outLength;
-    } cases[] = {{CP_ACP, "a", 0, 3}, {CP_ACP, nullptr, -1, 3}, {932, "a", -1, 3}, {CP_ACP, "a", -2, 3}, {CP_ACP, "a", 1, -1}};
+    } cases[] = {{CP_ACP, "a", 0, 3}, {CP_ACP, nullptr, -1, 3}, {437, "a", -1, 3}, {CP_ACP, "a", -2, 3}, {CP_ACP, "a", 1, -1}};
     for (const Bad& c : cases) {
         SetLastError(0);
         EXPECT_EQ(MultiByteToWideChar(c.cp, 0, c.in, c.inLength, out, c.outLength), 0);
@@ -81,4 +81,55 @@ TEST(CodePage, Helpers) {
     EXPECT_EQ(qm::ToUtf8(u"日本"), "日本");
     EXPECT_EQ(qm::ToUtf16(static_cast<const char*>(nullptr)), u"");
     EXPECT_EQ(qm::ToUtf8(std::u16string_view(u"a\xDC00", 2)), "a\xEF\xBF\xBD");
+}
+
+// Files of the Windows programs come in their code pages: Japanese text in
+// 932 (where 0x5C stays the backslash), Western text in 1252.
+TEST(CodePage, LegacyCodePagesConvertBothWays) {
+    struct Case {
+        UINT codePage;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {932, "\x93\xfa\x96\x7b C:\\x ~", u"日本 C:\\x ~"},
+        {932, "\xb1\xb2", u"ｱｲ"},  // half-width katakana, one byte each
+        {1252, "Caf\xe9 \x80", u"Café €"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        int n = MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, c.bytes.data(), int(c.bytes.size()), nullptr, 0);
+        std::u16string wide(size_t(n), u'\0');
+        ASSERT_EQ(MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, c.bytes.data(), int(c.bytes.size()),
+                                      wide.data(), n),
+                  n);
+        EXPECT_EQ(wide, c.text);
+        int m = WideCharToMultiByte(c.codePage, 0, c.text.data(), int(c.text.size()), nullptr, 0, nullptr, nullptr);
+        std::string back(size_t(m), '\0');
+        BOOL usedDefault = TRUE;
+        ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.text.data(), int(c.text.size()), back.data(), m, nullptr,
+                                      &usedDefault),
+                  m);
+        EXPECT_EQ(back, c.bytes);
+        EXPECT_FALSE(usedDefault);
+    }
+}
+
+TEST(CodePage, LegacyCodePagesReplaceWhatTheyCannotHold) {
+    // A lead byte with no trail byte is invalid in 932.
+    const char broken[] = "ab\x93";
+    EXPECT_EQ(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, broken, 3, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+    std::u16string wide(8, u'\0');
+    int n = MultiByteToWideChar(932, 0, broken, 3, wide.data(), 8);
+    EXPECT_EQ(wide.substr(0, size_t(n)), u"ab\uFFFD");
+
+    const std::u16string text = u"a日b";
+    std::string out(8, '\0');
+    BOOL usedDefault = FALSE;
+    int m = WideCharToMultiByte(1252, 0, text.data(), 3, out.data(), 8, "#", &usedDefault);
+    EXPECT_EQ(out.substr(0, size_t(m)), "a#b");
+    EXPECT_TRUE(usedDefault);
+    m = WideCharToMultiByte(1252, 0, text.data(), 3, out.data(), 8, nullptr, nullptr);
+    EXPECT_EQ(out.substr(0, size_t(m)), "a?b");
 }

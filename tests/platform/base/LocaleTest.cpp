@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -68,4 +69,31 @@ TEST_F(LocaleVariables, LanguageNumberAsText) {
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, 0x1234, text, 5), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+}
+
+TEST(CrtLocale, WindowsNamesChooseTheCodePage) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* result;  // null: refused
+        UINT codePage;
+    };
+    const Case cases[] = {
+        {u"jpn", u"Japanese_Japan.932", 932},
+        {u"Japanese", u"Japanese_Japan.932", 932},
+        {u"no-such-locale", nullptr, 932},  // refused: the locale stays
+        {u"eng", u"English_United States.1252", 1252},
+        {u"English_United States.1252", u"English_United States.1252", 1252},
+        {u"C", u"C", 0},
+    };
+    for (const Case& c : cases) {
+        const WCHAR* result = _wsetlocale(LC_ALL, c.name);
+        if (c.result) {
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(std::u16string(result), c.result);
+        } else {
+            EXPECT_EQ(result, nullptr);
+        }
+        EXPECT_EQ(qm::CrtCodePage(), c.codePage);
+    }
+    EXPECT_EQ(std::u16string(_wsetlocale(LC_ALL, nullptr)), u"C");
 }
