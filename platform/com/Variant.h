@@ -3,6 +3,7 @@
 // first 16 bytes (type word, three reserved words, 8-byte value), and the
 // VariantInit/Clear/Copy/ChangeType family.
 #include "platform/base/Errors.h"
+#include "platform/base/Locale.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Unknown.h"
 
@@ -154,8 +155,6 @@ inline constexpr USHORT VARIANT_ALPHABOOL = 0x02;
 inline constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x04;
 inline constexpr USHORT VARIANT_LOCALBOOL = 0x10;
 
-inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
-inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 inline constexpr LCID LOCALE_INVARIANT = 0x007F;
 
 // Zeroes all 16 bytes (VT_EMPTY), so raw comparisons of two VARIANTs are stable.

@@ -1,0 +1,76 @@
+#pragma once
+// One exchange of a set-up: a copy of the record with what the exchange
+// keeps (the error of its last failing step, the XML document of its last
+// read). Exchanges run on a CDataControl of their own and bring their result
+// back with CopyTo or CopySections.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/atl/ComPtr.h"
+#include "platform/xml/XmlDom.h"
+#include "setupcontrol/core/SetupData.h"
+
+class CDataControl : public CSetupData {
+public:
+    CDataControl();
+
+    // The set-up file. WriteXml fails with 815 (the temporary file cannot be
+    // written) or 814 (it cannot be copied over the target, which then stays
+    // as it was); ReadXml with 815 (no document: missing, unreadable, not
+    // XML) or 831 (not a set-up file).
+    BOOL WriteXml(const WCHAR* path);
+    BOOL ReadXml(const WCHAR* path);
+    BOOL ReadXmlInit(const WCHAR* path);
+    BOOL ReadXmlParse();
+
+    CComPtr<IXMLDOMDocument> m_pXmlDocument;
+    int m_nErrorId;
+
+private:
+    using Attributes = std::vector<std::pair<std::u16string, std::u16string>>;
+    using ElementReader = BOOL (CDataControl::*)(IXMLDOMNode* element, const Attributes& attributes);
+    struct ElementRule {
+        const WCHAR* name;
+        ElementReader read;
+    };
+
+    // The file's text, lines ending in "\n".
+    std::u16string XmlText() const;
+    void WriteXmlSystem(std::u16string& out) const;
+    void WriteXmlNosepiece(std::u16string& out) const;
+    void WriteXmlFilter(std::u16string& out) const;
+    void WriteXmlInterlock(std::u16string& out) const;
+    void WriteXmlControl(std::u16string& out) const;
+    void WriteXmlIlluminator(std::u16string& out) const;
+
+    // Dispatches the children of `parent` by name to the rules; other
+    // names are skipped. FALSE when a DOM call or a reader fails.
+    BOOL ReadXmlChildren(IXMLDOMNode* parent, const ElementRule* rules, size_t count);
+    BOOL ReadXmlSection(IXMLDOMNode* section, const std::u16string& name);
+
+    BOOL ReadXmlSystemName(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlNosepieceItem(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlNosepieceOptional(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlNosepieceSafety(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlFilterItem(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlFilterOptional(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlExciter(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlDichroic(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlBarrier(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlInterlockValue(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlInterlockControl(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlInterlockIllumination(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlInterlockLamp(IXMLDOMNode* element, const Attributes& a);
+    // The groups of CONTROL: their children.
+    BOOL ReadXmlFocusDrive(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlOther(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlAlf(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlFocusCompensation(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlUpperLimitation(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlLowerLimitation(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlInitialization(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlBuzzer(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlSwitch(IXMLDOMNode* element, const Attributes& a);
+    BOOL ReadXmlLampType(IXMLDOMNode* element, const Attributes& a);
+};
