@@ -34,4 +34,8 @@ long NumberAt(const std::string& text, size_t position) {
     return value;
 }
 
+long NumberAtEnd(const std::string& line, size_t width) {
+    return NumberAt(line, line.size() > width ? line.size() - width : 0);
+}
+
 }  // namespace qm::sdk

@@ -20,4 +20,11 @@ HRESULT SendDeviceString(IDevice* device, const std::string& command);
 // is past the end.
 long NumberAt(const std::string& text, size_t position);
 
+// The number a value line carries in its last `width` characters (the whole
+// line when it is no longer).
+long NumberAtEnd(const std::string& line, size_t width);
+
+// Whether the line carries the keyword anywhere.
+inline bool HasKeyword(const std::string& line, const char* keyword) { return line.find(keyword) != std::string::npos; }
+
 }  // namespace qm::sdk

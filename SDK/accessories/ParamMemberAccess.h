@@ -31,4 +31,12 @@ bool ChangeLimits(CQelParMemRange<T>& member, T lower, T upper) {
     return true;
 }
 
+// The same for the step.
+template <class T>
+bool ChangeStep(CQelParMemRange<T>& member, T step) {
+    if (member.StepSize() == step) return false;
+    member.SetStepSize(step);
+    return true;
+}
+
 }  // namespace qm::sdk

@@ -20,7 +20,11 @@
 //                                                  // the IsMounted member's value
 //   HRESULT BeforeMountProbe(IDevice*, EnumStatus&, bool& done);   // class checks
 //   MountKind ClassifyMountType(long type);        // 0 not mounted, else mounted
+//   long ProbedMountType(long type);               // the probe's number as the class reads it
+//   bool LineMountState(long type, EnumStatus&);   // a mount line's number; false: ignored
 //   void RecordMountType(long type);               // the class's type field
+//   HRESULT ProbeMounted(IDevice*);                // after a probe found it mounted:
+//                                                  // the range probe by default
 //   bool ApplyRangeReply(const std::string&);      // false: unreadable
 //   void ResetMountFields();                       // at every link
 //   void AfterLink();                              // the class's follow-ups
@@ -133,7 +137,8 @@ public:
         if (at != std::string::npos) {
             const long type = qm::sdk::NumberAt(line, at + std::strlen(mountLine));
             EnumStatus state = StatusUnknown;
-            if (MountStateOf(type, state) && state != Self()->MountState()) Self()->StoreMountState(state, true);
+            if (Self()->LineMountState(type, state) && state != Self()->MountState())
+                Self()->StoreMountState(state, true);
         } else if (Self()->MountState() == StatusTrue) {
             Self()->OnValueLine(line);
         } else if (line.find(kMountChangedLine) != std::string::npos) {
@@ -152,6 +157,8 @@ public:
         return S_OK;
     }
     MountKind ClassifyMountType(long type) { return type == 0 ? MountKind::NotMounted : MountKind::Mounted; }
+    long ProbedMountType(long type) { return type; }
+    bool LineMountState(long type, EnumStatus& state) { return MountStateOf(type, state); }
     void RecordMountType(long) {}
     bool ApplyRangeReply(const std::string&) { return true; }
     void ResetMountFields() {}
@@ -212,11 +219,20 @@ protected:
         hr = qm::sdk::ReadDeviceString(device, qm::Format("rIFA%d", probe.number), prefill.c_str(), answer);
         if (FAILED(hr)) return hr;
         if (answer.size() < 3) return ORVEKQM_ERROR_BADRESPONSE;
-        if (!MountStateOf(qm::sdk::NumberAt(answer, 2), state)) return ORVEKQM_ERROR_BADRESPONSE;
+        if (!MountStateOf(Self()->ProbedMountType(qm::sdk::NumberAt(answer, 2)), state))
+            return ORVEKQM_ERROR_BADRESPONSE;
         Self()->StoreMountState(state, false);
-        if (state != StatusTrue || probe.rangeDefault == nullptr) return S_OK;
+        if (state != StatusTrue) return S_OK;
+        return Self()->ProbeMounted(device);
+    }
 
-        hr = qm::sdk::ReadDeviceString(device, qm::Format("rIFB%d", probe.number), probe.rangeDefault, answer);
+    // The range probe: "rIFB<n>", its answer handed to ApplyRangeReply; an
+    // unreadable answer is shown to the user.
+    HRESULT ProbeMounted(IDevice* device) {
+        const MountProbeInfo& probe = T::kMountProbe;
+        if (probe.rangeDefault == nullptr) return S_OK;
+        std::string answer;
+        HRESULT hr = qm::sdk::ReadDeviceString(device, qm::Format("rIFB%d", probe.number), probe.rangeDefault, answer);
         if (FAILED(hr)) return hr;
         if (!Self()->ApplyRangeReply(answer)) {
             qm::sdk::ShowAccessoryAlert(qm::Format(probe.rangeError, answer.c_str()));

@@ -1,5 +1,8 @@
 #include "SDK/accessories/ZDriveStatusLine.h"
 
+#include <string>
+
+#include "SDK/accessories/DeviceCalls.h"
 #include "SDK/accessories/ZDriveProtocol.h"
 
 namespace qm::zdrive {
@@ -27,7 +30,7 @@ constexpr LineRow kValueLines[] = {
 };
 
 LONG LastNumber(std::string_view line, std::size_t width) {
-    return LeadingNumber(line.size() > width ? line.substr(line.size() - width) : line);
+    return static_cast<LONG>(sdk::NumberAtEnd(std::string(line), width));
 }
 
 // What the member stores for the value a line carries.

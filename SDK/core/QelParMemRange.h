@@ -31,6 +31,15 @@ public:
         this->m_minimum = lower;
         this->m_maximum = upper;
     }
+    // The same for the step.
+    void SetStepSize(T step) {
+        std::lock_guard lock(m_valueLock);
+        this->m_step = step;
+    }
+    T StepSize() const {
+        std::lock_guard lock(m_valueLock);
+        return this->m_step;
+    }
     void GetLimits(T& lower, T& upper) const {
         std::lock_guard lock(m_valueLock);
         lower = this->m_minimum;

@@ -73,6 +73,10 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
         m_statusTouched = true;
         return *focus;
     }
+    if (auto lamps = m_lamps.Answer(command, m_accessoryString)) {
+        m_statusTouched = true;
+        return *lamps;
+    }
     for (const Row& row : Rows())
         if (command.substr(0, kHeadLength) == row.head) return (this->*row.handler)(command);
     return Refuse(command, kCommandError);
@@ -120,6 +124,7 @@ std::vector<std::string> ControllerModel::ReadAccessoryRange(std::string_view co
     std::string_view n = Selector(command);
     if (n.empty()) return Refuse(command, kParameterError);
     if (n == "8") return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), m_focus.RangeText())};
+    if (auto range = LampModel::RangeText(n[0])) return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), *range)};
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":1,5,1")};
 }
 
@@ -218,7 +223,11 @@ FocusDrive ControllerModel::FocusDriveType() const {
     return FocusDrive::None;
 }
 
-std::vector<StatusEdit> ControllerModel::StatusBytes() const { return m_focus.StatusBytes(FocusDriveType()); }
+std::vector<StatusEdit> ControllerModel::StatusBytes() const {
+    std::vector<StatusEdit> bytes = m_focus.StatusBytes(FocusDriveType());
+    for (const StatusEdit& edit : m_lamps.StatusBytes(m_accessoryString)) bytes.push_back(edit);
+    return bytes;
+}
 
 std::vector<StatusEdit> ControllerModel::TakeStatusChanges() {
     if (!m_statusTouched) return {};
@@ -230,7 +239,13 @@ std::vector<std::string> ControllerModel::Relay(std::string_view command) {
     auto relay = ParseRelay(command);
     if (!relay) return Refuse(command, kCommandError);
     ControllerModel* unit = Unit(relay->port);
-    if (!unit) return Refuse(command, kNotConnected);
+    if (!unit) {
+        // A fibre illuminator on the reflected-light port answers behind its own port.
+        auto fibre = m_lamps.Relay(relay->port, relay->inner, m_accessoryString);
+        if (!fibre) return Refuse(command, kNotConnected);
+        m_statusTouched = true;
+        return {MakeRelayReply(relay->port, fibre->back())};
+    }
     // The controller passes on the unit's final line; its progress lines stay behind the relay.
     std::vector<std::string> inner = unit->Answer(relay->inner);
     if (inner.empty()) return {};

@@ -14,6 +14,7 @@
 #include "tests/emulator/EmulatedDeviceConfig.h"
 #include "tests/emulator/ExchangeScript.h"
 #include "tests/emulator/FocusModel.h"
+#include "tests/emulator/LampModel.h"
 
 namespace qm::emulator {
 
@@ -31,6 +32,7 @@ public:
     // The unit behind the given relay port, or null.
     ControllerModel* Unit(int port);
     FocusModel& Focus() { return m_focus; }
+    LampModel& Lamps() { return m_lamps; }
     // The focus drive the composition reports.
     FocusDrive FocusDriveType() const;
     // The status bytes the controller's own state sets (the focus drive's).
@@ -74,6 +76,7 @@ private:
     std::string m_versionText = "V1.00";
     std::map<int, std::unique_ptr<ControllerModel>> m_units;
     FocusModel m_focus;
+    LampModel m_lamps;
     bool m_statusTouched = false;
 };
 

@@ -13,7 +13,8 @@
 #include "SDK/core/SimulatorDevice.h"
 #include "platform/com/TypeLib.h"
 #include "tests/SDK/accessories/ErrorDescription.h"
-#include "tests/SDK/accessories/FakeDevice.h"
+#include "tests/SDK/accessories/AccessoryFixture.h"
+#include "tests/SDK/accessories/FakeNumberDevice.h"
 #include "tests/SDK/core/ParamTestOwner.h"
 
 namespace qm::test {
@@ -24,32 +25,7 @@ constexpr HRESULT kBadResponse = static_cast<HRESULT>(0xE00004B5u);
 constexpr HRESULT kUnsafe = static_cast<HRESULT>(0xE00004BEu);
 constexpr HRESULT kBadPosition = static_cast<HRESULT>(0xE0000518u);
 
-// The fake with the number reads and sends the way the device object makes
-// them: a number read is a string read of the pre-filled number, a number
-// send appends the number to the command.
-class ZFakeDeviceObject : public FakeDeviceObject {
-public:
-    HRESULT STDMETHODCALLTYPE GetLongData(BSTR cookie, BSTR strCommand, LONG* pVal) override {
-        if (pVal == nullptr) return E_POINTER;
-        BSTR answer = SysAllocString(ToUtf16(std::to_string(*pVal)).c_str());
-        HRESULT hr = GetStringData(cookie, strCommand, &answer);
-        if (SUCCEEDED(hr)) *pVal = static_cast<LONG>(std::strtol(ToUtf8(answer).c_str(), nullptr, 10));
-        SysFreeString(answer);
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE SendLongData(BSTR cookie, BSTR strCommand, LONG lArgument) override {
-        CComBSTR text((ToUtf8(strCommand) + std::to_string(lArgument)).c_str());
-        return SendStringData(cookie, text, nullptr);
-    }
-};
-using ZFakeDevice = CComObject<ZFakeDeviceObject>;
-
-// The parameter members reach the drive's hidden properties through its
-// IDispatch, which takes its type information from the registered library.
-void RegisterOrvekQmLibrary() {
-    static qm::TypeLibrary library({LIBID_ORVEKQMLib, 1, 0, u"ORVEKQMLib", nullptr, sdk::kOrvekQmDispatchInfos});
-    ASSERT_EQ(RegisterTypeLib(&library, u"sdk_tests", nullptr), S_OK);
-}
+using ZFakeDevice = FakeNumberDevice;
 
 class ZDriveTest : public testing::Test {
 protected:
