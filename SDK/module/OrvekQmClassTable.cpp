@@ -9,6 +9,11 @@
 // their rows get the one-per-process factory).
 #include "SDK/module/OrvekQmClassTable.h"
 
+#include "SDK/accessories/DiaLamp.h"
+#include "SDK/accessories/EpiApertureStop.h"
+#include "SDK/accessories/EpiLamp.h"
+#include "SDK/accessories/EpiShutter.h"
+#include "SDK/accessories/NDFilter.h"
 #include "SDK/accessories/ZDrive.h"
 #include "SDK/accessories/OrvekQm.h"
 #include "SDK/core/OrvekQmDevices.h"
@@ -53,12 +58,12 @@ BEGIN_OBJECT_MAP(ObjectMap)
     QM_PENDING_CLASS(CLSID_DbDichroicMirror, 125)
     QM_PENDING_CLASS(CLSID_DbDichroicMirrors, 126)
     QM_CLASS(CLSID_ZDrive, 103, CZDrive)
-    QM_PENDING_CLASS(CLSID_DiaLamp, 104)
-    QM_PENDING_CLASS(CLSID_EpiLamp, 105)
-    QM_PENDING_CLASS(CLSID_NDFilter, 107)
-    QM_PENDING_CLASS(CLSID_EpiShutter, 115)
+    QM_CLASS(CLSID_DiaLamp, 104, CDiaLamp)
+    QM_CLASS(CLSID_EpiLamp, 105, CEpiLamp)
+    QM_CLASS(CLSID_NDFilter, 107, CNDFilter)
+    QM_CLASS(CLSID_EpiShutter, 115, CEpiShutter)
     QM_PENDING_CLASS(CLSID_Presets, 116)
-    QM_PENDING_CLASS(CLSID_EpiApertureStop, 114)
+    QM_CLASS(CLSID_EpiApertureStop, 114, CEpiApertureStop)
     QM_PENDING_CLASS(CLSID_DbObjectiveModel, 129)
     QM_PENDING_CLASS(CLSID_DbObjectiveModels, 130)
     QM_PENDING_CLASS(CLSID_DbObjectiveType, 131)
