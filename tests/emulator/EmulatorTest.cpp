@@ -152,7 +152,7 @@ TEST_F(EmulatorTest, ScriptedExchangeShapes) {
          {"qZMA\r\n", kNotReady, kNotReady, "oZMA\r\n"}},
         {"unknown command", "rXYZ", {}, {"nXYZ1\r\n"}},
         {"relay to the autofocus unit", "cTRN3:rWHO", {}, {"oTRN3:aWHO1000020000000000\r\n"}},
-        {"relay to an empty port", "cTRN4:rSXR", {}, {"nTRN5\r\n"}},
+        {"relay to an empty port", "cTRN5:rSXR", {}, {"nTRN5\r\n"}},
         {"too short to answer", "rW", {}, {kNotReady}},
     };
     EmulatedDevice& device = Add(EmulatedDeviceConfig::ForProductId(0x7802));

@@ -506,13 +506,14 @@ TEST(DeviceCommandEngineTest, LongAndStatusValues) {
     ASSERT_EQ(e.engine.GetStatusData(nullptr, overlapped.get(), &status), S_OK);
     EXPECT_EQ(status, StatusTrue);
 
-    TestBstr command("cLMS");
+    // A command the controller does not know: its refusal comes back.
+    TestBstr command("cXMS");
     EXPECT_EQ(e.engine.SendStatusData(nullptr, command.get(), StatusUnknown), E_INVALIDARG);
     e.engine.put_Overlapped(0);
     EXPECT_EQ(e.engine.SendStatusData(nullptr, command.get(), static_cast<EnumStatus>(5)), ORVEKQM_ERROR_INVALIDCMD);
     EXPECT_EQ(e.engine.SendLongData(nullptr, command.get(), -12), ORVEKQM_ERROR_INVALIDCMD);
-    EXPECT_EQ(e.Sent().back(), "cLMS-12");
-    EXPECT_EQ(e.Sent()[e.Sent().size() - 2], "cLMS1");
+    EXPECT_EQ(e.Sent().back(), "cXMS-12");
+    EXPECT_EQ(e.Sent()[e.Sent().size() - 2], "cXMS1");
 }
 
 TEST(DeviceCommandEngineTest, LocalAnswersLogAndNullArguments) {
