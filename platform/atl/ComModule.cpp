@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/Module.h"
+#include "platform/base/RegistryStore.h"
 #include "platform/base/Utf.h"
 #include "platform/com/TypeLib.h"
 
@@ -71,22 +72,29 @@ HRESULT CComModule::UpdateClassRegistry(REFCLSID clsid, const qm::atl::ClassRegi
     return qm::atl::UpdateClassRegistration(clsid, reg, path.c_str(), registering != FALSE);
 }
 
-HRESULT CComModule::RegisterServer(BOOL registerTypeLib, const CLSID* clsid) {
+// A module's registration is one step of the registry store: written once,
+// seen whole by other processes, and not written at all when a part fails.
+HRESULT CComModule::UpdateServerRegistry(BOOL registering, BOOL typeLib, const CLSID* clsid) {
+    qm::registry::StoreTransaction transaction;
     for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e) {
         if (clsid != nullptr && *clsid != *e->pclsid) continue;
-        HRESULT hr = e->pfnUpdateRegistry(TRUE);
+        HRESULT hr = e->pfnUpdateRegistry(registering);
         if (FAILED(hr)) return hr;
     }
-    return registerTypeLib ? RegisterTypeLib() : S_OK;
+    if (typeLib) {
+        HRESULT hr = registering ? RegisterTypeLib() : UnRegisterTypeLib();
+        if (FAILED(hr)) return hr;
+    }
+    LONG rc = transaction.Commit();
+    return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
+}
+
+HRESULT CComModule::RegisterServer(BOOL registerTypeLib, const CLSID* clsid) {
+    return UpdateServerRegistry(TRUE, registerTypeLib, clsid);
 }
 
 HRESULT CComModule::UnregisterServer(BOOL unregisterTypeLib, const CLSID* clsid) {
-    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e != nullptr && e->pclsid != nullptr; ++e) {
-        if (clsid != nullptr && *clsid != *e->pclsid) continue;
-        HRESULT hr = e->pfnUpdateRegistry(FALSE);
-        if (FAILED(hr)) return hr;
-    }
-    return unregisterTypeLib ? UnRegisterTypeLib() : S_OK;
+    return UpdateServerRegistry(FALSE, unregisterTypeLib, clsid);
 }
 
 HRESULT CComModule::RegisterTypeLib() {

@@ -63,6 +63,9 @@ public:
     HINSTANCE m_hInst = nullptr;
     GUID m_libid = GUID_NULL;
     CComCriticalSection m_csObjMap;
+
+private:
+    HRESULT UpdateServerRegistry(BOOL registering, BOOL typeLib, const CLSID* clsid);
 };
 
 // The registration routine of a class, from a qm::atl::ClassRegistration.

@@ -84,7 +84,7 @@ std::vector<BYTE> ToStored(DWORD type, const BYTE* data, DWORD size) {
         if (IsStringType(type)) {
             std::u16string wide = qm::filetext::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
             std::vector<BYTE> out(wide.size() * 2);
-            std::memcpy(out.data(), wide.data(), out.size());
+            if (!out.empty()) std::memcpy(out.data(), wide.data(), out.size());  // an empty vector's data() may be null
             return out;
         }
     }
@@ -96,7 +96,7 @@ std::vector<BYTE> FromStored(const Value& v) {
     if constexpr (std::is_same_v<C, char>) {
         if (IsStringType(v.type)) {
             std::u16string wide(v.data.size() / 2, u'\0');
-            std::memcpy(wide.data(), v.data.data(), wide.size() * 2);
+            if (!wide.empty()) std::memcpy(wide.data(), v.data.data(), wide.size() * 2);
             std::string narrow = qm::filetext::Utf16ToUtf8(wide);
             return std::vector<BYTE>(narrow.begin(), narrow.end());
         }

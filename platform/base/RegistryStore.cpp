@@ -34,6 +34,19 @@ struct Cache {
 std::mutex g_mutex;
 Cache g_cache;
 
+// The calling thread's open transaction: it holds g_mutex and the store's
+// file lock for its whole life.
+struct Transaction {
+    std::unique_lock<std::mutex> lock;
+    std::unique_ptr<FileLock> fileLock;
+    std::filesystem::path file;
+    std::unique_ptr<Key> tree;  // the private copy; null after an error
+    LONG error = ERROR_SUCCESS;
+    bool changed = false;
+    int depth = 0;
+};
+thread_local Transaction* t_transaction = nullptr;
+
 Identity IdentityOf(const std::filesystem::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return {};
@@ -70,6 +83,7 @@ void Refresh() {
 std::filesystem::path StoreFile() { return SystemRoot() / "registry" / "registry.txt"; }
 
 LONG ReadStore(const std::function<LONG(const Key& top)>& read) {
+    if (Transaction* t = t_transaction) return t->tree ? read(*t->tree) : t->error;
     std::lock_guard lock(g_mutex);
     Refresh();
     if (!g_cache.tree) return g_cache.error;
@@ -77,6 +91,13 @@ LONG ReadStore(const std::function<LONG(const Key& top)>& read) {
 }
 
 LONG ChangeStore(const std::function<LONG(Key& top, bool& changed)>& change) {
+    if (Transaction* t = t_transaction) {
+        if (!t->tree) return t->error;
+        bool changed = false;
+        LONG rc = change(*t->tree, changed);
+        if (rc == ERROR_SUCCESS && changed) t->changed = true;
+        return rc;
+    }
     std::lock_guard lock(g_mutex);
     std::filesystem::path file = StoreFile();
     std::error_code ec;
@@ -94,6 +115,57 @@ LONG ChangeStore(const std::function<LONG(Key& top, bool& changed)>& change) {
     if (written != ERROR_SUCCESS) return static_cast<LONG>(written);
     g_cache.tree = std::move(tree);
     g_cache.identity = IdentityOf(file);
+    return ERROR_SUCCESS;
+}
+
+StoreTransaction::StoreTransaction() {
+    if (Transaction* t = t_transaction) {
+        ++t->depth;
+        return;
+    }
+    m_outer = true;
+    auto t = std::make_unique<Transaction>();
+    t->lock = std::unique_lock(g_mutex);
+    t->file = StoreFile();
+    std::error_code ec;
+    std::filesystem::create_directories(t->file.parent_path(), ec);
+    t->fileLock = std::make_unique<FileLock>(t->file);
+    if (t->fileLock->Error()) {
+        t->error = static_cast<LONG>(t->fileLock->Error());
+    } else {
+        Refresh();
+        if (g_cache.tree)
+            t->tree = g_cache.tree->Clone();
+        else
+            t->error = g_cache.error;
+    }
+    t_transaction = t.release();
+}
+
+StoreTransaction::~StoreTransaction() {
+    Transaction* t = t_transaction;
+    if (!m_outer) {
+        --t->depth;
+        return;
+    }
+    t_transaction = nullptr;
+    delete t;  // unlocks the file, then the mutex
+}
+
+LONG StoreTransaction::Commit() {
+    Transaction* t = t_transaction;
+    if (!m_outer || !t->tree) return t->tree ? ERROR_SUCCESS : t->error;
+    if (!t->changed) return ERROR_SUCCESS;
+    DWORD written = WriteFileAtomically(t->file, Serialize(*t->tree));
+    if (written != ERROR_SUCCESS) return static_cast<LONG>(written);
+    g_cache.file = t->file;
+    g_cache.tree = std::move(t->tree);
+    g_cache.identity = IdentityOf(t->file);
+    g_cache.error = ERROR_SUCCESS;
+    g_cache.valid = true;
+    // Later reads of this thread before the transaction ends see the cache.
+    t->tree = g_cache.tree->Clone();
+    t->changed = false;
     return ERROR_SUCCESS;
 }
 

@@ -27,4 +27,31 @@ LONG ReadStore(const std::function<LONG(const Key& top)>& read);
 // or the error of reading or writing the store.
 LONG ChangeStore(const std::function<LONG(Key& top, bool& changed)>& change);
 
+// Makes every change the calling thread makes to the store while it lives
+// one step: the store is locked (across processes) from the start, changes
+// and reads of this thread work on a private copy, and Commit writes the file
+// once. Other processes see all of it or none of it; other threads of this
+// process wait until it ends. Destroyed without Commit, it drops its changes.
+//
+// Transactions nest: an inner one joins the outer one, and only the outermost
+// Commit writes. Within a transaction a change must leave the tree as it was
+// when it fails (the changes of the registry functions fail before they touch
+// it), since there is no copy per change to fall back to.
+class StoreTransaction {
+public:
+    StoreTransaction();
+    ~StoreTransaction();
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+    // Writes what changed so far: ERROR_SUCCESS, or the error of taking the
+    // lock, reading or writing the store. The transaction goes on; later
+    // changes need another Commit. An inner transaction's Commit only
+    // reports a pending error.
+    LONG Commit();
+
+private:
+    bool m_outer = false;
+};
+
 }  // namespace qm::registry

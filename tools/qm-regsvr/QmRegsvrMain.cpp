@@ -11,6 +11,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Message.h"
 #include "platform/base/Module.h"
+#include "platform/base/RegistryStore.h"
 #include "platform/com/ComRuntime.h"
 
 namespace {
@@ -91,7 +92,16 @@ int main(int argc, char** argv) {
         return 4;
     }
     HRESULT init = CoInitialize(nullptr);
-    HRESULT hr = proc();
+    HRESULT hr = S_OK;
+    {
+        // Whatever the module writes reaches the registry as one step.
+        qm::registry::StoreTransaction transaction;
+        hr = proc();
+        if (SUCCEEDED(hr)) {
+            LONG rc = transaction.Commit();
+            if (rc != ERROR_SUCCESS) hr = HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
+        }
+    }
     if (SUCCEEDED(init)) CoUninitialize();
     FreeLibrary(handle);
     if (FAILED(hr)) {

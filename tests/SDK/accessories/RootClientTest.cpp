@@ -137,6 +137,23 @@ TEST_F(RootClient, WithoutUsbDevicesTheSimulatorIsTheDevice) {
     EXPECT_EQ(again.p, root.p);
 }
 
+// Registering rewrites every class key: two registrations at once must not
+// meet halfway (a key one deletes while the other writes under it).
+TEST_F(RootClient, TwoProcessesRegisteringAtOnceBothSucceed) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Program first({(BinDir() / "qm-regsvr").string(), (BinDir() / "OrvekQm.so").string()});
+        Program second({(BinDir() / "qm-regsvr").string(), (BinDir() / "OrvekQm.so").string()});
+        ASSERT_TRUE(first.Started() && second.Started());
+        for (Program* p : {&first, &second}) {
+            const int status = p->Wait();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+    }
+    root = CreateRootByProgId();
+    EXPECT_TRUE(root);
+}
+
 TEST_F(RootClient, AnEmulatedControllerInSlotOneIsChosenAndReportsThroughTheRoot) {
     emulator::Emulator emulator;
     EmulatedDeviceConfig config = EmulatedDeviceConfig::ForProductId(0x7801, 0);

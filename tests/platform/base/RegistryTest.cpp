@@ -117,6 +117,10 @@ TEST_F(Registry, QuerySizesAndErrors) {
     EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(small), nullptr),
               ERROR_INVALID_PARAMETER);
+    // A string of no bytes at all is stored, and reads back empty.
+    EXPECT_EQ(RegSetValueExA(key, "Empty", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 0), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "Empty", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 0u);
 
     HKEY missing = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nope", 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
@@ -285,6 +289,70 @@ TEST_F(Registry, TwoProcessesWritingKeepEachOthersKeys) {
             EXPECT_EQ(v, static_cast<DWORD>(k));
             RegCloseKey(key);
         }
+}
+
+// A transaction is one write of the store: another process sees none of it
+// until it commits, and a dropped one leaves nothing behind.
+TEST_F(Registry, ATransactionIsWrittenOnceAndSeenWhole) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Before");
+    RegCloseKey(key);
+    const std::string before = StoreText();
+    {
+        qm::registry::StoreTransaction dropped;
+        key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Dropped");
+        SetSz(key, "v", "1");
+        RegCloseKey(key);
+    }
+    EXPECT_EQ(StoreText(), before);
+    HKEY probe = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Dropped", 0, KEY_READ, &probe), ERROR_FILE_NOT_FOUND);
+
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Reads while the parent's transaction is open, then after it committed.
+        char c = 0;
+        bool ok = read(toChild[0], &c, 1) == 1;
+        HKEY k = nullptr;
+        ok &= RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Whole\\A", 0, KEY_READ, &k) == ERROR_FILE_NOT_FOUND;
+        ok &= write(toParent[1], "r", 1) == 1;
+        ok &= read(toChild[0], &c, 1) == 1;
+        for (const char* sub : {"SOFTWARE\\Whole\\A", "SOFTWARE\\Whole\\B"}) {
+            ok &= RegOpenKeyExA(HKEY_LOCAL_MACHINE, sub, 0, KEY_READ, &k) == ERROR_SUCCESS;
+            RegCloseKey(k);
+        }
+        _exit(ok ? 0 : 1);
+    }
+    {
+        qm::registry::StoreTransaction transaction;
+        {
+            qm::registry::StoreTransaction inner;  // joins the outer one
+            key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Whole\\A");
+            SetSz(key, "v", "a");
+            RegCloseKey(key);
+            EXPECT_EQ(inner.Commit(), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(StoreText(), before);
+        key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Whole\\B");
+        EXPECT_EQ(ReadSz(key, "missing"), "<error 2>");
+        RegCloseKey(key);
+        ASSERT_EQ(write(toChild[1], "1", 1), 1);
+        char c = 0;
+        ASSERT_EQ(read(toParent[0], &c, 1), 1);
+        EXPECT_EQ(transaction.Commit(), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(write(toChild[1], "2", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Whole\\A", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(ReadSz(key, "v"), "a");
+    RegCloseKey(key);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 TEST_F(Registry, DamagedStoreFailsClearlyAndIsNeverOverwritten) {
