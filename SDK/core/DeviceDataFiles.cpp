@@ -303,7 +303,9 @@ void CDeviceDataFiles::LoadTables(const std::string& userPath, const std::string
         }
         if (LoadTable(table, content) >= 2) continue;
 
-        // One line or none is no table: made again from the shared copy or the controller.
+        // One line or none is no table: made again from the shared copy or the
+        // controller. Until then it is not used, even when that fails.
+        m_tables.ClearNames(table, kLongTableEntries);
         DeleteFileA(userFile.c_str());
         if (FAILED(CreateCachedParam(table, userFile, shared))) {
             Log(kUpdate, 0, qm::Format("Create File Error2 %s", userFile.c_str()));

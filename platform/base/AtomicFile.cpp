@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,33 @@ bool WriteAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
+}
+// The rename is durable only once the folder's entry is on disk. A folder
+// that cannot be opened or synced leaves the write as done: the data is.
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Temporaries are named "<target>.tmp-<pid>-<n>". One whose writer process
+// is gone (killed between write and rename) would stay forever: remove it.
+// A live writer's temporary is left alone.
+void RemoveDeadWritersTemporaries(const std::filesystem::path& target) {
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const char* digits = name.c_str() + prefix.size();
+        char* stop = nullptr;
+        long pid = std::strtol(digits, &stop, 10);
+        if (stop == digits || *stop != '-' || pid <= 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
 }
 }  // namespace
 
@@ -51,6 +80,12 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
     bool ok = WriteAll(fd, content);
     int err = ok ? 0 : errno;
     if (ok) ::fchmod(fd, mode);  // umask may have narrowed the mode of a kept file
+    // The data must be on disk before the rename is, or a power loss can
+    // leave an empty file under the target's name.
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
@@ -65,6 +100,8 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
         ::unlink(temporary.c_str());
         return Win32ErrorFromErrno(err);
     }
+    SyncFolder(target.parent_path());
+    RemoveDeadWritersTemporaries(target);
     return ERROR_SUCCESS;
 }
 

@@ -2,7 +2,10 @@
 // Whole-file replacement that a crash cannot tear: the new content goes to a
 // temporary file beside the target, which is then renamed over it. A reader
 // sees the old file or the new one, never a mix; a crash before the rename
-// leaves the old file as it was (and a stray temporary, ignored by readers).
+// leaves the old file as it was. The data and then the folder are synced, so
+// a power loss after a write returns does not undo it or leave an empty file.
+// A temporary left by a writer that was killed is removed by the next write
+// of the same target.
 #include <filesystem>
 #include <string>
 #include <string_view>

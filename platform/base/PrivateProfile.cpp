@@ -132,6 +132,16 @@ UINT GetInt(const C* app, const C* key, INT def, const C* fileName) {
     return negative ? 0u - result : result;
 }
 
+// Names the file could not give back: a section name is cut at its ']', and
+// a key line is split at its first '=', skipped as a comment after a leading
+// ';' and taken for a section header after a leading '['.
+bool IsWritableSection(std::string_view name) { return name.find(']') == std::string_view::npos; }
+bool IsWritableKey(std::string_view name) {
+    size_t first = name.find_first_not_of(" \t");
+    if (first != std::string_view::npos && (name[first] == ';' || name[first] == '[')) return false;
+    return name.find('=') == std::string_view::npos;
+}
+
 template <class C>
 BOOL WriteString(const C* app, const C* key, const C* value, const C* fileName) {
     if (!app) {
@@ -140,6 +150,10 @@ BOOL WriteString(const C* app, const C* key, const C* value, const C* fileName) 
     }
     std::string section = text::Utf8(app);
     std::string k = text::Utf8(key), v = text::Utf8(value);
+    if (!IsWritableSection(section) || (key && value && !IsWritableKey(k))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     return Change(text::Utf8(fileName), [&](IniDocument& doc) {
         if (!key) return doc.DeleteSection(section);
         if (!value) return doc.DeleteKey(section, k);
@@ -171,6 +185,10 @@ BOOL WriteSection(const C* app, const C* list, const C* fileName) {
         return FALSE;
     }
     std::string section = text::Utf8(app);
+    if (list && !IsWritableSection(section)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     std::vector<std::string> lines;
     for (const C* p = list; p && *p; p += std::char_traits<C>::length(p) + 1)
         lines.push_back(text::Utf8(p));

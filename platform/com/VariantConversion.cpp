@@ -519,6 +519,8 @@ HRESULT Convert(VARIANT& out, const VARIANT& src, LCID lcid, USHORT flags, VARTY
         return S_OK;
     }
     if (vt == VT_BSTR) {
+        // A date outside the calendar (NaN or infinite too) has no text.
+        if (src.vt == VT_DATE && !(src.date >= kMinDate && src.date <= kMaxDate)) return DISP_E_OVERFLOW;
         auto text = ToText(src, flags);
         if (!text) return DISP_E_TYPEMISMATCH;
         out.bstrVal = SysAllocStringLen(text->data(), UINT(text->size()));

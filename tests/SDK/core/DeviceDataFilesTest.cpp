@@ -359,6 +359,17 @@ TEST_F(DeviceDataFilesTest, UserCopyOfOneLineIsRebuiltFromTheSharedCopy) {
     EXPECT_EQ(answer, "002:shared2");
 }
 
+TEST_F(DeviceDataFilesTest, ARejectedOneLineCopyIsNotUsedWhenItsRebuildFails) {
+    PutFile(UserFile("860PH", "V1.00", ObjectiveNames), "one\n");
+    Device d(5);
+    d.e.Device().ScriptCommand("rOMN", Exchange::Refuse('1'), 1);
+    ASSERT_EQ(d.files.UpdateCachedParam(), S_OK);
+    EXPECT_TRUE(Contains(d.e.host.LogText(), "Create File Error2")) << d.e.host.LogText();
+    std::string answer = "untouched";
+    EXPECT_TRUE(d.files.AnswerLocally("rOQR  0", answer));
+    EXPECT_EQ(answer, "");
+}
+
 TEST_F(DeviceDataFilesTest, LongLinesAreCutWithoutMovingTheNextEntries) {
     PutFile(UserFile("860PH", "V1.00", ObjectiveNames), std::string(300, 'a') + "\nsecond\r\nthird");
     for (int table : {ObjectiveModels, ObjectiveCodes, ObjectiveTypes})

@@ -2,6 +2,7 @@
 // slots, including those of the base interfaces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -65,6 +66,26 @@ TEST(OrvekQmDispatch, InvokesOwnAndInheritedMembersByDispid) {
               S_OK);
     EXPECT_EQ(model.lastStatus, "DEVICE INFO: ISMOUNTED CHANGED");
     VariantClear(&arg);
+}
+
+// A date argument for a text parameter is converted to text; one outside the
+// calendar is refused, and the method is not called.
+TEST(OrvekQmDispatch, ADateWithoutTextIsRefusedAsATextArgument) {
+    FakeModel model;
+    const qm::DispInterfaceInfo& info = *qm::sdk::OrvekQmDispatchOf<IDbObjectiveModel>();
+    for (double date : {std::nan(""), 1e300, -1e18, HUGE_VAL}) {
+        SCOPED_TRACE(date);
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_DATE;
+        arg.date = date;
+        DISPPARAMS one = {&arg, nullptr, 1, 0};
+        UINT argErr = 99;
+        EXPECT_EQ(qm::DispatchInvoke(static_cast<IDispatch*>(&model), info, 0x3, DISPATCH_METHOD, &one, nullptr,
+                                     nullptr, &argErr),
+                  DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(model.lastStatus, "");
+    }
 }
 
 TEST(OrvekQmDispatch, NamesResolveToTheListedDispids) {

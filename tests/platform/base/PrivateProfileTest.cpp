@@ -182,6 +182,33 @@ TEST_F(Ini, WritesKeepEverythingElse) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
+// Names the file could not give back are refused, and the file is left as
+// it was; names that do read back are kept.
+TEST_F(Ini, NamesThatCannotBeReadBackAreRefused) {
+    const std::string file = At("names.ini");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", file.c_str()));
+    const std::string before = Read(file);
+    const std::pair<const char*, const char*> refused[] = {
+        {"a]b", "k"}, {"S", "a=b"}, {"S", ";k"}, {"S", "  ;k"}, {"S", "[k]"},
+    };
+    for (const auto& [section, key] : refused) {
+        SCOPED_TRACE(std::string(section) + " / " + key);
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(section, key, "v", file.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_FALSE(WritePrivateProfileSectionA("a]b", "k=v\0", file.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Read(file), before);
+
+    const std::pair<const char*, const char*> kept[] = {{"a[b", "k"}, {"S", "a[1]"}, {"S", "k;x"}, {"a=b", "k"}};
+    for (const auto& [section, key] : kept) {
+        SCOPED_TRACE(std::string(section) + " / " + key);
+        EXPECT_TRUE(WritePrivateProfileStringA(section, key, "v", file.c_str()));
+        EXPECT_EQ(Get(file, section, key), "v");
+    }
+}
+
 TEST_F(Ini, CreatesFilesAndFindsBareNamesInTheWindowsFolder) {
     const std::string file = At("sub.ini");
     EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"日本", Wide(file).c_str()));
@@ -260,10 +287,14 @@ TEST_F(Ini, ACrashBetweenWriteAndRenameLeavesTheOldFile) {
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the write never reached the rename";
     EXPECT_EQ(Read(file), before);
     EXPECT_EQ(Get(file, "XEPO_LAMP", "EPI"), "1");
-    // The stray temporary does not disturb the next write.
+    // The stray temporary does not disturb the next write, which removes it.
     EXPECT_TRUE(WritePrivateProfileStringA("SIMULATION", "DEVICE", "4", file.c_str()));
     EXPECT_EQ(Get(file, "SIMULATION", "DEVICE"), "4");
     EXPECT_EQ(Get(file, "XEPO_LAMP", "EPI"), "1");
+    std::vector<std::string> litter;
+    for (const auto& entry : fs::directory_iterator(Host(file).parent_path()))
+        if (entry.path().filename().string().rfind("crash.ini.tmp-", 0) == 0) litter.push_back(entry.path());
+    EXPECT_TRUE(litter.empty()) << litter.front();
 }
 
 TEST_F(Ini, WritersInOtherProcessesAndThreadsLoseNoKeys) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/com/Com.h"
@@ -154,6 +155,11 @@ TEST(VariantChangeType, AutomationConversionTable) {
         {__LINE__, Cy(-1), VT_BSTR, S_OK, Str(u"-0.0001")},
         {__LINE__, Date(46005.5), VT_BSTR, S_OK, Str(u"12/14/2025 12:00:00")},
         {__LINE__, Date(2), VT_BSTR, S_OK, Str(u"01/01/1900")},
+        {__LINE__, Date(std::nan("")), VT_BSTR, DISP_E_OVERFLOW, {}},
+        {__LINE__, Date(HUGE_VAL), VT_BSTR, DISP_E_OVERFLOW, {}},
+        {__LINE__, Date(1e300), VT_BSTR, DISP_E_OVERFLOW, {}},
+        {__LINE__, Date(-657435.0), VT_BSTR, DISP_E_OVERFLOW, {}},
+        {__LINE__, Date(2958466.0), VT_BSTR, DISP_E_OVERFLOW, {}},
         {__LINE__, Str(u"12/14/2025 12:00:00"), VT_DATE, S_OK, Date(46005.5)},
         {__LINE__, Str(u"02/30/2025"), VT_DATE, DISP_E_TYPEMISMATCH, {}},
         // Empty, null and error values.
