@@ -108,12 +108,37 @@ void CDeviceCommandEngine::FireStatusLines(StatusLines& lines) {
 int CDeviceCommandEngine::WriteLine(const std::string& text) {
     HANDLE port = m_port;
     if (m_slot == 0 || port == INVALID_PORT || port == nullptr) return 0;
+    m_replyOwed = true;
     if (!WriteToDevice(port, text.c_str())) {
+        bool timedOut = GetLastError() == ERROR_SEM_TIMEOUT;
         char error[64];
         GetTransferErrorText(error, sizeof error);
         Log("WriteLine", 2, "Error[%s](device %d)", error, static_cast<int>(m_usbInstance));
+        if (timedOut) return 0;
     }
     return 1;
+}
+
+bool CDeviceCommandEngine::DropStaleReplies(const char* function, StatusLines& lines) {
+    if (!m_replyOwed || m_slot == 0) return true;
+    char buffer[kReplyBufferSize];
+    for (int n = 0; n < kMaxStaleLines; ++n) {
+        std::memset(buffer, 0, sizeof buffer);
+        if (ReadLine(buffer, sizeof buffer) != 0) {
+            if (GetLastError() == ERROR_SEM_TIMEOUT) return false;
+            break;
+        }
+        std::string line(cmdlang::TrimLineEnd(buffer));
+        if (line.empty()) break;
+        if (line[0] == 's') {  // a status line is news whenever it comes
+            lines.push_back(line);
+            continue;
+        }
+        if (line[0] == 'a' || line[0] == 'n' || line[0] == 'o') CountDown();
+        Log(function, 1, "RECEIVE[%s] Bad Response(continue)", Shown(line, HidesReplyData(line)).c_str());
+    }
+    m_replyOwed = false;
+    return true;
 }
 
 int CDeviceCommandEngine::ReadLine(char* buffer, int size) {
@@ -128,7 +153,11 @@ int CDeviceCommandEngine::ReadLine(char* buffer, int size) {
 int CDeviceCommandEngine::DeviceReadLine(char* buffer, int size) {
     int attempts = m_slot == 0 ? 1 : kReadAttempts;
     for (int k = 1; k <= attempts; ++k) {
-        if (ReadLine(buffer, size) != 0) continue;
+        if (ReadLine(buffer, size) != 0) {
+            // A transport that timed out will not answer the next attempt either.
+            if (GetLastError() == ERROR_SEM_TIMEOUT) break;
+            continue;
+        }
         SetLastResponse(buffer);
         std::string_view line = cmdlang::TrimLineEnd(buffer);
         buffer[line.size()] = '\0';
@@ -225,7 +254,7 @@ HRESULT CDeviceCommandEngine::SendText(std::string text, StatusLines& lines) {
         Log("SendStringData", 0, "SEND[%s]", LoggedCommand(text).c_str());
         if (m_slot != 0) {
             Sleep(kPauseBeforeWrite);
-            if (WriteLine(text)) return SendToDevice(text, lines);
+            if (DropStaleReplies("SendStringData", lines) && WriteLine(text)) return SendToDevice(text, lines);
         }
     }
     if (m_slot == 0) {
@@ -254,6 +283,7 @@ HRESULT CDeviceCommandEngine::SendToDevice(const std::string& text, StatusLines&
             case 'o':
                 CountDown();
                 if (IsSameOperation(text, line)) {
+                    m_replyOwed = false;
                     Log("SendStringData", 1, "RECEIVE[%s] Success<End>", shown.c_str());
                     ClearCachedReplies(text);
                     return S_OK;
@@ -267,6 +297,7 @@ HRESULT CDeviceCommandEngine::SendToDevice(const std::string& text, StatusLines&
                     Log("SendStringData", 1, "RECEIVE[%s] Bad Response(continue)", shown.c_str());
                     break;
                 }
+                m_replyOwed = false;
                 if (line.size() > 4 && line[4] == '1' && StartsWith(text, "f")) {
                     std::string again = "c" + text.substr(1);
                     Log("SendStringData", 1, "RECEIVE[%s] Not Used Overlapped Response(next Func)<End>",
@@ -277,6 +308,7 @@ HRESULT CDeviceCommandEngine::SendToDevice(const std::string& text, StatusLines&
                 return ReportError(ORVEKQM_ERROR_DEVICE, DataOf(line).c_str());
             case 'q':
                 if (IsSameOperation(text, line)) {
+                    m_replyOwed = false;  // its completion is counted as pending
                     Log("SendStringData", 0, "RECEIVE[%s] F command Response<End>", shown.c_str());
                     return S_OK;
                 }
@@ -372,7 +404,7 @@ HRESULT CDeviceCommandEngine::ReadFromController(const std::string& text, std::s
     // The data-file reads (raw) keep no cache and take no relayed answers.
     const char* function = raw ? "_GetStringData" : "GetStringData";
     Sleep(kPauseBeforeWrite);
-    if (!WriteLine(text)) return TransmitFail(function);
+    if (!DropStaleReplies(function, lines) || !WriteLine(text)) return TransmitFail(function);
     ++m_pending;
     bool hideData = HidesReplyData(text);
     int continueLines = 0;
@@ -395,6 +427,7 @@ HRESULT CDeviceCommandEngine::ReadFromController(const std::string& text, std::s
                     Log(function, 1, "RECEIVE[%s] Not Same Operation(continue)", shown.c_str());
                     break;
                 }
+                m_replyOwed = false;
                 std::string data = DataOf(line);
                 Log(function, 0, "RECEIVE[%s]<End>", shown.c_str());
                 if (!raw) {
@@ -412,6 +445,7 @@ HRESULT CDeviceCommandEngine::ReadFromController(const std::string& text, std::s
             case 'n':
                 CountDown();
                 if (IsSameOperation(text, line)) {
+                    m_replyOwed = false;
                     Log(function, 2, "RECEIVE[%s] Error Response<End>", shown.c_str());
                     return ReportError(ORVEKQM_ERROR_DEVICE, DataOf(line).c_str());
                 }
@@ -423,6 +457,7 @@ HRESULT CDeviceCommandEngine::ReadFromController(const std::string& text, std::s
                     CountDown();
                     if (!raw) {
                         if (StartsWith(line, "oTRN") && line.size() >= 10 && cmdlang::RepliesTo(text, line)) {
+                            m_replyOwed = false;
                             answer = std::string(line.substr(10));
                             Log(function, 0, "RECEIVE[%s]<End>", shown.c_str());
                             return S_OK;

@@ -34,6 +34,9 @@ inline constexpr DWORD kStatusPollPause = 200;
 inline constexpr int kReadAttempts = 30;
 inline constexpr int kMaxContinueLines = 240;
 inline constexpr int kReplyBufferSize = 120;
+// Lines read away at most before a command: a device that keeps talking
+// cannot hold the exchange forever.
+inline constexpr int kMaxStaleLines = 256;
 inline constexpr LONG kAfStatusByte = 28;
 inline constexpr int kAfStatusPolls = 50;
 
@@ -114,8 +117,13 @@ private:
 
     // 1 when the line went to the device (whether or not the transfer
     // succeeded: a lost command ends by the read time-out), 0 when nothing
-    // was written (the simulator, a closed port).
+    // was written (the simulator, a closed port, a transport that timed out:
+    // reads would only time out after it as well).
     int WriteLine(const std::string& text);
+    // Before a command is written: reads away what an earlier exchange that
+    // ended without its own reply left queued. False when the transport
+    // timed out (the exchange then fails without writing).
+    bool DropStaleReplies(const char* function, StatusLines& lines);
     // 0 when a line (perhaps empty) was read, -1 when none.
     int ReadLine(char* buffer, int size);
     // Up to 30 attempts; the line's length without its line end, or -1.
@@ -137,6 +145,8 @@ private:
     std::atomic<LONG> m_completionWait{0};
     std::atomic<LONG> m_objectiveOffset{150};
     std::atomic<LONG> m_enableCommit{1};
+    // A command was written and its own final reply not read (yet).
+    std::atomic<bool> m_replyOwed{false};
 
     // The texts and the cache are read by other threads (LastResponse, a
     // busy caller's error description, the port's close).

@@ -191,12 +191,16 @@ BOOL COrvekQmDevice::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPA
 void COrvekQmDevice::ReportStatus() {
     BYTE block[qm::status::kBlockBytes] = {};
     if (!ReadStatusBlock(Slot(), block, sizeof block)) return;
-    if (auto dump = qm::HostPath(StatusDumpFileName()); dump && !StatusDumpFileName().empty())
-        qm::WriteFileAtomically(*dump, qm::status::StatusDumpText(block));
+    BYTE raw[qm::status::kBlockBytes];
+    std::memcpy(raw, block, sizeof raw);
     const qm::simulator::SimulatorState& lamps = qm::simulator::Simulator();
     qm::status::ApplyLampSettings(block, m_engine.ControllerType(), m_engine.FirmwareVersion(), lamps.epiLamp,
                                   lamps.diaLamp);
     for (const std::string& line : m_decoder.Decode(block)) Fire(line);
+    // The dump is written after the events: a file write (synced to disk)
+    // must not hold back what the client waits for.
+    if (auto dump = qm::HostPath(StatusDumpFileName()); dump && !StatusDumpFileName().empty())
+        qm::WriteFileAtomically(*dump, qm::status::StatusDumpText(raw));
 }
 
 // --- Status thread -----------------------------------------------------------
@@ -208,8 +212,16 @@ DWORD COrvekQmDevice::ThreadFunc() {
     DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : start\n", static_cast<int>(slot));
     SetRunThread(slot, 1);
     DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : g_bRunThread is TRUE\n", static_cast<int>(slot));
+    // Polls keep a fixed rhythm: the pause is counted from the last poll's
+    // start, so the time a poll takes does not stretch the period. A poll
+    // that overran a whole period is followed at once, with no burst to
+    // catch up.
+    ULONGLONG due = GetTickCount64();
     while (m_threadFlag != 1) {
-        DWORD waited = WaitForSingleObject(m_hEventCloseEvent, kStatusWait);
+        due += kStatusWait;
+        const ULONGLONG now = GetTickCount64();
+        if (due < now) due = now;
+        DWORD waited = WaitForSingleObject(m_hEventCloseEvent, static_cast<DWORD>(due - now));
         LONG starting = -1;
         m_threadFlag.compare_exchange_strong(starting, 0);
         if (waited != WAIT_TIMEOUT) {
@@ -238,13 +250,14 @@ DWORD COrvekQmDevice::ThreadFunc() {
 }
 
 // A closed handle says the device has gone; any other failed poll is
-// confirmed by asking the device for its information.
+// confirmed by asking the device for its information. A device that timed
+// out hangs but is still there: it may answer again.
 bool COrvekQmDevice::HasGone(int polled) {
     if (polled == STATUS_POLL_GONE) return true;
     if (polled != STATUS_POLL_ERROR) return false;
     BYTE info[kDeviceInfoBytes] = {};
     HANDLE port = m_engine.PortHandle();
-    return IsHandle(port) && !ReadDeviceInfo(port, info, sizeof info);
+    return IsHandle(port) && !ReadDeviceInfo(port, info, sizeof info) && GetLastError() != ERROR_SEM_TIMEOUT;
 }
 
 // Stops the status thread and waits for it: its pending read is cut by

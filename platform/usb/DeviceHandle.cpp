@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -35,6 +36,8 @@ struct DeviceHandle::Request {
 };
 
 namespace {
+
+std::atomic<DWORD> g_requestTimeLimitMs{DeviceHandle::kDefaultRequestTimeLimitMs};
 
 std::atomic_ref<ULONG_PTR> Status(OVERLAPPED* overlapped) { return std::atomic_ref<ULONG_PTR>(overlapped->Internal); }
 
@@ -118,20 +121,32 @@ DWORD DeviceHandle::FailureFor(const Request& request) const {
     return request.overlapped ? ERROR_CRC : ERROR_ACCESS_DENIED;
 }
 
+void DeviceHandle::SetRequestTimeLimitForTesting(DWORD milliseconds) { g_requestTimeLimitMs.store(milliseconds); }
+
 template <class Predicate>
-void DeviceHandle::WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done) {
-    if (done()) return;
+bool DeviceHandle::WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done,
+                             std::optional<std::chrono::steady_clock::time_point> limit) {
+    if (done()) return true;
     DWORD self = quiescence::RegisterCurrentThread();
     m_waiters.push_back(self);
+    bool met = true;
     {
         BlockedScope blocked;
-        m_changed.wait(lock);
-        while (!done()) {
+        for (;;) {
+            if (limit) {
+                if (m_changed.wait_until(lock, *limit) == std::cv_status::timeout && !done()) {
+                    met = false;
+                    break;
+                }
+            } else {
+                m_changed.wait(lock);
+            }
+            if (done()) break;
             blocked.Rearm();
-            m_changed.wait(lock);
         }
     }
     m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), self));
+    return met;
 }
 
 void DeviceHandle::WakeWaiters() {
@@ -178,7 +193,17 @@ BOOL DeviceHandle::IoControl(DWORD code, const void* in, DWORD inSize, void* out
     if (!sent) shutdown(m_socket, SHUT_RDWR);
 
     std::unique_lock lock(m_mutex);
-    WaitUntil(lock, [&] { return request->state != Request::State::Sent; });
+    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_requestTimeLimitMs.load());
+    if (!WaitUntil(lock, [&] { return request->state != Request::State::Sent; }, limit)) {
+        m_requests.erase(request->id);
+        m_abandoned.insert(request->id);
+        if (overlapped) {
+            Status(overlapped).store(ERROR_SEM_TIMEOUT);
+            if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+        }
+        SetLastError(ERROR_SEM_TIMEOUT);
+        return FALSE;
+    }
     if (request->state != Request::State::Answered) {
         SetLastError(ERROR_IO_PENDING);
         return FALSE;
@@ -302,7 +327,15 @@ bool DeviceHandle::ReadAnswer() {
 
     std::lock_guard lock(m_mutex);
     auto it = m_requests.find(header.id);
-    if (it == m_requests.end()) return m_closed;  // after close nothing is expected any more
+    if (it == m_requests.end()) {
+        // A request that timed out gets its answer late, or after close
+        // nothing is expected any more; anything else breaks the protocol.
+        if (m_abandoned.count(header.id)) {
+            if (header.ok != usbwire::kAnswerPending) m_abandoned.erase(header.id);
+            return true;
+        }
+        return m_closed;
+    }
     std::shared_ptr<Request> request = it->second;
     if (header.ok == usbwire::kAnswerPending) {
         if (!request->overlapped || request->state != Request::State::Sent || header.outSize) return false;

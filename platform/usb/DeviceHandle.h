@@ -4,17 +4,24 @@
 // outstanding at once. Answers are matched to requests by id, so a pending
 // overlapped status read does not hold up commands on the same handle.
 //
-// Requests end in one of three ways: the server's answer; CloseHandle
-// (ERROR_OPERATION_ABORTED); or the device going away, i.e. the connection
+// Requests end in one of four ways: the server's answer; CloseHandle
+// (ERROR_OPERATION_ABORTED); the device going away, i.e. the connection
 // ends or the server breaks the wire protocol (synchronous requests fail with
 // ERROR_ACCESS_DENIED, overlapped ones with ERROR_CRC, as the maker's driver
-// does).
+// does); or the driver's time limit: a device that takes no request for that
+// long (it hangs, or is stopped) fails it with ERROR_SEM_TIMEOUT. Its late
+// answer is then dropped, and the handle serves the next request as before.
+// An overlapped request the server has taken may wait for its completion as
+// long as it likes (the status read waits for a change).
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -46,13 +53,22 @@ public:
 
     DeviceHandle(int socket, bool overlapped);  // use Connect
 
+    // How long the server may take to take a request. Real time: it guards
+    // against a transport that hangs, and is no pause of the system, so
+    // QM_TIME_SCALE does not shrink it (at scale 0 it would fail every
+    // request). Tests shorten it.
+    static constexpr DWORD kDefaultRequestTimeLimitMs = 2000;
+    static void SetRequestTimeLimitForTesting(DWORD milliseconds);
+
 private:
     static BOOL FinishedResult(OVERLAPPED* overlapped, DWORD* transferred);
     struct Request;
     enum class End { Closed, Gone };
 
+    // False when `limit` passed first.
     template <class Predicate>
-    void WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done);
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done,
+                   std::optional<std::chrono::steady_clock::time_point> limit = std::nullopt);
     void WakeWaiters();
     void ReadAnswers();
     bool ReadAnswer();
@@ -67,6 +83,7 @@ private:
     std::mutex m_mutex;  // guards everything below and every OVERLAPPED of a pending request
     std::condition_variable m_changed;
     std::map<uint32_t, std::shared_ptr<Request>> m_requests;
+    std::set<uint32_t> m_abandoned;  // timed out; their late answers are dropped
     uint32_t m_nextId = 1;
     bool m_closed = false;
     bool m_gone = false;

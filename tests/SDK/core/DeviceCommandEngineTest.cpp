@@ -9,7 +9,9 @@
 
 #include "SDK/core/CommandLanguage.h"
 #include "SDK/core/SimulatorDevice.h"
+#include "platform/usb/DeviceHandle.h"
 #include "tests/SDK/core/EngineTestHost.h"
+#include "tests/emulator/EmulatorProcess.h"
 
 namespace {
 
@@ -124,6 +126,106 @@ TEST(DeviceCommandEngineTest, LogsTheLinesOfAnExchange) {
     e.Device().ScriptNextExchange(Exchange::Reply({"zDEC"}));
     EXPECT_EQ(e.Send("cDEC0:1"), ORVEKQM_ERROR_BADRESPONSE);
     EXPECT_TRUE(Contains(e.host.LogText(), "Unknown Response[zDEC](4)<End>")) << e.host.LogText();
+}
+
+// --- Replies left behind by a failed exchange --------------------------------------
+
+Exchange WithReply(Exchange e, std::vector<ReplyLine> reply) {
+    e.reply = std::move(reply);
+    return e;
+}
+
+struct StaleCase {
+    const char* name;
+    bool read;
+    const char* command;
+    Exchange failing;  // ends without reading its own reply, which stays queued
+    HRESULT failed;
+    Exchange next;     // the same code again
+    HRESULT result;
+    const char* answer;
+};
+
+// A reply that was queued before a command was written is never that
+// command's answer, whatever its code; the pending count still counts it.
+TEST(DeviceCommandEngineTest, AReplyLeftByAFailedExchangeAnswersNoLaterCommand) {
+    const StaleCase cases[] = {
+        {"junk before the reply", true, "rWHO", Exchange::Reply({"zWHO", "aWHOstale"}), ORVEKQM_ERROR_BADRESPONSE,
+         {}, S_OK, "1411111000000000"},
+        {"a short line before the reply", true, "rWHO", Exchange::Reply({"aW", "aWHOstale"}),
+         ORVEKQM_ERROR_BADRESPONSE, {}, S_OK, "1411111000000000"},
+        {"the reply after a read time-out", true, "rWHO", WithReply(Exchange::NotReady(30), {"aWHOstale"}),
+         ORVEKQM_ERROR_TRANSMITFAIL, {}, S_OK, "1411111000000000"},
+        {"the reply after too many continue lines", true, "rWHO", WithReply(Exchange::Continue(241), {"aWHOstale"}),
+         ORVEKQM_ERROR_PORTTIMEOUT, {}, S_OK, "1411111000000000"},
+        {"a stale refusal does not fail the next read", true, "rWHO",
+         WithReply(Exchange::NotReady(30), {"nWHO2"}), ORVEKQM_ERROR_TRANSMITFAIL, {}, S_OK, "1411111000000000"},
+        {"a stale success does not hide a refusal", false, "cDEC0:1", Exchange::NotReady(30),
+         ORVEKQM_ERROR_TRANSMITFAIL, Exchange::Refuse('2'), ORVEKQM_ERROR_INVALIDARG, nullptr},
+        {"a stale refusal does not fail the next send", false, "cDEC0:1",
+         WithReply(Exchange::NotReady(30), {"nDEC7"}), ORVEKQM_ERROR_TRANSMITFAIL, {}, S_OK, nullptr},
+    };
+    for (const StaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnDevice e(1);
+        auto run = [&](std::string& answer) { return c.read ? e.Get(c.command, answer) : e.Send(c.command); };
+        e.Device().ScriptNextExchange(c.failing);
+        std::string answer;
+        ASSERT_EQ(run(answer), c.failed);
+        e.Device().ScriptNextExchange(c.next);
+        answer = "prefill";
+        EXPECT_EQ(run(answer), c.result);
+        if (c.answer) {
+            EXPECT_EQ(answer, c.answer);
+        }
+        EXPECT_EQ(e.Sent(), (std::vector<std::string>{c.command, c.command}));
+    }
+}
+
+TEST(DeviceCommandEngineTest, StatusLinesLeftBehindStillFireAndTheCountStaysRight) {
+    EngineOnDevice e(1);
+    e.Device().ScriptNextExchange(
+        WithReply(Exchange::NotReady(30), {"sDEVICE VALUE: ZDRIVE POSITION 5", "aWHOstale", "sDEVICE VALUE: X 1"}));
+    std::string answer;
+    ASSERT_EQ(e.Get("rWHO", answer), ORVEKQM_ERROR_TRANSMITFAIL);
+    EXPECT_EQ(e.Pending(), 1);
+    ASSERT_EQ(e.Get("rWHO", answer), S_OK);
+    EXPECT_EQ(answer, "1411111000000000");
+    EXPECT_EQ(e.Pending(), 0);
+    EXPECT_EQ(e.host.StatusLines(),
+              (std::vector<std::string>{"sDEVICE VALUE: ZDRIVE POSITION 5", "sDEVICE VALUE: X 1"}));
+    EXPECT_TRUE(Contains(e.host.LogText(), "GetStringData:: RECEIVE[aWHOstale] Bad Response(continue)"))
+        << e.host.LogText();
+}
+
+// A controller that stops answering at the transport (its process stopped)
+// fails the exchange within the driver's time limit instead of hanging it,
+// and once it runs again the device serves the next exchange.
+TEST(DeviceCommandEngineTest, AStoppedControllerTimesOutAndServesAgainAfterwards) {
+    qm::test::EmulatorProcess process({"--type", "1"});
+    ASSERT_EQ(process.ReadLine().rfind("qm-emulator: serving ", 0), 0u);
+    qm::usb::DeviceHandle::SetRequestTimeLimitForTesting(300);
+    struct Restore {
+        qm::test::EmulatorProcess& process;
+        ~Restore() {
+            process.Signal(SIGCONT);
+            qm::usb::DeviceHandle::SetRequestTimeLimitForTesting(qm::usb::DeviceHandle::kDefaultRequestTimeLimitMs);
+        }
+    } restore{process};
+    auto e = EngineOnDevice::OnOtherProcess(1);
+    ASSERT_EQ(e->Send("cDEC0:1"), S_OK);
+
+    process.Signal(SIGSTOP);
+    EXPECT_EQ(e->Send("cDEC0:1"), ORVEKQM_ERROR_TRANSMITFAIL);
+    std::string answer;
+    EXPECT_EQ(e->Get("rWHO", answer), ORVEKQM_ERROR_TRANSMITFAIL);
+    EXPECT_TRUE(Contains(e->host.LogText(), "QEL_ERROR_TRANSMITFAIL<End>")) << e->host.LogText();
+
+    process.Signal(SIGCONT);
+    EXPECT_EQ(e->Send("cDEC0:1"), S_OK);
+    EXPECT_EQ(e->Get("rWHO", answer), S_OK);
+    EXPECT_EQ(answer, "1411111000000000");
+    EXPECT_EQ(e->Pending(), 0);
 }
 
 // --- 'f' commands and their completions ------------------------------------------

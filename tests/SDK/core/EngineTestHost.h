@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -107,9 +108,16 @@ private:
 // An engine on slot 1 talking to one emulated controller through the USB port.
 class EngineOnDevice {
 public:
-    explicit EngineOnDevice(int controllerType) {
+    explicit EngineOnDevice(int controllerType) : EngineOnDevice(controllerType, true) {}
+    // On the device another process serves as instance 0 of the default class.
+    static std::unique_ptr<EngineOnDevice> OnOtherProcess(int controllerType) {
+        return std::unique_ptr<EngineOnDevice>(new EngineOnDevice(controllerType, false));
+    }
+
+    EngineOnDevice(int controllerType, bool inProcess) {
         ResetUsbPortState();
-        m_device = &m_emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(controllerType));
+        if (inProcess)
+            m_device = &m_emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(controllerType));
         SelectInterfaceGuid(0);
         m_handle = OpenDeviceHandle(0, nullptr);
         engine.SetSlot(1);
