@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "SDK/core/DeviceCommandEngine.h"
 #include "SDK/core/UsbPort.h"
 #include "platform/base/Clock.h"
@@ -132,18 +133,4 @@ BENCHMARK(BM_EngineExchange)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // A root of its own, so the run neither sees nor leaves devices elsewhere.
-    char root[] = "/tmp/qm-bench-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    setenv("QM_SYSTEM_ROOT", root, 1);
-    if (!getenv("QM_TIME_SCALE")) setenv("QM_TIME_SCALE", "0", 1);
-    qm::clock::SetScale(std::atof(getenv("QM_TIME_SCALE")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_bench;
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
-    return 0;
-}
+int main(int argc, char** argv) { return qm::bench::RunInOwnRoot(argc, argv, "0", [] { delete g_bench; }); }

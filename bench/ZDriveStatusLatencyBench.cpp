@@ -3,16 +3,21 @@
 // poll, the change report on the window thread, the routing through the root
 // object and the Z drive's value line. The client pumps its messages as a
 // client program would. Run with QM_TIME_SCALE=0, so that the status poll's
-// pause (30 ms at scale 1) vanishes and only the work remains; the counter
-// poll_interval_ms shows that pause at the scale of the run.
+// pause (30 ms at scale 1) vanishes and only the work remains, or with
+// QM_TIME_SCALE=1 for what a client waits (p99 within one poll interval plus
+// 1 ms); the counter poll_interval_ms shows that pause at the scale of the
+// run, p50_ms and p99_ms the spread of the iterations.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include "bench/BenchMain.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "outside/QelParam2/QelParam2Interfaces.h"
@@ -62,6 +67,7 @@ void BM_StatusBlockToValueChanged(benchmark::State& state) {
             qm::ui::PumpUntilQuiescent();
             qm::emulator::StatusBlock block = controller.GetStatusBlock();
             int32_t pulses = 0;
+            std::vector<double> latencies;
             for (auto _ : state) {
                 pulses = pulses == 1000 ? 2000 : 1000;
                 SetPosition(block, pulses);
@@ -72,7 +78,19 @@ void BM_StatusBlockToValueChanged(benchmark::State& state) {
                     state.SkipWithError("no ValueChanged");
                     break;
                 }
-                state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                latencies.push_back(seconds);
+                state.SetIterationTime(seconds);
+            }
+            if (!latencies.empty()) {
+                std::sort(latencies.begin(), latencies.end());
+                auto at = [&](double share) {
+                    return latencies[std::min(latencies.size() - 1, static_cast<size_t>(share * latencies.size()))] *
+                           1000.0;
+                };
+                state.counters["p50_ms"] = at(0.50);
+                state.counters["p99_ms"] = at(0.99);
+                state.counters["max_ms"] = latencies.back() * 1000.0;
             }
             AtlUnadvise(position, IID_IQelParameterEvents, cookie);
             device->Disconnect();
@@ -86,17 +104,4 @@ BENCHMARK(BM_StatusBlockToValueChanged)->UseManualTime()->Unit(benchmark::kMicro
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // A root of its own, so the run neither sees nor leaves devices elsewhere.
-    char root[] = "/tmp/qm-bench-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    setenv("QM_SYSTEM_ROOT", root, 1);
-    if (!getenv("QM_TIME_SCALE")) setenv("QM_TIME_SCALE", "0", 1);
-    qm::clock::SetScale(std::atof(getenv("QM_TIME_SCALE")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
-    return 0;
-}
+int main(int argc, char** argv) { return qm::bench::RunInOwnRoot(argc, argv, "0"); }

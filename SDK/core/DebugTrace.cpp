@@ -9,7 +9,8 @@
 #include "platform/base/Format.h"
 
 void DebugTrace(const char* format, ...) {
-    if (!format) return;
+    // The status thread traces every poll: format nothing nobody reads.
+    if (!format || !qm::debugout::IsListened()) return;
     va_list args;
     va_start(args, format);
     std::string message = qm::VFormat(format, args);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/base/Clock.h"
@@ -13,21 +14,34 @@
 
 namespace {
 
-// Rotation and append happen under one lock: two threads that both see the
-// log past the limit must not both rotate, or the second would replace the
-// first one's rotated log with a nearly empty file. Only one process drives
-// the microscope (the SDK's process-wide mutex), so an in-process lock is
-// enough.
-std::mutex& LogMutex() {
-    static std::mutex mutex;
-    return mutex;
+// The log stays open between lines: opening, appending and closing per line
+// cost ten times the line itself. Rotation, reopening and appending happen
+// under one lock: two threads that both see the log past the limit must not
+// both rotate, or the second would replace the first one's rotated log with
+// a nearly empty file. Only one process drives the microscope (the SDK's
+// process-wide mutex), so an in-process lock is enough.
+struct OpenLog {
+    std::mutex mutex;
+    std::string name;
+    FILE* file = nullptr;
+};
+
+// Leaked on purpose: device objects of a module unloaded at process end may
+// still log from static destructors.
+OpenLog& TheLog() {
+    static OpenLog* log = new OpenLog;
+    return *log;
 }
 
-bool IsPastLimit(const std::string& name) {
+// The size of the file the name now refers to, or nothing when there is none.
+std::optional<ULONGLONG> NamedFileSize(const std::string& name) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return false;
-    return data.nFileSizeHigh != 0 || data.nFileSizeLow > kDeviceLogRotateAbove;
+    if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
+
+// The open file's own size (the stream is unbuffered: nothing waits in it).
+long OpenFileSize(FILE* file) { return _filelength(_fileno(file)); }
 
 }  // namespace
 
@@ -38,15 +52,31 @@ void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LO
     GetLocalTime(&now);
     std::string line = FormatDeviceLogLine(now, usbInstance, function, text, level);
 
-    std::lock_guard lock(LogMutex());
+    OpenLog& log = TheLog();
+    std::lock_guard lock(log.mutex);
+    std::optional<ULONGLONG> size = NamedFileSize(name);
     // The line that crossed the limit stays in the rotated log; replacing the
     // rotated log in one rename leaves no moment without it.
-    if (IsPastLimit(name)) MoveFileExA(name.c_str(), RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
-    FILE* file = _fsopen(name.c_str(), "a", _SH_DENYNO);
-    if (!file) return;
-    // Unbuffered: the whole line goes out in one append, so lines of other
-    // processes never cut into it.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    if (size && *size > kDeviceLogRotateAbove) {
+        if (log.file) std::fclose(log.file);
+        log.file = nullptr;
+        MoveFileExA(name.c_str(), RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
+        size.reset();
+    }
+    // The open file is still the log only while the name shows a file of its
+    // size: anyone's rotation (or removal) puts another file, or none, there.
+    // (A file of the same size by chance is caught at the next line.)
+    if (log.file && (log.name != name || !size || OpenFileSize(log.file) != static_cast<long>(*size))) {
+        std::fclose(log.file);
+        log.file = nullptr;
+    }
+    if (!log.file) {
+        log.file = _fsopen(name.c_str(), "a", _SH_DENYNO);
+        if (!log.file) return;
+        // Unbuffered: the whole line goes out in one append, so lines of
+        // other processes never cut into it.
+        std::setvbuf(log.file, nullptr, _IONBF, 0);
+        log.name = name;
+    }
+    std::fwrite(line.data(), 1, line.size(), log.file);
 }

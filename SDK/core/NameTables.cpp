@@ -66,13 +66,15 @@ void CNameTables::StoreName(int table, int entry, std::string_view line) {
         std::snprintf(number, sizeof number, "%03d:", entry);
         text = number + std::string(line);
     }
-    m_tables[table][entry] = Cut(ToUtf16(text));
+    if (!m_tables[table]) m_tables[table] = std::make_unique<Table>();
+    (*m_tables[table])[entry] = Cut(ToUtf16(text));
 }
 
 void CNameTables::ClearNames(int table, int count) {
     if (table < 0 || table >= kNameTableCount) return;
     std::lock_guard guard(m_mutex);
-    for (int entry = 0; entry < count && entry < kLongTableEntries; ++entry) m_tables[table][entry].clear();
+    if (!m_tables[table]) return;
+    for (int entry = 0; entry < count && entry < kLongTableEntries; ++entry) (*m_tables[table])[entry].clear();
 }
 
 void CNameTables::SetBlankObjectiveCodesFrom(int entry) {
@@ -107,7 +109,7 @@ bool CNameTables::AnswerLocally(std::string_view command, std::string& answer) c
 std::string CNameTables::Entry(int table, int entry) const {
     if (!ValidEntry(table, entry)) return {};
     std::lock_guard guard(m_mutex);
-    return ToUtf8(m_tables[table][entry]);
+    return m_tables[table] ? ToUtf8((*m_tables[table])[entry]) : std::string();
 }
 
 }  // namespace qm::datafiles

@@ -6,6 +6,7 @@
 // thread-safe: the tables are refilled at port open while the engine may
 // answer a read from them on another thread.
 #include <array>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -67,7 +68,9 @@ private:
     using Table = std::array<std::u16string, kLongTableEntries>;
 
     mutable std::mutex m_mutex;
-    std::array<Table, kNameTableCount> m_tables;
+    // A table is made when its first entry is stored (at a port open): the
+    // root makes a device object for every slot, most never opened.
+    std::array<std::unique_ptr<Table>, kNameTableCount> m_tables;
     int m_blankCodesFrom = -1;
 };
 

@@ -91,3 +91,11 @@ FILE* _wfsopen(const WCHAR* filename, const WCHAR* mode, int) {
     }
     return Open(qm::filetext::Utf8(filename), qm::filetext::Utf8(mode));
 }
+
+int _fileno(FILE* stream) { return stream ? fileno(stream) : -1; }
+
+long _filelength(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
+}

@@ -20,5 +20,9 @@ int _access(const char* path, int mode);
 int _waccess(const WCHAR* path, int mode);
 
 FILE* _fsopen(const char* filename, const char* mode, int shflag);
+// The descriptor of a stream, and the size of the file open on a descriptor
+// (-1 on error).
+int _fileno(FILE* stream);
+long _filelength(int fd);
 FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
 FILE* _wfsopen(const WCHAR* filename, const WCHAR* mode, int shflag);

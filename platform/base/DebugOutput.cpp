@@ -1,6 +1,7 @@
 #include "platform/base/DebugOutput.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@ namespace {
 struct Sink {
     std::mutex mutex;
     std::vector<Capture*> captures;
+    std::atomic<size_t> count{0};  // captures.size(), read without the lock
 };
 
 Sink& TheSink() {
@@ -39,16 +41,20 @@ void Emit(const std::string& text) {
 
 }  // namespace
 
+bool IsListened() { return TheSink().count.load() > 0 || PrintsToStandardError(); }
+
 Capture::Capture() {
     Sink& sink = TheSink();
     std::lock_guard lock(sink.mutex);
     sink.captures.push_back(this);
+    sink.count.store(sink.captures.size());
 }
 
 Capture::~Capture() {
     Sink& sink = TheSink();
     std::lock_guard lock(sink.mutex);
     sink.captures.erase(std::remove(sink.captures.begin(), sink.captures.end(), this), sink.captures.end());
+    sink.count.store(sink.captures.size());
 }
 
 std::vector<std::string> Capture::Texts() const {

@@ -13,6 +13,10 @@ void OutputDebugStringW(LPCWSTR text);
 
 namespace qm::debugout {
 
+// Whether a text written now would reach anyone (a Capture, or standard
+// error): callers that format traces on a hot path skip the work when not.
+bool IsListened();
+
 // Collects the texts written while it lives, in order, from every thread.
 // Wide texts are kept as UTF-8.
 class Capture {

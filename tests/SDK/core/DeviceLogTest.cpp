@@ -108,6 +108,29 @@ TEST_F(DeviceLogTest, SecondRotationReplacesTheFirst) {
     EXPECT_EQ(Lines(Read(log)).size(), 1u);
 }
 
+// The log stays open between lines; a rotation or removal by someone else
+// (another process) sends the next line to the new log, never to the old one.
+TEST_F(DeviceLogTest, LinesFollowTheLogWhenSomeoneElseMovesIt) {
+    WriteDeviceLog(1, "F", "first", 0);
+    fs::rename(log, rotated);  // another process rotated it...
+    {
+        std::ofstream other(log, std::ios::binary | std::ios::app);
+        other << "other process line\n";  // ...and went on logging
+    }
+    WriteDeviceLog(1, "F", "second", 0);
+    EXPECT_EQ(Lines(Read(rotated)).size(), 1u);
+    auto lines = Lines(Read(log));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "other process line");
+    EXPECT_NE(lines[1].find("second"), std::string::npos);
+
+    fs::remove(log);
+    WriteDeviceLog(1, "F", "third", 0);
+    lines = Lines(Read(log));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("third"), std::string::npos);
+}
+
 TEST_F(DeviceLogTest, ConcurrentWritersLoseNoLineAndCutNone) {
     constexpr int kThreads = 8;
     constexpr int kLines = 600;  // about 0x50000 bytes: one rotation on the way

@@ -1,0 +1,104 @@
+// What a client costs while it does nothing: the SDK's root with its device
+// connected to an emulated controller served by another process (qm-emulator,
+// so that only the client's own work counts), and the client waiting in its
+// message loop. Reports the client process's CPU time per idle minute and as
+// a share of one core. Run with QM_TIME_SCALE=1: the status poll's 30 ms
+// period is what is being measured. The idle period is the benchmark's
+// argument in seconds.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/BenchMain.h"
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "platform/atl/Atl.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Module.h"
+#include "platform/ui/Messaging.h"
+#include "platform/ui/QuiescencePump.h"
+#include "platform/ui/Timers.h"
+#include "tests/emulator/EmulatorProcess.h"
+
+namespace {
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long ContextSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// A client's message loop, left by a timer after `milliseconds`.
+void IdleInMessageLoop(UINT milliseconds) {
+    UINT_PTR timer = SetTimer(nullptr, 0, milliseconds, nullptr);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.wParam == timer) break;
+        DispatchMessage(&msg);
+    }
+    KillTimer(nullptr, timer);
+}
+
+void BM_IdleClientOnController(benchmark::State& state) {
+    qm::test::EmulatorProcess emulator({"--type", "1"});
+    if (emulator.ReadLine().rfind("qm-emulator: serving ", 0) != 0) {
+        state.SkipWithError("qm-emulator did not start");
+        return;
+    }
+    HMODULE module = LoadLibraryA("OrvekQm");
+    auto registerServer = module ? GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer") : nullptr;
+    if (registerServer == nullptr || registerServer() != S_OK || CoInitialize(nullptr) != S_OK) {
+        state.SkipWithError("the OrvekQm module cannot be registered");
+        return;
+    }
+    const auto idleMs = static_cast<UINT>(state.range(0) * 1000);
+    {
+        CLSID clsid{};
+        CComPtr<IOrvekQm> root;
+        CComPtr<IOrvekQmDevice> device;
+        LONG simulation = 1;
+        if (CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid) != S_OK ||
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm, reinterpret_cast<void**>(&root)) !=
+                S_OK ||
+            root->get_Device(&device) != S_OK || device->Connect() != S_OK ||
+            device->get_IsSimulation(&simulation) != S_OK || simulation != 0) {
+            state.SkipWithError("the emulated controller cannot be reached");
+        } else {
+            qm::ui::PumpUntilQuiescent();
+            double cpu = 0, wall = 0;
+            long switches = 0;
+            for (auto _ : state) {
+                const double cpuBefore = ProcessCpuSeconds();
+                const long switchesBefore = ContextSwitches();
+                const auto start = std::chrono::steady_clock::now();
+                IdleInMessageLoop(idleMs);
+                wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                cpu += ProcessCpuSeconds() - cpuBefore;
+                switches += ContextSwitches() - switchesBefore;
+            }
+            state.counters["cpu_ms_per_idle_minute"] = cpu / wall * 60'000.0;
+            state.counters["cpu_percent_of_core"] = cpu / wall * 100.0;
+            state.counters["context_switches_per_s"] = static_cast<double>(switches) / wall;
+            device->Disconnect();
+        }
+    }
+    CoUninitialize();
+    FreeLibrary(module);
+}
+BENCHMARK(BM_IdleClientOnController)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return qm::bench::RunInOwnRoot(argc, argv, "1"); }
