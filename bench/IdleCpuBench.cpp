@@ -64,6 +64,10 @@ void BM_IdleClientOnController(benchmark::State& state) {
         return;
     }
     const auto idleMs = static_cast<UINT>(state.range(0) * 1000);
+    // The first connect reads the controller's name tables, over a thousand
+    // paced exchanges: done without the pauses, the idle part at the run's scale.
+    const double scale = qm::clock::Scale();
+    qm::clock::SetScale(0);
     {
         CLSID clsid{};
         CComPtr<IOrvekQm> root;
@@ -77,6 +81,7 @@ void BM_IdleClientOnController(benchmark::State& state) {
             state.SkipWithError("the emulated controller cannot be reached");
         } else {
             qm::ui::PumpUntilQuiescent();
+            qm::clock::SetScale(scale);
             double cpu = 0, wall = 0;
             long switches = 0;
             for (auto _ : state) {
