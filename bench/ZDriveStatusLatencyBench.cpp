@@ -48,6 +48,10 @@ void BM_StatusBlockToValueChanged(benchmark::State& state) {
     }
     qm::test::ValueChangedSink sink;
     DWORD cookie = 0;
+    // The first connect reads the controller's name tables, over a thousand
+    // paced exchanges: done without the pauses, the measured part at the run's scale.
+    const double scale = qm::clock::Scale();
+    qm::clock::SetScale(0);
     {
         CLSID clsid{};
         CComPtr<IOrvekQm> root;
@@ -65,6 +69,7 @@ void BM_StatusBlockToValueChanged(benchmark::State& state) {
             state.SkipWithError("the Z drive cannot be reached");
         } else {
             qm::ui::PumpUntilQuiescent();
+            qm::clock::SetScale(scale);
             qm::emulator::StatusBlock block = controller.GetStatusBlock();
             int32_t pulses = 0;
             std::vector<double> latencies;
