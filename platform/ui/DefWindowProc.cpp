@@ -1,4 +1,5 @@
 // Default message handling and calling a procedure explicitly.
+#include "platform/ui/DrawingHooks.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/UiText.h"
@@ -19,13 +20,6 @@ std::u16string StoredText(HWND hwnd) {
     auto lock = state.Lock();
     WindowObject* window = state.Find(hwnd);
     return window ? window->m_text : std::u16string();
-}
-
-bool HasBackground(HWND hwnd) {
-    auto& state = UserState::Get();
-    auto lock = state.Lock();
-    WindowObject* window = state.Find(hwnd);
-    return window && window->m_class->m_background;
 }
 
 template <class Char>
@@ -50,7 +44,15 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_ERASEBKGND:
-            return HasBackground(hwnd) ? 1 : 0;
+            return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam)) ? 1 : 0;
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+            return reinterpret_cast<LRESULT>(DefaultControlColor(message, reinterpret_cast<HDC>(wParam)));
         case WM_CLOSE:
             DestroyWindow(hwnd);
             return 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/base/Errors.h"
+#include "platform/ui/DrawingHooks.h"
 #include "platform/ui/Invalidation.h"
 #include "platform/ui/Messaging.h"
 
@@ -136,11 +137,15 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
         window->m_invalid = false;
         window->m_erase = false;
     }
-    // Placeholder device context until drawing exists: the window's own handle.
-    ps.hdc = reinterpret_cast<HDC>(hwnd);
+    ps.hdc = qm::ui::CreatePaintDc(hwnd, ps.rcPaint);
+    if (!ps.hdc) return nullptr;
     ps.fErase = erase && SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps.hdc), 0) == 0;
     *paint = ps;
     return ps.hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (!paint) return FALSE;
+    qm::ui::ReleasePaintDc(paint->hdc);
+    return TRUE;
+}

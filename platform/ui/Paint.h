@@ -2,8 +2,8 @@
 // Invalidation and WM_PAINT. A window with an update region gets one WM_PAINT
 // (after every posted message) while it is visible; BeginPaint or
 // ValidateRect empties the region. Invalidating works from any thread.
-// Drawing comes with the device-context layer; until then the HDC that
-// BeginPaint hands out is an opaque token.
+// BeginPaint hands out a DC of the drawing layer clipped to the update
+// region (platform/ui/gdi); EndPaint releases it.
 #include "platform/ui/UiTypes.h"
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);

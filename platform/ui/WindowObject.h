@@ -10,6 +10,7 @@
 namespace qm::ui {
 
 class ThreadQueue;
+struct WindowSurface;  // the drawing layer's; only top-level windows have one
 
 struct WindowObject {
     enum class Life { Creating, Alive, Destroying };
@@ -39,6 +40,8 @@ struct WindowObject {
     bool m_invalid = false;
     bool m_erase = false;
     RECT m_update{};
+
+    std::shared_ptr<WindowSurface> m_surface;
 };
 
 }  // namespace qm::ui

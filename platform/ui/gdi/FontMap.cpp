@@ -1,0 +1,198 @@
+// Face names to installed families, and font metrics from pango.
+#include "platform/ui/gdi/FontMap.h"
+
+#include "platform/ui/gdi/PangoInclude.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/ui/UiText.h"
+
+namespace qm::gdi {
+namespace {
+
+// Japanese text always finds a face: the CJK family closes every list.
+constexpr const char* kSans = "Liberation Sans,DejaVu Sans,Noto Sans CJK JP";
+constexpr const char* kMono = "Liberation Mono,DejaVu Sans Mono,Noto Sans Mono CJK JP";
+constexpr const char* kSerif = "Liberation Serif,DejaVu Serif,Noto Serif CJK JP";
+constexpr const char* kGothic = "Noto Sans CJK JP,DejaVu Sans";
+
+struct Face {
+    const char16_t* m_name;
+    const char* m_families;
+    // The cell (ascent plus descent) of the face it stands in for, in ems,
+    // so dialog sizes come out as designed; 0 keeps the family's own.
+    double m_cell;
+    double m_ascent;
+};
+
+// Case is ignored in the names.
+const Face kFaces[] = {
+    {u"MS Shell Dlg", kSans, 0, 0},
+    {u"MS Shell Dlg 2", kSans, 0, 0},
+    {u"MS Sans Serif", kSans, 0, 0},
+    {u"Microsoft Sans Serif", kSans, 0, 0},
+    {u"Tahoma", kSans, 0, 0},
+    {u"Arial", kSans, 0, 0},
+    {u"Segoe UI", kSans, 0, 0},
+    {u"System", kSans, 0, 0},
+    {u"MS UI Gothic", kGothic, 1.0, 0.86},
+    {u"MS Gothic", kGothic, 1.0, 0.86},
+    {u"MS PGothic", kGothic, 1.0, 0.86},
+    {u"Meiryo", kGothic, 0, 0},
+    {u"Consolas", kMono, 0, 0},
+    {u"Courier", kMono, 0, 0},
+    {u"Courier New", kMono, 0, 0},
+    {u"Terminal", kMono, 0, 0},
+    {u"Fixedsys", kMono, 0, 0},
+    {u"Lucida Console", kMono, 0, 0},
+    {u"Times New Roman", kSerif, 0, 0},
+    {u"Symbol", kSans, 0, 0},
+};
+
+const Face* FindFace(const std::u16string& name) {
+    for (const Face& face : kFaces)
+        if (ui::EqualsIgnoreCase(name, face.m_name)) return &face;
+    return nullptr;
+}
+
+const char* FamiliesByPitch(BYTE pitchAndFamily) {
+    if ((pitchAndFamily & 0x3) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN) return kMono;
+    if ((pitchAndFamily & 0xF0) == FF_ROMAN) return kSerif;
+    return kSans;
+}
+
+struct Cache {
+    PangoContext* m_context = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<FontInfo>> m_fonts;
+    ~Cache() {
+        for (auto& [key, font] : m_fonts) pango_font_description_free(font->m_description);
+        if (m_context) g_object_unref(m_context);
+    }
+};
+thread_local Cache t_cache;
+
+int Pixels(int pangoUnits) { return static_cast<int>(std::lround(pangoUnits / double(PANGO_SCALE))); }
+
+struct Metrics {
+    int ascent, descent, approxWidth;
+};
+
+Metrics MeasureMetrics(PangoFontDescription* description) {
+    PangoFontMetrics* m =
+        pango_context_get_metrics(ThreadContext(), description, pango_language_from_string("en"));
+    Metrics out{pango_font_metrics_get_ascent(m), pango_font_metrics_get_descent(m),
+                pango_font_metrics_get_approximate_char_width(m)};
+    pango_font_metrics_unref(m);
+    return out;
+}
+
+int TextWidth(PangoFontDescription* description, const char* text) {
+    PangoLayout* layout = pango_layout_new(ThreadContext());
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_text(layout, text, -1);
+    int width, height;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return width;
+}
+
+std::unique_ptr<FontInfo> MakeFont(const LOGFONTW& lf) {
+    auto font = std::make_unique<FontInfo>();
+    std::u16string name(lf.lfFaceName, std::char_traits<char16_t>::length(lf.lfFaceName));
+    const Face* face = FindFace(name);
+    font->m_symbol = lf.lfCharSet == SYMBOL_CHARSET || ui::EqualsIgnoreCase(name, u"Symbol");
+    font->m_underline = lf.lfUnderline != 0;
+    font->m_strikeOut = lf.lfStrikeOut != 0;
+
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, face ? face->m_families : FamiliesByPitch(lf.lfPitchAndFamily));
+    const int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+
+    // Negative heights are the character (em) height, positive ones the cell
+    // height; 0 is a default cell of 16 pixels.
+    const double cellRatio = [&] {
+        if (face && face->m_cell > 0) return face->m_cell;
+        pango_font_description_set_absolute_size(d, 100.0 * PANGO_SCALE);
+        Metrics m = MeasureMetrics(d);
+        return (m.ascent + m.descent) / (100.0 * PANGO_SCALE);
+    }();
+    const LONG height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+    const double em = height < 0 ? -height : std::max(1.0, height / cellRatio);
+    pango_font_description_set_absolute_size(d, std::max(1.0, std::round(em)) * PANGO_SCALE);
+    font->m_description = d;
+
+    Metrics m = MeasureMetrics(d);
+    if (face && face->m_cell > 0) {
+        const int cell = static_cast<int>(std::lround(em * face->m_cell));
+        font->m_ascent = static_cast<int>(std::lround(em * face->m_ascent));
+        font->m_descent = cell - font->m_ascent;
+    } else {
+        font->m_ascent = Pixels(m.ascent);
+        font->m_descent = Pixels(m.descent);
+    }
+    font->m_internalLeading = std::max(0, font->m_ascent + font->m_descent - static_cast<int>(std::lround(em)));
+    font->m_aveCharWidth = std::max(1, Pixels(m.approxWidth));
+    font->m_maxCharWidth = std::max(font->m_aveCharWidth, TextWidth(d, "W"));
+    return font;
+}
+
+std::string Key(const LOGFONTW& lf) {
+    LOGFONTW copy{};
+    std::memcpy(&copy, &lf, sizeof(copy));
+    // Only the name up to its terminator counts.
+    size_t n = std::char_traits<char16_t>::length(lf.lfFaceName);
+    std::fill(copy.lfFaceName + n, copy.lfFaceName + LF_FACESIZE, u'\0');
+    copy.lfFaceName[LF_FACESIZE - 1] = 0;
+    return std::string(reinterpret_cast<const char*>(&copy), sizeof(copy));
+}
+
+// The Greek letters that the Latin ones stand for in the Symbol encoding.
+char16_t SymbolLetter(char16_t c) {
+    static const char16_t upper[] = u"ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ";
+    static const char16_t lower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
+    if (c >= u'A' && c <= u'Z') return upper[c - u'A'];
+    if (c >= u'a' && c <= u'z') return lower[c - u'a'];
+    return c;
+}
+
+}  // namespace
+
+PangoContext* ThreadContext() {
+    if (!t_cache.m_context) {
+        // A font map of the thread's own: pango objects stay on one thread.
+        PangoFontMap* map = pango_cairo_font_map_new();
+        t_cache.m_context = pango_font_map_create_context(map);
+        g_object_unref(map);
+        pango_cairo_context_set_resolution(t_cache.m_context, 96);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        pango_cairo_context_set_font_options(t_cache.m_context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_language(t_cache.m_context, pango_language_from_string("en"));
+    }
+    return t_cache.m_context;
+}
+
+const FontInfo& FontFor(const LOGFONTW& logFont) {
+    std::string key = Key(logFont);
+    auto it = t_cache.m_fonts.find(key);
+    if (it != t_cache.m_fonts.end()) return *it->second;
+    auto font = MakeFont(logFont);
+    return *t_cache.m_fonts.emplace(std::move(key), std::move(font)).first->second;
+}
+
+std::string ShownText(const FontInfo& font, std::u16string_view text) {
+    std::u16string shown(text);
+    if (font.m_symbol) std::transform(shown.begin(), shown.end(), shown.begin(), SymbolLetter);
+    return ui::Utf8FromWide(shown);
+}
+
+}  // namespace qm::gdi

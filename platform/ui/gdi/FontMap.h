@@ -1,0 +1,34 @@
+#pragma once
+// Inside the drawing layer: a LOGFONT as a pango font, through one table of
+// the face names the programs use. Fonts are kept per thread (pango objects
+// are not shared between threads).
+#include "platform/ui/gdi/PangoInclude.h"
+
+#include <string>
+
+#include "platform/ui/gdi/GdiTypes.h"
+
+namespace qm::gdi {
+
+struct FontInfo {
+    PangoFontDescription* m_description = nullptr;  // owned by the cache
+    bool m_symbol = false;     // Latin letters show as Greek ones
+    bool m_underline = false;
+    bool m_strikeOut = false;
+    // Cell metrics in whole pixels, as GetTextMetrics gives them; lines of
+    // text are laid out with them, so measuring and drawing agree.
+    int m_ascent = 0;
+    int m_descent = 0;
+    int m_internalLeading = 0;
+    int m_aveCharWidth = 0;
+    int m_maxCharWidth = 0;
+};
+
+// The font for a LOGFONT, made once per thread.
+const FontInfo& FontFor(const LOGFONTW& logFont);
+// The calling thread's pango context (96 DPI, grey-scale anti-aliasing).
+PangoContext* ThreadContext();
+// The text as the font shows it: UTF-8, Greek letters for "Symbol".
+std::string ShownText(const FontInfo& font, std::u16string_view text);
+
+}  // namespace qm::gdi

@@ -1,0 +1,167 @@
+// Fonts, text output and measurement.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/platform/ui/gdi/DrawingTestSupport.h"
+
+namespace qm::test {
+namespace {
+
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+
+// A font selected for the duration of a drawing.
+struct SelectedFont {
+    SelectedFont(HDC hdc, int height, const char16_t* face, BYTE charSet = DEFAULT_CHARSET, int weight = FW_NORMAL)
+        : m_hdc(hdc),
+          m_font(CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, charSet, 0, 0, 0, 0, face)),
+          m_old(SelectObject(hdc, m_font)) {}
+    ~SelectedFont() {
+        SelectObject(m_hdc, m_old);
+        DeleteObject(m_font);
+    }
+    HDC m_hdc;
+    HFONT m_font;
+    HGDIOBJ m_old;
+};
+
+TEST(TextTest, TextColourAndBackgroundInOpaqueAndTransparentModes) {
+    PaintedWindow window;
+    SIZE extent{};
+    window.Paint([&](HDC hdc) {
+        SelectedFont font(hdc, -20, u"MS Shell Dlg");
+        SetTextColor(hdc, kBlue);
+        SetBkColor(hdc, kYellow);
+        TextOutW(hdc, 10, 10, u"Hello", 5);  // opaque by default
+        SetBkMode(hdc, TRANSPARENT);
+        TextOutW(hdc, 10, 60, u"Hello", 5);
+        GetTextExtentPoint32W(hdc, u"Hello", 5, &extent);
+    });
+    const RECT opaque{10, 10, 10 + extent.cx, 10 + extent.cy};
+    const RECT clear{10, 60, 10 + extent.cx, 60 + extent.cy};
+    EXPECT_EQ(window.Pixel(10, 10), kYellow) << "the cell's corner takes the background colour";
+    EXPECT_GT(window.Count(opaque, kBlue), 20) << "ink in the text colour";
+    EXPECT_EQ(window.Count(clear, kYellow), 0);
+    EXPECT_EQ(window.Pixel(10, 60), kWhite);
+    EXPECT_GT(window.Count(clear, kBlue), 20);
+    EXPECT_EQ(window.Ink(RECT{0, 0, 200, 150}, kWhite) - window.Ink(opaque, kWhite) - window.Ink(clear, kWhite), 0)
+        << "nothing drawn outside the text cells";
+}
+
+TEST(TextTest, JapaneseTextProducesInkInEveryFace) {
+    for (const char* face : {"MS UI Gothic", "MS Shell Dlg", "Consolas", "No Such Face"}) {
+        std::u16string name(face, face + std::char_traits<char>::length(face));
+        PaintedWindow window;
+        window.Paint([&](HDC hdc) {
+            SelectedFont font(hdc, -16, name.c_str());
+            TextOutW(hdc, 10, 10, u"日本語の表示", 6);
+        });
+        RECT box = window.InkBox(RECT{0, 0, 200, 150}, kWhite);
+        EXPECT_GT(window.Ink(RECT{0, 0, 200, 150}, kWhite), 150) << face;
+        EXPECT_GT(box.right - box.left, 6 * 12) << face << ": six wide characters";
+    }
+}
+
+TEST(TextTest, SymbolFaceShowsLatinLettersAsGreek) {
+    PaintedWindow symbol, greek, latin;
+    symbol.Paint([](HDC hdc) {
+        SelectedFont font(hdc, 17, u"Symbol", SYMBOL_CHARSET);
+        TextOutW(hdc, 10, 10, u"l", 1);
+    });
+    greek.Paint([](HDC hdc) {
+        SelectedFont font(hdc, 17, u"Symbol", SYMBOL_CHARSET);
+        TextOutW(hdc, 10, 10, u"λ", 1);
+    });
+    latin.Paint([](HDC hdc) {
+        SelectedFont font(hdc, 17, u"Arial");
+        TextOutW(hdc, 10, 10, u"l", 1);
+    });
+    const RECT area{0, 0, 60, 60};
+    int same = 0, differs = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            same += symbol.Pixel(x, y) == greek.Pixel(x, y);
+            differs += symbol.Pixel(x, y) != latin.Pixel(x, y);
+        }
+    EXPECT_EQ(same, 60 * 60) << "\"l\" in Symbol is the lambda";
+    EXPECT_GT(differs, 10);
+    EXPECT_GT(symbol.Ink(area, kWhite), 10);
+}
+
+TEST(TextTest, HeightsFollowWindowsAndMeasuringAgreesWithDrawing) {
+    PaintedWindow window;
+    TEXTMETRICW character{}, cell{}, gothic{};
+    SIZE a{}, b{}, ab{}, empty{};
+    window.Paint([&](HDC hdc) {
+        {
+            SelectedFont font(hdc, -16, u"MS Shell Dlg");
+            GetTextMetricsW(hdc, &character);
+            GetTextExtentPoint32W(hdc, u"A", 1, &a);
+            GetTextExtentPoint32W(hdc, u"B", 1, &b);
+            GetTextExtentPoint32W(hdc, u"AB", 2, &ab);
+            GetTextExtentPoint32W(hdc, u"", 0, &empty);
+            SetBkColor(hdc, kYellow);
+            TextOutW(hdc, 0, 0, u"AB", 2);
+        }
+        {
+            SelectedFont font(hdc, 16, u"MS Shell Dlg");
+            GetTextMetricsW(hdc, &cell);
+        }
+        SelectedFont font(hdc, -12, u"MS UI Gothic");
+        GetTextMetricsW(hdc, &gothic);
+    });
+    EXPECT_GE(character.tmHeight - character.tmInternalLeading, 15) << "negative: the character height";
+    EXPECT_LE(character.tmHeight - character.tmInternalLeading, 17);
+    EXPECT_NEAR(cell.tmHeight, 16, 1) << "positive: the cell height";
+    EXPECT_EQ(character.tmHeight, character.tmAscent + character.tmDescent);
+    EXPECT_EQ(gothic.tmHeight, 12) << "the Japanese UI face keeps its one-em cell";
+    EXPECT_GT(character.tmAveCharWidth, 0);
+    EXPECT_GE(character.tmMaxCharWidth, character.tmAveCharWidth);
+    EXPECT_EQ(ab.cy, character.tmHeight);
+    EXPECT_NEAR(ab.cx, a.cx + b.cx, 1);
+    EXPECT_EQ(empty.cx, 0);
+    EXPECT_EQ(window.Pixel(ab.cx - 1, ab.cy - 1), kYellow) << "the opaque cell is as large as the extent";
+    EXPECT_EQ(window.Pixel(ab.cx, 0), kWhite);
+    EXPECT_EQ(window.Pixel(0, ab.cy), kWhite);
+}
+
+TEST(TextTest, DrawTextAlignsBreaksAndMeasures) {
+    PaintedWindow window(300, 200);
+    const RECT centred{0, 0, 200, 40}, right{0, 50, 200, 70};
+    RECT calc{0, 0, 60, 0}, single{0, 0, 0, 0};
+    int lineHeight = 0, calcHeight = 0;
+    window.Paint([&](HDC hdc) {
+        SelectedFont font(hdc, -12, u"MS Shell Dlg");
+        TEXTMETRICW tm;
+        GetTextMetricsW(hdc, &tm);
+        lineHeight = tm.tmHeight;
+        SetBkMode(hdc, TRANSPARENT);
+        RECT c = centred, r = right;
+        DrawTextW(hdc, u"Mid", -1, &c, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        DrawTextW(hdc, u"End", -1, &r, DT_RIGHT | DT_SINGLELINE);
+        calcHeight = DrawTextW(hdc, u"one two three four five six", -1, &calc, DT_WORDBREAK | DT_CALCRECT);
+        DrawTextW(hdc, u"&File", -1, &single, DT_SINGLELINE | DT_CALCRECT);
+        RECT clipped{0, 100, 30, 120};
+        DrawTextW(hdc, u"A long clipped text", -1, &clipped, DT_SINGLELINE);
+    });
+    RECT mid = window.InkBox(centred, kWhite);
+    EXPECT_NEAR((mid.left + mid.right) / 2, 100, 3);
+    EXPECT_NEAR((mid.top + mid.bottom) / 2, 20, 4);
+    RECT end = window.InkBox(right, kWhite);
+    EXPECT_GE(end.right, 196);
+    EXPECT_LE(end.right, 200);
+    EXPECT_GT(calcHeight, lineHeight) << "the words wrap onto several lines";
+    EXPECT_EQ(calcHeight % lineHeight, 0);
+    EXPECT_EQ(calc.bottom, calcHeight);
+    EXPECT_LE(calc.right, 60 + 10);
+    EXPECT_EQ(window.Ink(RECT{0, 0, 300, 30}, kWhite) - window.Ink(centred, kWhite), 0) << "DT_CALCRECT draws nothing";
+    EXPECT_EQ(single.bottom, lineHeight);
+    EXPECT_GT(single.right, 0);
+    EXPECT_EQ(window.Ink(RECT{30, 100, 300, 120}, kWhite), 0) << "clipped to its rectangle";
+    EXPECT_GT(window.Ink(RECT{0, 100, 30, 120}, kWhite), 0);
+}
+
+}  // namespace
+}  // namespace qm::test
