@@ -26,6 +26,7 @@
 //   HRESULT ProbeMounted(IDevice*);                // after a probe found it mounted:
 //                                                  // the range probe by default
 //   bool ApplyRangeReply(const std::string&);      // false: unreadable
+//   const char* RangePrefill();                    // kMountProbe.rangeDefault by default
 //   void ResetMountFields();                       // at every link
 //   void AfterLink();                              // the class's follow-ups
 //   void OnValueLine(const std::string&);          // lines while mounted
@@ -161,6 +162,7 @@ public:
     bool LineMountState(long type, EnumStatus& state) { return MountStateOf(type, state); }
     void RecordMountType(long) {}
     bool ApplyRangeReply(const std::string&) { return true; }
+    const char* RangePrefill() { return T::kMountProbe.rangeDefault; }
     void ResetMountFields() {}
     void AfterLink() {}
     void OnValueLine(const std::string&) {}
@@ -232,7 +234,7 @@ protected:
         const MountProbeInfo& probe = T::kMountProbe;
         if (probe.rangeDefault == nullptr) return S_OK;
         std::string answer;
-        HRESULT hr = qm::sdk::ReadDeviceString(device, qm::Format("rIFB%d", probe.number), probe.rangeDefault, answer);
+        HRESULT hr = qm::sdk::ReadDeviceString(device, qm::Format("rIFB%d", probe.number), Self()->RangePrefill(), answer);
         if (FAILED(hr)) return hr;
         if (!Self()->ApplyRangeReply(answer)) {
             qm::sdk::ShowAccessoryAlert(qm::Format(probe.rangeError, answer.c_str()));

@@ -14,6 +14,8 @@
 #include "SDK/accessories/EpiLamp.h"
 #include "SDK/accessories/EpiShutter.h"
 #include "SDK/accessories/NDFilter.h"
+#include "SDK/accessories/FilterBlockCassette.h"
+#include "SDK/accessories/Nosepiece.h"
 #include "SDK/accessories/ZDrive.h"
 #include "SDK/accessories/OrvekQm.h"
 #include "SDK/core/OrvekQmDevices.h"
@@ -41,14 +43,14 @@ BEGIN_OBJECT_MAP(ObjectMap)
     QM_CLASS(CLSID_OrvekQmDevices, 102, COrvekQmDevices)
     QM_PENDING_CLASS(CLSID_Database, 127)
     QM_PENDING_CLASS(CLSID_DICPrism, 106)
-    QM_PENDING_CLASS(CLSID_Nosepiece, 108)
-    QM_PENDING_CLASS(CLSID_Objective, 109)
-    QM_PENDING_CLASS(CLSID_Objectives, 110)
+    QM_CLASS(CLSID_Nosepiece, 108, CNosepiece)
+    QM_CLASS(CLSID_Objective, 109, CObjective)
+    QM_CLASS(CLSID_Objectives, 110, CObjectives)
     QM_PENDING_CLASS(CLSID_DbObjective, 117)
     QM_PENDING_CLASS(CLSID_DbObjectives, 118)
-    QM_PENDING_CLASS(CLSID_FilterBlock, 111)
-    QM_PENDING_CLASS(CLSID_FilterBlocks, 112)
-    QM_PENDING_CLASS(CLSID_FilterBlockCassette, 113)
+    QM_CLASS(CLSID_FilterBlock, 111, CFilterBlock)
+    QM_CLASS(CLSID_FilterBlocks, 112, CFilterBlocks)
+    QM_CLASS(CLSID_FilterBlockCassette, 113, CFilterBlockCassette)
     QM_PENDING_CLASS(CLSID_DbFilterBlock, 119)
     QM_PENDING_CLASS(CLSID_DbFilterBlocks, 120)
     QM_PENDING_CLASS(CLSID_DbExcitationFilter, 121)

@@ -25,7 +25,6 @@ std::span<const ControllerModel::Row> ControllerModel::Rows() {
         {"rIFA", &ControllerModel::ReadAccessory},
         {"rCSB", &ControllerModel::ReadAccessory},
         {"rIFB", &ControllerModel::ReadAccessoryRange},
-        {"rJIR", &ControllerModel::ReadElement},
         {"rLRK", &ControllerModel::ReadLampKinds},
         {"rMGS", &ControllerModel::ReadObjectiveCodes},
         {"rVEN", &ControllerModel::ReadVersion},
@@ -41,7 +40,6 @@ std::span<const ControllerModel::Row> ControllerModel::Rows() {
         {"cOIS", &ControllerModel::Done},
         {"cGAF", &ControllerModel::Done},
         {"cLRJ", &ControllerModel::Done},
-        {"rRAR", &ControllerModel::ReadNosepiecePosition},
         {"rORN", &ControllerModel::ReadTableSize},
         {"rOMN", &ControllerModel::ReadTableSize},
         {"rVMN", &ControllerModel::ReadTableSize},
@@ -76,6 +74,10 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (auto lamps = m_lamps.Answer(command, m_accessoryString)) {
         m_statusTouched = true;
         return *lamps;
+    }
+    if (auto turret = m_turrets.Answer(command, m_accessoryString)) {
+        m_statusTouched = true;
+        return *turret;
     }
     for (const Row& row : Rows())
         if (command.substr(0, kHeadLength) == row.head) return (this->*row.handler)(command);
@@ -128,12 +130,6 @@ std::vector<std::string> ControllerModel::ReadAccessoryRange(std::string_view co
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":1,5,1")};
 }
 
-std::vector<std::string> ControllerModel::ReadElement(std::string_view command) {
-    std::string_view n = Selector(command);
-    if (n.empty()) return Refuse(command, kParameterError);
-    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":1001200230034004")};
-}
-
 std::vector<std::string> ControllerModel::ReadLampKinds(std::string_view command) {
     std::string kinds;
     for (std::size_t position : {1u, 2u})
@@ -172,7 +168,7 @@ std::string Formatted(const char* format, int a, int b = 0, int c = 0) {
 int ControllerModel::TableSize(std::string_view head) { return IsCodeCharTable(head) ? 31 : 241; }
 
 std::string ControllerModel::TableEntryText(std::string_view head, int index) {
-    if (head == "rOMR") return Formatted("%03X%03X%07X", 0x100 + index, index * 5, index);  // 13-character code
+    if (head == "rOMR") return TurretModel::FactoryObjectiveCode(index);
     if (head == "rIIR") return Formatted("1%03d2%03d3%03d", index, (index * 7) % 1000, (index * 11) % 1000);
     return std::string(CodeOf(head)) + Formatted(" entry %d", index);
 }
@@ -211,10 +207,6 @@ std::vector<std::string> ControllerModel::Done(std::string_view command) {
     return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
 }
 
-std::vector<std::string> ControllerModel::ReadNosepiecePosition(std::string_view command) {
-    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), "1")};
-}
-
 FocusDrive ControllerModel::FocusDriveType() const {
     constexpr std::size_t kFocusPosition = 5;
     char digit = kFocusPosition < m_accessoryString.size() ? m_accessoryString[kFocusPosition] : '0';
@@ -226,6 +218,7 @@ FocusDrive ControllerModel::FocusDriveType() const {
 std::vector<StatusEdit> ControllerModel::StatusBytes() const {
     std::vector<StatusEdit> bytes = m_focus.StatusBytes(FocusDriveType());
     for (const StatusEdit& edit : m_lamps.StatusBytes(m_accessoryString)) bytes.push_back(edit);
+    for (const StatusEdit& edit : m_turrets.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     return bytes;
 }
 

@@ -15,6 +15,7 @@
 #include "tests/emulator/ExchangeScript.h"
 #include "tests/emulator/FocusModel.h"
 #include "tests/emulator/LampModel.h"
+#include "tests/emulator/TurretModel.h"
 
 namespace qm::emulator {
 
@@ -33,6 +34,7 @@ public:
     ControllerModel* Unit(int port);
     FocusModel& Focus() { return m_focus; }
     LampModel& Lamps() { return m_lamps; }
+    TurretModel& Turrets() { return m_turrets; }
     // The focus drive the composition reports.
     FocusDrive FocusDriveType() const;
     // The status bytes the controller's own state sets (the focus drive's).
@@ -59,7 +61,6 @@ private:
     std::vector<std::string> ReadWho(std::string_view command);
     std::vector<std::string> ReadAccessory(std::string_view command);
     std::vector<std::string> ReadAccessoryRange(std::string_view command);
-    std::vector<std::string> ReadElement(std::string_view command);
     std::vector<std::string> ReadLampKinds(std::string_view command);
     std::vector<std::string> ReadObjectiveCodes(std::string_view command);
     std::vector<std::string> ReadVersion(std::string_view command);
@@ -67,7 +68,6 @@ private:
     std::vector<std::string> ReadTableSize(std::string_view command);
     std::vector<std::string> ReadTableEntry(std::string_view command);
     std::vector<std::string> Done(std::string_view command);
-    std::vector<std::string> ReadNosepiecePosition(std::string_view command);
     std::vector<std::string> Relay(std::string_view command);
 
     int m_controllerType;
@@ -77,6 +77,7 @@ private:
     std::map<int, std::unique_ptr<ControllerModel>> m_units;
     FocusModel m_focus;
     LampModel m_lamps;
+    TurretModel m_turrets;
     bool m_statusTouched = false;
 };
 

@@ -278,13 +278,14 @@ TEST_F(EmulatorTest, OverlappedStatusReadsPendUntilTheBlockChanges) {
     ASSERT_TRUE(client.SendCommand("rWHO"));
     EXPECT_EQ(Read(client), "aWHO1411111000000000\r\n");
 
-    device.SetStatusByte(5, 0);  // no change: still pending
+    const uint8_t before = device.GetStatusBlock()[5];
+    device.SetStatusByte(5, before);  // no change: still pending
     EXPECT_FALSE(client.Await(id, std::chrono::milliseconds(0)));
-    device.SetStatusByte(5, 2);
+    device.SetStatusByte(5, before + 1);
     auto changed = client.Await(id);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->ok, kAnswerSuccess);
-    EXPECT_EQ(changed->data[5], 2);
+    EXPECT_EQ(changed->data[5], before + 1);
 
     // The same contents offered again complete a pending read too.
     id = client.Submit(IOCTL_QM_READ_STATUS, kFlagOverlapped, {}, 64);

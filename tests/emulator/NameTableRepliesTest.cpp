@@ -17,7 +17,7 @@ TEST(NameTableRepliesTest, EntriesSizesAndVersions) {
     const Case cases[] = {
         {"rOQR  7", "aOQR007:OQR entry 7\r\n"},
         {"rOQR240", "aOQR240:OQR entry 240\r\n"},
-        {"rOQR241", "nOQR2\r\n"},
+        {"rOQR250", "nOQR2\r\n"},
         {"rOQR 7x", "nOQR2\r\n"},
         {"rOQR", "nOQR2\r\n"},
         {"rOMR  1", "aOMR001:" + ControllerModel::TableEntryText("rOMR", 1) + "\r\n"},

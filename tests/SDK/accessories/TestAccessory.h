@@ -102,14 +102,12 @@ public:
     QM_TEST_ACCESSORY_CONSTANTS
 
     CScopeAccessoryMembers& ScopeMembers() { return m_scope; }
+    CTurretMembers& TurretMembers() { return m_turret; }
 
     QM_TEST_ACCESSORY_CLASS_MEMBERS
-    HRESULT STDMETHODCALLTYPE get_Position(VARIANT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_Position(VARIANT) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get__Position(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put__Position(LONG) override { return E_NOTIMPL; }
 
     CScopeAccessoryMembers m_scope{static_cast<ITurretAccessory*>(this), kTestRanges};
+    CTurretMembers m_turret{static_cast<ITurretAccessory*>(this), 5};
 };
 #pragma GCC diagnostic pop
 

@@ -1,6 +1,7 @@
 #pragma once
 // A sink of a parameter's events, as a client program advises one: counts
-// ValueChanged and notes the thread of the last one.
+// ValueChanged and PropertiesChanged and notes the thread of the last
+// ValueChanged.
 #include <atomic>
 
 #include "outside/QelParam2/QelParam2Interfaces.h"
@@ -34,10 +35,12 @@ public:
             lastThread = GetCurrentThreadId();
             ++valueChanged;
         }
+        if (id == DISPID_QelPropertiesChanged) ++propertiesChanged;
         return S_OK;
     }
 
     std::atomic<int> valueChanged{0};
+    std::atomic<int> propertiesChanged{0};
     std::atomic<DWORD> lastThread{0};
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// A client program's session with the registered OrvekQm module: the module
+// loaded and registered, COM initialised, the root object made by its
+// ProgID and its current device connected. With an emulated controller
+// served before Start, the root picks it (slot 1) over the simulator.
+#include <gtest/gtest.h>
+
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "platform/atl/Atl.h"
+#include "platform/base/Module.h"
+
+namespace qm::test {
+
+class ClientSession {
+public:
+    ClientSession() {
+        m_module = LoadLibraryA("OrvekQm");
+        EXPECT_NE(m_module, nullptr);
+        if (m_module == nullptr) return;
+        auto registerServer = GetProcAddressAs<HRESULT (*)()>(m_module, "DllRegisterServer");
+        EXPECT_NE(registerServer, nullptr);
+        if (registerServer != nullptr) {
+            EXPECT_EQ(registerServer(), S_OK);
+        }
+        EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    }
+    ~ClientSession() {
+        device.Release();
+        root.Release();
+        CoUninitialize();
+        if (m_module != nullptr) FreeLibrary(m_module);
+    }
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
+
+    // The root by ProgID and its device connected; false when that failed.
+    bool Start() {
+        CLSID clsid{};
+        if (CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid) != S_OK) return false;
+        if (CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm, reinterpret_cast<void**>(&root)) !=
+            S_OK)
+            return false;
+        return root->get_Device(&device) == S_OK && device->Connect() == S_OK;
+    }
+    bool IsSimulation() {
+        LONG simulation = 0;
+        device->get_IsSimulation(&simulation);
+        return simulation != 0;
+    }
+
+    CComPtr<IOrvekQm> root;
+    CComPtr<IOrvekQmDevice> device;
+
+private:
+    HMODULE m_module = nullptr;
+};
+
+}  // namespace qm::test
