@@ -221,7 +221,10 @@ TEST(DeviceCommandEngineTest, AStoppedControllerTimesOutAndServesAgainAfterwards
     EXPECT_EQ(e->Get("rWHO", answer), ORVEKQM_ERROR_TRANSMITFAIL);
     EXPECT_TRUE(Contains(e->host.LogText(), "QEL_ERROR_TRANSMITFAIL<End>")) << e->host.LogText();
 
+    // The controller is back: give it the normal limit, so a loaded machine
+    // waking the emulator slowly is not taken for another stop.
     process.Signal(SIGCONT);
+    qm::usb::DeviceHandle::SetRequestTimeLimitForTesting(qm::usb::DeviceHandle::kDefaultRequestTimeLimitMs);
     EXPECT_EQ(e->Send("cDEC0:1"), S_OK);
     EXPECT_EQ(e->Get("rWHO", answer), S_OK);
     EXPECT_EQ(answer, "1411111000000000");
