@@ -62,3 +62,28 @@ function(qm_add_test_exe target label)
     PROPERTIES LABELS ${label} TIMEOUT 120
                ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE}")
 endfunction()
+
+# Compiles picture files (PNG or BMP) into a target for its resource tables:
+# each file becomes `extern const unsigned char <symbol>[]` with
+# `extern const unsigned int <symbol>Size`, the symbol being the file's name
+# with every character that is no letter or digit made an underscore and
+# "kImage_" in front ("arrow-up.bmp" gives kImage_arrow_up_bmp).
+function(qm_embed_images target)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_images.cpp)
+  set(text "// Generated from the picture files of ${target}.\n")
+  foreach(file ${ARGN})
+    get_filename_component(path ${file} ABSOLUTE)
+    get_filename_component(name ${file} NAME)
+    string(MAKE_C_IDENTIFIER "kImage_${name}" symbol)
+    file(READ ${path} hex HEX)
+    string(LENGTH "${hex}" digits)
+    math(EXPR size "${digits} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND text "extern const unsigned char ${symbol}[] = {${bytes}};\n")
+    string(APPEND text "extern const unsigned int ${symbol}Size = ${size};\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+  endforeach()
+  file(WRITE ${out}.new "${text}")
+  file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/LoadedModules.h"
+#include "platform/base/ResourceLookup.h"
 #include "platform/base/Resources.h"
 
 namespace qm::res {
@@ -66,6 +67,35 @@ const ModuleResources* FindResources(HMODULE module) {
     }
     auto proc = reinterpret_cast<ResourcesProc>(modules::OwnSymbol(module, kResourcesExport));
     return proc ? proc() : nullptr;
+}
+
+}  // namespace qm::res
+
+namespace qm::res {
+
+const DialogTemplate* FindDialog(HMODULE module, UINT id) {
+    const ModuleResources* resources = FindResources(module);
+    if (!resources) return nullptr;
+    const DialogTemplate* best = nullptr;
+    int bestRank = 99;
+    const LANGID preferred = GetUserDefaultUILanguage();
+    for (const DialogTemplate& dialog : resources->dialogs) {
+        if (dialog.id != id) continue;
+        int rank = LanguageRank(dialog.language, preferred);
+        if (rank < bestRank) {
+            best = &dialog;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+const ImageResource* FindImage(HMODULE module, UINT id, ImageKind kind) {
+    const ModuleResources* resources = FindResources(module);
+    if (!resources) return nullptr;
+    for (const ImageResource& image : resources->images)
+        if (image.id == id && image.kind == kind) return &image;
+    return nullptr;
 }
 
 }  // namespace qm::res

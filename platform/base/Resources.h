@@ -30,9 +30,11 @@
 // table, so LoadString, FormatMessage and the version functions find it by
 // HMODULE, by file path and in a module loaded with LOAD_LIBRARY_AS_DATAFILE;
 // it also registers the program's own table (HMODULE NULL). Any part may be
-// left empty. String ids are 16-bit, as Windows string tables have them.
+// left empty. Dialog templates and images (DialogResources.h) follow the
+// version: {kStrings, kMessageTables, &kVersion, kDialogs, kImages}. String ids are 16-bit, as Windows string tables have them.
 #include <span>
 
+#include "platform/base/DialogResources.h"
 #include "platform/base/Types.h"
 #include "platform/base/VersionInfo.h"
 
@@ -79,6 +81,8 @@ struct ModuleResources {
     std::span<const StringTable> strings;
     std::span<const MessageTable> messages;
     const VersionInfo* version = nullptr;
+    std::span<const DialogTemplate> dialogs = {};
+    std::span<const ImageResource> images = {};
 };
 
 // The exported entry point QM_RESOURCES defines.
@@ -100,6 +104,12 @@ private:
 // The table of a loaded module, or of the program for NULL; nullptr when it
 // has none or the handle is not a loaded module.
 const ModuleResources* FindResources(HMODULE module);
+
+// The template with that id in the UI language (else the best other
+// language, as for strings); nullptr when the module has none.
+const DialogTemplate* FindDialog(HMODULE module, UINT id);
+// The picture of that id and kind; nullptr when missing.
+const ImageResource* FindImage(HMODULE module, UINT id, ImageKind kind);
 
 }  // namespace qm::res
 

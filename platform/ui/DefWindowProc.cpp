@@ -1,5 +1,6 @@
 // Default message handling and calling a procedure explicitly.
 #include "platform/ui/DrawingHooks.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/UiText.h"
@@ -56,6 +57,14 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow(hwnd);
             return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !IsChild(hwnd, GetFocus())) SetFocus(hwnd);
+            return 0;
+        case WM_NCHITTEST:
+            return HTCLIENT;
         default:
             return 0;
     }

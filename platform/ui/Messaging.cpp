@@ -2,6 +2,7 @@
 #include "platform/ui/Messaging.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <span>
 #include <vector>
@@ -73,6 +74,29 @@ bool TakeFrom(std::deque<MSG>& list, UserState& state, HWND filter, UINT min, UI
     return false;
 }
 
+void SetKey(ThreadQueue& queue, WPARAM key, bool down) {
+    BYTE& k = queue.m_keyState[key & 0xFF];
+    if (down && !(k & 0x80)) k ^= 0x01;
+    k = down ? (k | 0x80) : (k & ~0x80);
+}
+
+// GetKeyState answers as of the input the thread has taken out so far.
+void TrackKeyState(ThreadQueue& queue, const MSG& msg) {
+    switch (msg.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: SetKey(queue, msg.wParam, true); break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP: SetKey(queue, msg.wParam, false); break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: SetKey(queue, VK_LBUTTON, true); break;
+        case WM_LBUTTONUP: SetKey(queue, VK_LBUTTON, false); break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK: SetKey(queue, VK_RBUTTON, true); break;
+        case WM_RBUTTONUP: SetKey(queue, VK_RBUTTON, false); break;
+        default: break;
+    }
+}
+
 // One pass over the queue in retrieval order, sent messages aside. Under the lock.
 bool Retrieve(UserState& state, ThreadQueue& queue, HWND filter, UINT min, UINT max, UINT removeFlags,
               MSG& out) {
@@ -86,7 +110,10 @@ bool Retrieve(UserState& state, ThreadQueue& queue, HWND filter, UINT min, UINT 
             return true;
         }
     }
-    if ((kinds & QS_INPUT) && TakeFrom(queue.m_input, state, filter, min, max, remove, out)) return true;
+    if ((kinds & QS_INPUT) && TakeFrom(queue.m_input, state, filter, min, max, remove, out)) {
+        if (remove) TrackKeyState(queue, out);
+        return true;
+    }
     if ((kinds & QS_PAINT) && InRange(WM_PAINT, min, max)) {
         if (HWND hwnd = FindWindowToPaint(state, queue, filter)) {
             out = Stamp(hwnd, WM_PAINT, 0, 0);
@@ -418,9 +445,26 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-    if (WCHAR ch = qm::ui::CharacterOfKey(msg->wParam))
-        PostMessageW(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam);
+    const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    const LPARAM keyData = msg->lParam & 0xFFFFFFFF;
+    // The input path carries the text a key typed above the 32 bits Windows
+    // defines (one or two UTF-16 units); a key without text maps as usual.
+    const auto typed = static_cast<uint64_t>(msg->lParam) >> 32;
+    if (typed) {
+        PostMessageW(msg->hwnd, charMessage, typed & 0xFFFF, keyData);
+        if (typed >> 16) PostMessageW(msg->hwnd, charMessage, typed >> 16, keyData);
+    } else if (WCHAR ch = qm::ui::CharacterOfKey(msg->wParam)) {
+        PostMessageW(msg->hwnd, charMessage, ch, keyData);
+    }
     return TRUE;
+}
+
+SHORT GetKeyState(int key) {
+    qm::ui::ThreadQueue* queue = UserState::CurrentQueueIfAny();
+    if (!queue) return 0;
+    auto lock = UserState::Get().Lock();
+    BYTE k = queue->m_keyState[key & 0xFF];
+    return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
@@ -489,3 +533,14 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
                                 DWORD wakeMask) {
     return MsgWaitForMultipleObjectsEx(count, handles, milliseconds, wakeMask, waitAll ? MWMO_WAITALL : 0);
 }
+
+namespace qm::ui {
+namespace {
+std::atomic<LoopFilter> g_loopFilter{nullptr};
+}
+void SetLoopFilter(LoopFilter filter) { g_loopFilter = filter; }
+bool FilterLoopMessage(MSG* msg) {
+    LoopFilter filter = g_loopFilter;
+    return filter && msg && filter(msg);
+}
+}  // namespace qm::ui

@@ -38,6 +38,9 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* msg);
+// The key's state as of the input messages the calling thread took out of
+// its queue: bit 15 down, bit 0 toggled.
+SHORT GetKeyState(int key);
 LRESULT DispatchMessageW(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 // Waits until the queue holds a message other than a sent one (sent messages
@@ -88,4 +91,12 @@ namespace qm::ui {
 // after posted messages and before WM_PAINT. For the input drivers of tests
 // and a display backend.
 BOOL QueueInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What the innermost running message loop of the calling thread does with a
+// message before dispatching it (a dialog's keyboard navigation, a
+// framework's pre-translation); true when the message was handled. The test
+// pumps ask it too, so they treat messages as the program's loop would.
+using LoopFilter = bool (*)(MSG* msg);
+void SetLoopFilter(LoopFilter filter);
+bool FilterLoopMessage(MSG* msg);
 }  // namespace qm::ui

@@ -20,6 +20,7 @@ bool DispatchQueued(RealClock::time_point limit) {
     while (RealClock::now() < limit && PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         if (msg.message == WM_QUIT) return false;
         PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        if (FilterLoopMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -33,6 +33,9 @@ public:
     int m_quitCode = 0;
     TimerList m_timers;
     std::vector<HWND> m_windows;  // in creation order, which is parent before child
+    // Key and button states as of the input messages this thread took out
+    // (GetKeyState): bit 0x80 down, bit 0x01 toggled.
+    BYTE m_keyState[256] = {};
 
 private:
     const DWORD m_threadId;

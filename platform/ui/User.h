@@ -1,5 +1,6 @@
 #pragma once
 // Everything of the window core in one include.
+#include "platform/ui/Focus.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Timers.h"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/ThreadQueue.h"
 #include "platform/ui/WindowClassTable.h"
@@ -19,6 +20,18 @@ public:
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_lock); }
 
     WindowClassTable& Classes() { return m_classes; }
+
+    // Process-wide input state, under the lock: the window with the keyboard
+    // focus, the active top-level window and the window holding the mouse.
+    struct Input {
+        HWND m_focus = nullptr;
+        HWND m_active = nullptr;
+        HWND m_capture = nullptr;
+    };
+    Input& InputState() { return m_input; }
+    // Top-level windows of every thread, the one in front first (the newest,
+    // or the last activated).
+    std::vector<HWND>& TopLevels() { return m_topLevels; }
     WindowTable& Windows() { return m_windows; }
 
     // The calling thread's queue, created on first use. Call without the lock.
@@ -54,6 +67,8 @@ private:
     WindowClassTable m_classes;
     WindowTable m_windows;
     std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> m_queues;
+    Input m_input;
+    std::vector<HWND> m_topLevels;
 };
 
 }  // namespace qm::ui

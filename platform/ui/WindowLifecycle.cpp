@@ -97,21 +97,28 @@ HWND AddWindow(const CreateRequest& r, const std::shared_ptr<ThreadQueue>& queue
     ++cls->m_windowCount;
     queue->m_windows.push_back(hwnd);
     if (parent) parent->m_children.push_back(hwnd);  // new children go to the bottom
+    else if (r.m_parent != HWND_MESSAGE) state.TopLevels().insert(state.TopLevels().begin(), hwnd);
     return hwnd;
 }
 
 // Forgets a window whose WM_NCDESTROY has been delivered.
 void FreeWindow(HWND hwnd) {
     auto& state = UserState::Get();
+    std::unique_ptr<WindowData> data;  // freed after the lock is let go
     auto lock = state.Lock();
     WindowObject* window = state.Windows().Find(hwnd);
     if (!window) return;
+    data = std::move(window->m_data);
     if (WindowObject* parent = window->m_parent ? state.Windows().Find(window->m_parent) : nullptr)
         std::erase(parent->m_children, hwnd);
     for (HWND child : window->m_children)  // children that could not be destroyed lose their parent
         if (WindowObject* c = state.Windows().Find(child)) c->m_parent = nullptr;
     for (WindowObject* other : state.Windows().All())
         if (other->m_owner == hwnd) other->m_owner = nullptr;
+    auto& input = state.InputState();
+    for (HWND* held : {&input.m_focus, &input.m_active, &input.m_capture})
+        if (*held == hwnd) *held = nullptr;
+    std::erase(state.TopLevels(), hwnd);
     ThreadQueue& queue = *window->m_queue;
     queue.m_timers.KillWindow(hwnd);
     PurgeWindowMessages(queue, hwnd);

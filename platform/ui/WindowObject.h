@@ -12,6 +12,13 @@ namespace qm::ui {
 class ThreadQueue;
 struct WindowSurface;  // the drawing layer's; only top-level windows have one
 
+// State a window class keeps with each of its windows (a control's items,
+// a dialog's default button). Made and used by the class's procedure on the
+// window's own thread; freed with the window.
+struct WindowData {
+    virtual ~WindowData() = default;
+};
+
 struct WindowObject {
     enum class Life { Creating, Alive, Destroying };
 
@@ -35,6 +42,9 @@ struct WindowObject {
     std::vector<BYTE> m_extra;
     std::u16string m_text;
     RECT m_rect{};  // relative to the parent's client area; screen for top-level windows
+
+    std::unique_ptr<WindowData> m_data;
+    bool m_mouseTransparent = false;  // the pointer passes through to what lies below
 
     // Update region, kept as its bounding rectangle.
     bool m_invalid = false;

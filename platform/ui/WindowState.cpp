@@ -5,10 +5,12 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Invalidation.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/UserState.h"
+#include "platform/ui/WindowData.h"
 #include "platform/ui/Windowing.h"
 
 using qm::ui::UserState;
@@ -354,6 +356,11 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         }
     }
     if (wasDisabled == !enable) return wasDisabled;
+    if (!enable) {
+        // A disabled window takes no input: it loses the keyboard and the mouse.
+        if (GetFocus() == hwnd) SetFocus(nullptr);
+        if (GetCapture() == hwnd) ReleaseCapture();
+    }
     SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
@@ -431,3 +438,31 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     return SetWindowPos(hwnd, nullptr, x, y, width, height,
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
+
+namespace qm::ui {
+
+bool SetWindowData(HWND hwnd, std::unique_ptr<WindowData> data) {
+    std::unique_ptr<WindowData> old;  // freed after the lock is let go
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* w = state.Find(hwnd);
+    if (!w) return false;
+    old = std::move(w->m_data);
+    w->m_data = std::move(data);
+    return true;
+}
+
+WindowData* GetWindowDataRaw(HWND hwnd) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* w = state.Windows().Find(hwnd);
+    return w ? w->m_data.get() : nullptr;
+}
+
+void SetMouseTransparent(HWND hwnd, bool transparent) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    if (WindowObject* w = state.Windows().Find(hwnd)) w->m_mouseTransparent = transparent;
+}
+
+}  // namespace qm::ui

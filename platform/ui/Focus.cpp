@@ -1,0 +1,119 @@
+// Focus, activation and capture.
+#include "platform/ui/Focus.h"
+
+#include <vector>
+
+#include "platform/ui/Messaging.h"
+#include "platform/ui/UserState.h"
+#include "platform/ui/Windowing.h"
+
+using qm::ui::UserState;
+
+namespace qm::ui {
+namespace {
+
+// Swaps one of the input-state windows; returns the previous one (null when
+// `hwnd` is given and gone).
+HWND Exchange(HWND UserState::Input::*slot, HWND hwnd, bool& ok) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    ok = !hwnd || state.Find(hwnd);
+    if (!ok) return nullptr;
+    HWND previous = state.InputState().*slot;
+    state.InputState().*slot = hwnd;
+    return previous;
+}
+
+HWND IfOwnedByCaller(HWND UserState::Input::*slot) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    HWND hwnd = state.InputState().*slot;
+    WindowObject* window = hwnd ? state.Windows().Find(hwnd) : nullptr;
+    return window && UserState::IsOwnedByCaller(*window) ? hwnd : nullptr;
+}
+
+}  // namespace
+}  // namespace qm::ui
+
+HWND SetFocus(HWND hwnd) {
+    bool ok;
+    HWND previous = qm::ui::Exchange(&UserState::Input::m_focus, hwnd, ok);
+    if (!ok) return nullptr;
+    if (previous == hwnd) return previous;
+    if (hwnd) {
+        HWND root = GetAncestor(hwnd, GA_ROOT);
+        if (root != qm::ui::IfOwnedByCaller(&UserState::Input::m_active)) {
+            // Activating the root may move the focus itself; the caller's choice wins.
+            SetActiveWindow(root);
+            qm::ui::Exchange(&UserState::Input::m_focus, hwnd, ok);
+        }
+    }
+    if (previous && IsWindow(previous)) SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && GetFocus() == hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND GetFocus() { return qm::ui::IfOwnedByCaller(&UserState::Input::m_focus); }
+
+HWND SetActiveWindow(HWND hwnd) {
+    if (hwnd) hwnd = GetAncestor(hwnd, GA_ROOT);
+    bool ok;
+    HWND previous = qm::ui::Exchange(&UserState::Input::m_active, hwnd, ok);
+    if (!ok || previous == hwnd) return previous;
+    if (hwnd) {
+        auto& state = UserState::Get();
+        auto lock = state.Lock();
+        auto& order = state.TopLevels();
+        std::erase(order, hwnd);
+        order.insert(order.begin(), hwnd);
+    }
+    if (previous && IsWindow(previous))
+        SendMessageW(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+    if (hwnd) SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(previous));
+    return previous;
+}
+
+HWND GetActiveWindow() { return qm::ui::IfOwnedByCaller(&UserState::Input::m_active); }
+
+HWND GetForegroundWindow() {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    return state.InputState().m_active;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) { return IsWindow(hwnd) && (SetActiveWindow(hwnd), TRUE); }
+
+HWND SetCapture(HWND hwnd) {
+    bool ok;
+    HWND previous = qm::ui::Exchange(&UserState::Input::m_capture, hwnd, ok);
+    if (ok && previous && previous != hwnd && IsWindow(previous))
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    return previous;
+}
+
+BOOL ReleaseCapture() {
+    bool ok;
+    HWND previous = qm::ui::Exchange(&UserState::Input::m_capture, nullptr, ok);
+    if (previous && IsWindow(previous)) SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() { return qm::ui::IfOwnedByCaller(&UserState::Input::m_capture); }
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXSCREEN: return 1280;
+        case SM_CYSCREEN: return 1024;
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL: return 17;
+        case SM_CXICON:
+        case SM_CYICON: return 32;
+        case SM_CXSMICON:
+        case SM_CYSMICON: return 16;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK: return 4;
+        default: return 0;
+    }
+}
+
+UINT GetDoubleClickTime() { return 500; }

@@ -1,0 +1,24 @@
+#pragma once
+// Keyboard focus, the active window and mouse capture. One of each for the
+// process; GetFocus, GetActiveWindow and GetCapture answer only the thread
+// that owns the window, as on Windows.
+#include "platform/ui/UiTypes.h"
+
+// WM_KILLFOCUS reaches the old window (with the new one already holding the
+// focus), then WM_SETFOCUS the new one. Null removes the focus.
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+// WM_ACTIVATE to the window losing and the one gaining activation; a window
+// activated with nothing focused inside takes the focus (DefWindowProc).
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+// WM_CAPTURECHANGED tells the window that loses the mouse.
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// Fixed metrics of the headless desktop: a 1280 x 1024 screen.
+int GetSystemMetrics(int index);
+UINT GetDoubleClickTime();

@@ -1,0 +1,235 @@
+// The edit control: single and multi-line, password, read-only, number,
+// text limit and selection. The user's typing notifies (EN_UPDATE, then
+// EN_CHANGE); WM_SETTEXT notifies only on a single-line edit.
+#include <algorithm>
+
+#include "platform/ui/Focus.h"
+#include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ControlSupport.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/dialogs/Dialogs.h"
+
+namespace qm::ui {
+namespace {
+
+constexpr size_t kDefaultLimit = 30000;
+
+struct EditState : WindowData {
+    size_t m_selStart = 0;  // the anchor
+    size_t m_selEnd = 0;    // the caret
+    size_t m_limit = kDefaultLimit;
+    bool m_modified = false;
+    bool m_focused = false;
+    WCHAR m_passwordChar = 0;
+    HFONT m_font = nullptr;
+};
+
+std::u16string Stored(HWND hwnd) {
+    int length = static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    DefWindowProcW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+void Store(HWND hwnd, const std::u16string& text) {
+    DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+size_t Low(const EditState& s) { return std::min(s.m_selStart, s.m_selEnd); }
+size_t High(const EditState& s) { return std::max(s.m_selStart, s.m_selEnd); }
+
+// ---- Look: drawn by the drawing layer from the state and the text.
+void PaintEdit(HWND, HDC, const EditState&) {}
+
+// Replaces the selection; false when nothing could go in. `user` decides
+// whether the parent hears of it.
+bool Replace(HWND hwnd, EditState& s, std::u16string insert, bool user) {
+    const DWORD style = StyleOf(hwnd);
+    std::u16string text = Stored(hwnd);
+    size_t low = std::min(Low(s), text.size()), high = std::min(High(s), text.size());
+    if (!(style & ES_MULTILINE)) {  // a single line keeps no line breaks
+        auto end = insert.find_first_of(u"\r\n");
+        if (end != std::u16string::npos) insert.resize(end);
+    }
+    if (style & ES_UPPERCASE)
+        for (auto& c : insert) c = (c >= u'a' && c <= u'z') ? static_cast<WCHAR>(c - 32) : c;
+    if (style & ES_LOWERCASE)
+        for (auto& c : insert) c = (c >= u'A' && c <= u'Z') ? static_cast<WCHAR>(c + 32) : c;
+    const size_t room = s.m_limit - std::min(s.m_limit, text.size() - (high - low));
+    bool cut = insert.size() > room;
+    if (cut) insert.resize(room);
+    if (insert.empty() && low == high) {
+        if (cut && user) NotifyCommand(hwnd, EN_MAXTEXT);
+        return false;
+    }
+    text.replace(low, high - low, insert);
+    s.m_selStart = s.m_selEnd = low + insert.size();
+    s.m_modified = true;
+    if (user) NotifyCommand(hwnd, EN_UPDATE);
+    Store(hwnd, text);
+    if (user) {
+        NotifyCommand(hwnd, EN_CHANGE);
+        if (cut) NotifyCommand(hwnd, EN_MAXTEXT);
+    }
+    return true;
+}
+
+void Typed(HWND hwnd, EditState& s, WCHAR ch) {
+    const DWORD style = StyleOf(hwnd);
+    if (style & ES_READONLY) return;
+    if (ch == u'\b') {
+        if (Low(s) == High(s) && Low(s) > 0) s.m_selStart = Low(s) - 1;
+        Replace(hwnd, s, u"", true);
+        return;
+    }
+    if (ch == u'\r') {
+        if (style & ES_MULTILINE) Replace(hwnd, s, u"\r\n", true);
+        return;
+    }
+    if (ch == u'\t' && !(style & ES_MULTILINE)) return;
+    if (ch < u' ' && ch != u'\t') return;
+    if ((style & ES_NUMBER) && (ch < u'0' || ch > u'9')) return;  // refused
+    Replace(hwnd, s, std::u16string(1, ch), true);
+}
+
+void Key(HWND hwnd, EditState& s, WPARAM key) {
+    const size_t length = Stored(hwnd).size();
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    size_t caret = s.m_selEnd;
+    switch (key) {
+        case VK_LEFT: caret = (!shift && Low(s) != High(s)) ? Low(s) : (caret > 0 ? caret - 1 : 0); break;
+        case VK_RIGHT: caret = (!shift && Low(s) != High(s)) ? High(s) : std::min(caret + 1, length); break;
+        case VK_HOME: caret = 0; break;
+        case VK_END: caret = length; break;
+        case VK_DELETE:
+            if (StyleOf(hwnd) & ES_READONLY) return;
+            if (Low(s) == High(s)) s.m_selEnd = std::min(s.m_selEnd + 1, length);
+            Replace(hwnd, s, u"", true);
+            return;
+        default: return;
+    }
+    s.m_selEnd = caret;
+    if (!shift) s.m_selStart = caret;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    EditState& s = StateOf<EditState>(hwnd);
+    switch (message) {
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            if (static_cast<DWORD>(cs->style) & ES_PASSWORD) s.m_passwordChar = u'*';
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+        case WM_GETDLGCODE: {
+            LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+            auto* msg = reinterpret_cast<const MSG*>(lParam);
+            if ((StyleOf(hwnd) & ES_MULTILINE)) {
+                code |= DLGC_WANTALLKEYS;
+                // Return reaches a multi-line edit only with ES_WANTRETURN; Tab and Escape stay the dialog's.
+                if (msg && msg->message == WM_KEYDOWN &&
+                    ((msg->wParam == VK_RETURN && !(StyleOf(hwnd) & ES_WANTRETURN)) || msg->wParam == VK_TAB ||
+                     msg->wParam == VK_ESCAPE))
+                    code &= ~DLGC_WANTALLKEYS;
+            }
+            return code;
+        }
+        case WM_PAINT:
+            PaintWith(hwnd, [&](HDC dc) {
+                // A read-only or disabled edit is coloured as a static.
+                AskParentColours(hwnd, (StyleOf(hwnd) & ES_READONLY) || !IsWindowEnabled(hwnd) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
+                PaintEdit(hwnd, dc, s);
+            });
+            return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_SETFONT:
+        case WM_GETFONT: {
+            LRESULT result = 0;
+            FontMessage(hwnd, s.m_font, message, wParam, lParam, result);
+            return result;
+        }
+        case WM_SETTEXT: {
+            std::u16string text = reinterpret_cast<LPCWSTR>(lParam) ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+            Store(hwnd, text);
+            s.m_selStart = s.m_selEnd = 0;
+            s.m_modified = false;
+            if (!(StyleOf(hwnd) & ES_MULTILINE)) {
+                NotifyCommand(hwnd, EN_UPDATE);
+                NotifyCommand(hwnd, EN_CHANGE);
+            }
+            return TRUE;
+        }
+        case WM_CHAR: Typed(hwnd, s, static_cast<WCHAR>(wParam)); return 0;
+        case WM_KEYDOWN: Key(hwnd, s, wParam); return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            // Without glyph positions the caret goes to the end of the text.
+            SetFocus(hwnd);
+            s.m_selStart = s.m_selEnd = Stored(hwnd).size();
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_SETFOCUS:
+            s.m_focused = true;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            NotifyCommand(hwnd, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            s.m_focused = false;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            NotifyCommand(hwnd, EN_KILLFOCUS);
+            return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case EM_GETSEL: {
+            auto low = static_cast<DWORD>(Low(s)), high = static_cast<DWORD>(High(s));
+            if (wParam) *reinterpret_cast<DWORD*>(wParam) = low;
+            if (lParam) *reinterpret_cast<DWORD*>(lParam) = high;
+            return MAKELRESULT(static_cast<WORD>(std::min<DWORD>(low, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(high, 0xFFFF)));
+        }
+        case EM_SETSEL: {
+            const size_t length = Stored(hwnd).size();
+            auto start = static_cast<int>(wParam), end = static_cast<int>(lParam);
+            if (start < 0) {  // -1 removes the selection
+                s.m_selStart = s.m_selEnd;
+            } else {
+                s.m_selStart = std::min(static_cast<size_t>(start), length);
+                s.m_selEnd = end < 0 ? length : std::min(static_cast<size_t>(end), length);
+            }
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+        case EM_REPLACESEL:
+            Replace(hwnd, s, reinterpret_cast<LPCWSTR>(lParam) ? reinterpret_cast<LPCWSTR>(lParam) : u"", false);
+            return 0;
+        case EM_SCROLLCARET: return TRUE;
+        case EM_GETMODIFY: return s.m_modified;
+        case EM_SETMODIFY: s.m_modified = wParam != 0; return 0;
+        case EM_GETLINECOUNT: {
+            std::u16string text = Stored(hwnd);
+            if (!(StyleOf(hwnd) & ES_MULTILINE)) return 1;
+            LRESULT lines = 1;
+            for (size_t at = text.find(u"\r\n"); at != std::u16string::npos; at = text.find(u"\r\n", at + 2)) ++lines;
+            return lines;
+        }
+        case EM_LIMITTEXT: s.m_limit = wParam ? static_cast<size_t>(wParam) : 0x7FFFFFFE; return 0;
+        case EM_GETLIMITTEXT: return static_cast<LRESULT>(s.m_limit);
+        case EM_SETREADONLY: {
+            DWORD style = StyleOf(hwnd);
+            SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case EM_SETPASSWORDCHAR:
+            s.m_passwordChar = static_cast<WCHAR>(wParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case EM_GETPASSWORDCHAR: return s.m_passwordChar;
+        default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+}  // namespace qm::ui
+
+QM_CONTROL_CLASS(WC_EDIT, &qm::ui::EditProc, CS_DBLCLKS)

@@ -1,0 +1,67 @@
+#include "tests/platform/ui/DialogTestSupport.h"
+
+#include <utility>
+
+namespace qm::test {
+
+std::vector<int> Codes(const std::vector<Heard>& heard, int id) {
+    std::vector<int> codes;
+    for (const Heard& h : heard)
+        if (h.id == id) codes.push_back(h.code);
+    return codes;
+}
+
+TestDialog::TestDialog(const qm::res::DialogTemplate& dialog, HWND parent, Handler handler)
+    : m_handler(std::move(handler)) {
+    m_hwnd = CreateDialogIndirectParamW(nullptr, &dialog, parent, &Proc, reinterpret_cast<LPARAM>(this));
+}
+
+TestDialog::~TestDialog() {
+    if (IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
+}
+
+std::vector<Heard> TestDialog::TakeHeard() { return std::exchange(m_heard, {}); }
+
+void TestDialog::Record(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND: m_heard.push_back({message, LOWORD(wParam), HIWORD(wParam)}); break;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            int value = 0;
+            if (header->code == LVN_ITEMCHANGED || header->code == NM_CLICK || header->code == NM_DBLCLK)
+                value = reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem;
+            if (header->code == UDN_DELTAPOS) value = reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta;
+            m_heard.push_back({message, static_cast<int>(header->idFrom), static_cast<int>(header->code), value});
+            break;
+        }
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            m_heard.push_back({message, GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), LOWORD(wParam),
+                               static_cast<SHORT>(HIWORD(wParam))});
+            break;
+        default: break;
+    }
+}
+
+INT_PTR TestDialog::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    auto* self = reinterpret_cast<TestDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (!self) return FALSE;
+    if (message == WM_INITDIALOG) self->m_hwnd = hwnd;
+    self->Record(message, wParam, lParam);
+    return self->m_handler ? self->m_handler(hwnd, message, wParam, lParam) : (message == WM_INITDIALOG);
+}
+
+INT_PTR ModalHandlerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    auto* handler = reinterpret_cast<TestDialog::Handler*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (!handler || !*handler) return message == WM_INITDIALOG;
+    return (*handler)(hwnd, message, wParam, lParam);
+}
+
+qm::res::DialogItem Control(UINT id, const WCHAR* cls, const WCHAR* text, DWORD style, short x, short y, short cx,
+                            short cy) {
+    return qm::res::DialogItem{id, cls, text, style | WS_VISIBLE, 0, x, y, cx, cy};
+}
+
+}  // namespace qm::test

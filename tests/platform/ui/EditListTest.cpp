@@ -1,0 +1,241 @@
+// Edits, list boxes and combo boxes: state, messages in, notifications out.
+#include <gtest/gtest.h>
+
+#include "platform/ui/input/InputPath.h"
+#include "tests/platform/ui/DialogTestSupport.h"
+#include "tests/support/UiDriver.h"
+
+namespace qm::test {
+namespace {
+
+using qm::res::DialogItem;
+using qm::res::DialogTemplate;
+
+constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+
+class EditTest : public ::testing::Test {
+protected:
+    const DialogItem m_items[7] = {
+        Control(1, WC_EDIT, u"", ES_AUTOHSCROLL | WS_TABSTOP, 5, 5, 60, 12),
+        Control(2, WC_EDIT, u"", ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP, 5, 20, 60, 30),
+        Control(3, WC_EDIT, u"", ES_MULTILINE | WS_TABSTOP, 5, 55, 60, 30),
+        Control(4, WC_EDIT, u"", ES_NUMBER | WS_TABSTOP, 70, 5, 40, 12),
+        Control(5, WC_EDIT, u"fixed", ES_READONLY | WS_TABSTOP, 70, 20, 40, 12),
+        Control(6, WC_EDIT, u"", ES_PASSWORD | WS_TABSTOP, 70, 35, 40, 12),
+        Control(IDOK, WC_BUTTON, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 70, 40, 14),
+    };
+    const DialogTemplate m_template{30, 0x0409, kPopup, 0, 0, 0, 120, 90, u"Edits", 9, nullptr, m_items};
+    TestDialog m_dialog{m_template};
+    UiDriver m_driver;
+    void SetUp() override { m_driver.RunDialogLoop(m_dialog.Hwnd()); }
+    HWND Item(int id) { return m_dialog.Item(id); }
+};
+
+TEST_F(EditTest, TypingNotifiesSetTextNotifiesOnlyASingleLine) {
+    m_dialog.TakeHeard();
+    m_driver.Type(Item(1), u"ab");
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"ab");
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 1), (std::vector<int>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}));
+    EXPECT_EQ(SendMessageW(Item(1), EM_GETMODIFY, 0, 0), TRUE);
+    struct Case {
+        int id;
+        std::vector<int> codes;
+    };
+    for (const Case& c : {Case{1, {EN_UPDATE, EN_CHANGE}}, Case{2, {}}, Case{3, {}}}) {
+        SetWindowTextW(Item(c.id), u"set");
+        EXPECT_EQ(Codes(m_dialog.TakeHeard(), c.id), c.codes) << "edit " << c.id;
+        EXPECT_EQ(UiDriver::Text(Item(c.id)), u"set");
+        EXPECT_EQ(SendMessageW(Item(c.id), EM_GETMODIFY, 0, 0), FALSE);
+    }
+}
+
+TEST_F(EditTest, ReturnGoesIntoAWantReturnEditElseToTheDefaultButton) {
+    m_driver.Type(Item(2), u"a\rb");
+    EXPECT_EQ(UiDriver::Text(Item(2)), u"a\r\nb");
+    EXPECT_EQ(SendMessageW(Item(2), EM_GETLINECOUNT, 0, 0), 2);
+    m_dialog.TakeHeard();
+    m_driver.Type(Item(3), u"a\r");
+    EXPECT_EQ(UiDriver::Text(Item(3)), u"a");
+    auto heard = m_dialog.TakeHeard();
+    EXPECT_EQ(Codes(heard, IDOK), std::vector<int>{BN_CLICKED});
+    m_driver.Type(Item(1), u"x\r");
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"x");
+}
+
+TEST_F(EditTest, LimitsNumbersReadOnlyPasswordAndSelection) {
+    SendMessageW(Item(1), EM_LIMITTEXT, 3, 0);
+    m_dialog.TakeHeard();
+    m_driver.Type(Item(1), u"abcd");
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"abc");
+    auto codes = Codes(m_dialog.TakeHeard(), 1);
+    EXPECT_EQ(codes.back(), EN_MAXTEXT);
+    m_driver.Key(VK_BACK);
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"ab");
+    SendMessageW(Item(1), EM_SETSEL, 0, -1);
+    m_driver.Type(Item(1), u"z");
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"z") << "typing replaces the selection";
+    m_driver.Key(VK_HOME);
+    m_driver.Key(VK_END, true);
+    DWORD start = 9, end = 9;
+    SendMessageW(Item(1), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 1u);
+
+    m_driver.Type(Item(4), u"1a2");
+    EXPECT_EQ(UiDriver::Text(Item(4)), u"12") << "a number edit refuses letters";
+    m_driver.Type(Item(5), u"x");
+    EXPECT_EQ(UiDriver::Text(Item(5)), u"fixed");
+    SendMessageW(Item(5), EM_SETREADONLY, FALSE, 0);
+    m_driver.Type(Item(5), u"!");
+    EXPECT_EQ(UiDriver::Text(Item(5)), u"fixed!");
+    m_driver.Type(Item(6), u"pw");
+    EXPECT_EQ(SendMessageW(Item(6), EM_GETPASSWORDCHAR, 0, 0), u'*');
+    EXPECT_EQ(UiDriver::Text(Item(6)), u"pw") << "the program reads what was typed";
+    SendMessageW(Item(6), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"123"));
+    EXPECT_EQ(UiDriver::Text(Item(6)), u"pw123");
+}
+
+TEST_F(EditTest, FocusMovesAndMessageBoxesReportKillFocus) {
+    m_driver.Click(Item(1));
+    m_dialog.TakeHeard();
+    m_driver.Click(Item(4));
+    auto heard = m_dialog.TakeHeard();
+    EXPECT_EQ(Codes(heard, 1), std::vector<int>{EN_KILLFOCUS});
+    EXPECT_EQ(Codes(heard, 4), std::vector<int>{EN_SETFOCUS});
+    m_driver.ExpectMessageBox(u"Really", IDOK);
+    EXPECT_EQ(MessageBoxW(m_dialog.Hwnd(), u"Really ?", u"QM Setup", MB_OKCANCEL | MB_ICONQUESTION), IDOK);
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 4), (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS}))
+        << "a box takes the focus while it is up and gives it back";
+    EXPECT_EQ(GetFocus(), Item(4));
+    EXPECT_TRUE(IsWindowEnabled(m_dialog.Hwnd()));
+    ASSERT_EQ(m_driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(m_driver.MessageBoxes()[0].m_caption, u"QM Setup");
+    EXPECT_EQ(m_driver.MessageBoxes()[0].m_type, MB_OKCANCEL | MB_ICONQUESTION);
+}
+
+class ListTest : public ::testing::Test {
+protected:
+    const DialogItem m_items[6] = {
+        Control(1, WC_LISTBOX, nullptr, LBS_NOTIFY | WS_TABSTOP, 5, 5, 60, 50),
+        Control(2, WC_LISTBOX, nullptr, LBS_MULTIPLESEL | LBS_NOTIFY | WS_TABSTOP, 70, 5, 60, 50),
+        Control(3, WC_LISTBOX, nullptr, LBS_EXTENDEDSEL | WS_TABSTOP, 135, 5, 60, 50),
+        Control(4, WC_LISTBOX, nullptr, LBS_SORT | WS_TABSTOP, 200, 5, 60, 50),
+        Control(5, WC_COMBOBOX, nullptr, CBS_DROPDOWNLIST | WS_TABSTOP, 5, 60, 60, 60),
+        Control(6, WC_COMBOBOX, nullptr, CBS_DROPDOWN | WS_TABSTOP, 70, 60, 60, 60),
+    };
+    const DialogTemplate m_template{31, 0x0409, kPopup, 0, 0, 0, 270, 130, u"Lists", 9, nullptr, m_items};
+    TestDialog m_dialog{m_template};
+    UiDriver m_driver;
+    HWND Item(int id) { return m_dialog.Item(id); }
+    void SetUp() override {
+        m_driver.RunDialogLoop(m_dialog.Hwnd());
+        for (int id : {1, 2, 3, 4})
+            for (const WCHAR* text : {u"delta", u"alpha", u"charlie", u"bravo"})
+                SendMessageW(Item(id), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        for (int id : {5, 6})
+            for (const WCHAR* text : {u"1um", u"10um", u"100um"})
+                SendMessageW(Item(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        m_dialog.TakeHeard();
+    }
+};
+
+TEST_F(ListTest, SingleSelectionItemDataAndNotifications) {
+    HWND list = Item(1);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessageW(list, LB_SETITEMDATA, 2, 77), TRUE);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 2, 0), 77);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 9, 0), LB_ERR);
+    EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, 1, 0), 1);
+    EXPECT_TRUE(m_dialog.TakeHeard().empty()) << "LB_SETCURSEL is silent";
+    m_driver.SelectListItem(list, 2);
+    EXPECT_EQ(UiDriver::Selection(list), 2);
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 1), std::vector<int>{LBN_SELCHANGE}) << "the list had the focus already";
+    m_driver.DoubleClickListItem(list, 3);
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 1), (std::vector<int>{LBN_SELCHANGE, LBN_DBLCLK}));
+    m_driver.Key(VK_UP);
+    EXPECT_EQ(UiDriver::Selection(list), 2);
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 1), std::vector<int>{LBN_SELCHANGE});
+    EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+    EXPECT_EQ(UiDriver::Selection(list), -1);
+    EXPECT_EQ(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"CHARLIE")), 2);
+    EXPECT_EQ(SendMessageW(list, LB_DELETESTRING, 0, 0), 3);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, 250, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 250);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_TRUE(UiDriver::Items(list).empty());
+}
+
+TEST_F(ListTest, MultipleAndExtendedSelection) {
+    m_driver.SelectListItem(Item(2), 1);
+    m_driver.SelectListItem(Item(2), 3);
+    m_driver.SelectListItem(Item(2), 1);
+    EXPECT_EQ(UiDriver::Selections(Item(2)), std::vector<int>{3}) << "a click toggles one item";
+    EXPECT_EQ(SendMessageW(Item(2), LB_GETSEL, 3, 0), 1);
+    SendMessageW(Item(2), LB_SETSEL, TRUE, -1);
+    EXPECT_EQ(SendMessageW(Item(2), LB_GETSELCOUNT, 0, 0), 4);
+
+    HWND extended = Item(3);
+    m_driver.SelectListItem(extended, 0);
+    m_driver.SelectListItem(extended, 2, true);
+    EXPECT_EQ(UiDriver::Selections(extended), (std::vector<int>{0, 2}));
+    m_driver.SelectListItem(extended, 3, false, true);
+    EXPECT_EQ(UiDriver::Selections(extended), (std::vector<int>{2, 3})) << "Shift extends from the anchor";
+    m_driver.SelectListItem(extended, 1);
+    EXPECT_EQ(UiDriver::Selections(extended), std::vector<int>{1});
+    EXPECT_TRUE(Codes(m_dialog.TakeHeard(), 3).empty()) << "no LBS_NOTIFY, no notifications";
+    EXPECT_EQ(SendMessageW(extended, LB_SETCURSEL, 0, 0), LB_ERR);
+
+    EXPECT_EQ(UiDriver::Items(Item(4)), (std::vector<std::u16string>{u"alpha", u"bravo", u"charlie", u"delta"}));
+}
+
+TEST_F(ListTest, DropDownListChosenWithTheMouseAndTheKeyboard) {
+    HWND combo = Item(5);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(UiDriver::Text(combo), u"");
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(UiDriver::Text(combo), u"10um") << "the text follows the selection";
+    EXPECT_TRUE(m_dialog.TakeHeard().empty()) << "CB_SETCURSEL is silent";
+    COMBOBOXINFO info{sizeof(COMBOBOXINFO), {}, {}, 0, nullptr, nullptr, nullptr};
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    EXPECT_FALSE(GetWindowLongW(info.hwndList, GWL_STYLE) & WS_CHILD) << "the list is a pop-up of its own";
+
+    m_driver.SelectComboItem(combo, 2);
+    EXPECT_EQ(UiDriver::Selection(combo), 2);
+    EXPECT_EQ(UiDriver::Text(combo), u"100um");
+    EXPECT_FALSE(IsWindowVisible(info.hwndList));
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 5),
+              (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+
+    m_driver.Click(combo);
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    RECT r = UiDriver::ScreenRect(m_dialog.Hwnd());
+    qm::ui::input::ButtonPressed(qm::ui::input::Button::Left, POINT{r.right + 50, r.bottom + 50});
+    qm::ui::input::ButtonReleased(qm::ui::input::Button::Left, POINT{r.right + 50, r.bottom + 50});
+    m_driver.Pump();
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "a click elsewhere closes the list";
+    EXPECT_EQ(UiDriver::Selection(combo), 2);
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 5), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+
+    m_driver.Key(VK_UP);
+    EXPECT_EQ(UiDriver::Selection(combo), 1);
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 5), (std::vector<int>{CBN_SELENDOK, CBN_SELCHANGE}));
+    SendMessageW(combo, CB_SETITEMDATA, 1, 42);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 1, 0), 42);
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(UiDriver::Text(combo), u"");
+}
+
+TEST_F(ListTest, AnEditableComboKeepsTypedText) {
+    HWND combo = Item(6);
+    SetWindowTextW(combo, u"5um");
+    EXPECT_EQ(UiDriver::Text(combo), u"5um");
+    m_driver.Type(combo, u"x");
+    EXPECT_EQ(UiDriver::Text(combo), u"5umx");
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 6).back(), CBN_EDITCHANGE);
+    m_driver.SelectComboItem(combo, 0);
+    EXPECT_EQ(UiDriver::Text(combo), u"1um");
+}
+
+}  // namespace
+}  // namespace qm::test
