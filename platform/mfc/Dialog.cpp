@@ -1,0 +1,123 @@
+#include "platform/mfc/Dialog.h"
+
+#include "platform/base/Resources.h"
+#include "platform/mfc/DataExchange.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/ui/dialogs/Dialogs.h"
+#include "platform/ui/input/InputPath.h"
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_COMMAND(IDOK, &CDialog::OnOK)
+    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent) {}
+
+INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    // From here on the dialog's messages pass through its object first.
+    auto* dialog = reinterpret_cast<CDialog*>(lParam);
+    if (!dialog || !dialog->SubclassWindow(hwnd)) return TRUE;
+    return dialog->OnInitDialog();
+}
+
+HWND CDialog::CreateFromTemplate(CWnd* parent) {
+    HINSTANCE resources = AfxGetResourceHandle();
+    const qm::res::DialogTemplate* dialog = qm::res::FindDialog(resources, m_templateId);
+    if (!dialog) return nullptr;
+    HWND owner = parent ? parent->m_hWnd : nullptr;
+    return ::CreateDialogIndirectParamW(resources, dialog, owner, &AfxDlgProc, reinterpret_cast<LPARAM>(this));
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+    m_templateId = templateId;
+    if (parent) m_pParentWnd = parent;
+    m_modal = false;
+    return CreateFromTemplate(m_pParentWnd) != nullptr;
+}
+
+INT_PTR CDialog::DoModal() {
+    CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    HWND owner = parent && ::IsWindow(parent->m_hWnd) ? ::GetAncestor(parent->m_hWnd, GA_ROOT) : nullptr;
+    HWND ownerFocus = ::GetFocus();
+    m_modal = true;
+    m_continueModal = true;
+    m_modalResult = -1;
+    HWND hwnd = CreateFromTemplate(owner ? CWnd::FromHandle(owner) : nullptr);
+    if (!hwnd) {
+        m_modal = false;
+        return -1;
+    }
+    const bool disabled = owner && m_continueModal && ::IsWindowEnabled(owner);
+    if (disabled) ::EnableWindow(owner, FALSE);
+    bool quit = false;
+    int quitCode = 0;
+    if (m_continueModal) {
+        ::ShowWindow(hwnd, SW_SHOWNORMAL);
+        ::SetActiveWindow(hwnd);
+        qm::ui::ModalLoopScope modal(hwnd);
+        // The loop's own pre-translation: from the message's window up to the dialog.
+        qm::ui::LoopFilterScope filter([hwnd](MSG* msg) { return CWnd::WalkPreTranslateTree(hwnd, msg) != FALSE; });
+        modal.RunHook();
+        MSG msg;
+        while (m_continueModal && ::IsWindow(hwnd)) {
+            if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                break;
+            }
+            if (qm::ui::FilterLoopMessage(&msg)) continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    if (disabled && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+    if (::IsWindow(hwnd)) {
+        ::ShowWindow(hwnd, SW_HIDE);
+        ::DestroyWindow(hwnd);
+    }
+    if (owner && ::IsWindow(owner)) {
+        ::SetActiveWindow(owner);
+        if (ownerFocus && ::IsWindow(ownerFocus)) ::SetFocus(ownerFocus);
+    }
+    m_modal = false;
+    if (quit) ::PostQuitMessage(quitCode);
+    return m_modalResult;
+}
+
+void CDialog::EndDialog(int result) {
+    if (!m_modal) {
+        ::EndDialog(m_hWnd, result);
+        return;
+    }
+    m_modalResult = result;
+    m_continueModal = false;
+    if (m_hWnd) {
+        ::ShowWindow(m_hWnd, SW_HIDE);
+        ::PostMessageW(m_hWnd, WM_NULL, 0, 0);  // wakes the loop
+    }
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    CDataExchange exchange(this, saveAndValidate);
+    try {
+        DoDataExchange(&exchange);
+    } catch (const CUserException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) { return m_hWnd && ::IsDialogMessageW(m_hWnd, msg); }
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }

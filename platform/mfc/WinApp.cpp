@@ -1,0 +1,48 @@
+#include "platform/mfc/WinApp.h"
+
+#include <atomic>
+
+#include "platform/base/Threads.h"
+
+namespace {
+std::atomic<CWinApp*> g_app{nullptr};
+std::atomic<HINSTANCE> g_resources{nullptr};
+}  // namespace
+
+CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName ? appName : u"") { g_app = this; }
+
+CWinApp::~CWinApp() {
+    CWinApp* self = this;
+    g_app.compare_exchange_strong(self, nullptr);
+}
+
+CWinApp* AfxGetApp() { return g_app.load(); }
+
+CWnd* AfxGetMainWnd() {
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+int AfxWinMain() {
+    CWinApp* app = AfxGetApp();
+    if (!app) return -1;
+    app->m_nThreadID = ::GetCurrentThreadId();
+    if (!app->InitInstance()) return app->ExitInstance();
+    return app->Run();
+}
+
+HINSTANCE AfxGetResourceHandle() { return g_resources.load(); }
+void AfxSetResourceHandle(HINSTANCE instance) { g_resources = instance; }
+
+int AfxMessageBox(LPCWSTR text, UINT type, UINT) {
+    CWinApp* app = AfxGetApp();
+    CWnd* main = AfxGetMainWnd();
+    HWND owner = main && ::IsWindow(main->m_hWnd) ? main->m_hWnd : ::GetActiveWindow();
+    return ::MessageBoxW(owner, text, app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.GetString() : nullptr, type);
+}
+
+int AfxMessageBox(UINT promptId, UINT type, UINT helpId) {
+    CString text;
+    text.LoadString(promptId);
+    return AfxMessageBox(text, type, helpId);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The application object and the framework's global functions.
+#include "platform/mfc/WinThread.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/ui/dialogs/CommonDialogs.h"
+
+// The application: the main thread's CWinThread. A program defines one
+// global object of a class derived from it; AfxWinMain runs it.
+class CWinApp : public CWinThread {
+public:
+    explicit CWinApp(LPCWSTR appName = nullptr);
+    ~CWinApp() override;
+
+    BOOL InitInstance() override { return TRUE; }
+    // The registry key programs would keep settings under; nothing is written.
+    void SetRegistryKey(LPCWSTR key) { m_registryKey = key; }
+
+    CString m_pszAppName;
+    CString m_registryKey;
+};
+
+// Runs the application object on the calling thread: InitInstance, then the
+// message loop (or ExitInstance at once when InitInstance says FALSE). A
+// program's main is `return AfxWinMain();`.
+int AfxWinMain();
+// Controls in dialogs need nothing more here.
+inline void AfxEnableControlContainer() {}
+
+// The one application object, or null.
+CWinApp* AfxGetApp();
+// The application's main window, or null.
+CWnd* AfxGetMainWnd();
+// Where resources are looked up (the program's own by default).
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE instance);
+// A message box with the application's name as its caption; its owner is the main window.
+int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
