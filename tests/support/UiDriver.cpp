@@ -115,7 +115,13 @@ bool UiDriver::DoubleClickAt(HWND hwnd, POINT client) {
     POINT screen = ToScreen(hwnd, client);
     if (!Accepts(hwnd, screen, "double-click")) return false;
     qm::ui::input::ForgetClicks();
-    return Button(true, screen) && Button(false, screen) && Button(true, screen) && Button(false, screen);
+    // Both presses go in at once: however slowly a test runs, they are one double-click.
+    qm::ui::input::PointerMoved(screen);
+    for (int i = 0; i < 2; ++i) {
+        qm::ui::input::ButtonPressed(Button::Left, screen);
+        qm::ui::input::ButtonReleased(Button::Left, screen);
+    }
+    return Pump();
 }
 
 bool UiDriver::Press(HWND hwnd) {
