@@ -10,71 +10,17 @@
 #include "platform/atl/ComVariant.h"
 #include "platform/com/Bstr.h"
 #include "setupcontrol/core/QMSetupApp.h"
+#include "setupcontrol/core/SetupSteps.h"
 
 namespace {
 
 constexpr const WCHAR* kDashes = u"--------------------";
 
-// The log lines of one loader and the step that failed.
-class LoaderSteps {
+// The steps of one loader.
+class LoaderSteps : public CSetupSteps {
 public:
-    LoaderSteps(CInfoControl& info, const WCHAR* name) : m_info(info), m_name(name) {
-        theApp.m_Log.Print(u"++++ CInfoControl::%s()  start \n", m_name);
-    }
-
-    // FALSE (after the error line) when the call of `step` failed or gave
-    // nothing back.
-    BOOL Ok(int step, HRESULT hr, const void* result = &kSomething) {
-        if (SUCCEEDED(hr) && result == nullptr) {
-            hr = E_POINTER;
-        }
-        if (SUCCEEDED(hr)) {
-            return TRUE;
-        }
-        theApp.m_Log.Print(u"++++ CInfoControl::%s()  error %d hr=%08lx \n", m_name, step, hr);
-        return Fail(hr);
-    }
-    // The object a getter gave back is read only after the call has run.
-    template <class T>
-    BOOL Got(int step, HRESULT hr, const CComPtr<T>& result) {
-        return Ok(step, hr, static_cast<T*>(result));
-    }
-    template <class T>
-    BOOL ItemGot(int step, int index, HRESULT hr, const CComPtr<T>& result) {
-        return ItemOk(step, index, hr, static_cast<T*>(result));
-    }
-    BOOL ItemOk(int step, int index, HRESULT hr, const void* result = &kSomething) {
-        if (SUCCEEDED(hr) && result == nullptr) {
-            hr = E_POINTER;
-        }
-        if (SUCCEEDED(hr)) {
-            return TRUE;
-        }
-        theApp.m_Log.Print(u"++++ CInfoControl::%s()  error %d i=%d, hr=%08lx \n", m_name, step, index, hr);
-        return Fail(hr);
-    }
-    // A value the block cannot hold.
-    BOOL OutOfRange(int step) {
-        theApp.m_Log.Print(u"++++ CInfoControl::%s()  error %d hr=%08lx \n", m_name, step, 0);
-        return Fail(0);
-    }
-    void Line(const WCHAR* text) { theApp.m_Log.Print(u"++++ CInfoControl::%s()  %s \n", m_name, text); }
-    BOOL End() {
-        theApp.m_Log.Print(u"++++ CInfoControl::%s()  end \n", m_name);
-        return TRUE;
-    }
-
-private:
-    static constexpr int kSomething = 0;
-
-    BOOL Fail(HRESULT hr) {
-        m_info.m_nErrorId = kInfoLoadErrorId;
-        m_info.m_hResult = hr;
-        return FALSE;
-    }
-
-    CInfoControl& m_info;
-    const WCHAR* m_name;
+    LoaderSteps(CInfoControl& info, const WCHAR* name)
+        : CSetupSteps(u"CInfoControl", name, kInfoLoadErrorId, info.m_nErrorId, info.m_hResult) {}
 };
 
 // A name as the SDK gave it, without trailing white space.
