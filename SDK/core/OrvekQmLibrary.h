@@ -2,7 +2,9 @@
 // What the ORVEKQMLib type library declares beyond the C++ types: its block,
 // the inheritance and attributes of each interface, each coclass with its
 // default and source interface, and the enumerations and records with their
-// GUIDs. Registration builds the registered library from these tables.
+// GUIDs. The enumerations and records come from OrvekQmTypeList.h, as the
+// C++ types do; OrvekQmTypeLibInfo.h builds the registered library from
+// these tables.
 #include <cstddef>
 #include <span>
 
@@ -75,7 +77,9 @@ const TypeLibBlock& OrvekQmLibraryBlock();
 std::span<const TypeLibInterface> OrvekQmInterfaces();
 std::span<const TypeLibEventInterface> OrvekQmEventInterfaces();
 std::span<const TypeLibCoClass> OrvekQmCoClasses();
+// The enumerations with a GUID, then the error enumeration, which has none.
 std::span<const TypeLibEnum> OrvekQmEnums();
+const TypeLibEnum& OrvekQmErrorEnum();
 std::span<const TypeLibRecord> OrvekQmRecords();
 
 }  // namespace qm::sdk

@@ -1,12 +1,12 @@
 // The module's type library: known to the process while the module is
 // loaded; registration writes it under the module's path.
-#include "SDK/core/OrvekQmDispatch.h"
-#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmTypeLibInfo.h"
 #include "platform/com/TypeLib.h"
 
 namespace {
 
-qm::TypeLibrary g_typeLib({LIBID_ORVEKQMLib, 1, 0, u"ORVEKQMLib",
-                           u"Orvek QM Series Microscope Control 1.0 Type Library", qm::sdk::kOrvekQmDispatchInfos});
+// The library tables are constants, so building from them during the
+// module's static initialisation is safe.
+qm::TypeLibrary g_typeLib(qm::sdk::OrvekQmTypeLibInfo());
 
 }  // namespace

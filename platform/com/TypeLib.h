@@ -1,15 +1,20 @@
 #pragma once
-// Type libraries: a C++ table of the interfaces (their member lists) that a
-// module owns, registered in the registry by LIBID and version and found
-// again with LoadRegTypeLib.
+// Type libraries: a C++ table of the types that a module owns (its
+// interfaces with their member lists, and its enumerations, records and
+// classes), registered in the registry by LIBID and version and found again
+// with LoadRegTypeLib. A client browses it through ITypeLib and ITypeInfo.
 //
 // A module defines its library as a static qm::TypeLibrary; constructing it
 // makes the library known to this process while the module is loaded.
 // RegisterTypeLib writes HKEY_CLASSES_ROOT\TypeLib\{LIBID}\<major.minor>
-// (version numbers in hexadecimal) with the module's path under "0\win32",
-// and Interface\{IID} for each interface. LoadRegTypeLib reads that entry
-// and, when the library is not known yet, loads the module it names (which
-// then stays loaded).
+// (version numbers in hexadecimal) with the module's path under
+// "<lcid>\win32" (the locale in hexadecimal, "0" for none), and
+// Interface\{IID} for each interface. LoadRegTypeLib reads that entry and,
+// when the library is not known yet, loads the module it names (which then
+// stays loaded).
+//
+// Type indexes: the interfaces in table order, then the enumerations, the
+// records and the classes. A type's HREFTYPE is its index.
 #include <memory>
 #include <span>
 #include <vector>
@@ -20,6 +25,54 @@ inline constexpr HRESULT TYPE_E_REGISTRYACCESS = static_cast<HRESULT>(0x8002801C
 
 namespace qm {
 
+// What an interface of the member tables carries in the library beyond its
+// members: TYPEFLAG_ bits and its help string.
+struct TypeLibInterfaceAttributes {
+    IID iid;
+    WORD flags;
+    const OLECHAR* doc = nullptr;
+};
+
+struct TypeLibConstant {
+    const OLECHAR* name;
+    LONG value;
+};
+
+// An enumeration; a null GUID for one declared without.
+struct TypeLibEnumInfo {
+    GUID guid;
+    const OLECHAR* name;
+    std::span<const TypeLibConstant> members;
+    const OLECHAR* doc = nullptr;
+};
+
+// A record field; VT_USERDEFINED names the record it holds.
+struct TypeLibField {
+    const OLECHAR* name;
+    VARTYPE vt;
+    ULONG offset;
+    const OLECHAR* recordName = nullptr;
+};
+
+struct TypeLibRecordInfo {
+    GUID guid;
+    const OLECHAR* name;
+    ULONG size;
+    WORD alignment;
+    std::span<const TypeLibField> fields;
+    const OLECHAR* doc = nullptr;
+};
+
+// A creatable class with its default interface and, when it fires events,
+// its default source interface; both must be types of the same library.
+struct TypeLibCoClassInfo {
+    CLSID clsid;
+    const OLECHAR* name;
+    const IID* defaultInterface;
+    const IID* sourceInterface = nullptr;
+    const OLECHAR* doc = nullptr;
+};
+
 struct TypeLibInfo {
     GUID libid;
     WORD major;
@@ -28,6 +81,11 @@ struct TypeLibInfo {
     const OLECHAR* doc = nullptr;
     std::span<const DispInterfaceInfo* const> types = {};
     const OLECHAR* helpFile = nullptr;
+    LCID lcid = 0;
+    std::span<const TypeLibInterfaceAttributes> interfaceAttributes = {};
+    std::span<const TypeLibEnumInfo> enums = {};
+    std::span<const TypeLibRecordInfo> records = {};
+    std::span<const TypeLibCoClassInfo> coclasses = {};
 };
 
 class TypeInfo;
@@ -42,6 +100,9 @@ public:
     TypeLibrary& operator=(const TypeLibrary&) = delete;
 
     const TypeLibInfo& Info() const { return m_info; }
+    // The index of the type with this GUID or name, or -1.
+    int IndexOf(REFGUID guid) const;
+    int IndexOf(const OLECHAR* name) const;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }

@@ -10,6 +10,8 @@
 
 #include "SDK/core/OrvekQmLib.h"
 #include "SDK/core/OrvekQmLibrary.h"
+#include "SDK/core/OrvekQmTypeLibInfo.h"
+#include "platform/base/Utf.h"
 
 namespace {
 
@@ -349,6 +351,29 @@ TEST(TypeLibrary, RecordLayouts) {
             EXPECT_EQ(records[r].fields[f].name, expected[r].fields[f]);
             EXPECT_TRUE(f == 0 ? records[r].fields[f].offset == 0 : records[r].fields[f].offset > lastOffset);
             lastOffset = records[r].fields[f].offset;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The interfaces the registered library describes are the dispatch
+// descriptions; each has its row in the library table, with the same base.
+TEST(TypeLibrary, EveryDispatchDescriptionHasItsTableRow) {
+    const qm::TypeLibInfo& info = OrvekQmTypeLibInfo();
+    ASSERT_EQ(info.types.size(), OrvekQmInterfaces().size() + OrvekQmEventInterfaces().size());
+    std::map<std::string, std::string> bases;
+    for (const auto& i : OrvekQmInterfaces()) bases[i.name] = i.base;
+    for (const qm::DispInterfaceInfo* type : info.types) {
+        const std::string name = qm::utf::Utf16ToUtf8(type->name);
+        SCOPED_TRACE(name);
+        bool described = false;
+        for (const qm::TypeLibInterfaceAttributes& a : info.interfaceAttributes) described |= a.iid == type->iid;
+        EXPECT_TRUE(described);
+        if (bases.count(name)) {
+            EXPECT_EQ(type->base != nullptr ? qm::utf::Utf16ToUtf8(type->base->name) : "IDispatch", bases[name]);
         }
     }
 }

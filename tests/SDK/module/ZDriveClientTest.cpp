@@ -11,10 +11,10 @@
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "outside/QelParam2/QelParam2Interfaces.h"
 #include "platform/atl/Atl.h"
-#include "platform/base/Module.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/QuiescencePump.h"
 #include "tests/SDK/module/ValueChangedSink.h"
+#include "tests/SDK/module/RegisteredModule.h"
 #include "tests/emulator/Emulator.h"
 
 namespace {
@@ -23,11 +23,7 @@ namespace {
 class ZDriveClient : public testing::Test {
 protected:
     void SetUp() override {
-        m_module = LoadLibraryA("OrvekQm");
-        ASSERT_NE(m_module, nullptr);
-        auto registerServer = GetProcAddressAs<HRESULT (*)()>(m_module, "DllRegisterServer");
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(m_module.Load());
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
     }
     void TearDown() override {
@@ -36,7 +32,6 @@ protected:
         drive.Release();
         root.Release();
         CoUninitialize();
-        if (m_module != nullptr) FreeLibrary(m_module);
     }
 
     // The root by ProgID, its device connected, its Z drive and the Z drive's
@@ -70,7 +65,7 @@ protected:
     qm::test::ValueChangedSink sink;
 
 private:
-    HMODULE m_module = nullptr;
+    qm::test::RegisteredModule m_module;
     DWORD m_cookie = 0;
 };
 
