@@ -1,0 +1,175 @@
+// The simulator set-up tool driven as a person would: the device list, the
+// rows of each controller type, Default, OK and cancel, and what the
+// settings file holds afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/Paths.h"
+#include "platform/base/PrivateProfile.h"
+#include "simsetup/MainDlg.h"
+#include "simsetup/SimSettings.h"
+#include "tests/support/UiDriver.h"
+
+CAppModule _Module;
+
+namespace {
+
+using qm::test::UiDriver;
+
+std::string ReadFile(const std::u16string& path) {
+    std::ifstream in(*qm::HostPath(path.c_str()), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SimSetupTest : public testing::Test {
+protected:
+    SimSetupTest() : m_registration(&kSimSetupResources) {
+        _Module.Init(nullptr, nullptr);
+        _Module.AddMessageLoop(&m_loop);
+        std::filesystem::remove(*qm::HostPath(GetSettingsFile().c_str()));
+    }
+    ~SimSetupTest() override {
+        if (m_dlg.IsWindow()) m_dlg.DestroyWindow();
+        _Module.RemoveMessageLoop();
+        _Module.Term();
+    }
+
+    static void WriteSetting(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
+        WritePrivateProfileStringW(section, key, value, GetSettingsFile().c_str());
+    }
+    static std::u16string Setting(const WCHAR* key) {
+        WCHAR buffer[64] = {};
+        GetPrivateProfileStringW(u"SIMULATION", key, u"(none)", buffer, 64, GetSettingsFile().c_str());
+        return buffer;
+    }
+
+    void Open() {
+        ASSERT_NE(m_dlg.Create(nullptr), nullptr);
+        m_dlg.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_driver.Pump());
+    }
+    HWND Item(int id) { return m_dlg.GetDlgItem(id); }
+    // The shown rows as "label=choice".
+    std::vector<std::u16string> Rows() {
+        std::vector<std::u16string> rows;
+        for (int n = 0; n < 7; ++n) {
+            HWND label = Item(IDC_ROW_LABEL_FIRST + n);
+            HWND list = Item(IDC_ROW_LIST_FIRST + n);
+            if (!UiDriver::Shown(label) || !UiDriver::Shown(list)) continue;
+            int sel = UiDriver::Selection(list);
+            rows.push_back(UiDriver::Text(label) + u"=" + (sel >= 0 ? UiDriver::Items(list)[size_t(sel)] : u"?"));
+        }
+        return rows;
+    }
+    void ChooseType(int listIndex) { ASSERT_TRUE(m_driver.SelectComboItem(Item(IDC_DEVICE), listIndex)); }
+    void Choose(int row, int index) { ASSERT_TRUE(m_driver.SelectComboItem(Item(IDC_ROW_LIST_FIRST + row), index)); }
+    int ClickOkAndRun() {
+        EXPECT_TRUE(m_driver.Click(m_dlg, IDOK));
+        return m_loop.Run();
+    }
+
+    qm::res::Registration m_registration;
+    CMessageLoop m_loop;
+    UiDriver m_driver;
+    CMainDlg m_dlg;
+};
+
+TEST_F(SimSetupTest, WithoutSettingsTheFirstTypeShowsItsDefaults) {
+    Open();
+    EXPECT_EQ(UiDriver::Text(m_dlg), u"OrvekQmSimSetup");
+    EXPECT_EQ(UiDriver::Items(Item(IDC_DEVICE)),
+              (std::vector<std::u16string>{u"QM720KR", u"QM-XEPO", u"DA-DA", u"QM720WKR", u"QM860PH", u"QM-HRBS-N",
+                                           u"QM-OTYK"}));
+    EXPECT_EQ(UiDriver::Selection(Item(IDC_DEVICE)), 0);
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Nosepiece=Mounted", u"EPI=FX-LUME", u"DIA=Internal",
+                                                   u"Cube=Mounted", u"EpiApertureStop=Mounted", u"Focus=ZKA/ZKB",
+                                                   u"DIC=Mounted"}));
+    EXPECT_EQ(ClickOkAndRun(), IDOK);
+    EXPECT_EQ(Setting(u"DEVICE"), u"1");
+    EXPECT_EQ(Setting(u"WHO01"), u"1411111000000000");
+}
+
+TEST_F(SimSetupTest, RowsShowTheStoredDigitsAndOkStoresTheChoices) {
+    WriteSetting(u"SIMULATION", u"WHO04", u"2429000000000000");
+    WriteSetting(u"SIMULATION", u"DEVICE", u"4");
+    WriteSetting(u"XEPO_LAMP", u"EPI", u"1");  // the SDK's own section
+    Open();
+    EXPECT_EQ(UiDriver::Selection(Item(IDC_DEVICE)), 3);
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Nosepiece=Intelligent 5 pos.", u"EPI=FX-LUME", u"DIA=KV",
+                                                   u"Cube=Unmounted", u"EpiApertureStop=Unmounted"}));
+    Choose(3, 1);  // Cube mounted
+    Choose(1, 1);  // EPI Internal
+    Choose(2, 1);  // DIA Internal: both internal become the lamp house
+    EXPECT_EQ(ClickOkAndRun(), IDOK);
+    EXPECT_EQ(Setting(u"DEVICE"), u"4");
+    EXPECT_EQ(Setting(u"WHO04"), u"2211000000000000");
+    WCHAR epi[8] = {};
+    GetPrivateProfileStringW(u"XEPO_LAMP", u"EPI", u"", epi, 8, GetSettingsFile().c_str());
+    EXPECT_EQ(std::u16string(epi), u"1");
+}
+
+TEST_F(SimSetupTest, EachTypeStoresOnlyTheDigitsOfItsRows) {
+    struct Case {
+        int listIndex;
+        const WCHAR* key;
+        const WCHAR* stored;  // written before
+        std::vector<std::u16string> rows;
+        const WCHAR* expected;
+    };
+    const Case cases[] = {
+        {2, u"WHO03", u"0999999999999999", {u"Nosepiece=Unmounted", u"Focus=DA-DA"}, u"0000020000000000"},
+        {4, u"WHO05", u"1455555555555555", {u"Nosepiece=Motorized 5 pos.", u"EPI=FX-LUME"}, u"1400000000000000"},
+        {6, u"WHO07", u"2123456789012345", {u"Nosepiece=Intelligent 5 pos."}, u"2000000000000000"},
+        {0, u"WHO01", u"1111111000000000",
+         {u"Nosepiece=Mounted", u"EPI=Internal", u"DIA=Internal", u"Cube=Mounted", u"EpiApertureStop=Mounted",
+          u"Focus=ZKA/ZKB", u"DIC=Mounted"},
+         u"1211111000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type entry " << c.listIndex);
+        WriteSetting(u"SIMULATION", c.key, c.stored);
+        Open();
+        ChooseType(c.listIndex);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(ClickOkAndRun(), IDOK);
+        EXPECT_EQ(Setting(c.key), c.expected);
+    }
+}
+
+TEST_F(SimSetupTest, DefaultThenCancelChangesNothingDefaultThenOkStoresIt) {
+    WriteSetting(u"SIMULATION", u"DEVICE", u"2");
+    WriteSetting(u"SIMULATION", u"WHO02", u"0000000000000000");
+    const std::string before = ReadFile(GetSettingsFile());
+    Open();
+    EXPECT_EQ(Rows()[0], u"Nosepiece=Unmounted");
+    ASSERT_TRUE(m_driver.Click(m_dlg, IDC_DEFAULT));
+    EXPECT_EQ(Rows()[1], u"EPI=FX-LUME");
+    ASSERT_TRUE(m_driver.Key(VK_ESCAPE));
+    EXPECT_EQ(m_loop.Run(), IDCANCEL);
+    EXPECT_EQ(ReadFile(GetSettingsFile()), before);
+
+    Open();
+    ASSERT_TRUE(m_driver.Click(m_dlg, IDC_DEFAULT));
+    Choose(6, 0);  // DIC unmounted
+    EXPECT_EQ(ClickOkAndRun(), IDOK);
+    EXPECT_EQ(Setting(u"WHO02"), u"1421120000000000");
+}
+
+TEST_F(SimSetupTest, AStoredTypeOutsideTheListShowsNothingAndStoresOnlyTheType) {
+    WriteSetting(u"SIMULATION", u"DEVICE", u"9");
+    Open();
+    EXPECT_EQ(UiDriver::Selection(Item(IDC_DEVICE)), -1);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(ClickOkAndRun(), IDOK);
+    EXPECT_EQ(Setting(u"DEVICE"), u"-1");
+    EXPECT_EQ(Setting(u"WHO09"), u"(none)");
+}
+
+}  // namespace
