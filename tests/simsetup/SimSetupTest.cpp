@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "platform/atl/Atl.h"
+#include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PrivateProfile.h"
 #include "simsetup/MainDlg.h"
@@ -170,6 +174,43 @@ TEST_F(SimSetupTest, AStoredTypeOutsideTheListShowsNothingAndStoresOnlyTheType) 
     EXPECT_EQ(ClickOkAndRun(), IDOK);
     EXPECT_EQ(Setting(u"DEVICE"), u"-1");
     EXPECT_EQ(Setting(u"WHO09"), u"(none)");
+}
+
+// The SDK loaded after OK plays what was stored: its simulator answers the
+// composition query with the stored string.
+TEST_F(SimSetupTest, TheSdkLoadedAfterwardsPlaysTheStoredComposition) {
+    WriteSetting(u"SIMULATION", u"DEVICE", u"1");
+    Open();
+    ChooseType(3);  // QM720WKR
+    Choose(0, 1);   // Motorized 5 pos.
+    Choose(3, 1);   // Cube mounted
+    EXPECT_EQ(ClickOkAndRun(), IDOK);
+    ASSERT_EQ(Setting(u"WHO04"), u"1421100000000000");
+
+    HMODULE sdk = LoadLibraryA("OrvekQm");
+    ASSERT_NE(sdk, nullptr);
+    auto registerServer = GetProcAddressAs<HRESULT (*)()>(sdk, "DllRegisterServer");
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_EQ(registerServer(), S_OK);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid), S_OK);
+        CComPtr<IOrvekQm1> root;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm1,
+                                   reinterpret_cast<void**>(&root)),
+                  S_OK);
+        CComPtr<IOrvekQmDevice> device;
+        ASSERT_EQ(root->get_Device(&device), S_OK);
+        ASSERT_EQ(device->Connect(), S_OK);
+        CComBSTR answer;
+        ASSERT_EQ(root->GetData(CComBSTR(u"rWHO"), &answer), S_OK);
+        EXPECT_NE(std::u16string(answer.m_str).find(u"1421100000000000"), std::u16string::npos)
+            << std::string(answer.m_str, answer.m_str + answer.Length());
+        device->Disconnect();
+    }
+    CoUninitialize();
+    FreeLibrary(sdk);
 }
 
 }  // namespace
