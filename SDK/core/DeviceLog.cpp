@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -22,14 +23,16 @@ namespace {
 // process-wide mutex), so an in-process lock is enough.
 struct OpenLog {
     std::mutex mutex;
-    std::string name;
+    char name[1024] = {};  // a longer name is reopened at every line
     FILE* file = nullptr;
 };
 
-// Leaked on purpose: device objects of a module unloaded at process end may
-// still log from static destructors.
+// Never destroyed, since device objects of a module unloaded at process end
+// may still log from static destructors; and kept off the heap, since once
+// the module is unloaded nothing would point at heap memory any more.
 OpenLog& TheLog() {
-    static OpenLog* log = new OpenLog;
+    alignas(OpenLog) static unsigned char storage[sizeof(OpenLog)];
+    static OpenLog* log = new (storage) OpenLog;
     return *log;
 }
 
@@ -66,7 +69,9 @@ void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LO
     // The open file is still the log only while the name shows a file of its
     // size: anyone's rotation (or removal) puts another file, or none, there.
     // (A file of the same size by chance is caught at the next line.)
-    if (log.file && (log.name != name || !size || OpenFileSize(log.file) != static_cast<long>(*size))) {
+    const bool named = size.has_value();
+    const long namedSize = named ? static_cast<long>(*size) : -1;
+    if (log.file && (!named || name != log.name || OpenFileSize(log.file) != namedSize)) {
         std::fclose(log.file);
         log.file = nullptr;
     }
@@ -76,7 +81,7 @@ void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LO
         // Unbuffered: the whole line goes out in one append, so lines of
         // other processes never cut into it.
         std::setvbuf(log.file, nullptr, _IONBF, 0);
-        log.name = name;
+        std::snprintf(log.name, sizeof log.name, "%s", name.size() < sizeof log.name ? name.c_str() : "");
     }
     std::fwrite(line.data(), 1, line.size(), log.file);
 }
