@@ -129,11 +129,18 @@ void FocusControl(HWND control) {
 }
 
 LoopFilterScope::LoopFilterScope(std::function<bool(MSG*)> filter) {
-    if (!t_filters) t_filters = new std::vector<std::function<bool(MSG*)>>;  // per thread, kept for its life
+    if (!t_filters) t_filters = new std::vector<std::function<bool(MSG*)>>;
     t_filters->push_back(std::move(filter));
 }
 
-LoopFilterScope::~LoopFilterScope() { t_filters->pop_back(); }
+// The last scope frees the thread's list, so a thread that ends leaves nothing.
+LoopFilterScope::~LoopFilterScope() {
+    t_filters->pop_back();
+    if (t_filters->empty()) {
+        delete t_filters;
+        t_filters = nullptr;
+    }
+}
 
 ModalHook SetModalDialogHook(ModalHook hook) { return std::exchange(t_modalHook, std::move(hook)); }
 

@@ -1,5 +1,6 @@
 #include "tests/platform/ui/DialogTestSupport.h"
 
+#include <string_view>
 #include <utility>
 
 namespace qm::test {
@@ -28,7 +29,11 @@ void TestDialog::Record(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NOTIFY: {
             auto* header = reinterpret_cast<const NMHDR*>(lParam);
             int value = 0;
-            if (header->code == LVN_ITEMCHANGED || header->code == NM_CLICK || header->code == NM_DBLCLK)
+            // Only a list view's clicks carry the larger record; a tab's carry the bare header.
+            WCHAR sender[32] = {};
+            GetClassNameW(header->hwndFrom, sender, 32);
+            const bool fromListView = std::u16string_view(sender) == u"SysListView32";
+            if (header->code == LVN_ITEMCHANGED || (fromListView && (header->code == NM_CLICK || header->code == NM_DBLCLK)))
                 value = reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem;
             if (header->code == UDN_DELTAPOS) value = reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta;
             m_heard.push_back({message, static_cast<int>(header->idFrom), static_cast<int>(header->code), value});
