@@ -33,6 +33,10 @@ const QelParamInfo kQmDeviceTypeInfo = {"QmDeviceType", nullptr, 0.0, 1.0, nullp
 // Which slots have a running status thread.
 std::array<std::atomic<int>, kDeviceSlotCount> g_bRunThread{};
 
+// The port's own failure code 2, in the SDK's code range so that it comes
+// back as a failure (0xE00A0002 from the device object) with its text.
+constexpr HRESULT kPortCloseFailed = static_cast<HRESULT>(0xE0000002u);
+
 bool IsHandle(HANDLE handle) { return handle != nullptr && handle != CDeviceCommandEngine::INVALID_PORT; }
 
 unsigned HandleBits(HANDLE handle) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle)); }
@@ -262,17 +266,18 @@ bool COrvekQmDevice::HasGone(int polled) {
 
 // Stops the status thread and waits for it: its pending read is cut by
 // closing the slot's handles, and nothing it uses may go before it ends.
-void COrvekQmDevice::StopThread() {
+bool COrvekQmDevice::StopThread() {
     HANDLE thread = m_hThrd.load();
-    if (!thread) return;
+    if (!thread) return true;
     // The handles are closed under the thread: its failed read is no unplug.
     m_stopping = true;
     if (m_hEventCloseEvent) SetEvent(m_hEventCloseEvent);
-    CloseDeviceHandles(Slot());
+    bool closed = CloseDeviceHandles(Slot()) != FALSE;
     WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    if (!CloseHandle(thread)) closed = false;
     m_hThrd = nullptr;
     m_threadId = 0;
+    return closed;
 }
 
 // --- Port ----------------------------------------------------------------------
@@ -330,8 +335,9 @@ int COrvekQmDevice::OpenPort(int startThread) {
     return 1;
 }
 
-void COrvekQmDevice::ClosePort() {
+HRESULT COrvekQmDevice::ClosePort() {
     std::lock_guard lock(m_portMutex);
+    bool closed = true;
     if (m_hEventCloseEvent) {
         DebugTrace("### COrvekQmDevice::ClosePort, SetEvent::m_hEventCloseEvent=0x%x\n",
                    HandleBits(m_hEventCloseEvent));
@@ -340,10 +346,10 @@ void COrvekQmDevice::ClosePort() {
     if (IsPortOpen() || m_hThrd.load()) {
         DebugTrace("### COrvekQmDevice::ClosePort[%d] : start, m_hPort=0x%X\n", static_cast<int>(Slot()),
                    HandleBits(m_engine.PortHandle()));
-        StopThread();
-        CloseDeviceHandles(Slot());
+        if (!StopThread()) closed = false;
+        if (!CloseDeviceHandles(Slot())) closed = false;
         m_engine.SetPortHandle(CDeviceCommandEngine::INVALID_PORT);
-        DebugTrace("### COrvekQmDevice::ClosePort[%d] : end,bSuccess=%d\n", static_cast<int>(Slot()), 1);
+        DebugTrace("### COrvekQmDevice::ClosePort[%d] : end,bSuccess=%d\n", static_cast<int>(Slot()), closed ? 1 : 0);
     }
     RegisterDeviceHandles(Slot(), INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE);
     m_portOpen = 0;
@@ -358,6 +364,7 @@ void COrvekQmDevice::ClosePort() {
         if (m_lOpenDriver) DebugTrace("### COrvekQmDevice::ClosePort[%d] : m_lOpenDriver=%d\n", static_cast<int>(Slot()), 1);
         m_lOpenDriver = 0;
     }
+    return closed ? S_OK : ReportError(kPortCloseFailed, "Unable to close the device port.");
 }
 
 bool COrvekQmDevice::EnsurePortOpen() {
@@ -411,10 +418,7 @@ HRESULT COrvekQmDevice::get_Connected(LONG* pVal) {
 HRESULT COrvekQmDevice::put_Connected(LONG newVal) {
     DebugTrace("### COrvekQmDevice::put_Connected : start, bValue=%d\n", static_cast<int>(newVal));
     Log("put_Connected", 0, "Index=%d, bValue=%d", static_cast<int>(Slot()), newVal != 0 ? 1 : 0);
-    if (newVal == 0) {
-        ClosePort();
-        return S_OK;
-    }
+    if (newVal == 0) return ClosePort();
     if ((IsPortOpen() && IsThreadRunning()) || OpenPort(1)) return S_OK;
     return ReportError(ORVEKQM_ERROR_NOTCONNECTED);
 }

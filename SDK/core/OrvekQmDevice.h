@@ -114,7 +114,9 @@ public:
     virtual BOOL IsPortOpen();
     // 1 when the port is open (and its data are up to date) afterwards.
     virtual int OpenPort(int startThread);
-    virtual void ClosePort();
+    // S_OK, or "Unable to close the device port." (0xE00A0002) when a handle
+    // of the port or its thread could not be closed; the port is closed either way.
+    virtual HRESULT ClosePort();
     // Opens the port without a status thread when a command finds it closed.
     bool EnsurePortOpen() override;
     // Answers from the data files; false sends the read to the controller.
@@ -165,7 +167,8 @@ private:
     void OnChangeFire2(WPARAM wParam, LPARAM lParam);
     void Fire(const std::string& line);
     void Log(const char* function, LONG level, const char* format, ...) __attribute__((format(printf, 4, 5)));
-    void StopThread();
+    // False when the thread's handle or the port's could not be closed.
+    bool StopThread();
     bool HasGone(int polled);
     // The controller type lives in the engine (which rewrites by it) and in
     // the QmDeviceType parameter; `fire` raises its ValueChanged.

@@ -155,7 +155,8 @@ PathResult ReadInterfacePath(const DeviceInfoList& list, int instance, std::stri
 enum class Mode { Synchronous, Overlapped };
 
 HANDLE OpenPath(const std::string& path, Mode mode) {
-    return qm::usb::OpenDevice(path, mode == Mode::Overlapped);
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, mode == Mode::Overlapped ? FILE_FLAG_OVERLAPPED : 0, nullptr);
 }
 
 BOOL Control(HANDLE handle, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
@@ -285,15 +286,22 @@ void RegisterDeviceHandles(int slot, HANDLE commandHandle, HANDLE statusHandle) 
     std::memset(s.lastBlock, 0, 4);
 }
 
-void CloseDeviceHandles(int slot) {
-    if (!IsSlot(slot)) return;
+BOOL CloseDeviceHandles(int slot) {
+    if (!IsSlot(slot)) return TRUE;
     Slot& s = State().slots[slot];
     HANDLE command = s.commandHandle.load();
     HANDLE status = s.statusHandle.load();
-    if (IsSet(status) && status != command) CloseHandle(status);
-    if (IsSet(command)) CloseHandle(command);
+    BOOL closed = TRUE;
+    if (IsSet(status) && status != command && !CloseHandle(status)) closed = FALSE;
+    if (IsSet(command) && !CloseHandle(command)) closed = FALSE;
     s.statusHandle = nullptr;
     s.commandHandle = nullptr;
+    return closed;
+}
+
+HANDLE RegisteredCommandHandle(int slot) {
+    if (!IsSlot(slot)) return nullptr;
+    return State().slots[slot].commandHandle.load();
 }
 
 void ResetOverlapEvent(int slot, int create) {

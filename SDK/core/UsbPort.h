@@ -44,7 +44,10 @@ HANDLE OpenDeviceHandle(int instance, HANDLE* statusHandle);
 int GetDriverVersion(HANDLE handle);
 
 void RegisterDeviceHandles(int slot, HANDLE commandHandle, HANDLE statusHandle);
-void CloseDeviceHandles(int slot);
+// Closes the slot's handles and forgets them; FALSE when a close failed.
+BOOL CloseDeviceHandles(int slot);
+// The command handle registered for the slot (null or -1 when none).
+HANDLE RegisteredCommandHandle(int slot);
 void ResetOverlapEvent(int slot, int create);
 
 BOOL WriteToDevice(HANDLE handle, const char* text);

@@ -30,6 +30,19 @@ BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumb
     return device->OverlappedResult(lpOverlapped, lpNumberOfBytesTransferred, bWait);
 }
 
+HANDLE CreateFileA(LPCSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE) {
+    if (dwCreationDisposition != OPEN_EXISTING) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (lpFileName == nullptr || !qm::usb::IsDevicePath(lpFileName)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    return qm::usb::OpenDevice(lpFileName, (dwFlagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0);
+}
+
 namespace qm::usb {
 
 bool IsDevicePath(std::string_view path) {

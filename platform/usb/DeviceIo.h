@@ -30,6 +30,24 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
 // bWait FALSE on an unfinished request fails with ERROR_IO_INCOMPLETE.
 BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred, BOOL bWait);
 
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+inline constexpr DWORD FILE_SHARE_READ = 0x00000001;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
+
+// Opens a device path that SetupAPI handed out ("\\?\qmusb#NNNN#{GUID}"):
+// the only files opened through CreateFile here (other files go through the
+// C runtime). OPEN_EXISTING only; FILE_FLAG_OVERLAPPED in the flags gives an
+// overlapped handle; access, sharing and security are taken as given. On
+// failure INVALID_HANDLE_VALUE with the last error: ERROR_FILE_NOT_FOUND when
+// no such device is present, ERROR_PATH_NOT_FOUND for a path that names no
+// device, ERROR_INVALID_PARAMETER for another disposition.
+HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                   LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+
 namespace qm::usb {
 
 // CreateFile's part for device paths ("\\?\qmusb#NNNN#{GUID}"): a new device

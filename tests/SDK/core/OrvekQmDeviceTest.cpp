@@ -16,7 +16,9 @@
 #include "SDK/core/StatusBlockDecoder.h"
 #include "SDK/core/UsbPort.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/Paths.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/User.h"
 #include "tests/SDK/core/DeviceStatusSink.h"
@@ -249,6 +251,26 @@ TEST_F(DeviceTest, DisconnectStopsTheThreadAndClosesTheDeviceWhateverTheCount) {
     // A second disconnect stays at 0.
     EXPECT_EQ(device->Disconnect(), S_OK);
     EXPECT_EQ(Connected(), 0);
+}
+
+TEST_F(DeviceTest, ACloseThatFailsReportsItsErrorAndStillClosesThePort) {
+    ASSERT_EQ(device->Connect(), S_OK);
+    Settle();
+    // The port's handle was closed under the device, so its own close fails.
+    ASSERT_TRUE(CloseHandle(RegisteredCommandHandle(1)));
+    EXPECT_EQ(device->Disconnect(), HRESULT(0xE00A0002u));
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    EXPECT_EQ(qm::ToUtf8(text), "Unable to close the device port.");
+    SysFreeString(text);
+    info->Release();
+    EXPECT_FALSE(device->IsThreadRunning());
+    EXPECT_FALSE(device->IsPortOpen());
+    EXPECT_EQ(Connected(), 0);
+    // Nothing is left to close: the next close succeeds.
+    EXPECT_EQ(device->Disconnect(), S_OK);
 }
 
 TEST_F(DeviceTest, RepeatedConnectAndDisconnectLeaveNothingBehind) {

@@ -33,7 +33,9 @@ protected:
     DeviceIoTest() : m_device(GUID_iDuvAvo, 1, "USB\\VID_0B7B&PID_7802") {}
 
     HANDLE Open(bool overlapped) {
-        HANDLE handle = qm::usb::OpenDevice(qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 1}), overlapped);
+        HANDLE handle = CreateFileA(qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 1}).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    overlapped ? FILE_FLAG_OVERLAPPED : 0, nullptr);
         EXPECT_NE(handle, INVALID_HANDLE_VALUE);
         return handle;
     }
@@ -348,6 +350,40 @@ TEST_F(DeviceIoTest, RejectsBadHandlesPathsAndBuffers) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     CloseHandle(handle);
     EXPECT_TRUE(m_device.Requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceIoCreateFile, OpensOnlyPresentDevicesThatExist) {
+    FakeDevice present(GUID_iDuvAvo, 3, "USB\\VID_0B7B&PID_7802");
+    struct Case {
+        const char* name;
+        std::string path;
+        DWORD disposition;
+        DWORD error;  // ERROR_SUCCESS: opens
+    };
+    const Case cases[] = {
+        {"present device", qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 3}), OPEN_EXISTING, ERROR_SUCCESS},
+        {"absent device", qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 4}), OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+        {"plain file", "C:\\data.txt", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {"malformed device path", "\\\\?\\qmusb#0001#{nonsense}", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {"creating a device", qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 3}), 2 /* CREATE_ALWAYS */,
+         ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE handle = CreateFileA(c.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
+        if (c.error == ERROR_SUCCESS) {
+            EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+            EXPECT_TRUE(CloseHandle(handle));
+        } else {
+            EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+    EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
 }
 
 }  // namespace
