@@ -21,6 +21,7 @@
 #include "tests/SDK/accessories/TestWaits.h"
 #include "tests/SDK/accessories/RecordingLink.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 #include "tests/support/TempSystemRoot.h"
 
 extern char** environ;
@@ -95,6 +96,7 @@ protected:
         if (std::getenv(kChildVariable) != nullptr) GTEST_SKIP() << "the child runs only its own test";
         // The test program's own copy of the root code may hold the claim.
         ReleaseRootMutex();
+        ASSERT_TRUE(emulator::PlaceModelDataTablesOfEveryType());
         Program regsvr({(BinDir() / "qm-regsvr").string(), (BinDir() / "OrvekQm.so").string()});
         ASSERT_TRUE(regsvr.Started());
         const int status = regsvr.Wait();

@@ -16,6 +16,7 @@
 #include "platform/base/Paths.h"
 #include "tests/SDK/core/EngineTestHost.h"
 #include "tests/emulator/ControllerModel.h"
+#include "tests/emulator/ModelDataTables.h"
 
 namespace {
 
@@ -54,12 +55,9 @@ std::string Lines(const std::string& prefix, int lines) {
     return text;
 }
 
-// The file the emulated controller's table gives: the text after the first ':'.
-std::string ControllerFile(int table) {
-    std::string text;
-    for (int k = 0; k < TableInfo(table).entries; ++k) text += ControllerModel::TableEntryText(TableInfo(table).head, k) + "\n";
-    return text;
-}
+// The file the emulated controller's table gives: the text after the first
+// ':'. Tests of other things place the same files instead of reading them.
+std::string ControllerFile(int table) { return qm::emulator::ModelDataTableText(table); }
 
 bool IsTableCommand(const std::string& command) {
     for (int table = 0; table < kNameTableCount; ++table)

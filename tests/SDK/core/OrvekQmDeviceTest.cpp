@@ -24,6 +24,7 @@
 #include "tests/SDK/core/DeviceStatusSink.h"
 #include "tests/SDK/core/EngineTestHost.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ protected:
     void SetUp() override {
         ResetUsbPortState();
         InitSdkLogFileNames();
+        // Reading the tables from the controller is the data files' tests' business.
+        ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         Plug(EmulatedDeviceConfig::ForProductId(0x7801));
     }
     void TearDown() override {

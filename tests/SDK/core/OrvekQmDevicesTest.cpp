@@ -13,6 +13,7 @@
 #include "platform/ui/QuiescencePump.h"
 #include "tests/SDK/core/EngineTestHost.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ protected:
         ResetUsbPortState();
         InitSdkLogFileNames();
         DeleteFileA(DeviceLogFileName().c_str());
+        ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
     }
     void TearDown() override {
         if (list) list->Release();

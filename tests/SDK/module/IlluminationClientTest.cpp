@@ -17,6 +17,7 @@
 #include "tests/SDK/core/ParamTestOwner.h"
 #include "tests/SDK/module/ValueChangedSink.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 #include "SDK/accessories/LampProtocol.h"
 #include "tests/emulator/LampModel.h"
 
@@ -45,6 +46,7 @@ protected:
         ASSERT_TRUE(WritePrivateProfileStringA("SIMULATION", "DEVICE", "1", settings.c_str()));
         ASSERT_TRUE(WritePrivateProfileStringA("SIMULATION", "WHO01", composition, settings.c_str()));
         if (Emulated()) {
+            ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
             auto config = qm::emulator::EmulatedDeviceConfig::ForProductId(0x7801);
             config.accessoryString = composition;
             m_controller = &m_emulator.AddDevice(config);

@@ -11,6 +11,7 @@
 
 #include "tests/SDK/module/ClientSession.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 
 namespace qm::test {
 namespace {
@@ -23,6 +24,7 @@ class TurretClient : public testing::TestWithParam<Played> {
 protected:
     void SetUp() override {
         if (GetParam() == Played::Emulator) {
+            ASSERT_TRUE(emulator::PlaceModelDataTablesOfEveryType());
             m_emulator = std::make_unique<emulator::Emulator>();
             controller = &m_emulator->AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(1));
         }

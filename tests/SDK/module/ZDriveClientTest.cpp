@@ -16,6 +16,7 @@
 #include "tests/SDK/module/ValueChangedSink.h"
 #include "tests/SDK/module/RegisteredModule.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class ZDriveClient : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(m_module.Load());
+        ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
     }
     void TearDown() override {

@@ -25,6 +25,7 @@
 #include "setupcontrol/core/InfoControl.h"
 #include "setupcontrol/core/QMSetupApp.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 
 namespace qm::test {
 namespace {
@@ -141,6 +142,7 @@ TEST_P(InfoControlSdkTest, OnTheSimulator) {
 TEST_P(InfoControlSdkTest, OnAnEmulatedController) {
     const int type = GetParam();
     InChildProcess([type] {
+        ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         qm::emulator::Emulator emulator;
         emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type));
         LoadAndCheck(type, false);
