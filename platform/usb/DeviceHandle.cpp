@@ -1,5 +1,6 @@
 #include "platform/usb/DeviceHandle.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +106,11 @@ std::shared_ptr<DeviceHandle> DeviceHandle::Connect(const std::filesystem::path&
 DeviceHandle::DeviceHandle(int socket, bool overlapped) : m_socket(socket), m_overlapped(overlapped) {}
 
 DeviceHandle::~DeviceHandle() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+        WakeWaiters();
+    }
     shutdown(m_socket, SHUT_RDWR);
     if (m_reader.joinable()) m_reader.join();
     close(m_socket);
@@ -194,7 +200,7 @@ BOOL DeviceHandle::IoControl(DWORD code, const void* in, DWORD inSize, void* out
 
     std::unique_lock lock(m_mutex);
     auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_requestTimeLimitMs.load());
-    if (!WaitUntil(lock, [&] { return request->state != Request::State::Sent; }, limit)) {
+    if (!AwaitFirstAnswer(lock, *request, limit)) {
         m_requests.erase(request->id);
         m_abandoned.insert(request->id);
         if (overlapped) {
@@ -310,22 +316,88 @@ void DeviceHandle::EndAll(End end) {
     WakeWaiters();
 }
 
-void DeviceHandle::ReadAnswers() {
-    while (ReadAnswer()) {
-    }
-    // The server went away or broke the protocol: the device is gone.
-    shutdown(m_socket, SHUT_RDWR);
-    EndAll(End::Gone);
+bool DeviceHandle::AnyPending() const {
+    return std::any_of(m_requests.begin(), m_requests.end(),
+                       [](const auto& entry) { return entry.second->state == Request::State::Pending; });
 }
 
-bool DeviceHandle::ReadAnswer() {
-    usbwire::AnswerHeader header{};
-    if (!ReadAll(m_socket, &header, sizeof header)) return false;
-    if (header.magic != usbwire::kAnswerMagic || header.outSize > usbwire::kMaxPayload) return false;
-    std::vector<uint8_t> data(header.outSize);
-    if (header.outSize && !ReadAll(m_socket, data.data(), data.size())) return false;
+bool DeviceHandle::AwaitFirstAnswer(std::unique_lock<std::mutex>& lock, const Request& request,
+                                    std::chrono::steady_clock::time_point limit) {
+    for (;;) {
+        if (request.state != Request::State::Sent) return true;
+        if (m_reading) {
+            // Another thread reads the connection: it hands this answer over,
+            // or gives the reading up to us.
+            if (!WaitUntil(lock, [&] { return request.state != Request::State::Sent || !m_reading; }, limit))
+                return false;
+            continue;
+        }
+        // Nobody reads: read our own answer, handing out whatever comes before it.
+        m_reading = true;
+        lock.unlock();
+        Frame frame;
+        Received received = Receive(frame, limit);
+        lock.lock();
+        m_reading = false;
+        if (received == Received::Frame && !Dispatch(frame)) received = Received::Ended;
+        if (received == Received::Ended) ConnectionEnded(lock);
+        // Someone else may have to read now (a waiting caller, or the reader
+        // thread for a request the server holds).
+        WakeWaiters();
+        if (received == Received::TimedOut && request.state == Request::State::Sent) return false;
+    }
+}
 
-    std::lock_guard lock(m_mutex);
+void DeviceHandle::ReadAnswers() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        // Only requests the server holds need this thread: the callers read
+        // the answers they wait for themselves.
+        WaitUntil(lock, [&] { return m_ending || m_closed || m_gone || (!m_reading && AnyPending()); });
+        if (m_ending || m_closed || m_gone) return;
+        m_reading = true;
+        lock.unlock();
+        Frame frame;
+        Received received = Receive(frame, std::nullopt);
+        lock.lock();
+        m_reading = false;
+        if (received != Received::Frame || !Dispatch(frame)) ConnectionEnded(lock);
+        WakeWaiters();
+    }
+}
+
+void DeviceHandle::ConnectionEnded(std::unique_lock<std::mutex>& lock) {
+    // The server went away or broke the protocol: the device is gone.
+    lock.unlock();
+    shutdown(m_socket, SHUT_RDWR);
+    EndAll(End::Gone);
+    lock.lock();
+}
+
+DeviceHandle::Received DeviceHandle::Receive(Frame& frame,
+                                             std::optional<std::chrono::steady_clock::time_point> limit) {
+    while (limit) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*limit - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return Received::TimedOut;
+        pollfd ready{m_socket, POLLIN, 0};
+        int rc;
+        {
+            BlockedScope blocked;
+            rc = poll(&ready, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX)));
+        }
+        if (rc > 0) break;
+        if (rc < 0 && errno != EINTR) return Received::Ended;
+    }
+    if (!ReadAll(m_socket, &frame.header, sizeof frame.header)) return Received::Ended;
+    if (frame.header.magic != usbwire::kAnswerMagic || frame.header.outSize > usbwire::kMaxPayload)
+        return Received::Ended;
+    frame.data.resize(frame.header.outSize);
+    if (frame.header.outSize && !ReadAll(m_socket, frame.data.data(), frame.data.size())) return Received::Ended;
+    return Received::Frame;
+}
+
+bool DeviceHandle::Dispatch(Frame& frame) {
+    const usbwire::AnswerHeader& header = frame.header;
     auto it = m_requests.find(header.id);
     if (it == m_requests.end()) {
         // A request that timed out gets its answer late, or after close
@@ -351,10 +423,10 @@ bool DeviceHandle::ReadAnswer() {
     if (request->state == Request::State::Sent) {
         request->ok = ok;
         request->error = header.lastError;
-        request->data = std::move(data);
+        request->data = std::move(frame.data);
         request->state = Request::State::Answered;
     } else {
-        Deliver(*request, ok, header.lastError, data.data(), header.outSize);
+        Deliver(*request, ok, header.lastError, frame.data.data(), header.outSize);
     }
     WakeWaiters();
     return true;

@@ -13,6 +13,11 @@
 // answer is then dropped, and the handle serves the next request as before.
 // An overlapped request the server has taken may wait for its completion as
 // long as it likes (the status read waits for a change).
+//
+// A caller reads the answer it waits for itself when no other thread reads
+// the connection, so a synchronous request costs no hand-over between
+// threads; a reader thread of the handle reads only while the server holds
+// an overlapped request, whose completion nobody may be waiting for.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +32,7 @@
 
 #include "platform/base/KernelObject.h"
 #include "platform/base/Types.h"
+#include "platform/usb/DeviceWire.h"
 
 namespace qm::usb {
 
@@ -70,8 +76,25 @@ private:
     bool WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done,
                    std::optional<std::chrono::steady_clock::time_point> limit = std::nullopt);
     void WakeWaiters();
-    void ReadAnswers();
-    bool ReadAnswer();
+
+    // The connection is read by one thread at a time (m_reading): a caller
+    // waiting for its request's first answer while nobody reads, else the
+    // reader thread, which reads only while the server holds a request.
+    struct Frame {
+        usbwire::AnswerHeader header{};
+        std::vector<uint8_t> data;
+    };
+    enum class Received { Frame, TimedOut, Ended };
+    // False when `limit` passed before the request's first answer.
+    bool AwaitFirstAnswer(std::unique_lock<std::mutex>& lock, const Request& request,
+                          std::chrono::steady_clock::time_point limit);
+    void ReadAnswers();  // the reader thread
+    bool AnyPending() const;
+    // Reads one answer frame, without the lock.
+    Received Receive(Frame& frame, std::optional<std::chrono::steady_clock::time_point> limit);
+    // Hands the frame to its request, under the lock; false when it breaks the protocol.
+    bool Dispatch(Frame& frame);
+    void ConnectionEnded(std::unique_lock<std::mutex>& lock);
     void EndAll(End end);
     void Deliver(Request& request, BOOL ok, DWORD error, const uint8_t* data, DWORD size);
     DWORD FailureFor(const Request& request) const;
@@ -87,6 +110,8 @@ private:
     uint32_t m_nextId = 1;
     bool m_closed = false;
     bool m_gone = false;
+    bool m_reading = false;  // a thread reads the connection
+    bool m_ending = false;   // the handle is being destroyed: the reader thread ends
     std::vector<DWORD> m_waiters;  // threads blocked in WaitUntil, woken on every change
 
     std::thread m_reader;

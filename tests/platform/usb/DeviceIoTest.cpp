@@ -200,6 +200,24 @@ TEST_F(DeviceIoTest, TwoThreadsShareOneSynchronousHandle) {
     CloseHandle(handle);
 }
 
+// A caller reads the answers on its handle while it waits for its own; once
+// its own has come, a caller still waiting must take the reading over.
+TEST_F(DeviceIoTest, TheReadingPassesToACallerStillWaiting) {
+    m_device.SetHandler([](const FakeRequest&) { return FakeAnswer::Hold(); });
+    HANDLE handle = Open(false);
+    TestThread first([&] { return StatusReadError(handle); });
+    ASSERT_TRUE(m_device.WaitHeld(1));
+    TestThread second([&] { return StatusReadError(handle); });
+    ASSERT_TRUE(m_device.WaitHeld(2));
+    ASSERT_TRUE(qm::test::Settle());
+
+    ASSERT_TRUE(m_device.CompleteHeld(FakeAnswer::Ok(Block('\x01'))));  // the first caller's
+    EXPECT_EQ(first.Join(), DWORD(ERROR_SUCCESS));
+    ASSERT_TRUE(m_device.CompleteHeld(FakeAnswer::Fail(ERROR_NOT_READY)));  // the second's
+    EXPECT_EQ(second.Join(), DWORD(ERROR_NOT_READY));
+    CloseHandle(handle);
+}
+
 TEST_F(DeviceIoTest, ClosingAHandleAbortsItsPendingCalls) {
     ServeStatusLater();
     HANDLE overlappedHandle = Open(true);
