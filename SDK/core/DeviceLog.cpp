@@ -1,6 +1,7 @@
 #include "SDK/core/DeviceLog.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -10,21 +11,26 @@
 #include "SDK/core/LogText.h"
 #include "SDK/core/SdkFolders.h"
 #include "platform/base/CrtFiles.h"
-#include "platform/base/FileAttributes.h"
 #include "platform/base/FileOperations.h"
+#include "platform/base/Paths.h"
 
 namespace {
 
 // The log stays open between lines: opening, appending and closing per line
-// cost ten times the line itself. Rotation, reopening and appending happen
-// under one lock: two threads that both see the log past the limit must not
-// both rotate, or the second would replace the first one's rotated log with
-// a nearly empty file. Only one process drives the microscope (the SDK's
-// process-wide mutex), so an in-process lock is enough.
+// cost ten times the line itself. Each line costs one look at the log's name
+// (which file it is, and how big) and the append. Rotation, reopening and
+// appending happen under one lock: two threads that both see the log past
+// the limit must not both rotate, or the second would replace the first
+// one's rotated log with a nearly empty file. Only one process drives the
+// microscope (the SDK's process-wide mutex), so an in-process lock is enough.
 struct OpenLog {
     std::mutex mutex;
-    char name[1024] = {};  // a longer name is reopened at every line
+    // The Windows name and the host path it resolves to, kept between lines
+    // (a longer name is resolved and reopened at every line).
+    char name[1024] = {};
+    char host[1024] = {};
     FILE* file = nullptr;
+    qm::FileStamp stamp;  // which file is open
 };
 
 // Never destroyed, since device objects of a module unloaded at process end
@@ -36,15 +42,16 @@ OpenLog& TheLog() {
     return *log;
 }
 
-// The size of the file the name now refers to, or nothing when there is none.
-std::optional<ULONGLONG> NamedFileSize(const std::string& name) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+void CloseLog(OpenLog& log) {
+    if (log.file) std::fclose(log.file);
+    log.file = nullptr;
 }
 
-// The open file's own size (the stream is unbuffered: nothing waits in it).
-long OpenFileSize(FILE* file) { return _filelength(_fileno(file)); }
+// Copies `text` into `buffer` when it fits, else leaves the buffer empty.
+template <size_t N>
+void Keep(char (&buffer)[N], const std::string& text) {
+    std::snprintf(buffer, N, "%s", text.size() < N ? text.c_str() : "");
+}
 
 }  // namespace
 
@@ -57,31 +64,42 @@ void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LO
 
     OpenLog& log = TheLog();
     std::lock_guard lock(log.mutex);
-    std::optional<ULONGLONG> size = NamedFileSize(name);
+    std::string resolved;
+    const char* host = log.host;
+    if (name != log.name) {
+        // The first line, or the log's folder changed.
+        CloseLog(log);
+        std::optional<std::filesystem::path> path = qm::HostPath(name);
+        if (!path) return;
+        resolved = path->string();
+        Keep(log.name, name);
+        Keep(log.host, resolved);
+        if (!log.name[0] || !log.host[0]) log.name[0] = log.host[0] = '\0';
+        host = resolved.c_str();
+    }
+    std::optional<qm::FileStamp> named = qm::StampOfPath(host);
     // The line that crossed the limit stays in the rotated log; replacing the
     // rotated log in one rename leaves no moment without it.
-    if (size && *size > kDeviceLogRotateAbove) {
-        if (log.file) std::fclose(log.file);
-        log.file = nullptr;
+    if (named && named->size > kDeviceLogRotateAbove) {
+        CloseLog(log);
         MoveFileExA(name.c_str(), RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
-        size.reset();
+        named.reset();
     }
-    // The open file is still the log only while the name shows a file of its
-    // size: anyone's rotation (or removal) puts another file, or none, there.
-    // (A file of the same size by chance is caught at the next line.)
-    const bool named = size.has_value();
-    const long namedSize = named ? static_cast<long>(*size) : -1;
-    if (log.file && (!named || name != log.name || OpenFileSize(log.file) != namedSize)) {
-        std::fclose(log.file);
-        log.file = nullptr;
-    }
+    // The open file is still the log only while the name shows that very
+    // file: anyone's rotation (or removal) puts another file, or none, there.
+    if (log.file && (!named || !named->IsSameFile(log.stamp))) CloseLog(log);
     if (!log.file) {
         log.file = _fsopen(name.c_str(), "a", _SH_DENYNO);
         if (!log.file) return;
+        std::optional<qm::FileStamp> opened = qm::StampOfStream(log.file);
+        if (!opened) {
+            CloseLog(log);
+            return;
+        }
+        log.stamp = *opened;
         // Unbuffered: the whole line goes out in one append, so lines of
         // other processes never cut into it.
         std::setvbuf(log.file, nullptr, _IONBF, 0);
-        std::snprintf(log.name, sizeof log.name, "%s", name.size() < sizeof log.name ? name.c_str() : "");
     }
     std::fwrite(line.data(), 1, line.size(), log.file);
 }

@@ -99,3 +99,27 @@ long _filelength(int fd) {
     if (::fstat(fd, &st) != 0) return -1;
     return static_cast<long>(st.st_size);
 }
+
+namespace qm {
+
+namespace {
+
+FileStamp StampOf(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size)};
+}
+
+}  // namespace
+
+std::optional<FileStamp> StampOfPath(const char* hostPath) {
+    struct stat st {};
+    if (!hostPath || ::stat(hostPath, &st) != 0) return std::nullopt;
+    return StampOf(st);
+}
+
+std::optional<FileStamp> StampOfStream(FILE* stream) {
+    struct stat st {};
+    if (!stream || ::fstat(fileno(stream), &st) != 0) return std::nullopt;
+    return StampOf(st);
+}
+
+}  // namespace qm

@@ -5,7 +5,9 @@
 // encodings are not applied, and the sharing flag is accepted and not
 // enforced: the host has no share modes. A refused path sets errno (EACCES
 // for one leaving the root, ENOENT or EINVAL otherwise) and returns nullptr.
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "platform/base/Types.h"
 
@@ -26,3 +28,19 @@ int _fileno(FILE* stream);
 long _filelength(int fd);
 FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
 FILE* _wfsopen(const WCHAR* filename, const WCHAR* mode, int shflag);
+
+namespace qm {
+
+// Which file a host path or an open stream refers to (its volume and index,
+// as Windows numbers files), and its size: how a file kept open learns,
+// with one look at its name, that someone moved or replaced it.
+struct FileStamp {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    uint64_t size = 0;
+    bool IsSameFile(const FileStamp& other) const { return volume == other.volume && index == other.index; }
+};
+std::optional<FileStamp> StampOfPath(const char* hostPath);
+std::optional<FileStamp> StampOfStream(FILE* stream);
+
+}  // namespace qm
