@@ -6,7 +6,9 @@
 // pause (30 ms at scale 1) vanishes and only the work remains, or with
 // QM_TIME_SCALE=1 for what a client waits (p99 within one poll interval plus
 // 1 ms); the counter poll_interval_ms shows that pause at the scale of the
-// run, p50_ms and p99_ms the spread of the iterations.
+// run, p50_ms and p99_ms the spread of the iterations up to the event, and
+// handled_p99_ms up to the end of the window thread's handling of the change
+// (which writes the status dump after the events).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -73,6 +75,7 @@ void BM_StatusBlockToValueChanged(benchmark::State& state) {
             qm::emulator::StatusBlock block = controller.GetStatusBlock();
             int32_t pulses = 0;
             std::vector<double> latencies;
+            std::vector<double> handled;  // until the window thread is done with the change
             for (auto _ : state) {
                 pulses = pulses == 1000 ? 2000 : 1000;
                 SetPosition(block, pulses);
@@ -83,19 +86,25 @@ void BM_StatusBlockToValueChanged(benchmark::State& state) {
                     state.SkipWithError("no ValueChanged");
                     break;
                 }
-                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                // Up to the event itself: what the window thread does after
+                // firing it (the status dump) is not the client's wait.
+                const auto fired = std::chrono::steady_clock::time_point(
+                    std::chrono::steady_clock::duration(sink.lastValueChangedNs.load()));
+                const double seconds = std::chrono::duration<double>(fired - start).count();
                 latencies.push_back(seconds);
+                handled.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 state.SetIterationTime(seconds);
             }
             if (!latencies.empty()) {
                 std::sort(latencies.begin(), latencies.end());
-                auto at = [&](double share) {
-                    return latencies[std::min(latencies.size() - 1, static_cast<size_t>(share * latencies.size()))] *
-                           1000.0;
+                std::sort(handled.begin(), handled.end());
+                auto at = [](const std::vector<double>& sorted, double share) {
+                    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(share * sorted.size()))] * 1000.0;
                 };
-                state.counters["p50_ms"] = at(0.50);
-                state.counters["p99_ms"] = at(0.99);
+                state.counters["p50_ms"] = at(latencies, 0.50);
+                state.counters["p99_ms"] = at(latencies, 0.99);
                 state.counters["max_ms"] = latencies.back() * 1000.0;
+                state.counters["handled_p99_ms"] = at(handled, 0.99);
             }
             AtlUnadvise(position, IID_IQelParameterEvents, cookie);
             device->Disconnect();

@@ -1,8 +1,10 @@
 #pragma once
 // A sink of a parameter's events, as a client program advises one: counts
-// ValueChanged and PropertiesChanged and notes the thread of the last
-// ValueChanged.
+// ValueChanged and PropertiesChanged and notes the thread and the time of
+// the last ValueChanged.
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 
 #include "outside/QelParam2/QelParam2Interfaces.h"
 #include "platform/base/Threads.h"
@@ -33,6 +35,7 @@ public:
                                      UINT*) override {
         if (id == DISPID_QelValueChanged) {
             lastThread = GetCurrentThreadId();
+            lastValueChangedNs = std::chrono::steady_clock::now().time_since_epoch().count();
             ++valueChanged;
         }
         if (id == DISPID_QelPropertiesChanged) ++propertiesChanged;
@@ -42,6 +45,7 @@ public:
     std::atomic<int> valueChanged{0};
     std::atomic<int> propertiesChanged{0};
     std::atomic<DWORD> lastThread{0};
+    std::atomic<int64_t> lastValueChangedNs{0};  // steady clock
 };
 
 }  // namespace qm::test
