@@ -5,6 +5,7 @@
 
 #include "SDK/core/CodeText.h"
 #include "SDK/core/CommandLanguage.h"
+#include "platform/base/Format.h"
 #include "tests/emulator/ModelReplies.h"
 
 namespace qm::emulator {
@@ -79,6 +80,12 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
         m_statusTouched = true;
         return *turret;
     }
+    if (auto dic = m_dic.Answer(command, m_accessoryString)) {
+        m_statusTouched = true;
+        return *dic;
+    }
+    auto present = [this](int unit, bool user) { return PresentValue(unit, user); };
+    if (auto presets = m_presets.Answer(command, present)) return *presets;
     for (const Row& row : Rows())
         if (command.substr(0, kHeadLength) == row.head) return (this->*row.handler)(command);
     return Refuse(command, kCommandError);
@@ -126,6 +133,7 @@ std::vector<std::string> ControllerModel::ReadAccessoryRange(std::string_view co
     std::string_view n = Selector(command);
     if (n.empty()) return Refuse(command, kParameterError);
     if (n == "8") return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), m_focus.RangeText())};
+    if (n == "9") return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), DicModel::RangeText())};
     if (auto range = LampModel::RangeText(n[0])) return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), *range)};
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":1,5,1")};
 }
@@ -219,6 +227,7 @@ std::vector<StatusEdit> ControllerModel::StatusBytes() const {
     std::vector<StatusEdit> bytes = m_focus.StatusBytes(FocusDriveType());
     for (const StatusEdit& edit : m_lamps.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_turrets.StatusBytes(m_accessoryString)) bytes.push_back(edit);
+    for (const StatusEdit& edit : m_dic.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     return bytes;
 }
 
@@ -226,6 +235,17 @@ std::vector<StatusEdit> ControllerModel::TakeStatusChanges() {
     if (!m_statusTouched) return {};
     m_statusTouched = false;
     return StatusBytes();
+}
+
+std::string ControllerModel::PresentValue(int unit, bool user) const {
+    switch (unit) {
+        case 3: return qm::Format("%.1f", m_lamps.EpiTenths() / 10.0);
+        case 5: return qm::Format("%.1f", m_lamps.DiaTenths() / 10.0);
+        case 7: return qm::Format("%.1f", m_lamps.ApertureTenths() / 10.0);
+        case 8: return qm::Format("%d", static_cast<int>(m_focus.Position()));
+        case 0xA: return qm::Format("%d", user ? m_dic.Steps() - m_presets.Reference() : m_dic.Steps());
+        default: return "0";
+    }
 }
 
 std::vector<std::string> ControllerModel::Relay(std::string_view command) {

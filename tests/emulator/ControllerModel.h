@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/emulator/DicModel.h"
 #include "tests/emulator/EmulatedDeviceConfig.h"
 #include "tests/emulator/ExchangeScript.h"
 #include "tests/emulator/FocusModel.h"
 #include "tests/emulator/LampModel.h"
+#include "tests/emulator/PresetModel.h"
 #include "tests/emulator/TurretModel.h"
 
 namespace qm::emulator {
@@ -35,6 +37,8 @@ public:
     FocusModel& Focus() { return m_focus; }
     LampModel& Lamps() { return m_lamps; }
     TurretModel& Turrets() { return m_turrets; }
+    DicModel& Dic() { return m_dic; }
+    PresetModel& Presets() { return m_presets; }
     // The focus drive the composition reports.
     FocusDrive FocusDriveType() const;
     // The status bytes the controller's own state sets (the focus drive's).
@@ -69,6 +73,8 @@ private:
     std::vector<std::string> ReadTableEntry(std::string_view command);
     std::vector<std::string> Done(std::string_view command);
     std::vector<std::string> Relay(std::string_view command);
+    // A unit's present value, as a preset "adjust" stores it.
+    std::string PresentValue(int unit, bool user) const;
 
     int m_controllerType;
     std::string m_accessoryString;
@@ -78,6 +84,8 @@ private:
     FocusModel m_focus;
     LampModel m_lamps;
     TurretModel m_turrets;
+    DicModel m_dic;
+    PresetModel m_presets;
     bool m_statusTouched = false;
 };
 

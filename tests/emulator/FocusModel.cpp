@@ -12,15 +12,6 @@ using namespace qm::cmdlang;
 
 namespace {
 
-// A whole decimal number, blanks before it allowed (the "%8d" fields).
-std::optional<int32_t> Number(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
 // "a,b" into its two numbers.
 std::optional<std::pair<int32_t, int32_t>> NumberPair(std::string_view text) {
     std::size_t comma = text.find(',');

@@ -1,5 +1,7 @@
 #pragma once
 // The reply lines the emulated controller's models build their answers from.
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,15 @@ namespace qm::emulator {
 inline constexpr char kCommandError = '1';
 inline constexpr char kParameterError = '2';
 inline constexpr char kNotConnected = '5';
+
+// A whole decimal number, blanks before it allowed.
+inline std::optional<int> Number(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
 
 // "n" + the command's code + the digit.
 inline std::vector<std::string> Refuse(std::string_view command, char digit) {

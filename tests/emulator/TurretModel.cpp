@@ -18,15 +18,6 @@ constexpr char kProhibited = '7';
 constexpr int kFirstCustomCode = 241;
 constexpr int kCassettePositions = 4;
 
-// A whole decimal number, blanks before it allowed.
-std::optional<int> Number(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
 std::optional<int> Digit(std::string_view text, std::size_t at) {
     if (at >= text.size() || text[at] < '0' || text[at] > '9') return std::nullopt;
     return text[at] - '0';
