@@ -9,6 +9,7 @@
 // their rows get the one-per-process factory).
 #include "SDK/module/OrvekQmClassTable.h"
 
+#include "SDK/accessories/DICPrism.h"
 #include "SDK/accessories/DiaLamp.h"
 #include "SDK/accessories/EpiApertureStop.h"
 #include "SDK/accessories/EpiLamp.h"
@@ -42,7 +43,7 @@ BEGIN_OBJECT_MAP(ObjectMap)
     QM_CLASS(CLSID_OrvekQmDevice, 101, COrvekQmDevice)
     QM_CLASS(CLSID_OrvekQmDevices, 102, COrvekQmDevices)
     QM_PENDING_CLASS(CLSID_Database, 127)
-    QM_PENDING_CLASS(CLSID_DICPrism, 106)
+    QM_CLASS(CLSID_DICPrism, 106, CDICPrism)
     QM_CLASS(CLSID_Nosepiece, 108, CNosepiece)
     QM_CLASS(CLSID_Objective, 109, CObjective)
     QM_CLASS(CLSID_Objectives, 110, CObjectives)
