@@ -17,6 +17,7 @@
 #include "SDK/accessories/NDFilter.h"
 #include "SDK/accessories/FilterBlockCassette.h"
 #include "SDK/accessories/Nosepiece.h"
+#include "SDK/accessories/Presets.h"
 #include "SDK/accessories/ZDrive.h"
 #include "SDK/accessories/OrvekQm.h"
 #include "SDK/core/OrvekQmDevices.h"
@@ -65,7 +66,7 @@ BEGIN_OBJECT_MAP(ObjectMap)
     QM_CLASS(CLSID_EpiLamp, 105, CEpiLamp)
     QM_CLASS(CLSID_NDFilter, 107, CNDFilter)
     QM_CLASS(CLSID_EpiShutter, 115, CEpiShutter)
-    QM_PENDING_CLASS(CLSID_Presets, 116)
+    QM_CLASS(CLSID_Presets, 116, CPresets)
     QM_CLASS(CLSID_EpiApertureStop, 114, CEpiApertureStop)
     QM_PENDING_CLASS(CLSID_DbObjectiveModel, 129)
     QM_PENDING_CLASS(CLSID_DbObjectiveModels, 130)

@@ -15,6 +15,7 @@
 #include "platform/base/Module.h"
 #include "platform/ui/QuiescencePump.h"
 #include "tests/SDK/core/ParamTestOwner.h"
+#include "tests/SDK/module/ClientParameters.h"
 #include "tests/SDK/module/ValueChangedSink.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/emulator/ModelDataTables.h"
@@ -24,6 +25,9 @@
 namespace {
 
 using qm::emulator::LampModel;
+using qm::test::Parameter;
+using qm::test::Read;
+using qm::test::ReadNumber;
 namespace lamp = qm::lamp;
 
 constexpr HRESULT kNoAccessory = static_cast<HRESULT>(0xE00004BCu);
@@ -83,20 +87,6 @@ protected:
         }
     }
 
-    // The parameter object behind a VARIANT property.
-    static CComPtr<IQelParameter> Parameter(const CComVariant& property) {
-        CComPtr<IQelParameter> parameter;
-        EXPECT_EQ(property.vt, VT_DISPATCH);
-        if (property.vt == VT_DISPATCH)
-            property.pdispVal->QueryInterface(IID_IQelParameter, reinterpret_cast<void**>(&parameter));
-        return parameter;
-    }
-    template <class I, class B>
-    static CComPtr<IQelParameter> Parameter(I* object, HRESULT (STDMETHODCALLTYPE B::*getter)(VARIANT*)) {
-        CComVariant property;
-        EXPECT_EQ((object->*getter)(&property), S_OK);
-        return Parameter(property);
-    }
     // A sink on the parameter for the rest of the test.
     qm::test::ValueChangedSink& Watch(IQelParameter* parameter) {
         m_sinks.push_back(std::make_unique<qm::test::ValueChangedSink>());
@@ -104,16 +94,6 @@ protected:
         EXPECT_EQ(AtlAdvise(parameter, m_sinks.back().get(), IID_IQelParameterEvents, &cookie), S_OK);
         m_advised.emplace_back(parameter, cookie);
         return *m_sinks.back();
-    }
-    static CComVariant Read(IQelParameter* parameter) {
-        CComVariant value;
-        EXPECT_EQ(parameter->get_Value(&value), S_OK);
-        return value;
-    }
-    static double ReadNumber(IQelParameter* parameter) {
-        CComVariant value = Read(parameter);
-        EXPECT_EQ(VariantChangeType(&value, &value, 0, VT_R8), S_OK);
-        return value.dblVal;
     }
 
     // A member reached through IDispatch by name.
