@@ -9,6 +9,7 @@
 #include "platform/base/Locale.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UiConstants.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace {
 
@@ -173,4 +174,20 @@ const WCHAR* CSetupUtil::GetTimeStamp(BOOL withSeparators, WCHAR* buffer, std::s
     }
     buffer[chars - 1] = 0;
     return buffer;
+}
+
+HFONT CSetupUtil::CreateFixedFont() const {
+    const WCHAR* face = u"Consolas";
+    int height = 14;
+    if (IsJapaneseLocale()) {
+        face = u"Terminal";
+    } else if (IsOldWindows()) {
+        face = u"Courier";
+        height = 10;
+    }
+    return CreateFontW(height, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+}
+
+HFONT CSetupUtil::CreateSymbolFont() const {
+    return CreateFontW(17, 0, 0, 0, 0, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, u"Symbol");
 }

@@ -46,6 +46,12 @@ public:
     void FlushMouseMessages(HWND hwnd) const;
     BOOL FileExists(const WCHAR* path) const;
     BOOL IsJapaneseLocale() const;
+    // The wizard's fonts, owned by the caller (DeleteObject): a fixed-pitch
+    // face for the frame, pages and busy window ("Terminal" 14 on a Japanese
+    // system, "Courier" 10 on an old one, else "Consolas" 14), and "Symbol"
+    // 17 for the DIC unit.
+    HFONT CreateFixedFont() const;
+    HFONT CreateSymbolFont() const;
 
     // "%d" of the value, empty for 0.
     const WCHAR* IntToText(int value, std::u16string& text) const;

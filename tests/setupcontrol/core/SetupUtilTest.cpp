@@ -7,6 +7,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/ui/User.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "setupcontrol/core/SetupUtil.h"
 
 namespace qm::test {
@@ -185,6 +186,40 @@ TEST(SetupUtilTest, FlushMouseMessagesDropsTheMouseMessagesOfTheWindowAndItsChil
     DestroyWindow(other);
     DestroyWindow(frame);
     UnregisterClassW(u"QmSetupFlushTest", nullptr);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST(SetupUtilFontTest, TheWizardFontsHaveTheirFacesSizesAndCharacterSets) {
+    CSetupUtil util;
+    struct Case {
+        const char* name;
+        HFONT font;
+        std::u16string face;
+        LONG height;
+        BYTE charSet;
+    };
+    const bool japanese = util.IsJapaneseLocale();
+    const Case cases[] = {
+        {"fixed", util.CreateFixedFont(), japanese ? u"Terminal" : u"Consolas", 14, DEFAULT_CHARSET},
+        {"symbol", util.CreateSymbolFont(), u"Symbol", 17, SYMBOL_CHARSET},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.font, nullptr);
+        LOGFONTW font{};
+        ASSERT_EQ(GetObjectW(c.font, sizeof font, &font), static_cast<int>(sizeof font));
+        EXPECT_EQ(std::u16string(font.lfFaceName), c.face);
+        EXPECT_EQ(font.lfHeight, c.height);
+        EXPECT_EQ(font.lfCharSet, c.charSet);
+        EXPECT_EQ(font.lfWeight, 0);
+        EXPECT_EQ(font.lfWidth, 0);
+        DeleteObject(c.font);
+    }
 }
 
 }  // namespace
