@@ -6,6 +6,7 @@
 // click or key does.
 #include "platform/ui/UiConstants.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/ui/gdi/GdiTypes.h"
 
 // Button styles.
 inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
@@ -106,8 +107,6 @@ inline constexpr UINT STM_SETICON = 0x0170;
 inline constexpr UINT STM_GETICON = 0x0171;
 inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT STM_GETIMAGE = 0x0173;
-inline constexpr WPARAM IMAGE_BITMAP = 0;
-inline constexpr WPARAM IMAGE_ICON = 1;
 inline constexpr WORD STN_CLICKED = 0;
 inline constexpr WORD STN_DBLCLK = 1;
 inline constexpr WORD STN_ENABLE = 2;

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/input/InputPath.h"
 #include "platform/ui/dialogs/DialogState.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace qm::ui {
 namespace {
@@ -315,8 +316,14 @@ LRESULT DefDlgProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 SendMessageW(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
             return TRUE;
         }
-        case WM_ERASEBKGND:
+        case WM_ERASEBKGND: {
+            // The brush the dialog gives for itself, else the button face.
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            auto brush = reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
+            RECT client;
+            if (dc && GetClientRect(hwnd, &client)) FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
             return 1;
+        }
         default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/base/Resources.h"
 #include "platform/ui/gdi/FontMap.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/ImageHandles.h"
@@ -101,6 +102,12 @@ HICON StandardIcon(LPCWSTR id) {
     return icon;
 }
 
-std::span<const BYTE> ImageResource(HINSTANCE, LPCWSTR, UINT) { return {}; }
+std::span<const BYTE> ImageResource(HINSTANCE instance, LPCWSTR name, UINT type) {
+    if (!IS_INTRESOURCE(name)) return {};
+    const UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+    const auto kind = type == IMAGE_ICON ? qm::res::ImageKind::Icon : qm::res::ImageKind::Bitmap;
+    const qm::res::ImageResource* image = qm::res::FindImage(instance, id, kind);
+    return image ? image->bytes : std::span<const BYTE>{};
+}
 
 }  // namespace qm::gdi

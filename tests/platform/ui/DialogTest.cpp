@@ -13,6 +13,7 @@
 #include "platform/ui/input/InputPath.h"
 #include "tests/platform/ui/DialogTestSupport.h"
 #include "tests/support/UiDriver.h"
+#include "tests/support/UiLanguage.h"
 
 extern const unsigned char kImage_indicator_bmp[];
 extern const unsigned int kImage_indicator_bmpSize;
@@ -38,28 +39,6 @@ const qm::res::ImageResource kProgramImages[] = {
     {209, qm::res::ImageKind::Bitmap, {kImage_indicator_bmp, kImage_indicator_bmpSize}},
 };
 const qm::res::ModuleResources kProgramResources = {{}, {}, nullptr, kProgramDialogs, kProgramImages};
-
-// Sets the UI language for one test.
-class Language {
-public:
-    explicit Language(const char* lang) {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(name);
-            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-        setenv("LANG", lang, 1);
-    }
-    ~Language() {
-        for (auto& [name, value] : m_saved) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
 
 TEST(DialogTemplateTest, DialogUnitsGiveThePixelSizes) {
     // The set-up frame: 430 x 303 units measure 752 x 418 pixels.
@@ -90,7 +69,7 @@ TEST(DialogTemplateTest, ResourceDialogsFollowTheUiLanguageAndPicturesAreCompile
         std::u16string caption;
     };
     for (const Case& c : {Case{"ja_JP.UTF-8", u"設定"}, Case{"en_US.UTF-8", u"Settings"}, Case{"de_DE.UTF-8", u"Settings"}}) {
-        Language language(c.lang);
+        UiLanguage language(c.lang);
         HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(300), nullptr, &ModalHandlerProc, 0);
         ASSERT_NE(dialog, nullptr) << c.lang;
         EXPECT_EQ(UiDriver::Text(dialog), c.caption) << c.lang;

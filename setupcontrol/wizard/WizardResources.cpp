@@ -1,0 +1,172 @@
+#include "setupcontrol/wizard/WizardResources.h"
+
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/dialogs/Dialogs.h"
+#include "setupcontrol/wizard/WizardIds.h"
+
+extern const unsigned char kImage_busy_png[];
+extern const unsigned int kImage_busy_pngSize;
+
+namespace {
+
+using qm::res::DialogItem;
+using qm::res::DialogTemplate;
+
+constexpr WORD kPoints = 9;  // makes the frame's 430 x 303 units measure 752 x 418 pixels
+constexpr LANGID kEnglish = 0x0409;
+constexpr LANGID kJapanese = 0x0411;
+
+constexpr DWORD kShown = WS_VISIBLE;
+// Every button of the frame is a push-like radio; a command button starts a
+// group of its own, the page buttons share one.
+constexpr DWORD kRadio = BS_AUTORADIOBUTTON | BS_PUSHLIKE | WS_TABSTOP;
+constexpr DWORD kCommand = kRadio | WS_GROUP | kShown;
+constexpr DWORD kPageButton = kRadio | kShown;
+constexpr DWORD kArea = SS_LEFT;  // hidden: the frame paints these rectangles itself
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | kShown;
+constexpr DWORD kDefault = BS_DEFPUSHBUTTON | WS_TABSTOP | kShown;
+constexpr DWORD kLabel = SS_LEFT | kShown;
+constexpr DWORD kPasswordEdit = ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kShown;
+constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
+// Captions of the frame, in the order of its controls below.
+struct FrameTexts {
+    const WCHAR *connect, *accessories, *systemName, *setupMode, *objective, *filterCube, *illuminator, *interlock,
+        *control, *ending, *password, *quit, *previous, *next, *finish, *reset, *afSetting;
+};
+
+#define QM_FRAME_ITEMS(t)                                                                         \
+    {IDC_CONNECT, WC_BUTTON, t.connect, kCommand, 0, 4, 4, 53, 18},                               \
+    {IDC_PAGE_ACCESSORIES, WC_BUTTON, t.accessories, kPageButton | WS_GROUP, 0, 4, 28, 53, 18},   \
+    {IDC_PAGE_SYSTEMNAME, WC_BUTTON, t.systemName, kPageButton, 0, 4, 50, 53, 18},                \
+    {IDC_PAGE_SETUPMODE, WC_BUTTON, t.setupMode, kPageButton, 0, 4, 72, 53, 18},                  \
+    {IDC_PAGE_OBJECTIVE, WC_BUTTON, t.objective, kPageButton, 0, 4, 94, 53, 18},                  \
+    {IDC_PAGE_FILTERCUBE, WC_BUTTON, t.filterCube, kPageButton, 0, 4, 116, 53, 18},               \
+    {IDC_PAGE_LAMP, WC_BUTTON, t.illuminator, kPageButton, 0, 4, 138, 53, 18},                    \
+    {IDC_PAGE_INTERLOCK, WC_BUTTON, t.interlock, kPageButton, 0, 4, 160, 53, 18},                 \
+    {IDC_PAGE_CONTROL, WC_BUTTON, t.control, kPageButton, 0, 4, 182, 53, 18},                     \
+    {IDC_PAGE_ENDING, WC_BUTTON, t.ending, kPageButton, 0, 4, 206, 53, 18},                       \
+    {IDC_CHANGE_PASSWORD, WC_BUTTON, t.password, kCommand, 0, 4, 230, 53, 18},                    \
+    {IDC_QUIT, WC_BUTTON, t.quit, kCommand, 0, 4, 254, 53, 18},                                   \
+    {IDC_PREVIOUS, WC_BUTTON, t.previous, kCommand, 0, 264, 280, 40, 20},                         \
+    {IDC_NEXT, WC_BUTTON, t.next, kCommand, 0, 312, 280, 40, 20},                                 \
+    {IDC_FINISH, WC_BUTTON, t.finish, kCommand, 0, 385, 280, 40, 20},                             \
+    {IDC_RESET_SYSTEM, WC_BUTTON, t.reset, kCommand & ~kShown, 0, 66, 4, 68, 18},                 \
+    {IDC_SUBPAGE1, WC_BUTTON, nullptr, kRadio | WS_GROUP, 0, 66, 4, 68, 18},                      \
+    {IDC_SUBPAGE2, WC_BUTTON, nullptr, kRadio, 0, 142, 4, 68, 18},                                \
+    {IDC_SUBPAGE3, WC_BUTTON, nullptr, kRadio, 0, 218, 4, 68, 18},                                \
+    {IDC_AF_SETTING, WC_BUTTON, t.afSetting, kCommand, 0, 294, 4, 68, 18},                        \
+    {IDC_BAND_LEFT, WC_STATIC, nullptr, kArea | WS_GROUP, 0, 0, 0, 61, 277},                      \
+    {IDC_BAND_TOP, WC_STATIC, nullptr, kArea, 0, 61, 0, 369, 27},                                 \
+    {IDC_PAGE_FRAME, WC_STATIC, nullptr, kArea, 0, 61, 27, 369, 218},                             \
+    {IDC_STATUS_AREA, WC_STATIC, nullptr, kArea, 0, 65, 247, 360, 30},                            \
+    {IDC_ERROR_AREA, WC_STATIC, nullptr, kArea, 0, 65, 280, 194, 20}
+
+constexpr FrameTexts kFrameEnglish = {u"Connect",  u"Accessories", u"System Name", u"Setup Mode", u"Objective",
+                                      u"Filter Cube", u"Illuminator", u"Interlock", u"Control", u"Ending",
+                                      u"Password", u"Quit",        u"Previous",    u"Next",       u"Finish",
+                                      u"Reset System", u"AF Setting"};
+constexpr FrameTexts kFrameJapanese = {u"接続",     u"アクセサリ", u"システム名", u"設定モード", u"対物レンズ",
+                                       u"キューブ", u"照明",       u"連動設定",   u"制御",       u"送信・保存",
+                                       u"パスワード", u"終了",     u"戻る",       u"次へ",       u"完了",
+                                       u"システムリセット", u"AF設定"};
+
+const DialogItem kFrameEn[] = {QM_FRAME_ITEMS(kFrameEnglish)};
+const DialogItem kFrameJa[] = {QM_FRAME_ITEMS(kFrameJapanese)};
+#undef QM_FRAME_ITEMS
+
+// The small dialogs; `ok` and `cancel` are the two buttons' captions.
+#define QM_CONNECT_ITEMS(ok, cancel)                                                                         \
+    {IDC_DEVICE_LIST, WC_LISTBOX, nullptr, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown, \
+     0, 7, 7, 172, 84},                                                                                      \
+    {IDOK, WC_BUTTON, ok, kDefault | WS_DISABLED, 0, 75, 98, 50, 14},                                       \
+    {IDCANCEL, WC_BUTTON, cancel, kButton, 0, 129, 98, 50, 14}
+const DialogItem kConnectEn[] = {QM_CONNECT_ITEMS(u"OK", u"Cancel")};
+const DialogItem kConnectJa[] = {QM_CONNECT_ITEMS(u"OK", u"キャンセル")};
+
+#define QM_INPUT_PASSWORD_ITEMS(label, ok, cancel)                            \
+    {0xFFFF, WC_STATIC, label, kLabel, 0, 7, 10, 60, 8},                      \
+    {IDC_PASSWORD_EDIT, WC_EDIT, nullptr, kPasswordEdit, 0, 70, 8, 109, 12}, \
+    {IDOK, WC_BUTTON, ok, kDefault, 0, 75, 30, 50, 14},                       \
+    {IDCANCEL, WC_BUTTON, cancel, kButton, 0, 129, 30, 50, 14}
+const DialogItem kInputPasswordEn[] = {QM_INPUT_PASSWORD_ITEMS(u"Password", u"OK", u"Cancel")};
+const DialogItem kInputPasswordJa[] = {QM_INPUT_PASSWORD_ITEMS(u"パスワード", u"OK", u"キャンセル")};
+
+#define QM_PASSWORD_ITEMS(oldLabel, newLabel, ok, cancel)                    \
+    {0xFFFF, WC_STATIC, oldLabel, kLabel, 0, 7, 10, 60, 8},                  \
+    {IDC_OLD_PASSWORD, WC_EDIT, nullptr, kPasswordEdit, 0, 70, 8, 109, 12}, \
+    {0xFFFF, WC_STATIC, newLabel, kLabel, 0, 7, 28, 60, 8},                  \
+    {IDC_NEW_PASSWORD, WC_EDIT, nullptr, kPasswordEdit, 0, 70, 26, 109, 12}, \
+    {IDOK, WC_BUTTON, ok, kDefault, 0, 75, 48, 50, 14},                      \
+    {IDCANCEL, WC_BUTTON, cancel, kButton, 0, 129, 48, 50, 14}
+const DialogItem kPasswordEn[] = {QM_PASSWORD_ITEMS(u"Old Password", u"New Password", u"OK", u"Cancel")};
+const DialogItem kPasswordJa[] = {QM_PASSWORD_ITEMS(u"旧パスワード", u"新パスワード", u"OK", u"キャンセル")};
+
+#define QM_SELECT_SETUP_ITEMS(ok, cancel)                                                                         \
+    {IDC_SETUP_ITEMS, WC_LISTBOX, nullptr,                                                                        \
+     LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 7, 7, 172, 104},   \
+    {IDOK, WC_BUTTON, ok, kDefault, 0, 75, 118, 50, 14},                                                          \
+    {IDCANCEL, WC_BUTTON, cancel, kButton, 0, 129, 118, 50, 14}
+const DialogItem kSelectSetupEn[] = {QM_SELECT_SETUP_ITEMS(u"OK", u"Cancel")};
+const DialogItem kSelectSetupJa[] = {QM_SELECT_SETUP_ITEMS(u"OK", u"キャンセル")};
+
+#define QM_MESSAGE_ITEMS(text, close, cancel)                                                \
+    {IDC_MESSAGE_TEXT, WC_STATIC, text, SS_CENTER | kShown, 0, 7, 10, 186, 24},               \
+    {IDOK, WC_BUTTON, close, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 45, 40, 50, 14},               \
+    {IDCANCEL, WC_BUTTON, cancel, BS_PUSHBUTTON | WS_TABSTOP, 0, 105, 40, 50, 14}
+const DialogItem kMessageEn[] = {QM_MESSAGE_ITEMS(u"QM Message", u"Close", u"Cancel")};
+const DialogItem kMessageJa[] = {QM_MESSAGE_ITEMS(u"QM メッセージ", u"閉じる", u"キャンセル")};
+
+#undef QM_CONNECT_ITEMS
+#undef QM_INPUT_PASSWORD_ITEMS
+#undef QM_PASSWORD_ITEMS
+#undef QM_SELECT_SETUP_ITEMS
+#undef QM_MESSAGE_ITEMS
+
+constexpr DWORD kFrameStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
+// A page fills the frame's page area; pages still to be built show an empty one.
+constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
+#define QM_PAGE(id) \
+    {id, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, {}}, \
+    {id, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, {}}
+
+const DialogTemplate kDialogs[] = {
+    {IDD_MAIN_CONTROL, kEnglish, kFrameStyle, 0, 0, 0, 430, 303, nullptr, kPoints, nullptr, kFrameEn},
+    {IDD_MAIN_CONTROL, kJapanese, kFrameStyle, 0, 0, 0, 430, 303, nullptr, kPoints, nullptr, kFrameJa},
+    {IDD_CONNECT, kEnglish, kPopup, 0, 0, 0, 186, 119, u"Connect", kPoints, nullptr, kConnectEn},
+    {IDD_CONNECT, kJapanese, kPopup, 0, 0, 0, 186, 119, u"接続", kPoints, nullptr, kConnectJa},
+    {IDD_INPUT_PASSWORD, kEnglish, kPopup, 0, 0, 0, 186, 51, u"Input Password", kPoints, nullptr, kInputPasswordEn},
+    {IDD_INPUT_PASSWORD, kJapanese, kPopup, 0, 0, 0, 186, 51, u"パスワード入力", kPoints, nullptr, kInputPasswordJa},
+    {IDD_PASSWORD, kEnglish, kPopup, 0, 0, 0, 186, 69, u"Password", kPoints, nullptr, kPasswordEn},
+    {IDD_PASSWORD, kJapanese, kPopup, 0, 0, 0, 186, 69, u"パスワード変更", kPoints, nullptr, kPasswordJa},
+    {IDD_SELECT_SETUP, kEnglish, kPopup, 0, 0, 0, 186, 139, u"Select File Items", kPoints, nullptr, kSelectSetupEn},
+    {IDD_SELECT_SETUP, kJapanese, kPopup, 0, 0, 0, 186, 139, u"ファイル項目の選択", kPoints, nullptr, kSelectSetupJa},
+    // A pop-up with a caption and a modal frame but no system menu.
+    {IDD_QM_MESSAGEBOX, kEnglish, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 60, u"QM Setup",
+     kPoints, nullptr, kMessageEn},
+    {IDD_QM_MESSAGEBOX, kJapanese, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 60, u"QM Setup",
+     kPoints, nullptr, kMessageJa},
+    QM_PAGE(IDD_SETUP_COMPOSE),
+    QM_PAGE(IDD_SETUP_CONTROL),
+    QM_PAGE(IDD_SETUP_ENDING),
+    QM_PAGE(IDD_SETUP_FILTERCUBES),
+    QM_PAGE(IDD_SETUP_INTERLOCK),
+    QM_PAGE(IDD_SETUP_LIMITCONTROL),
+    QM_PAGE(IDD_SETUP_OBJECTIVE),
+    QM_PAGE(IDD_SETUP_OPTIONALCUBE),
+    QM_PAGE(IDD_SETUP_OPTIONALITEM),
+    QM_PAGE(IDD_SETUP_OPTIONALOBJ),
+    QM_PAGE(IDD_SETUP_SETUPMODE),
+    QM_PAGE(IDD_SETUP_SYSTEMNAME),
+    QM_PAGE(IDD_SETUP_LAMP),
+};
+#undef QM_PAGE
+
+const qm::res::ImageResource kImages[] = {
+    {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},
+};
+
+}  // namespace
+
+std::span<const qm::res::DialogTemplate> WizardDialogs() { return kDialogs; }
+std::span<const qm::res::ImageResource> WizardImages() { return kImages; }
