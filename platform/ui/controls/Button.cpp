@@ -2,6 +2,7 @@
 // their automatic forms, push-like, group box and owner-drawn.
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
@@ -24,8 +25,131 @@ bool IsCheck(DWORD kind) {
     return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
 }
 
-// ---- Look: drawn by the drawing layer from the state alone.
-void PaintButton(HWND, HDC, const ButtonState&) {}
+// ---- Look.
+constexpr LONG kMarkSize = 13;  // check box and radio mark
+constexpr LONG kMarkGap = 4;    // between the mark and its text
+
+// Where BS_LEFT/BS_RIGHT/BS_CENTER and BS_TOP/BS_BOTTOM/BS_VCENTER put the
+// text; `centred` is the default of the kind.
+UINT TextFormat(DWORD style, bool centred) {
+    UINT format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+    switch (style & BS_CENTER) {
+        case BS_LEFT: format |= DT_LEFT; break;
+        case BS_RIGHT: format |= DT_RIGHT; break;
+        case BS_CENTER: format |= DT_CENTER; break;
+        default: format |= centred ? DT_CENTER : DT_LEFT; break;
+    }
+    if (!(style & BS_MULTILINE)) {
+        switch (style & BS_VCENTER) {
+            case BS_TOP: break;
+            case BS_BOTTOM: format |= DT_BOTTOM; break;
+            default: format |= DT_VCENTER; break;
+        }
+    }
+    return format;
+}
+
+// The text's own rectangle inside `area` (for the focus frame).
+RECT TextBox(HDC dc, const std::u16string& text, const RECT& area, UINT format) {
+    RECT box = area;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, (format & ~(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
+    const LONG width = box.right - box.left, height = box.bottom - box.top;
+    box.left = (format & DT_CENTER) ? area.left + (area.right - area.left - width) / 2
+               : (format & DT_RIGHT) ? area.right - width
+                                     : area.left;
+    box.top = (format & DT_VCENTER) ? area.top + (area.bottom - area.top - height) / 2
+              : (format & DT_BOTTOM) ? area.bottom - height
+                                     : area.top;
+    box.right = box.left + width;
+    box.bottom = box.top + height;
+    return box;
+}
+
+void PaintImage(HDC dc, HANDLE image, const RECT& area, bool icon) {
+    if (icon) {
+        DrawIcon(dc, area.left + (area.right - area.left - 32) / 2, area.top + (area.bottom - area.top - 32) / 2,
+                 static_cast<HICON>(image));
+        return;
+    }
+    BITMAP info{};
+    if (!GetObjectW(image, sizeof(info), &info)) return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, image);
+    BitBlt(dc, area.left + (area.right - area.left - info.bmWidth) / 2,
+           area.top + (area.bottom - area.top - info.bmHeight) / 2, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+void PaintPush(HWND hwnd, HDC dc, const ButtonState& s, bool pushed, HBRUSH) {
+    const DWORD style = StyleOf(hwnd);
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT client = ClientRectOf(hwnd);
+    RECT content = look::PushFace(dc, client, pushed, (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    InflateRect(&content, -1, -1);
+    if (s.m_image && (style & (BS_BITMAP | BS_ICON))) {
+        PaintImage(dc, s.m_image, content, !(style & BS_BITMAP));
+    } else {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        look::Label(dc, TextOf(hwnd), content, TextFormat(style, true), enabled);
+    }
+    if (s.m_focused) {
+        RECT focus = client;
+        InflateRect(&focus, (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? -4 : -3,
+                    (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? -4 : -3);
+        look::FocusFrame(dc, focus);
+    }
+}
+
+void PaintMarked(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH background) {
+    const DWORD style = StyleOf(hwnd);
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT client = ClientRectOf(hwnd);
+    FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+    const bool leftText = (style & BS_LEFTTEXT) != 0;
+    const LONG markTop = client.top + (client.bottom - client.top - kMarkSize) / 2;
+    RECT mark{leftText ? client.right - kMarkSize : client.left, markTop, 0, markTop + kMarkSize};
+    mark.right = mark.left + kMarkSize;
+    UINT state = IsRadio(Kind(hwnd)) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+    if (s.m_check == BST_CHECKED) state |= DFCS_CHECKED;
+    if (s.m_pushed) state |= DFCS_PUSHED;
+    if (!enabled) state |= DFCS_INACTIVE;
+    DrawFrameControl(dc, &mark, DFC_BUTTON, state);
+    if (s.m_check == BST_INDETERMINATE) {
+        // The third state: a greyed check.
+        DrawFrameControl(dc, &mark, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_INACTIVE);
+    }
+    RECT text = client;
+    if (leftText)
+        text.right = mark.left - kMarkGap;
+    else
+        text.left = mark.right + kMarkGap;
+    const std::u16string label = TextOf(hwnd);
+    const UINT format = TextFormat(style, false);
+    look::Label(dc, label, text, format, enabled);
+    if (s.m_focused && !label.empty()) {
+        RECT focus = TextBox(dc, label, text, format);
+        InflateRect(&focus, 1, 1);
+        IntersectRect(&focus, &focus, &client);
+        look::FocusFrame(dc, focus);
+    }
+}
+
+void PaintButton(HWND hwnd, HDC dc, const ButtonState& s, HBRUSH background) {
+    look::FontScope font(dc, s.m_font);
+    const DWORD kind = Kind(hwnd);
+    if (kind == BS_GROUPBOX) {
+        look::GroupFrame(dc, ClientRectOf(hwnd), TextOf(hwnd), background, IsWindowEnabled(hwnd));
+    } else if (IsCheck(kind) || IsRadio(kind)) {
+        if (StyleOf(hwnd) & BS_PUSHLIKE)
+            PaintPush(hwnd, dc, s, s.m_pushed || s.m_check != BST_UNCHECKED, background);
+        else
+            PaintMarked(hwnd, dc, s, background);
+    } else {
+        PaintPush(hwnd, dc, s, s.m_pushed, background);
+    }
+}
 
 void Paint(HWND hwnd, ButtonState& s) {
     if (Kind(hwnd) == BS_OWNERDRAW) {
@@ -39,9 +163,13 @@ void Paint(HWND hwnd, ButtonState& s) {
         });
         return;
     }
+    // Push buttons ask for button colours; the kinds that show the parent
+    // around them (marks, group boxes) ask as statics do.
+    const DWORD kind = Kind(hwnd);
+    const bool pushLike = !(IsCheck(kind) || IsRadio(kind) || kind == BS_GROUPBOX) || (StyleOf(hwnd) & BS_PUSHLIKE);
     PaintWith(hwnd, [&](HDC dc) {
-        AskParentColours(hwnd, WM_CTLCOLORBTN, dc);
-        PaintButton(hwnd, dc, s);
+        HBRUSH background = AskParentColours(hwnd, pushLike ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, dc);
+        PaintButton(hwnd, dc, s, background);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/controls/ListBoxState.h"
@@ -25,8 +26,32 @@ struct ComboState : WindowData {
 
 bool IsDropDownList(HWND hwnd) { return (StyleOf(hwnd) & 3) == CBS_DROPDOWNLIST; }
 
-// ---- Look: drawn by the drawing layer from the state (the list paints itself).
-void PaintComboBox(HWND, HDC, const ComboState&) {}
+// ---- Look: the selection field and the drop button (the list paints itself).
+void PaintComboBox(HWND hwnd, HDC dc, const ComboState& s) {
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT client = ClientRectOf(hwnd);
+    HBRUSH background = AskParentColours(hwnd, IsDropDownList(hwnd) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
+    RECT inner = client;
+    DrawEdge(dc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    RECT button{inner.right - GetSystemMetrics(SM_CXVSCROLL), inner.top, inner.right, inner.bottom};
+    RECT field{inner.left, inner.top, button.left, inner.bottom};
+    // A drop-down list shows its field in the window colour as an edit would.
+    if (!enabled || IsDropDownList(hwnd) || !background) background = GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    FillRect(dc, &field, background);
+    look::ArrowButton(dc, button, DFCS_SCROLLDOWN, s.m_dropped, enabled);
+    look::FontScope font(dc, s.m_font);
+    SetBkMode(dc, TRANSPARENT);
+    RECT text = field;
+    InflateRect(&text, -1, -1);
+    const bool highlighted = enabled && s.m_focused && !s.m_dropped && IsDropDownList(hwnd);
+    if (highlighted) look::SelectionBar(dc, text, true);
+    else SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    RECT label = text;
+    label.left += 2;
+    const std::u16string shown = TextOf(hwnd);
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (highlighted) look::FocusFrame(dc, text);
+}
 
 // The text of a drop-down list follows the selection; an editable combo
 // keeps what was typed or chosen as its window text.
@@ -123,6 +148,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             PaintWith(hwnd, [&](HDC dc) { PaintComboBox(hwnd, dc, s); });
             return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_SETFONT:
             s.m_font = reinterpret_cast<HFONT>(wParam);

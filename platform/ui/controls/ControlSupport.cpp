@@ -80,6 +80,14 @@ void FocusChanged(HWND hwnd, bool& focused, UINT message) {
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+LONG FieldInset(HWND hwnd) {
+    const DWORD style = StyleOf(hwnd);
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
+    if (exStyle & WS_EX_CLIENTEDGE) return 2;
+    if (!(style & WS_BORDER)) return 0;
+    return (style & WS_CHILD) ? 2 : 1;
+}
+
 LONG AverageCharWidth() { return (MeasureDialogFont(nullptr, 0).m_aveWidth1024 + 512) / 1024; }
 LONG LineHeight() { return (MeasureDialogFont(nullptr, 0).m_height1024 + 512) / 1024 + 2; }
 

@@ -55,6 +55,11 @@ HBRUSH AskParentColours(HWND control, UINT message, HDC dc);
 // WM_SETFOCUS / WM_KILLFOCUS: remembers the focus and redraws.
 void FocusChanged(HWND hwnd, bool& focused, UINT message);
 
+// The width of the border a control draws inside its client area (headless
+// windows have no frame of their own): 2 for the sunken edge of a bordered
+// child, 1 for the plain frame of a bordered pop-up (a drop-down list), 0.
+LONG FieldInset(HWND hwnd);
+
 // Fixed layout metrics from the dialog font's metric source.
 LONG AverageCharWidth();
 LONG LineHeight();  // one text line of a list, a tab, a header

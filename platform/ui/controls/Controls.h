@@ -22,6 +22,7 @@ inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
 inline constexpr DWORD BS_OWNERDRAW = 0x000B;
 inline constexpr DWORD BS_TYPEMASK = 0x000F;
 inline constexpr DWORD BS_LEFTTEXT = 0x0020;
+inline constexpr DWORD BS_ICON = 0x0040;
 inline constexpr DWORD BS_BITMAP = 0x0080;
 inline constexpr DWORD BS_LEFT = 0x0100;
 inline constexpr DWORD BS_RIGHT = 0x0200;
@@ -57,6 +58,7 @@ inline constexpr WORD BN_KILLFOCUS = 7;
 
 // Owner drawing (WM_DRAWITEM).
 inline constexpr UINT ODT_BUTTON = 4;
+inline constexpr UINT ODT_STATIC = 5;
 inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
 inline constexpr UINT ODA_SELECT = 0x0002;
 inline constexpr UINT ODA_FOCUS = 0x0004;

@@ -2,9 +2,13 @@
 // text limit and selection. The user's typing notifies (EN_UPDATE, then
 // EN_CHANGE); WM_SETTEXT notifies only on a single-line edit.
 #include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
@@ -40,8 +44,97 @@ void Store(HWND hwnd, const std::u16string& text) {
 size_t Low(const EditState& s) { return std::min(s.m_selStart, s.m_selEnd); }
 size_t High(const EditState& s) { return std::max(s.m_selStart, s.m_selEnd); }
 
-// ---- Look: drawn by the drawing layer from the state and the text.
-void PaintEdit(HWND, HDC, const EditState&) {}
+// ---- Look.
+constexpr LONG kMargin = 2;  // between the field's inner edge and the text
+
+LONG WidthOf(HDC dc, std::u16string_view text) {
+    SIZE size{};
+    if (!text.empty()) GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+// One line of the field with its selection; `from` is the line's offset in
+// the text, `shift` how far the view is scrolled to the left.
+void PaintLine(HDC dc, std::u16string_view line, size_t from, const EditState& s, bool showSelection, LONG x, LONG y,
+               LONG height, LONG shift) {
+    const size_t low = std::clamp(Low(s), from, from + line.size()) - from;
+    const size_t high = std::clamp(High(s), from, from + line.size()) - from;
+    const int count = static_cast<int>(line.size());
+    TextOutW(dc, x - shift, y, line.data(), count);
+    if (!showSelection || low == high) return;
+    const LONG left = x - shift + WidthOf(dc, line.substr(0, low));
+    const LONG right = x - shift + WidthOf(dc, line.substr(0, high));
+    RECT bar{left, y, right, y + height};
+    look::Fill(dc, bar, COLOR_HIGHLIGHT);
+    const COLORREF text = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    TextOutW(dc, left, y, line.data() + low, static_cast<int>(high - low));
+    SetTextColor(dc, text);
+}
+
+void PaintEdit(HWND hwnd, HDC dc, const EditState& s, HBRUSH background) {
+    const DWORD style = StyleOf(hwnd);
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT inner = look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    if (!enabled) background = GetSysColorBrush(COLOR_BTNFACE);
+    FillRect(dc, &inner, background ? background : GetSysColorBrush(COLOR_WINDOW));
+    look::FontScope font(dc, s.m_font);
+    SaveDC(dc);
+    IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+    SetBkMode(dc, TRANSPARENT);
+    if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const LONG height = std::max<LONG>(metrics.tmHeight, 1);
+    std::u16string text = Stored(hwnd);
+    if (s.m_passwordChar && !(style & ES_MULTILINE)) text.assign(text.size(), s.m_passwordChar);
+    const bool showSelection = enabled && (s.m_focused || (style & ES_NOHIDESEL));
+    const LONG x = inner.left + kMargin;
+    const LONG width = std::max<LONG>(inner.right - x - kMargin, 1);
+
+    // The lines and where the caret is among them.
+    std::vector<std::pair<size_t, size_t>> lines;  // offset, length
+    if (style & ES_MULTILINE) {
+        size_t at = 0;
+        for (;;) {
+            size_t end = text.find(u"\r\n", at);
+            lines.emplace_back(at, (end == std::u16string::npos ? text.size() : end) - at);
+            if (end == std::u16string::npos) break;
+            at = end + 2;
+        }
+    } else {
+        lines.emplace_back(0, text.size());
+    }
+    const size_t caret = std::min(s.m_selEnd, text.size());
+    size_t caretLine = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (caret >= lines[i].first) caretLine = i;
+    const std::u16string_view view(text);
+    const LONG caretX = WidthOf(dc, view.substr(lines[caretLine].first, caret - lines[caretLine].first));
+    // Scrolled just far enough that the caret shows.
+    const LONG shift = caretX > width ? caretX - width : 0;
+    LONG top;
+    size_t first = 0;
+    if (style & ES_MULTILINE) {
+        const LONG visible = std::max<LONG>((inner.bottom - inner.top) / height, 1);
+        if (static_cast<LONG>(caretLine) >= visible) first = caretLine - static_cast<size_t>(visible) + 1;
+        top = inner.top + 1;
+    } else {
+        top = inner.top + std::max<LONG>((inner.bottom - inner.top - height) / 2, 0);
+    }
+    for (size_t i = first; i < lines.size(); ++i) {
+        const LONG y = top + static_cast<LONG>(i - first) * height;
+        if (y >= inner.bottom) break;
+        PaintLine(dc, view.substr(lines[i].first, lines[i].second), lines[i].first, s, showSelection, x, y, height,
+                  shift);
+    }
+    if (s.m_focused && enabled) {
+        const LONG cx = x + caretX - shift;
+        const LONG cy = top + static_cast<LONG>(caretLine - first) * height;
+        RECT bar{cx, cy, cx + 1, cy + height};
+        look::Fill(dc, bar, COLOR_WINDOWTEXT);
+    }
+    RestoreDC(dc, -1);
+}
 
 // Replaces the selection; false when nothing could go in. `user` decides
 // whether the parent hears of it.
@@ -139,8 +232,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             PaintWith(hwnd, [&](HDC dc) {
                 // A read-only or disabled edit is coloured as a static.
-                AskParentColours(hwnd, (StyleOf(hwnd) & ES_READONLY) || !IsWindowEnabled(hwnd) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
-                PaintEdit(hwnd, dc, s);
+                HBRUSH background = AskParentColours(
+                    hwnd, (StyleOf(hwnd) & ES_READONLY) || !IsWindowEnabled(hwnd) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
+                PaintEdit(hwnd, dc, s, background);
             });
             return 0;
         case WM_ERASEBKGND: return 1;

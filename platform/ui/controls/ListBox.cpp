@@ -7,6 +7,7 @@
 #include "platform/base/StringFunctions.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/controls/ListBoxState.h"
@@ -18,8 +19,36 @@ namespace {
 bool Multiple(HWND hwnd) { return (StyleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 bool ValidIndex(const ListBoxState& s, WPARAM i) { return static_cast<size_t>(static_cast<int>(i)) < s.m_items.size() && static_cast<int>(i) >= 0; }
 
-// ---- Look: drawn by the drawing layer from the state alone.
-void PaintListBox(HWND, HDC, const ListBoxState&) {}
+// ---- Look.
+bool Selected(HWND hwnd, const ListBoxState& s, int i) {
+    return Multiple(hwnd) ? s.m_items[static_cast<size_t>(i)].m_selected : s.m_current == i;
+}
+
+void PaintListBox(HWND hwnd, HDC dc, const ListBoxState& s, HBRUSH background) {
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT inner = look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    FillRect(dc, &inner, enabled && background ? background : GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    look::FontScope font(dc, s.m_font);
+    SaveDC(dc);
+    IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+    SetBkMode(dc, TRANSPARENT);
+    const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+    const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
+                        ((StyleOf(hwnd) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0);
+    for (int i = std::max(s.m_top, 0); i < static_cast<int>(s.m_items.size()); ++i) {
+        RECT item{inner.left, inner.top + (i - s.m_top) * s.m_itemHeight, inner.right, 0};
+        item.bottom = item.top + s.m_itemHeight;
+        if (item.top >= inner.bottom) break;
+        SetTextColor(dc, text);
+        if (enabled && Selected(hwnd, s, i)) look::SelectionBar(dc, item, true);
+        RECT label = item;
+        label.left += 2;
+        const std::u16string& shown = s.m_items[static_cast<size_t>(i)].m_text;
+        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &label, format);
+        if (s.m_focused && i == (s.m_caret >= 0 ? s.m_caret : s.m_current)) look::FocusFrame(dc, item);
+    }
+    RestoreDC(dc, -1);
+}
 
 LRESULT Insert(HWND hwnd, ListBoxState& s, int at, LPCWSTR text) {
     ListBoxItem item{text ? text : u"", 0, false};
@@ -51,7 +80,8 @@ int Find(const ListBoxState& s, int after, LPCWSTR text, bool exact) {
     return static_cast<int>(LB_ERR);
 }
 
-int ItemAt(HWND, const ListBoxState& s, POINT p) {
+int ItemAt(HWND hwnd, const ListBoxState& s, POINT p) {
+    p.y -= FieldInset(hwnd);
     if (p.y < 0) return -1;
     int i = s.m_top + p.y / s.m_itemHeight;
     return i < static_cast<int>(s.m_items.size()) ? i : -1;
@@ -103,10 +133,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_PAINT:
             PaintWith(hwnd, [&](HDC dc) {
-                AskParentColours(hwnd, WM_CTLCOLORLISTBOX, dc);
-                PaintListBox(hwnd, dc, s);
+                HBRUSH background = AskParentColours(hwnd, WM_CTLCOLORLISTBOX, dc);
+                PaintListBox(hwnd, dc, s, background);
             });
             return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_SETFONT:
         case WM_GETFONT: {
@@ -247,8 +278,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_GETITEMRECT: {
             if (!ValidIndex(s, wParam) && !(wParam == 0 && count == 0)) return LB_ERR;
             RECT client = ClientRectOf(hwnd);
-            LONG top = (static_cast<LONG>(wParam) - s.m_top) * s.m_itemHeight;
-            *reinterpret_cast<RECT*>(lParam) = RECT{0, top, client.right, top + s.m_itemHeight};
+            const LONG inset = FieldInset(hwnd);
+            LONG top = inset + (static_cast<LONG>(wParam) - s.m_top) * s.m_itemHeight;
+            *reinterpret_cast<RECT*>(lParam) = RECT{inset, top, client.right - inset, top + s.m_itemHeight};
             return TRUE;
         }
         case LB_ITEMFROMPOINT: {

@@ -10,6 +10,7 @@
 
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
@@ -39,9 +40,93 @@ struct ListViewState : WindowData {
 
 LONG HeaderHeight(HWND hwnd) { return (StyleOf(hwnd) & LVS_NOCOLUMNHEADER) ? 0 : LineHeight() + 4; }
 LONG RowHeight() { return LineHeight() + 1; }
+// Where the first row starts: below the border and the header.
+LONG RowsTop(HWND hwnd) { return FieldInset(hwnd) + HeaderHeight(hwnd); }
 
-// ---- Look: drawn by the drawing layer from the state alone.
-void PaintListView(HWND, HDC, const ListViewState&) {}
+// ---- Look.
+constexpr LONG kCellPadding = 6;
+
+UINT CellFormat(int format) {
+    const UINT align = (format & 3) == LVCFMT_RIGHT ? DT_RIGHT : (format & 3) == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+    return align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+}
+
+void PaintHeader(HDC dc, const ListViewState& s, const RECT& inner, bool enabled) {
+    RECT bar{inner.left, inner.top, inner.right, inner.top + LineHeight() + 4};
+    LONG left = inner.left;
+    for (const Column& column : s.m_columns) {
+        RECT cell{left, bar.top, left + column.m_width, bar.bottom};
+        left = cell.right;
+        if (cell.right <= cell.left) continue;
+        DrawEdge(dc, &cell, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
+        InflateRect(&cell, -kCellPadding, 0);
+        look::Label(dc, column.m_text, cell, CellFormat(column.m_format), enabled);
+    }
+    if (left < bar.right) {  // the rest of the header, an empty face
+        RECT rest{left, bar.top, bar.right + 2, bar.bottom};
+        DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT);
+    }
+}
+
+void PaintListView(HWND hwnd, HDC dc, const ListViewState& s) {
+    const DWORD style = StyleOf(hwnd);
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT inner = look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    look::Fill(dc, inner, enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    look::FontScope font(dc, s.m_font);
+    SaveDC(dc);
+    IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    if (HeaderHeight(hwnd)) PaintHeader(dc, s, inner, enabled);
+    const LONG top = RowsTop(hwnd);
+    LONG rowsWidth = 0;
+    for (const Column& c : s.m_columns) rowsWidth += c.m_width;
+    for (size_t i = 0; i < s.m_rows.size(); ++i) {
+        const Row& row = s.m_rows[i];
+        RECT line{inner.left, top + static_cast<LONG>(i) * RowHeight(), inner.left + rowsWidth, 0};
+        line.bottom = line.top + RowHeight();
+        if (line.top >= inner.bottom) break;
+        LONG left = inner.left;
+        for (size_t c = 0; c < s.m_columns.size(); ++c) {
+            RECT cell{left, line.top, left + s.m_columns[c].m_width, line.bottom};
+            left = cell.right;
+            const std::u16string empty;
+            const std::u16string& text = c < row.m_texts.size() ? row.m_texts[c] : empty;
+            const bool selected = (row.m_state & LVIS_SELECTED) && (c == 0 || (s.m_extended & LVS_EX_FULLROWSELECT));
+            SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            if (selected && (s.m_focused || (style & LVS_SHOWSELALWAYS)) && enabled) {
+                RECT bar = cell;
+                if (c == 0 && !(s.m_extended & LVS_EX_FULLROWSELECT)) {
+                    // Only the label is highlighted.
+                    bar.right = std::min<LONG>(cell.left + look::TextSize(dc, text, DT_NOPREFIX).cx + 6, cell.right);
+                }
+                look::SelectionBar(dc, bar, s.m_focused);
+            }
+            RECT label = cell;
+            InflateRect(&label, -(c == 0 ? 2 : kCellPadding), 0);
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, CellFormat(s.m_columns[c].m_format));
+        }
+        if (s.m_focused && (row.m_state & LVIS_FOCUSED)) look::FocusFrame(dc, line);
+    }
+    if (s.m_extended & LVS_EX_GRIDLINES) {
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT));
+        HGDIOBJ old = SelectObject(dc, pen);
+        for (LONG y = top + RowHeight() - 1; y < inner.bottom; y += RowHeight()) {
+            MoveToEx(dc, inner.left, y, nullptr);
+            LineTo(dc, inner.right, y);
+        }
+        LONG x = inner.left;
+        for (const Column& c : s.m_columns) {
+            x += c.m_width;
+            MoveToEx(dc, x - 1, top, nullptr);
+            LineTo(dc, x - 1, inner.bottom);
+        }
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+    RestoreDC(dc, -1);
+}
 
 bool ValidRow(const ListViewState& s, int i) { return i >= 0 && static_cast<size_t>(i) < s.m_rows.size(); }
 
@@ -51,7 +136,8 @@ std::u16string& TextAt(Row& row, int column) {
 }
 
 int RowAt(HWND hwnd, const ListViewState& s, POINT p) {
-    LONG y = p.y - HeaderHeight(hwnd);
+    p.x -= FieldInset(hwnd);
+    LONG y = p.y - RowsTop(hwnd);
     if (y < 0 || p.x < 0) return -1;
     int i = y / RowHeight();
     if (!ValidRow(s, i)) return -1;
@@ -62,8 +148,8 @@ int RowAt(HWND hwnd, const ListViewState& s, POINT p) {
     return i;
 }
 
-int SubItemAt(const ListViewState& s, LONG x) {
-    LONG left = 0;
+int SubItemAt(HWND hwnd, const ListViewState& s, LONG x) {
+    LONG left = FieldInset(hwnd);
     for (size_t c = 0; c < s.m_columns.size(); ++c) {
         left += s.m_columns[c].m_width;
         if (x < left) return static_cast<int>(c);
@@ -111,7 +197,7 @@ void ClearSelection(HWND hwnd, ListViewState& s, int except, bool notify, UINT b
 void Activate(HWND hwnd, ListViewState& s, UINT code, POINT p, int row) {
     NMITEMACTIVATE nm{};
     nm.iItem = row;
-    nm.iSubItem = row >= 0 ? std::max(SubItemAt(s, p.x), 0) : 0;
+    nm.iSubItem = row >= 0 ? std::max(SubItemAt(hwnd, s, p.x), 0) : 0;
     nm.ptAction = p;
     if (row >= 0) nm.lParam = s.m_rows[static_cast<size_t>(row)].m_param;
     NotifyParent(hwnd, code, &nm.hdr);
@@ -163,6 +249,7 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             PaintWith(hwnd, [&](HDC dc) { PaintListView(hwnd, dc, s); });
             return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_SETFONT: s.m_font = reinterpret_cast<HFONT>(wParam); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(s.m_font);
@@ -319,10 +406,11 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case LVM_GETITEMRECT: {
             auto i = static_cast<int>(wParam);
             if (!ValidRow(s, i) || !lParam) return FALSE;
-            LONG top = HeaderHeight(hwnd) + i * RowHeight();
+            LONG top = RowsTop(hwnd) + i * RowHeight();
+            const LONG left = FieldInset(hwnd);
             LONG width = 0;
             for (const Column& c : s.m_columns) width += c.m_width;
-            *reinterpret_cast<RECT*>(lParam) = RECT{0, top, width, top + RowHeight()};
+            *reinterpret_cast<RECT*>(lParam) = RECT{left, top, left + width, top + RowHeight()};
             return TRUE;
         }
         case LVM_HITTEST:
@@ -330,7 +418,7 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
             if (!info) return -1;
             info->iItem = RowAt(hwnd, s, info->pt);
-            info->iSubItem = info->iItem >= 0 ? std::max(SubItemAt(s, info->pt.x), 0) : 0;
+            info->iSubItem = info->iItem >= 0 ? std::max(SubItemAt(hwnd, s, info->pt.x), 0) : 0;
             info->flags = info->iItem >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
             return info->iItem;
         }
@@ -345,7 +433,8 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case LVM_REDRAWITEMS: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
         case LVM_ENSUREVISIBLE: return TRUE;
         case LVM_GETTOPINDEX: return 0;
-        case LVM_GETCOUNTPERPAGE: return std::max<LONG>((ClientRectOf(hwnd).bottom - HeaderHeight(hwnd)) / RowHeight(), 0);
+        case LVM_GETCOUNTPERPAGE:
+            return std::max<LONG>((ClientRectOf(hwnd).bottom - FieldInset(hwnd) - RowsTop(hwnd)) / RowHeight(), 0);
         default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 
 namespace qm::ui {
@@ -17,8 +18,40 @@ struct ProgressState : WindowData {
     COLORREF m_background = 0xFF000000u;
 };
 
-// ---- Look: drawn by the drawing layer from the state alone.
-void PaintProgressBar(HWND, HDC, const ProgressState&) {}
+// ---- Look: a sunken trough filled from the start in blocks (smooth with
+// PBS_SMOOTH) of the highlight colour or the colour set.
+constexpr COLORREF kDefaultColour = 0xFF000000u;
+
+void PaintProgressBar(HWND hwnd, HDC dc, const ProgressState& s) {
+    const DWORD style = StyleOf(hwnd);
+    RECT inner = ClientRectOf(hwnd);
+    DrawEdge(dc, &inner, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    if (s.m_background == kDefaultColour)
+        look::Fill(dc, inner, COLOR_BTNFACE);
+    else
+        look::FillColor(dc, inner, s.m_background);
+    InflateRect(&inner, -1, -1);
+    const bool vertical = (style & PBS_VERTICAL) != 0;
+    const long long length = vertical ? inner.bottom - inner.top : inner.right - inner.left;
+    const long long span = std::max(s.m_high - s.m_low, 1);
+    const auto filled = static_cast<LONG>(length * (s.m_pos - s.m_low) / span);
+    const COLORREF colour = s.m_bar == kDefaultColour ? GetSysColor(COLOR_HIGHLIGHT) : s.m_bar;
+    if (style & PBS_SMOOTH) {
+        RECT bar = vertical ? RECT{inner.left, inner.bottom - filled, inner.right, inner.bottom}
+                            : RECT{inner.left, inner.top, inner.left + filled, inner.bottom};
+        look::FillColor(dc, bar, colour);
+        return;
+    }
+    // Blocks two thirds as wide as the bar is high, a gap of two between them.
+    const LONG across = vertical ? inner.right - inner.left : inner.bottom - inner.top;
+    const LONG block = std::max<LONG>(across * 2 / 3, 2);
+    for (LONG at = 0; at < filled; at += block + 2) {
+        const LONG end = std::min(at + block, filled);
+        RECT r = vertical ? RECT{inner.left, inner.bottom - end, inner.right, inner.bottom - at}
+                          : RECT{inner.left + at, inner.top, inner.left + end, inner.bottom};
+        look::FillColor(dc, r, colour);
+    }
+}
 
 // Sets the position within the range; returns the previous one.
 LRESULT MoveTo(HWND hwnd, ProgressState& s, long long pos) {
@@ -34,6 +67,7 @@ LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             PaintWith(hwnd, [&](HDC dc) { PaintProgressBar(hwnd, dc, s); });
             return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
         case WM_ERASEBKGND: return 1;
         case PBM_SETRANGE:
         case PBM_SETRANGE32: {

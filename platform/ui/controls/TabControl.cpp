@@ -6,6 +6,7 @@
 
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
@@ -27,11 +28,23 @@ struct TabState : WindowData {
 
 LONG TabHeight() { return LineHeight() + 6; }
 
-// Tabs sit in one row from the left, each as wide as its text plus padding.
+// Tabs sit in one row from the left, each as wide as its text in the
+// control's font plus padding.
+LONG TabWidth(HDC dc, const Tab& tab) {
+    SIZE size{0, 0};
+    if (!tab.m_text.empty()) GetTextExtentPoint32W(dc, tab.m_text.c_str(), static_cast<int>(tab.m_text.size()), &size);
+    return size.cx + 12;
+}
+
 RECT TabRect(const TabState& s, size_t i) {
-    LONG left = 2;
-    for (size_t k = 0; k < i; ++k) left += static_cast<LONG>(s.m_tabs[k].m_text.size()) * AverageCharWidth() + 12;
-    LONG width = static_cast<LONG>(s.m_tabs[i].m_text.size()) * AverageCharWidth() + 12;
+    HDC dc = CreateCompatibleDC(nullptr);
+    LONG left = 2, width = 0;
+    {
+        look::FontScope font(dc, s.m_font);
+        for (size_t k = 0; k < i; ++k) left += TabWidth(dc, s.m_tabs[k]);
+        width = TabWidth(dc, s.m_tabs[i]);
+    }
+    DeleteDC(dc);
     return RECT{left, 2, left + width, 2 + TabHeight()};
 }
 
@@ -41,8 +54,47 @@ int TabAt(const TabState& s, POINT p) {
     return -1;
 }
 
-// ---- Look: drawn by the drawing layer from the state alone.
-void PaintTabControl(HWND, HDC, const TabState&) {}
+// ---- Look.
+// One tab's raised outline, open at the bottom.
+void TabOutline(HDC dc, const RECT& r) {
+    look::Fill(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom}, COLOR_BTNFACE);
+    look::Line(dc, r.left, r.bottom - 1, r.left, r.top + 1, COLOR_BTNHIGHLIGHT);
+    look::Line(dc, r.left + 1, r.top, r.right - 2, r.top, COLOR_BTNHIGHLIGHT);
+    look::Line(dc, r.right - 2, r.top + 1, r.right - 2, r.bottom, COLOR_BTNSHADOW);
+    look::Line(dc, r.right - 1, r.top + 2, r.right - 1, r.bottom, COLOR_3DDKSHADOW);
+}
+
+void PaintTabControl(HWND hwnd, HDC dc, const TabState& s) {
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT client = ClientRectOf(hwnd);
+    look::Fill(dc, client, COLOR_BTNFACE);
+    RECT body{client.left, 2 + TabHeight(), client.right, client.bottom};
+    DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+    look::FontScope font(dc, s.m_font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    for (size_t i = 0; i < s.m_tabs.size(); ++i) {
+        if (static_cast<int>(i) == s.m_current) continue;  // drawn last, over its neighbours
+        RECT r = TabRect(s, i);
+        r.top += 2;
+        TabOutline(dc, r);
+        look::Label(dc, s.m_tabs[i].m_text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+    }
+    if (s.m_current >= 0 && static_cast<size_t>(s.m_current) < s.m_tabs.size()) {
+        // The chosen tab stands out and joins the body: its bottom covers the body's top edge.
+        RECT r = TabRect(s, static_cast<size_t>(s.m_current));
+        RECT big{r.left - 2, r.top, r.right + 2, r.bottom + 1};
+        TabOutline(dc, big);
+        RECT label = r;
+        label.bottom -= 1;
+        look::Label(dc, s.m_tabs[static_cast<size_t>(s.m_current)].m_text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                    enabled);
+        if (s.m_focused) {
+            InflateRect(&label, -2, -2);
+            look::FocusFrame(dc, label);
+        }
+    }
+}
 
 void Choose(HWND hwnd, TabState& s, int i) {
     if (i < 0 || i == s.m_current) return;
@@ -60,6 +112,7 @@ LRESULT TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             PaintWith(hwnd, [&](HDC dc) { PaintTabControl(hwnd, dc, s); });
             return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_SETFONT: s.m_font = reinterpret_cast<HFONT>(wParam); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(s.m_font);

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
@@ -56,8 +57,56 @@ RECT ThumbRect(HWND hwnd, const TrackbarState& s) {
     return Vertical(hwnd) ? RECT{r.top, r.left, r.bottom, r.right} : r;
 }
 
-// ---- Look: drawn by the drawing layer from the state alone.
-void PaintTrackbar(HWND, HDC, const TrackbarState&) {}
+// ---- Look.
+// Swaps the axes of a rectangle laid out along x for a vertical bar.
+RECT Oriented(HWND hwnd, RECT r) { return Vertical(hwnd) ? RECT{r.top, r.left, r.bottom, r.right} : r; }
+
+void PaintTrackbar(HWND hwnd, HDC dc, const TrackbarState& s) {
+    const DWORD style = StyleOf(hwnd);
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT client = ClientRectOf(hwnd);
+    HBRUSH background = AskParentColours(hwnd, WM_CTLCOLORSTATIC, dc);
+    FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+    const RECT thumb = ThumbRect(hwnd, s);
+    // Coordinates along (x) and across (y) the channel.
+    const RECT along = Oriented(hwnd, thumb);
+    const LONG middle = (along.top + along.bottom) / 2;
+    RECT channel = Oriented(hwnd, RECT{kInset - 2, middle - 2, Length(hwnd) - kInset + 2, middle + 2});
+    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    look::Fill(dc, channel, COLOR_WINDOW);
+
+    if (!(style & TBS_NOTICKS)) {
+        // Ticks below (right of) the thumb, and above (left of) it with TBS_BOTH or TBS_TOP.
+        auto tick = [&](LONG pos, LONG length) {
+            const LONG x = PixelOf(hwnd, s, pos);
+            if (!(style & TBS_TOP) || (style & TBS_BOTH)) {
+                RECT r = Oriented(hwnd, RECT{x, along.bottom + 1, x + 1, along.bottom + 1 + length});
+                look::Fill(dc, r, COLOR_BTNTEXT);
+            }
+            if (style & (TBS_TOP | TBS_BOTH)) {
+                RECT r = Oriented(hwnd, RECT{x, along.top - 1 - length, x + 1, along.top - 1});
+                look::Fill(dc, r, COLOR_BTNTEXT);
+            }
+        };
+        tick(s.m_min, 4);
+        tick(s.m_max, 4);
+        if (style & TBS_AUTOTICKS)
+            for (LONG v = s.m_min + std::max<LONG>(s.m_ticFrequency, 1); v < s.m_max; v += std::max<LONG>(s.m_ticFrequency, 1))
+                tick(v, 3);
+        for (LONG v : s.m_tics)
+            if (v > s.m_min && v < s.m_max) tick(v, 3);
+    }
+    if (!(style & TBS_NOTHUMB)) {
+        RECT face = thumb;
+        DrawEdge(dc, &face, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+        if (s.m_dragging || !enabled) {
+            // Pressed or disabled: the face shows a grey grain.
+            for (LONG y = face.top; y < face.bottom; ++y)
+                for (LONG x = face.left + (y & 1); x < face.right; x += 2) SetPixel(dc, x, y, GetSysColor(COLOR_BTNHIGHLIGHT));
+        }
+    }
+    if (s.m_focused) look::FocusFrame(dc, client);
+}
 
 void Scroll(HWND hwnd, WORD code, LONG pos = 0) {
     HWND parent = GetParent(hwnd);
@@ -82,6 +131,7 @@ LRESULT TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             PaintWith(hwnd, [&](HDC dc) { PaintTrackbar(hwnd, dc, s); });
             return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_LBUTTONDOWN: {
             SetFocus(hwnd);

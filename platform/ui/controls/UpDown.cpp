@@ -9,6 +9,7 @@
 
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
@@ -27,8 +28,20 @@ struct UpDownState : WindowData {
 
 bool Horizontal(HWND hwnd) { return (StyleOf(hwnd) & UDS_HORZ) != 0; }
 
-// ---- Look: drawn by the drawing layer from the state alone.
-void PaintUpDown(HWND, HDC, const UpDownState&) {}
+// ---- Look: two arrow buttons, up over down (left beside right).
+void PaintUpDown(HWND hwnd, HDC dc, const UpDownState&) {
+    const bool enabled = IsWindowEnabled(hwnd);
+    RECT r = ClientRectOf(hwnd);
+    if (Horizontal(hwnd)) {
+        const LONG half = r.right / 2;
+        look::ArrowButton(dc, RECT{0, 0, half, r.bottom}, DFCS_SCROLLLEFT, false, enabled);
+        look::ArrowButton(dc, RECT{half, 0, r.right, r.bottom}, DFCS_SCROLLRIGHT, false, enabled);
+    } else {
+        const LONG half = r.bottom / 2;
+        look::ArrowButton(dc, RECT{0, 0, r.right, half}, DFCS_SCROLLUP, false, enabled);
+        look::ArrowButton(dc, RECT{0, half, r.right, r.bottom}, DFCS_SCROLLDOWN, false, enabled);
+    }
+}
 
 std::u16string Format(HWND hwnd, int value) {
     std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
@@ -153,6 +166,7 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             PaintWith(hwnd, [&](HDC dc) { PaintUpDown(hwnd, dc, s); });
             return 0;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_LBUTTONDOWN: {
             // The upper (or right) half is "up".

@@ -299,15 +299,21 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
                 qm::gdi::Shrink(r, sides);
             }
         } else {
+            // Soft edges (push buttons) swap the top-left colours of the two rings.
+            const bool soft = (flags & BF_SOFT) != 0;
             if (edge & BDR_RAISEDOUTER)
-                qm::gdi::Frame3d(cr, r, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW), sides);
+                qm::gdi::Frame3d(cr, r, GetSysColor(soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW),
+                                 sides);
             else if (edge & BDR_SUNKENOUTER)
-                qm::gdi::Frame3d(cr, r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT), sides);
+                qm::gdi::Frame3d(cr, r, GetSysColor(soft ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT),
+                                 sides);
             if (edge & BDR_OUTER) qm::gdi::Shrink(r, sides);
             if (edge & BDR_RAISEDINNER)
-                qm::gdi::Frame3d(cr, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW), sides);
+                qm::gdi::Frame3d(cr, r, GetSysColor(soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW),
+                                 sides);
             else if (edge & BDR_SUNKENINNER)
-                qm::gdi::Frame3d(cr, r, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT), sides);
+                qm::gdi::Frame3d(cr, r, GetSysColor(soft ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT),
+                                 sides);
             if (edge & BDR_INNER) qm::gdi::Shrink(r, sides);
         }
         if (flags & BF_MIDDLE) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 
 namespace qm::test {
@@ -70,6 +71,24 @@ RECT PaintedWindow::InkBox(const RECT& area, COLORREF background) const {
                 box.bottom = std::max<LONG>(box.bottom, y + 1);
             }
     return box;
+}
+
+int CountColour(HWND hwnd, const RECT& area, COLORREF color, int tolerance) {
+    auto near = [&](COLORREF c) {
+        return std::abs(GetRValue(c) - GetRValue(color)) <= tolerance &&
+               std::abs(GetGValue(c) - GetGValue(color)) <= tolerance &&
+               std::abs(GetBValue(c) - GetBValue(color)) <= tolerance;
+    };
+    int n = 0;
+    for (LONG y = area.top; y < area.bottom; ++y)
+        for (LONG x = area.left; x < area.right; ++x) n += near(gdi::SurfacePixel(hwnd, x, y));
+    return n;
+}
+
+int CountColour(HWND hwnd, COLORREF color, int tolerance) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return CountColour(hwnd, client, color, tolerance);
 }
 
 std::string ArtifactPath(const std::string& name) {

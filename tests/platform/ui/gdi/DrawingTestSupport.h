@@ -38,6 +38,12 @@ private:
     DrawFunction m_draw;
 };
 
+// How many pixels of a window's client area inside `area` have that colour,
+// each channel within `tolerance` of it (anti-aliased text seldom reaches
+// its full colour).
+int CountColour(HWND hwnd, const RECT& area, COLORREF color, int tolerance = 0);
+int CountColour(HWND hwnd, COLORREF color, int tolerance = 0);  // the whole client area
+
 // Where drawing tests leave PNG files for a person to look at.
 std::string ArtifactPath(const std::string& name);
 

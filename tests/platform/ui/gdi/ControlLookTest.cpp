@@ -1,0 +1,128 @@
+// The classic look of the controls: the sample dialog captured in English and
+// Japanese for a person to look at, and pixel probes of the states that
+// carry meaning (disabled, checked, default, selected).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/platform/ui/SampleDialog.h"
+#include "tests/platform/ui/gdi/DrawingTestSupport.h"
+
+namespace qm::test {
+namespace {
+
+RECT ClientOf(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+constexpr int kInk = 40;  // how far an anti-aliased stroke may stray from its colour
+
+// The sample dialog, modeless, with its controls in states worth seeing.
+class Sample {
+public:
+    explicit Sample(bool japanese) {
+        m_hwnd = CreateDialogIndirectParamW(nullptr, &SampleTemplate(japanese), nullptr, &SampleProc, japanese ? 1 : 0);
+        CheckDlgButton(m_hwnd, kCheck, BST_CHECKED);
+        SendMessageW(Item(kList), LB_SETCURSEL, 1, 0);
+        SendMessageW(Item(kCombo), CB_SETCURSEL, 1, 0);
+        SendMessageW(Item(kTabs), TCM_SETCURSEL, 1, 0);
+        LVITEMW state{};
+        state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(Item(kTable), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+        SendMessageW(Item(kSlider), TBM_SETPOS, TRUE, 4);
+        SendMessageW(Item(kProgress), PBM_SETPOS, 60, 0);
+        SendMessageW(Item(kSpin), UDM_SETPOS32, 0, 4);
+        SetDlgItemTextW(m_hwnd, kNumber, u"1250");
+        SetFocus(Item(kNumber));
+        SendMessageW(Item(kNumber), EM_SETSEL, 1, 3);
+    }
+    ~Sample() { DestroyWindow(m_hwnd); }
+    HWND Hwnd() const { return m_hwnd; }
+    HWND Item(int id) const { return GetDlgItem(m_hwnd, id); }
+
+private:
+    HWND m_hwnd = nullptr;
+};
+
+TEST(ControlLookTest, SampleDialogIsCapturedInEnglishAndJapanese) {
+    for (bool japanese : {false, true}) {
+        Sample sample(japanese);
+        ASSERT_NE(sample.Hwnd(), nullptr);
+        const std::string path = ArtifactPath(japanese ? "sample-dialog-ja.png" : "sample-dialog-en.png");
+        ASSERT_TRUE(gdi::CaptureWindowToPng(sample.Hwnd(), path.c_str())) << path;
+        RECT client = ClientOf(sample.Hwnd());
+        EXPECT_EQ(client.right, 525) << "300 dialog units across";
+        EXPECT_EQ(gdi::SurfacePixel(sample.Hwnd(), 1, 1), GetSysColor(COLOR_BTNFACE));
+
+        // Every control left ink of its own.
+        for (int id : std::initializer_list<int>{kFrame, kLabel, kNumber, kApply, kCheck, kRadio1, kList, kCombo, kTable, kTabs, kSlider, kCount,
+                       kSpin, kProgress, kSave, IDOK, IDCANCEL, kReset, kIcon}) {
+            HWND control = sample.Item(id);
+            RECT area = ClientOf(control);
+            EXPECT_LT(CountColour(control, GetSysColor(COLOR_BTNFACE)), area.right * area.bottom)
+                << "control " << id << (japanese ? " (ja)" : " (en)");
+        }
+        // Selected items show the highlight: the list box and the focused edit's selection.
+        for (int id : std::initializer_list<int>{kList, kNumber})
+            EXPECT_GT(CountColour(sample.Item(id), GetSysColor(COLOR_HIGHLIGHT)), 20) << "selection in control " << id;
+        // The progress bar is filled about 60% with the highlight colour.
+        HWND progress = sample.Item(kProgress);
+        RECT bar = ClientOf(progress);
+        const COLORREF blue = GetSysColor(COLOR_HIGHLIGHT);
+        EXPECT_GT(CountColour(progress, RECT{bar.right * 45 / 100, 0, bar.right * 55 / 100, bar.bottom}, blue), 0);
+        EXPECT_EQ(CountColour(progress, RECT{bar.right * 65 / 100, 0, bar.right, bar.bottom}, blue), 0);
+    }
+}
+
+TEST(ControlLookTest, DisabledButtonTextIsGreyAndEnabledTextBlack) {
+    Sample sample(false);
+    ASSERT_TRUE(gdi::CaptureWindowToPng(sample.Hwnd(), ArtifactPath("sample-dialog-states.png").c_str()));
+    HWND reset = sample.Item(kReset), cancel = sample.Item(IDCANCEL);
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT), black = RGB(0, 0, 0);
+    // Inside the face, away from the edges.
+    RECT face = ClientOf(reset);
+    InflateRect(&face, -3, -3);
+    EXPECT_GT(CountColour(reset, face, grey, kInk), 10) << "disabled text in grey";
+    EXPECT_EQ(CountColour(reset, face, black, kInk), 0) << "no black text on a disabled button";
+    EXPECT_GT(CountColour(reset, face, GetSysColor(COLOR_BTNHIGHLIGHT), kInk), 5) << "the embossed highlight";
+    face = ClientOf(cancel);
+    InflateRect(&face, -3, -3);
+    EXPECT_GT(CountColour(cancel, face, black, kInk), 10) << "enabled text in black";
+    EXPECT_EQ(CountColour(cancel, face, GetSysColor(COLOR_BTNHIGHLIGHT), kInk), 0) << "no embossing";
+
+    EnableWindow(cancel, FALSE);
+    ASSERT_TRUE(gdi::CaptureWindowToPng(sample.Hwnd(), ArtifactPath("sample-dialog-states.png").c_str()));
+    EXPECT_EQ(CountColour(cancel, face, black, kInk), 0) << "disabling repaints the text grey";
+    EXPECT_GT(CountColour(cancel, face, grey, kInk), 10);
+}
+
+TEST(ControlLookTest, MarksFramesAndFocusFollowTheState) {
+    Sample sample(false);
+    gdi::CaptureWindowToPng(sample.Hwnd(), ArtifactPath("sample-dialog-states.png").c_str());
+    // The default button's black frame; a plain button's white top edge.
+    HWND ok = sample.Item(IDOK), save = sample.Item(kSave);
+    const LONG middle = ClientOf(ok).bottom / 2;
+    EXPECT_EQ(gdi::SurfacePixel(ok, 0, middle), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(gdi::SurfacePixel(save, 0, middle), GetSysColor(COLOR_BTNHIGHLIGHT));
+
+    // A check mark inside the checked box only; the radio's dot likewise.
+    HWND lamp = sample.Item(kCheck), manual = sample.Item(kRadio1), automatic = sample.Item(kRadio2);
+    RECT mark{0, 0, 13, ClientOf(lamp).bottom};
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_GT(CountColour(lamp, mark, ink), 5);
+    EXPECT_GT(CountColour(manual, mark, ink), 2);
+    EXPECT_EQ(CountColour(automatic, mark, ink), 0);
+    CheckDlgButton(sample.Hwnd(), kCheck, BST_UNCHECKED);
+    gdi::CaptureWindowToPng(sample.Hwnd(), ArtifactPath("sample-dialog-states.png").c_str());
+    EXPECT_EQ(CountColour(lamp, mark, ink), 0) << "unchecking repaints the box empty";
+
+    // The pressed look: the button's top-left edge turns dark.
+    SendMessageW(save, BM_SETSTATE, TRUE, 0);
+    gdi::CaptureWindowToPng(sample.Hwnd(), ArtifactPath("sample-dialog-states.png").c_str());
+    EXPECT_NE(gdi::SurfacePixel(save, 0, middle), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+}  // namespace
+}  // namespace qm::test
