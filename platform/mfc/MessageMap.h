@@ -88,6 +88,26 @@ protected:                                           \
     {WM_SYSCOMMAND, 0, 0, 0, QM_AFX_HANDLER(QM_AFX_THIS(target)->OnSysCommand(static_cast<UINT>(wParam), lParam); return true;)},
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, 0, QM_AFX_HANDLER(result = reinterpret_cast<LRESULT>(QM_AFX_THIS(target)->OnQueryDragIcon()); return true;)},
+// Every WM_CTLCOLOR* message: HBRUSH OnCtlColor(CDC*, CWnd*, UINT kind), the
+// kind being CTLCOLOR_MSGBOX ... CTLCOLOR_STATIC.
+#define QM_AFX_CTLCOLOR(msg)                                                                                   \
+    {msg, 0, 0, 0,                                                                                             \
+     QM_AFX_HANDLER(result = reinterpret_cast<LRESULT>(QM_AFX_THIS(target)->OnCtlColor(                       \
+                        CDC::FromHandle(reinterpret_cast<HDC>(wParam)), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), \
+                        message - WM_CTLCOLORMSGBOX));                                                         \
+                    return true;)},
+#define ON_WM_CTLCOLOR()                                                                                     \
+    QM_AFX_CTLCOLOR(WM_CTLCOLORMSGBOX) QM_AFX_CTLCOLOR(WM_CTLCOLOREDIT) QM_AFX_CTLCOLOR(WM_CTLCOLORLISTBOX) \
+    QM_AFX_CTLCOLOR(WM_CTLCOLORBTN) QM_AFX_CTLCOLOR(WM_CTLCOLORDLG) QM_AFX_CTLCOLOR(WM_CTLCOLORSCROLLBAR)  \
+    QM_AFX_CTLCOLOR(WM_CTLCOLORSTATIC)
+inline constexpr UINT CTLCOLOR_MSGBOX = 0;
+inline constexpr UINT CTLCOLOR_EDIT = 1;
+inline constexpr UINT CTLCOLOR_LISTBOX = 2;
+inline constexpr UINT CTLCOLOR_BTN = 3;
+inline constexpr UINT CTLCOLOR_DLG = 4;
+inline constexpr UINT CTLCOLOR_SCROLLBAR = 5;
+inline constexpr UINT CTLCOLOR_STATIC = 6;
+
 #define QM_AFX_SCROLL(msg, fn)                                                                                 \
     {msg, 0, 0, 0, QM_AFX_HANDLER(QM_AFX_THIS(target)->fn(LOWORD(wParam), static_cast<UINT>(static_cast<SHORT>(HIWORD(wParam))), \
                                                          CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); return true;)},

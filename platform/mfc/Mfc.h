@@ -1,9 +1,13 @@
 #pragma once
 // The MFC shapes in one include.
 #include "platform/mfc/ControlClasses.h"
+#include "platform/mfc/DC.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/FileDialog.h"
+#include "platform/mfc/GdiObject.h"
+#include "platform/mfc/Geometry.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/MessageMap.h"
 #include "platform/mfc/String.h"
 #include "platform/mfc/StringArray.h"

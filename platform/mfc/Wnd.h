@@ -10,6 +10,8 @@
 // previous procedure (DefWindowProc).
 #include <string>
 
+#include "platform/mfc/DC.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/MessageMap.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/mfc/String.h"
@@ -97,6 +99,14 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) { return ::SetTimer(m_hWnd, id, elapse, proc); }
     BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
     CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+    // A window DC, to give back with ReleaseDC.
+    CDC* GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+    int ReleaseDC(CDC* dc) { return dc ? ::ReleaseDC(m_hWnd, dc->Detach()) : 0; }
+    // The window's system menu (temporary object); null after a revert.
+    CMenu* GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
+    HICON SetIcon(HICON icon, BOOL big) {
+        return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_SETICON, big ? 1 : 0, reinterpret_cast<LPARAM>(icon)));
+    }
 
     static const CWnd wndTop;
     static const CWnd wndBottom;
@@ -114,6 +124,9 @@ protected:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     // A child's notification offered to the child first; TRUE when consumed.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // The default colours of a control (ON_WM_CTLCOLOR handlers call it for
+    // what they leave alone).
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
     static BOOL ReflectLastMsg(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // The window's procedure before this object took it over.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);

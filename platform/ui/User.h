@@ -1,6 +1,7 @@
 #pragma once
 // Everything of the window core in one include.
 #include "platform/ui/Focus.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Timers.h"

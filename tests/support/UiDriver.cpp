@@ -308,6 +308,29 @@ bool UiDriver::Close(HWND hwnd) {
     return Pump();
 }
 
+bool UiDriver::ChooseSystemMenuItem(HWND hwnd, const std::u16string& text) {
+    if (!qm::ui::input::TakesInput(hwnd)) {
+        ADD_FAILURE() << "system menu refused: \"" << Narrow(Text(hwnd)) << "\" is hidden or disabled";
+        return false;
+    }
+    HMENU menu = GetSystemMenu(hwnd, FALSE);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        WCHAR buffer[256];
+        if (GetMenuStringW(menu, static_cast<UINT>(i), buffer, 256, MF_BYPOSITION) <= 0) continue;
+        std::u16string shown(buffer);
+        std::erase(shown, u'&');
+        if (shown.rfind(text, 0) != 0) continue;
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) {
+            ADD_FAILURE() << "system menu item is disabled: " << Narrow(shown);
+            return false;
+        }
+        PostMessageW(hwnd, WM_SYSCOMMAND, GetMenuItemID(menu, i), 0);
+        return Pump();
+    }
+    ADD_FAILURE() << "no system menu item: " << Narrow(text);
+    return false;
+}
+
 void UiDriver::ExpectMessageBox(std::u16string textPart, int answer) {
     m_boxAnswers.push_back(BoxAnswer{std::move(textPart), answer});
 }

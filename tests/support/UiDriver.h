@@ -59,6 +59,9 @@ public:
     bool Spin(HWND upDown, int delta);
     // The close box (WM_SYSCOMMAND SC_CLOSE).
     bool Close(HWND hwnd);
+    // Opens the window's system menu and chooses the item whose text (without
+    // its '&') starts with `text`.
+    bool ChooseSystemMenuItem(HWND hwnd, const std::u16string& text);
 
     bool Pump();
 
