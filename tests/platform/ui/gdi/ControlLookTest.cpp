@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/base/Module.h"
+#include "platform/base/Resources.h"
 #include "tests/platform/ui/SampleDialog.h"
 #include "tests/platform/ui/gdi/DrawingTestSupport.h"
 
@@ -122,6 +124,55 @@ TEST(ControlLookTest, MarksFramesAndFocusFollowTheState) {
     SendMessageW(save, BM_SETSTATE, TRUE, 0);
     gdi::CaptureWindowToPng(sample.Hwnd(), ArtifactPath("sample-dialog-states.png").c_str());
     EXPECT_NE(gdi::SurfacePixel(save, 0, middle), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+// A 2 x 2 24-bit picture: blue, green over red, white (rows bottom-up).
+const BYTE kPicture[] = {
+    'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+    40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 255, 255, 255, 255, 0, 0,
+    255, 0, 0, 0, 255, 0, 0, 0,
+};
+const qm::res::ImageResource kPictures[] = {
+    {300, qm::res::ImageKind::Bitmap, {kPicture, sizeof(kPicture)}},
+    {301, qm::res::ImageKind::Icon, {kPicture, sizeof(kPicture)}},
+};
+const qm::res::DialogItem kPictureItems[] = {
+    {10, WC_STATIC, MAKEINTRESOURCEW(300), SS_BITMAP | WS_VISIBLE, 0, 0, 0, 20, 20},
+    {11, WC_STATIC, MAKEINTRESOURCEW(301), SS_ICON | WS_VISIBLE, 0, 30, 0, 20, 20},
+    {12, WC_STATIC, MAKEINTRESOURCEW(399), SS_BITMAP | WS_VISIBLE, 0, 60, 0, 20, 20},
+};
+const qm::res::DialogTemplate kPictureDialog{310, 0x0409, WS_POPUP | WS_VISIBLE, 0, 0, 0, 90, 30, nullptr, 9, nullptr,
+                                             kPictureItems};
+const qm::res::ModuleResources kPictureResources = {{}, {}, nullptr, {}, kPictures};
+
+TEST(ControlLookTest, PicturesLoadByResourceId) {
+    const qm::res::Registration registration(&kPictureResources);
+    EXPECT_NE(LoadBitmapW(nullptr, MAKEINTRESOURCEW(300)), nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(301)), nullptr) << "an icon is no bitmap";
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(399)), nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, u"NAMED"), nullptr) << "resources are named by number only";
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(301)), nullptr) << "no instance: the standard icons only";
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(301));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP size{};
+    GetObjectW(info.hbmColor, sizeof(size), &size);
+    EXPECT_EQ(size.bmWidth, 2);
+    DeleteObject(info.hbmColor);
+
+    // Statics named by resource id in a template show their pictures at their origin.
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &kPictureDialog, nullptr, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(gdi::CaptureWindowToPng(dialog, ArtifactPath("resource-pictures.png").c_str()));
+    HWND bitmap = GetDlgItem(dialog, 10), iconStatic = GetDlgItem(dialog, 11), missing = GetDlgItem(dialog, 12);
+    EXPECT_EQ(gdi::SurfacePixel(bitmap, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(gdi::SurfacePixel(bitmap, 1, 1), RGB(255, 255, 255));
+    EXPECT_NE(SendMessageW(bitmap, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_EQ(gdi::SurfacePixel(iconStatic, 1, 0), RGB(0, 255, 0));
+    EXPECT_EQ(SendMessageW(missing, STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "a missing picture leaves the static empty";
+    DestroyWindow(dialog);
 }
 
 }  // namespace
