@@ -9,7 +9,18 @@
 
 #include "platform/atl/ComPtr.h"
 #include "platform/xml/XmlDom.h"
+#include "platform/ui/UiTypes.h"
 #include "setupcontrol/core/SetupData.h"
+
+// The progress message an exchange posts to its owner: wParam the phase,
+// lParam the percentage.
+inline constexpr UINT WM_USER_PROGRESS = 0x0400 + 10;
+inline constexpr WPARAM kProgressReceive = 0x300;
+inline constexpr WPARAM kProgressSend = 0x301;
+// Error ids of the exchange steps.
+inline constexpr int kSetupReceiveError = 826;    // "Receive error."
+inline constexpr int kSetupSdkAccessError = 828;  // "SDK access error."
+inline constexpr int kSetupSendError = 830;       // "Send error."
 
 class CDataControl : public CSetupData {
 public:
@@ -26,6 +37,34 @@ public:
 
     CComPtr<IXMLDOMDocument> m_pXmlDocument;
     int m_nErrorId;
+
+    // The exchange with the microscope.
+    // A copy of `source`: its record and its four state members; the log tag
+    // stays. Set m_hWndOwner afterwards for progress messages.
+    explicit CDataControl(const CSetupData& source);
+
+    // Commands the SDK has no member for, as text: a read's answer without
+    // its kind letter and code, and a write.
+    BOOL ReceiveDeviceCommand(const WCHAR* command, std::u16string& reply);
+    BOOL SendDeviceCommand(const WCHAR* command);
+    // Whether the SDK passes the controller's commit commands on (types 4 to 7).
+    BOOL SendEnableDEC(int value);
+
+    BOOL ReceiveDeviceSystem();
+    BOOL ReceiveDeviceCompose();
+    BOOL ReceiveDeviceLamp();
+    BOOL ReceiveDevicePassword();
+    BOOL SendDeviceSystem();
+    BOOL SendDeviceCompose();
+    BOOL SendDeviceLamp();
+    BOOL SendDevicePassword();
+
+    // Posts WM_USER_PROGRESS with the phase and percentage to the owner, if any.
+    void PostProgress(WPARAM phase, int percent);
+
+    HWND m_hWndOwner = nullptr;
+    HRESULT m_hResult = 0;
+    int m_nPercent = 0;
 
 private:
     using Attributes = std::vector<std::pair<std::u16string, std::u16string>>;

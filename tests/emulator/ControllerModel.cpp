@@ -32,7 +32,9 @@ std::span<const ControllerModel::Row> ControllerModel::Rows() {
         {"rVER", &ControllerModel::ReadVersion},
         {"rPWB", &ControllerModel::ReadPassword},
         {"cPWA", &ControllerModel::Done},
-        {"cCSA", &ControllerModel::Done},
+        {"cCSA", &ControllerModel::StoreCompositionSetting},
+        {"rNMR", &ControllerModel::ReadSystemName},
+        {"cNMS", &ControllerModel::StoreSystemName},
         {"cJIS", &ControllerModel::Done},
         {"cISD", &ControllerModel::Done},
         {"cDEF", &ControllerModel::Done},
@@ -40,7 +42,7 @@ std::span<const ControllerModel::Row> ControllerModel::Rows() {
         {"cUPD", &ControllerModel::Done},
         {"cOIS", &ControllerModel::Done},
         {"cGAF", &ControllerModel::Done},
-        {"cLRJ", &ControllerModel::Done},
+        {"cLRJ", &ControllerModel::StoreLampKinds},
         {"rORN", &ControllerModel::ReadTableSize},
         {"rOMN", &ControllerModel::ReadTableSize},
         {"rVMN", &ControllerModel::ReadTableSize},
@@ -126,6 +128,10 @@ std::vector<std::string> ControllerModel::ReadAccessory(std::string_view command
     char digit = position >= 0 && static_cast<std::size_t>(position) < m_accessoryString.size()
                      ? m_accessoryString[position]
                      : '0';
+    // "rCSB" reports the composition setting where one was made.
+    if (auto setting = m_compositionSettings.find(n[0]);
+        command.substr(0, kHeadLength) == "rCSB" && setting != m_compositionSettings.end())
+        digit = setting->second;
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(n) + ":" + digit)};
 }
 
@@ -139,6 +145,7 @@ std::vector<std::string> ControllerModel::ReadAccessoryRange(std::string_view co
 }
 
 std::vector<std::string> ControllerModel::ReadLampKinds(std::string_view command) {
+    if (!m_lampKinds.empty()) return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), m_lampKinds)};
     std::string kinds;
     for (std::size_t position : {1u, 2u})
         kinds += position < m_accessoryString.size() && IsLampKind(m_accessoryString[position]) ? '1' : '0';
@@ -212,6 +219,40 @@ std::vector<std::string> ControllerModel::Done(std::string_view command) {
         std::string_view arguments = ArgumentsOf(command);
         m_password = arguments.substr(0, 1) == "1" ? std::string(arguments.substr(1)) : std::string();
     }
+    return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+}
+
+std::vector<std::string> ControllerModel::ReadSystemName(std::string_view command) {
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(Selector(command)) + ":" + m_systemName)};
+}
+
+// The three writes below keep what a well-formed command sets and, like
+// every other write here, acknowledge any other form.
+
+// "cNMS<unit>:<name>"
+std::vector<std::string> ControllerModel::StoreSystemName(std::string_view command) {
+    std::string_view arguments = ArgumentsOf(command);
+    if (arguments.size() >= 2 && arguments[1] == ':') m_systemName = std::string(arguments.substr(2));
+    return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+}
+
+// "cCSA<position>:<digit>": 0 gives the position back to the detection.
+std::vector<std::string> ControllerModel::StoreCompositionSetting(std::string_view command) {
+    std::string_view arguments = ArgumentsOf(command);
+    if (arguments.size() == 3 && arguments[1] == ':' && arguments[2] >= '0' && arguments[2] <= '9') {
+        if (arguments[2] == '0')
+            m_compositionSettings.erase(arguments[0]);
+        else
+            m_compositionSettings[arguments[0]] = arguments[2];
+    }
+    return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+}
+
+// "cLRJ<reflected><transmitted>", each 0 (halogen) or 1 (LED).
+std::vector<std::string> ControllerModel::StoreLampKinds(std::string_view command) {
+    std::string_view arguments = ArgumentsOf(command);
+    if (arguments.size() == 2 && arguments.find_first_not_of("01") == std::string_view::npos)
+        m_lampKinds = std::string(arguments);
     return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
 }
 

@@ -72,6 +72,10 @@ private:
     std::vector<std::string> ReadTableSize(std::string_view command);
     std::vector<std::string> ReadTableEntry(std::string_view command);
     std::vector<std::string> Done(std::string_view command);
+    std::vector<std::string> ReadSystemName(std::string_view command);
+    std::vector<std::string> StoreSystemName(std::string_view command);
+    std::vector<std::string> StoreCompositionSetting(std::string_view command);
+    std::vector<std::string> StoreLampKinds(std::string_view command);
     std::vector<std::string> Relay(std::string_view command);
     // A unit's present value, as a preset "adjust" stores it.
     std::string PresentValue(int unit, bool user) const;
@@ -79,6 +83,12 @@ private:
     int m_controllerType;
     std::string m_accessoryString;
     std::string m_password;
+    std::string m_systemName;
+    // Composition settings by "cCSA" position digit; a position without one
+    // reports what the controller detects.
+    std::map<char, char> m_compositionSettings;
+    // The two lamp-kind digits "cLRJ" set; empty while none was set.
+    std::string m_lampKinds;
     std::string m_versionText = "V1.00";
     std::map<int, std::unique_ptr<ControllerModel>> m_units;
     FocusModel m_focus;

@@ -13,8 +13,10 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "outside/QelParam2/QelParam2Interfaces.h"
+#include "platform/base/CodePage.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
+#include "setupcontrol/core/QMSetupApp.h"
 
 namespace qm::test {
 
@@ -59,6 +61,13 @@ struct FakeMicroscope {
     std::vector<std::string> nulls;
     // Every call made, by name.
     std::vector<std::string> calls;
+    // The controller's text commands: answers of reads by command (a read
+    // without one gives no string), and every command sent, reads included.
+    std::map<std::u16string, std::u16string> answers;
+    std::vector<std::u16string> commands;
+    LONG isSimulation = 0;
+    // "SET_ENABLE_DEC:" values given to the device.
+    std::vector<LONG> enableDec;
 
     HRESULT Call(const std::string& name) {
         calls.push_back(name);
@@ -486,6 +495,15 @@ public:
         if (SUCCEEDED(hr)) *pVal = m_scope->type;
         return hr;
     }
+    HRESULT STDMETHODCALLTYPE get_IsSimulation(LONG* pVal) override {
+        return GiveLong(m_scope, "Device.IsSimulation", m_scope->isSimulation, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE SendLongData(BSTR, BSTR strCommand, LONG lArgument) override {
+        HRESULT hr = m_scope->Call("Device.SendLongData");
+        if (SUCCEEDED(hr) && strCommand != nullptr && std::u16string(strCommand) == u"SET_ENABLE_DEC:")
+            m_scope->enableDec.push_back(lArgument);
+        return hr;
+    }
 };
 
 class FakeRootStubs : public FakeObject<IOrvekQm, IOrvekQm1, IDeviceClient> {
@@ -522,9 +540,33 @@ public:
     HRESULT STDMETHODCALLTYPE get_ZDrive(IZDrive** pVal) override {
         return HandOut<FakeZDrive>(m_scope, "ZDrive", pVal, "ZDrive", &FakeMicroscope::focus);
     }
+    HRESULT STDMETHODCALLTYPE GetData2(BSTR strCommand, BSTR* pVal) override {
+        if (pVal == nullptr) return E_POINTER;
+        std::u16string command = strCommand ? strCommand : u"";
+        m_scope->commands.push_back(command);
+        HRESULT hr = m_scope->Call("GetData2:" + qm::ToUtf8(command));
+        if (FAILED(hr)) return hr;
+        auto answer = m_scope->answers.find(command);
+        if (answer != m_scope->answers.end()) *pVal = SysAllocString(answer->second.c_str());
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SendData(BSTR strCommand) override {
+        std::u16string command = strCommand ? strCommand : u"";
+        m_scope->commands.push_back(command);
+        return m_scope->Call("SendData:" + qm::ToUtf8(command));
+    }
 };
 
 #undef QM_FAKE_SDK_STUB
 #pragma GCC diagnostic pop
+
+// Hands the application object a fake root and device for `scope`, or
+// takes them back (with a null scope).
+inline void ConnectFake(const FakeScope& scope) {
+    if (theApp.m_pOrvekQm) theApp.m_pOrvekQm->Release();
+    if (theApp.m_pDevice) theApp.m_pDevice->Release();
+    theApp.m_pOrvekQm = scope ? new FakeRoot(scope) : nullptr;
+    theApp.m_pDevice = scope ? new FakeDevice(scope) : nullptr;
+}
 
 }  // namespace qm::test

@@ -8,24 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "SDK/core/OrvekQmGuids.h"
-#include "SDK/core/OrvekQmInterfaces.h"
-#include "platform/atl/Atl.h"
-#include "platform/base/Directories.h"
-#include "platform/base/Format.h"
-#include "platform/base/KnownFolders.h"
-#include "platform/base/Module.h"
-#include "platform/base/PrivateProfile.h"
 #include "setupcontrol/core/InfoControl.h"
 #include "setupcontrol/core/QMSetupApp.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/emulator/ModelDataTables.h"
+#include "tests/setupcontrol/core/SdkSession.h"
 
 namespace qm::test {
 namespace {
@@ -34,39 +23,13 @@ bool ClassNotBuilt(HRESULT hr) {
     return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE;
 }
 
-void WriteSimulatorType(int type) {
-    WCHAR appData[MAX_PATH] = {};
-    ASSERT_GE(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData), 0);
-    std::u16string folder = std::u16string(appData) + u"\\Orvek\\QM";
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    std::u16string file = folder + u"\\OrvekQM.ini";
-    ASSERT_TRUE(WritePrivateProfileStringW(u"SIMULATION", u"DEVICE", qm::Format(u"%d", type).c_str(), file.c_str()));
-}
-
 // What a load finds on the SDK's current device; fails the test on what
 // the block must hold, reports what the SDK cannot give yet.
 void LoadAndCheck(int expectedType, bool simulator) {
-    HMODULE module = LoadLibraryA("OrvekQm");
-    ASSERT_NE(module, nullptr);
-    auto registerServer = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    SdkSession session;
+    session.Start(simulator);
+    if (testing::Test::HasFatalFailure()) return;
     {
-        CComPtr<IOrvekQm> root;
-        HRESULT created = CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm,
-                                           reinterpret_cast<void**>(&root));
-        ASSERT_EQ(created, S_OK);
-        CComPtr<IOrvekQmDevice> device;
-        ASSERT_EQ(root->get_Device(&device), S_OK);
-        LONG isSimulation = -1;
-        ASSERT_EQ(device->get_IsSimulation(&isSimulation), S_OK);
-        EXPECT_EQ(isSimulation, simulator ? 1 : 0);
-        ASSERT_EQ(device->Connect(), S_OK);
-        ASSERT_EQ(root->put_Device(device), S_OK);
-        theApp.m_pOrvekQm = root;
-        theApp.m_pDevice = device;
-
         CInfoControl info;
         ASSERT_TRUE(info.LoadSystem());
         EXPECT_EQ(info.m_nControllerType, expectedType);
@@ -105,28 +68,7 @@ void LoadAndCheck(int expectedType, bool simulator) {
         } else {
             EXPECT_EQ(info.m_nFocusValuePerUnit, 0);
         }
-        theApp.m_pOrvekQm = nullptr;
-        theApp.m_pDevice = nullptr;
-        device->Disconnect();
     }
-    CoUninitialize();
-}
-
-// Runs `body` in a forked process of its own, whose failures are its
-// exit status; its messages go to this test's output.
-template <class Body>
-void InChildProcess(Body body) {
-    std::fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        body();
-        std::fflush(nullptr);
-        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 class InfoControlSdkTest : public testing::TestWithParam<int> {};

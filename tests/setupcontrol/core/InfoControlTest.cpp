@@ -49,16 +49,10 @@ protected:
     }
     ~InfoControlTest() override { Disconnect(); }
 
-    static void Disconnect() {
-        if (theApp.m_pOrvekQm) theApp.m_pOrvekQm->Release();
-        if (theApp.m_pDevice) theApp.m_pDevice->Release();
-        theApp.m_pOrvekQm = nullptr;
-        theApp.m_pDevice = nullptr;
-    }
+    static void Disconnect() { ConnectFake(nullptr); }
     void Connect(const FakeScope& scope) {
         m_scope = scope;
-        theApp.m_pOrvekQm = new FakeRoot(scope);
-        theApp.m_pDevice = new FakeDevice(scope);
+        ConnectFake(scope);
     }
     // The log lines written since the test began.
     std::string NewLog() const { return ReadWindowsFile(theApp.m_Log.FilePath()).substr(m_logStart); }

@@ -1,0 +1,97 @@
+#pragma once
+// The SDK as a client of it meets it: its module loaded and registered, COM
+// initialised, the root object created by its class with its current device
+// connected and linked, and both handed to the application object for as
+// long as the session lasts. Forked processes give each session the module
+// state it needs (the simulator reads its type when the module loads).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "platform/atl/Atl.h"
+#include "platform/base/Directories.h"
+#include "platform/base/Format.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Module.h"
+#include "platform/base/PrivateProfile.h"
+#include "setupcontrol/core/QMSetupApp.h"
+
+namespace qm::test {
+
+// Runs `body` in a forked process of its own, whose failures are its exit
+// status; its messages go to this test's output.
+template <class Body>
+void InChildProcess(Body body) {
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        body();
+        std::fflush(nullptr);
+        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The controller type the simulator plays, as the simulator set-up tool writes it.
+inline void WriteSimulatorType(int type) {
+    WCHAR appData[MAX_PATH] = {};
+    ASSERT_GE(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData), 0);
+    std::u16string folder = std::u16string(appData) + u"\\Orvek\\QM";
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    std::u16string file = folder + u"\\OrvekQM.ini";
+    ASSERT_TRUE(WritePrivateProfileStringW(u"SIMULATION", u"DEVICE", qm::Format(u"%d", type).c_str(), file.c_str()));
+}
+
+class SdkSession {
+public:
+    SdkSession() = default;
+    SdkSession(const SdkSession&) = delete;
+    SdkSession& operator=(const SdkSession&) = delete;
+    ~SdkSession() {
+        theApp.m_pOrvekQm = nullptr;
+        theApp.m_pDevice = nullptr;
+        if (device) device->Disconnect();
+        device.Release();
+        root.Release();
+        if (m_comStarted) CoUninitialize();
+    }
+
+    // The current device must be the simulator or not, as `simulator` says.
+    void Start(bool simulator) {
+        HMODULE module = LoadLibraryA("OrvekQm");
+        ASSERT_NE(module, nullptr);
+        auto registerServer = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), S_OK);
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        m_comStarted = true;
+        ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)),
+                  S_OK);
+        ASSERT_EQ(root->get_Device(&device), S_OK);
+        LONG isSimulation = -1;
+        ASSERT_EQ(device->get_IsSimulation(&isSimulation), S_OK);
+        ASSERT_EQ(isSimulation, simulator ? 1 : 0);
+        ASSERT_EQ(device->Connect(), S_OK);
+        ASSERT_EQ(root->put_Device(device), S_OK);
+        theApp.m_pOrvekQm = root;
+        theApp.m_pDevice = device;
+    }
+
+    CComPtr<IOrvekQm> root;
+    CComPtr<IOrvekQmDevice> device;
+
+private:
+    bool m_comStarted = false;
+};
+
+}  // namespace qm::test
