@@ -107,13 +107,18 @@ int CSetupUtil::DecimalsForValue(double value, int stepsPerUnit) const {
     return decimals;
 }
 
+double CSetupUtil::ValueToSteps(double value, int stepsPerUnit) {
+    const double product = value * stepsPerUnit;
+    return std::trunc(product + (product < 0 ? -0.1 : 0.1));
+}
+
 double CSetupUtil::ClampToRange(double value, const ValueRange& range) const {
     if (range.nValuePerUnit == 0) {
         return value;
     }
     // Kept in double: an input far out of range ends at a limit, never in an
     // undefined conversion.
-    double steps = std::trunc(value * range.nValuePerUnit + 0.1);
+    double steps = ValueToSteps(value, range.nValuePerUnit);
     if (std::isnan(steps) || steps < range.nLower) {
         steps = range.nLower;
     }

@@ -28,9 +28,12 @@ public:
     int DecimalsForScale(int stepsPerUnit) const;
     // The decimals of the shortest exact display of x in steps of 1/n.
     int DecimalsForValue(double value, int stepsPerUnit) const;
-    // x as whole steps (truncated after adding 0.1 step), held within the
-    // range, back in display units. A range without a value per unit gives
-    // x unchanged.
+    // A display value as whole device steps: truncated after a tenth of a
+    // step is added away from zero, so that 12.3 is 123 steps and -12.3 is
+    // -123 (not -122) whatever the binary fraction.
+    static double ValueToSteps(double value, int stepsPerUnit);
+    // x as whole steps (ValueToSteps), held within the range, back in display
+    // units. A range without a value per unit gives x unchanged.
     double ClampToRange(double value, const ValueRange& range) const;
     // x when it is a standard magnification, else the nearest one (the
     // smaller on a tie).

@@ -87,6 +87,11 @@ TEST(SetupUtilTest, ClampToRangeTakesWholeStepsWithinTheRange) {
         {12.28, {0, 1000, 10}, 12.2},
         {0.5, {-2500, 2500, 1000}, 0.5},
         {-3, {-2500, 2500, 1000}, -2.5},
+        // Below zero the tenth of a step goes the other way: a negative value
+        // keeps its step instead of losing one on every pass.
+        {-1.25, {-2500, 2500, 1000}, -1.25},
+        {-12.3, {-1000, 1000, 10}, -12.3},
+        {-12.295, {-1000, 1000, 10}, -12.3},
         {1e300, {0, 1000, 10}, 100},
         {-1e300, {0, 1000, 10}, 0},
         {4.2, {0, 0, 0}, 4.2},  // no range loaded
