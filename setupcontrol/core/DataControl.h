@@ -50,12 +50,29 @@ public:
     // Whether the SDK passes the controller's commit commands on (types 4 to 7).
     BOOL SendEnableDEC(int value);
 
+    // The whole set-up, step by step; the first failing step ends it with
+    // its error. A read marks the record loaded only when every step
+    // succeeded, a send marks it sent only after the closing command.
+    BOOL ReceiveDevice();
+    BOOL SendDevice();
+
     BOOL ReceiveDeviceSystem();
     BOOL ReceiveDeviceCompose();
+    BOOL ReceiveDeviceNosepiece();
+    BOOL ReceiveDeviceFilter();
+    BOOL ReceiveDeviceInterlock();
+    BOOL ReceiveDeviceControl();
     BOOL ReceiveDeviceLamp();
     BOOL ReceiveDevicePassword();
+    // The reflected-light lamp's unit and range into the global set-up and
+    // device information block; failures are kept but the step goes on.
+    BOOL ReceiveDeviceEpiRange();
     BOOL SendDeviceSystem();
     BOOL SendDeviceCompose();
+    BOOL SendDeviceNosepiece();
+    BOOL SendDeviceFilter();
+    BOOL SendDeviceInterlock();
+    BOOL SendDeviceControl();
     BOOL SendDeviceLamp();
     BOOL SendDevicePassword();
 

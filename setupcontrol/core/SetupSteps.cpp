@@ -42,6 +42,22 @@ BOOL CSetupSteps::ItemOk(int step, int index, HRESULT hr, const void* result) {
     return Keep(hr);
 }
 
+BOOL CSetupSteps::PairOk(int step, int i, int j, HRESULT hr) {
+    if (!Failed(hr, &kSomething)) {
+        return TRUE;
+    }
+    theApp.m_Log.Print(u"++++ %s::%s()  error %d i=%d, j=%d, hr=%08lx \n", m_className, m_stepName, step, i, j, hr);
+    return Keep(hr);
+}
+
+BOOL CSetupSteps::Raised(HRESULT hr) {
+    if (SUCCEEDED(hr)) {
+        return TRUE;
+    }
+    theApp.m_Log.Print(u"++++ %s::%s()  _com_error hr=%08lx \n", m_className, m_stepName, hr);
+    return Keep(hr);
+}
+
 BOOL CSetupSteps::OutOfRange(int step) {
     theApp.m_Log.Print(u"++++ %s::%s()  error %d hr=%08lx \n", m_className, m_stepName, step, 0);
     return Keep(0);

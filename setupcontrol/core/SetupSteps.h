@@ -27,6 +27,11 @@ public:
     BOOL ItemGot(int step, int index, HRESULT hr, const CComPtr<T>& result) {
         return ItemOk(step, index, hr, static_cast<T*>(result));
     }
+    // The same inside two loops: "i=%d, j=%d, " before the result.
+    BOOL PairOk(int step, int i, int j, HRESULT hr);
+    // A call whose failure the step takes as a raised COM error: the
+    // "_com_error" line. TRUE for any success.
+    BOOL Raised(HRESULT hr);
     // A value the caller cannot hold: the error with result 0.
     BOOL OutOfRange(int step);
     // A failure with its own line: "<class>::<step>()  <text> ".

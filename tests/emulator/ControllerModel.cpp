@@ -43,6 +43,10 @@ std::span<const ControllerModel::Row> ControllerModel::Rows() {
         {"cOIS", &ControllerModel::Done},
         {"cGAF", &ControllerModel::Done},
         {"cLRJ", &ControllerModel::StoreLampKinds},
+        {"cWBS", &ControllerModel::StoreBuzzer},
+        {"rWBR", &ControllerModel::ReadBuzzer},
+        {"cWES", &ControllerModel::StoreSwitch},
+        {"rWER", &ControllerModel::ReadSwitch},
         {"rORN", &ControllerModel::ReadTableSize},
         {"rOMN", &ControllerModel::ReadTableSize},
         {"rVMN", &ControllerModel::ReadTableSize},
@@ -254,6 +258,32 @@ std::vector<std::string> ControllerModel::StoreLampKinds(std::string_view comman
     if (arguments.size() == 2 && arguments.find_first_not_of("01") == std::string_view::npos)
         m_lampKinds = std::string(arguments);
     return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+}
+
+// "cWBS<unit>:<on>"; "rWBR<unit>" answers "<unit>:<on>".
+std::vector<std::string> ControllerModel::StoreBuzzer(std::string_view command) {
+    std::string_view arguments = ArgumentsOf(command);
+    if (arguments.size() != 3 || arguments[1] != ':' || (arguments[2] != '0' && arguments[2] != '1'))
+        return Refuse(command, kParameterError);
+    m_buzzer = arguments[2];
+    return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+}
+
+std::vector<std::string> ControllerModel::ReadBuzzer(std::string_view command) {
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(Selector(command)) + ":" + m_buzzer)};
+}
+
+// "cWES<unit>:0<on>"; "rWER<unit>:0" answers "<unit>:0<on>".
+std::vector<std::string> ControllerModel::StoreSwitch(std::string_view command) {
+    std::string_view arguments = ArgumentsOf(command);
+    if (arguments.size() != 4 || arguments[1] != ':' || arguments[2] != '0' || (arguments[3] != '0' && arguments[3] != '1'))
+        return Refuse(command, kParameterError);
+    m_switch = arguments[3];
+    return {MakeReplyLine(ReplyKind::Done, CodeOf(command))};
+}
+
+std::vector<std::string> ControllerModel::ReadSwitch(std::string_view command) {
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), std::string(Selector(command)) + ":0" + m_switch)};
 }
 
 FocusDrive ControllerModel::FocusDriveType() const {

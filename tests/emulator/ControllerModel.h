@@ -76,6 +76,10 @@ private:
     std::vector<std::string> StoreSystemName(std::string_view command);
     std::vector<std::string> StoreCompositionSetting(std::string_view command);
     std::vector<std::string> StoreLampKinds(std::string_view command);
+    std::vector<std::string> StoreBuzzer(std::string_view command);
+    std::vector<std::string> ReadBuzzer(std::string_view command);
+    std::vector<std::string> StoreSwitch(std::string_view command);
+    std::vector<std::string> ReadSwitch(std::string_view command);
     std::vector<std::string> Relay(std::string_view command);
     // A unit's present value, as a preset "adjust" stores it.
     std::string PresentValue(int unit, bool user) const;
@@ -89,6 +93,9 @@ private:
     std::map<char, char> m_compositionSettings;
     // The two lamp-kind digits "cLRJ" set; empty while none was set.
     std::string m_lampKinds;
+    // The front switches and the buzzer: '1' enabled.
+    char m_switch = '1';
+    char m_buzzer = '1';
     std::string m_versionText = "V1.00";
     std::map<int, std::unique_ptr<ControllerModel>> m_units;
     FocusModel m_focus;

@@ -6,6 +6,8 @@
 // "ObjectiveModels.Item#2.Name").
 #include <atomic>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +70,33 @@ struct FakeMicroscope {
     LONG isSimulation = 0;
     // "SET_ENABLE_DEC:" values given to the device.
     std::vector<LONG> enableDec;
+
+    // What the exchange writes and reads back.
+    std::u16string systemName = u"QM SYSTEM";
+    std::u16string version = u"V1.00";
+    std::u16string password;
+    std::vector<LONG> objectiveCodes = {1, 2, 3, 4, 5, 6, 7};
+    std::vector<double> magnifications = {4, 10, 20, 40, 60, 100, 150};
+    std::vector<LONG> cubeCodes = {1, 2, 3, 4, 5, 6, 7, 8};
+    EnumNosepieceControl nosepieceControl = NosepieceControlNone;
+    // Presets by (accessory, observation mode, position), and per mode.
+    std::map<std::tuple<LONG, LONG, LONG>, double> memorized;
+    struct PresetModes {
+        LONG optional, interlock, position;
+    };
+    std::map<LONG, PresetModes> presetModes;
+    std::map<LONG, LONG> lampPresets;
+    std::map<LONG, LONG> interlockModes;
+    LONG epiDiaLampMode = EpiDiaEnable;
+    LONG initialMode = 0;
+    // The preset numbers of controller type 4 by (mode, position).
+    struct Presets4 {
+        LONG illuminant, aperture, filter;
+    };
+    std::map<std::pair<LONG, LONG>, Presets4> presets4;
+    std::map<std::pair<LONG, LONG>, LONG> isDefault;
+    EnumStatus switchOn = StatusTrue;
+    EnumStatus buzzerOn = StatusTrue;
 
     HRESULT Call(const std::string& name) {
         calls.push_back(name);
@@ -199,6 +228,29 @@ public:
     HRESULT STDMETHODCALLTYPE get__ValuePerUnit(LONG* pVal) override {
         return GiveLong(this->m_scope, m_name + "._ValuePerUnit", ((*this->m_scope).*m_range).perUnit, pVal);
     }
+    HRESULT STDMETHODCALLTYPE put__UpperLimit(LONG newVal) override {
+        HRESULT hr = this->m_scope->Call(m_name + "._UpperLimit=");
+        if (SUCCEEDED(hr)) ((*this->m_scope).*m_range).upper = newVal;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE put__LowerLimit(LONG newVal) override {
+        HRESULT hr = this->m_scope->Call(m_name + "._LowerLimit=");
+        if (SUCCEEDED(hr)) ((*this->m_scope).*m_range).lower = newVal;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE get_Unit(BSTR* pVal) override {
+        return GiveText(this->m_scope, m_name + ".Unit", qm::ToUtf16(m_name.substr(0, 3)), pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_IsMounted(VARIANT* pVal) override {
+        if (pVal == nullptr) return E_POINTER;
+        VariantInit(pVal);
+        HRESULT hr = this->m_scope->Call(m_name + ".IsMounted");
+        if (SUCCEEDED(hr)) {
+            pVal->vt = VT_I4;
+            pVal->lVal = 1;
+        }
+        return hr;
+    }
 
 protected:
     std::string m_name;
@@ -224,6 +276,12 @@ public:
     using FakeObject::FakeObject;
     QM_FAKE_SCOPE_ACCESSORY_STUBS
     QM_MEMBERS_IVolumeAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_IEpiApertureStop(QM_FAKE_SDK_STUB)
+};
+class FakeNDFilterStubs : public FakeObject<INDFilter, IScopeAccessory, IVolumeAccessory> {
+public:
+    using FakeObject::FakeObject;
+    QM_FAKE_SCOPE_ACCESSORY_STUBS
+    QM_MEMBERS_IVolumeAccessory(QM_FAKE_SDK_STUB) QM_MEMBERS_INDFilter(QM_FAKE_SDK_STUB)
 };
 class FakeDicStubs : public FakeObject<IDICPrism, IScopeAccessory, IVolumeAccessory> {
 public:
@@ -255,6 +313,7 @@ using FakeEpiLamp = FakeAccessory<FakeEpiLampStubs>;
 using FakeDiaLamp = FakeAccessory<FakeDiaLampStubs>;
 using FakeApertureStop = FakeAccessory<FakeApertureStubs>;
 using FakeZDrive = FakeAccessory<FakeZDriveStubs>;
+using FakeNDFilter = FakeAccessory<FakeNDFilterStubs>;
 
 class FakeDicPrism : public FakeAccessory<FakeDicStubs> {
 public:
@@ -271,6 +330,94 @@ public:
     }
 };
 
+// The element at one turret position: its code is the scope's entry.
+template <class I, class... Chain>
+class FakeTurretElementStubs : public FakeObject<I, Chain...> {
+public:
+    using FakeObject<I, Chain...>::FakeObject;
+    QM_MEMBERS__IDeviceLink(QM_FAKE_SDK_STUB) QM_MEMBERS__IElementBase(QM_FAKE_SDK_STUB)
+    QM_MEMBERS__IElement(QM_FAKE_SDK_STUB)
+};
+class FakeObjectiveStubs : public FakeTurretElementStubs<IObjective, _IElementBase, _IElement> {
+public:
+    using FakeTurretElementStubs::FakeTurretElementStubs;
+    QM_MEMBERS_IObjective(QM_FAKE_SDK_STUB)
+};
+class FakeFilterBlockStubs : public FakeTurretElementStubs<IFilterBlock, _IElementBase, _IElement> {
+public:
+    using FakeTurretElementStubs::FakeTurretElementStubs;
+    QM_MEMBERS_IFilterBlock(QM_FAKE_SDK_STUB)
+};
+
+template <class Stubs>
+class FakeTurretElement : public Stubs {
+public:
+    FakeTurretElement(FakeScope scope, std::string name, std::vector<LONG> FakeMicroscope::*codes, LONG position)
+        : Stubs(std::move(scope)), m_name(std::move(name)), m_codes(codes), m_position(position) {}
+    HRESULT STDMETHODCALLTYPE get_Code(LONG* pVal) override {
+        return GiveLong(this->m_scope, m_name + ".Code", Codes().at(m_position - 1), pVal);
+    }
+    HRESULT STDMETHODCALLTYPE put_Code(LONG newVal) override {
+        HRESULT hr = this->m_scope->Call(m_name + ".Code=");
+        if (SUCCEEDED(hr)) Codes().at(m_position - 1) = newVal;
+        return hr;
+    }
+
+protected:
+    std::vector<LONG>& Codes() { return (*this->m_scope).*m_codes; }
+    std::string m_name;
+    std::vector<LONG> FakeMicroscope::*m_codes;
+    LONG m_position;
+};
+class FakeObjective : public FakeTurretElement<FakeObjectiveStubs> {
+public:
+    using FakeTurretElement::FakeTurretElement;
+    HRESULT STDMETHODCALLTYPE get_Magnification(double* pVal) override {
+        if (pVal == nullptr) return E_POINTER;
+        HRESULT hr = m_scope->Call(m_name + ".Magnification");
+        if (SUCCEEDED(hr)) *pVal = m_scope->magnifications.at(m_position - 1);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetObjectiveData(LONG, LONG, double magnification, double, double, LONG, LONG) override {
+        HRESULT hr = m_scope->Call(m_name + ".SetObjectiveData");
+        if (SUCCEEDED(hr)) m_scope->magnifications.at(m_position - 1) = magnification;
+        return hr;
+    }
+};
+using FakeFilterBlock = FakeTurretElement<FakeFilterBlockStubs>;
+
+#define QM_FAKE_SDK_COLLECTION_STUBS_OF(I)             \
+    class Fake##I##Stubs : public FakeObject<I> {      \
+    public:                                            \
+        using FakeObject::FakeObject;                  \
+        QM_MEMBERS_##I(QM_FAKE_SDK_STUB)               \
+    };
+QM_FAKE_SDK_COLLECTION_STUBS_OF(IObjectives)
+QM_FAKE_SDK_COLLECTION_STUBS_OF(IFilterBlocks)
+#undef QM_FAKE_SDK_COLLECTION_STUBS_OF
+
+// A turret's elements, 1-based by position.
+template <class Stubs, class ItemInterface, class ItemFake>
+class FakeTurretList : public Stubs {
+public:
+    FakeTurretList(FakeScope scope, std::string name, std::vector<LONG> FakeMicroscope::*codes)
+        : Stubs(std::move(scope)), m_name(std::move(name)), m_codes(codes) {}
+    HRESULT STDMETHODCALLTYPE get_Item(LONG Index, ItemInterface** pVal) override {
+        std::string name = m_name + ".Item#" + std::to_string(Index);
+        if (Index < 1 || Index > static_cast<LONG>(((*this->m_scope).*m_codes).size())) {
+            if (pVal) *pVal = nullptr;
+            return E_INVALIDARG;
+        }
+        return HandOut<ItemFake>(this->m_scope, name, pVal, name, m_codes, Index);
+    }
+
+private:
+    std::string m_name;
+    std::vector<LONG> FakeMicroscope::*m_codes;
+};
+using FakeObjectives = FakeTurretList<FakeIObjectivesStubs, IObjective, FakeObjective>;
+using FakeFilterBlocks = FakeTurretList<FakeIFilterBlocksStubs, IFilterBlock, FakeFilterBlock>;
+
 // Turrets report their position count as their upper limit.
 class FakeNosepiece : public FakeNosepieceStubs {
 public:
@@ -278,12 +425,166 @@ public:
     HRESULT STDMETHODCALLTYPE get__UpperLimit(LONG* pVal) override {
         return GiveLong(m_scope, "Nosepiece._UpperLimit", m_scope->nosepiecePositions, pVal);
     }
+    HRESULT STDMETHODCALLTYPE get_Objectives(IObjectives** pVal) override {
+        return HandOut<FakeObjectives>(m_scope, "Nosepiece.Objectives", pVal, "Objective",
+                                       &FakeMicroscope::objectiveCodes);
+    }
+    HRESULT STDMETHODCALLTYPE get__NosepieceControl(EnumNosepieceControl* pVal) override {
+        if (pVal == nullptr) return E_POINTER;
+        HRESULT hr = m_scope->Call("Nosepiece._NosepieceControl");
+        if (SUCCEEDED(hr)) *pVal = m_scope->nosepieceControl;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE put__NosepieceControl(EnumNosepieceControl newVal) override {
+        HRESULT hr = m_scope->Call("Nosepiece._NosepieceControl=");
+        if (SUCCEEDED(hr)) m_scope->nosepieceControl = newVal;
+        return hr;
+    }
 };
 class FakeCassette : public FakeCassetteStubs {
 public:
     using FakeCassetteStubs::FakeCassetteStubs;
     HRESULT STDMETHODCALLTYPE get__UpperLimit(LONG* pVal) override {
         return GiveLong(m_scope, "FilterBlockCassette._UpperLimit", m_scope->filterPositions, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_FilterBlocks(IFilterBlocks** pVal) override {
+        return HandOut<FakeFilterBlocks>(m_scope, "FilterBlockCassette.FilterBlocks", pVal, "FilterBlock",
+                                         &FakeMicroscope::cubeCodes);
+    }
+};
+
+// --- presets -------------------------------------------------------------------------
+
+class FakePresetsStubs : public FakeObject<IPresets, IPresets1> {
+public:
+    using FakeObject::FakeObject;
+    QM_MEMBERS__IDeviceLink(QM_FAKE_SDK_STUB) QM_MEMBERS_IPresets1(QM_FAKE_SDK_STUB)
+    QM_MEMBERS_IPresets(QM_FAKE_SDK_STUB)
+};
+// Keeps what is set and gives it back; what was never set reads as 0.
+class FakePresets : public FakePresetsStubs {
+public:
+    using FakePresetsStubs::FakePresetsStubs;
+    HRESULT STDMETHODCALLTYPE ReadMemorizedPresets(EnumAccessory a, EnumObservationMode m, LONG p, double* v) override {
+        HRESULT hr = m_scope->Call("Presets.ReadMemorizedPresets");
+        if (SUCCEEDED(hr)) *v = Find(m_scope->memorized, std::tuple<LONG, LONG, LONG>(a, m, p), 0.0);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetMemorizedPresetsEx(EnumAccessory a, EnumObservationMode m, LONG p, double v) override {
+        HRESULT hr = m_scope->Call("Presets.SetMemorizedPresetsEx");
+        if (SUCCEEDED(hr)) m_scope->memorized[{a, m, p}] = v;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE InitializeMemorizedPresetsEx(EnumAccessory a, EnumObservationMode m, LONG p) override {
+        HRESULT hr = m_scope->Call("Presets.InitializeMemorizedPresetsEx");
+        if (SUCCEEDED(hr)) m_scope->memorized.erase({a, m, p});
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE InitializeUserPresetsEx(EnumAccessory, EnumObservationMode, LONG) override {
+        return m_scope->Call("Presets.InitializeUserPresetsEx");
+    }
+    HRESULT STDMETHODCALLTYPE ReadPresetModesEx(EnumObservationMode m, EnumOptionalObservationMode* o, EnumStatus* i,
+                                                LONG* p) override {
+        HRESULT hr = m_scope->Call("Presets.ReadPresetModesEx");
+        if (SUCCEEDED(hr)) {
+            FakeMicroscope::PresetModes modes = Find(m_scope->presetModes, LONG(m), FakeMicroscope::PresetModes{0, 0, 0});
+            *o = static_cast<EnumOptionalObservationMode>(modes.optional);
+            *i = static_cast<EnumStatus>(modes.interlock);
+            *p = modes.position;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetPresetModesEx(EnumObservationMode m, EnumOptionalObservationMode o, EnumStatus i,
+                                               LONG p) override {
+        HRESULT hr = m_scope->Call("Presets.SetPresetModesEx");
+        if (SUCCEEDED(hr)) m_scope->presetModes[m] = {o, i, p};
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE ReadLampPresets(EnumObservationMode m, EnumLampPresets* v) override {
+        HRESULT hr = m_scope->Call("Presets.ReadLampPresets");
+        if (SUCCEEDED(hr)) *v = static_cast<EnumLampPresets>(Find(m_scope->lampPresets, LONG(m), LONG(3)));
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetLampPresets(EnumObservationMode m, EnumLampPresets v) override {
+        HRESULT hr = m_scope->Call("Presets.SetLampPresets");
+        if (SUCCEEDED(hr)) m_scope->lampPresets[m] = v;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE ReadInterlockMode(EnumAccessory a, EnumInterlockMode* v) override {
+        HRESULT hr = m_scope->Call("Presets.ReadInterlockMode");
+        if (SUCCEEDED(hr)) *v = static_cast<EnumInterlockMode>(Find(m_scope->interlockModes, LONG(a), LONG(0)));
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetInterlockMode(EnumAccessory a, EnumInterlockMode v) override {
+        HRESULT hr = m_scope->Call("Presets.SetInterlockMode");
+        if (SUCCEEDED(hr)) m_scope->interlockModes[a] = v;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE get__EpiDiaLampMode(EnumEpiDiaLampMode* v) override {
+        HRESULT hr = m_scope->Call("Presets._EpiDiaLampMode");
+        if (SUCCEEDED(hr)) *v = static_cast<EnumEpiDiaLampMode>(m_scope->epiDiaLampMode);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE put__EpiDiaLampMode(EnumEpiDiaLampMode v) override {
+        HRESULT hr = m_scope->Call("Presets._EpiDiaLampMode=");
+        if (SUCCEEDED(hr)) m_scope->epiDiaLampMode = v;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE get__InitialMode(EnumObservationMode* v) override {
+        HRESULT hr = m_scope->Call("Presets._InitialMode");
+        if (SUCCEEDED(hr)) *v = static_cast<EnumObservationMode>(m_scope->initialMode);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE put__InitialMode(EnumObservationMode v) override {
+        HRESULT hr = m_scope->Call("Presets._InitialMode=");
+        if (SUCCEEDED(hr)) m_scope->initialMode = v;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE ReadPresets(EnumObservationMode m, LONG p, EnumIlluminantPresets* i, EnumAperturePresets* a,
+                                          LONG* f) override {
+        HRESULT hr = m_scope->Call("Presets.ReadPresets");
+        if (SUCCEEDED(hr)) {
+            FakeMicroscope::Presets4 values = Find(m_scope->presets4, std::pair<LONG, LONG>(m, p), FakeMicroscope::Presets4{0, 0, 0});
+            *i = static_cast<EnumIlluminantPresets>(values.illuminant);
+            *a = static_cast<EnumAperturePresets>(values.aperture);
+            *f = values.filter;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetPresets(EnumObservationMode m, LONG p, EnumIlluminantPresets i, EnumAperturePresets a,
+                                         LONG f) override {
+        HRESULT hr = m_scope->Call("Presets.SetPresets");
+        if (SUCCEEDED(hr)) {
+            m_scope->presets4[{m, p}] = {i, a, f};
+            m_scope->isDefault[{m, p}] = 0;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetPresetsToDefault(EnumObservationMode m, LONG p) override {
+        HRESULT hr = m_scope->Call("Presets.SetPresetsToDefault");
+        if (SUCCEEDED(hr)) m_scope->isDefault[{m, p}] = 1;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE IsDefault(EnumObservationMode m, LONG p, LONG* v) override {
+        HRESULT hr = m_scope->Call("Presets.IsDefault");
+        if (SUCCEEDED(hr)) *v = Find(m_scope->isDefault, std::pair<LONG, LONG>(m, p), LONG(0));
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE GetLastValue(EnumObservationMode m, LONG p, double* e, double* d, double* a) override {
+        HRESULT hr = m_scope->Call("Presets.GetLastValue");
+        if (SUCCEEDED(hr)) {
+            *e = m * 10 + p;
+            *d = m * 10 + p + 0.5;
+            *a = p;
+        }
+        return hr;
+    }
+
+private:
+    template <class Map, class Key, class Value>
+    static Value Find(const Map& map, const Key& key, Value otherwise) {
+        auto it = map.find(key);
+        return it == map.end() ? otherwise : it->second;
     }
 };
 
@@ -294,8 +595,8 @@ public:
 template <class I>
 class FakeCatalogueName : public FakeObject<I> {
 public:
-    FakeCatalogueName(FakeScope scope, std::string name, std::u16string text)
-        : FakeObject<I>(std::move(scope)), m_name(std::move(name)), m_text(std::move(text)) {}
+    FakeCatalogueName(FakeScope scope, std::string name, std::u16string* text)
+        : FakeObject<I>(std::move(scope)), m_name(std::move(name)), m_text(*text) {}
     QM_MEMBERS__IDeviceLink(QM_FAKE_SDK_STUB)
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override { return GiveText(this->m_scope, m_name + ".Name", m_text, pVal); }
 
@@ -315,10 +616,15 @@ public:
 template <class I>
 class FakeFilter : public FakeElementStubs<I, _IElementBase, _IDbElement> {
 public:
-    FakeFilter(FakeScope scope, std::string name, FakeMicroscope::Filter filter)
-        : FakeElementStubs<I, _IElementBase, _IDbElement>(std::move(scope)), m_name(std::move(name)), m_filter(filter) {}
+    FakeFilter(FakeScope scope, std::string name, FakeMicroscope::Filter* filter)
+        : FakeElementStubs<I, _IElementBase, _IDbElement>(std::move(scope)), m_name(std::move(name)), m_filter(*filter) {}
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override {
         return GiveText(this->m_scope, m_name + ".Name", m_filter.name, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE put_Name(BSTR newVal) override {
+        HRESULT hr = this->m_scope->Call(m_name + ".Name=");
+        if (SUCCEEDED(hr)) m_filter.name = newVal ? newVal : u"";
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE get_Code(LONG* pVal) override {
         return GiveLong(this->m_scope, m_name + ".Code", m_filter.code, pVal);
@@ -326,7 +632,7 @@ public:
 
 private:
     std::string m_name;
-    FakeMicroscope::Filter m_filter;
+    FakeMicroscope::Filter& m_filter;
 };
 
 class FakeDbObjectiveStubs : public FakeElementStubs<IDbObjective, _IElementBase, _IDbElement> {
@@ -336,10 +642,29 @@ public:
 };
 class FakeDbObjective : public FakeDbObjectiveStubs {
 public:
-    FakeDbObjective(FakeScope scope, std::string name, FakeMicroscope::Objective objective)
-        : FakeDbObjectiveStubs(std::move(scope)), m_name(std::move(name)), m_objective(std::move(objective)) {}
+    FakeDbObjective(FakeScope scope, std::string name, FakeMicroscope::Objective* objective)
+        : FakeDbObjectiveStubs(std::move(scope)), m_name(std::move(name)), m_objective(*objective) {}
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override {
         return GiveText(m_scope, m_name + ".Name", m_objective.name, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE put_Name(BSTR newVal) override {
+        HRESULT hr = m_scope->Call(m_name + ".Name=");
+        if (SUCCEEDED(hr)) m_objective.name = newVal ? newVal : u"";
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetObjectiveData(LONG model, LONG type, double magnification, double distance,
+                                               double aperture, LONG condenser, LONG dic) override {
+        HRESULT hr = m_scope->Call(m_name + ".SetObjectiveData");
+        if (SUCCEEDED(hr)) {
+            m_objective.model = model;
+            m_objective.type = type;
+            m_objective.magnification = magnification;
+            m_objective.workingDistance = distance;
+            m_objective.numericalAperture = aperture;
+            m_objective.condenser = condenser;
+            m_objective.dicPosition = dic;
+        }
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE get_ObjectiveData(::ObjectiveData* pVal) override {
         if (pVal == nullptr) return E_POINTER;
@@ -358,7 +683,7 @@ public:
 
 private:
     std::string m_name;
-    FakeMicroscope::Objective m_objective;
+    FakeMicroscope::Objective& m_objective;
 };
 
 class FakeDbFilterBlockStubs : public FakeElementStubs<IDbFilterBlock, _IElementBase, _IDbElement> {
@@ -368,8 +693,16 @@ public:
 };
 class FakeDbFilterBlock : public FakeDbFilterBlockStubs {
 public:
-    FakeDbFilterBlock(FakeScope scope, std::string name, FakeMicroscope::Block block)
-        : FakeDbFilterBlockStubs(std::move(scope)), m_name(std::move(name)), m_block(std::move(block)) {}
+    FakeDbFilterBlock(FakeScope scope, std::string name, FakeMicroscope::Block* block)
+        : FakeDbFilterBlockStubs(std::move(scope)), m_name(std::move(name)), m_block(*block) {}
+    HRESULT STDMETHODCALLTYPE put_Name(BSTR newVal) override {
+        HRESULT hr = m_scope->Call(m_name + ".Name=");
+        if (SUCCEEDED(hr)) m_block.name = newVal ? newVal : u"";
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE put_ExcitationFilterCode(LONG v) override { return Put(".ExcitationFilterCode=", m_block.excitation, v); }
+    HRESULT STDMETHODCALLTYPE put_DichroicMirrorCode(LONG v) override { return Put(".DichroicMirrorCode=", m_block.dichroic, v); }
+    HRESULT STDMETHODCALLTYPE put_BarrierFilterCode(LONG v) override { return Put(".BarrierFilterCode=", m_block.barrier, v); }
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* pVal) override { return GiveText(m_scope, m_name + ".Name", m_block.name, pVal); }
     HRESULT STDMETHODCALLTYPE get_Code(LONG* pVal) override { return GiveLong(m_scope, m_name + ".Code", m_block.code, pVal); }
     HRESULT STDMETHODCALLTYPE get_ExcitationFilterCode(LONG* pVal) override {
@@ -383,8 +716,13 @@ public:
     }
 
 private:
+    HRESULT Put(const char* member, LONG& field, LONG value) {
+        HRESULT hr = m_scope->Call(m_name + member);
+        if (SUCCEEDED(hr)) field = value;
+        return hr;
+    }
     std::string m_name;
-    FakeMicroscope::Block m_block;
+    FakeMicroscope::Block& m_block;
 };
 
 #define QM_FAKE_SDK_STUBS_OF(I)                        \
@@ -418,11 +756,11 @@ public:
             if (pVal) *pVal = nullptr;
             return E_FAIL;
         }
-        return HandOut<ItemFake>(this->m_scope, name, pVal, name, Entries()[Index - 1]);
+        return HandOut<ItemFake>(this->m_scope, name, pVal, name, &Entries()[Index - 1]);
     }
 
 private:
-    const std::vector<Entry>& Entries() const { return (*this->m_scope).*m_entries; }
+    std::vector<Entry>& Entries() const { return (*this->m_scope).*m_entries; }
     std::string m_name;
     std::vector<Entry> FakeMicroscope::*m_entries;
 };
@@ -540,6 +878,45 @@ public:
     HRESULT STDMETHODCALLTYPE get_ZDrive(IZDrive** pVal) override {
         return HandOut<FakeZDrive>(m_scope, "ZDrive", pVal, "ZDrive", &FakeMicroscope::focus);
     }
+    HRESULT STDMETHODCALLTYPE get_NDFilter(INDFilter** pVal) override {
+        return HandOut<FakeNDFilter>(m_scope, "NDFilter", pVal, "NDFilter", &FakeMicroscope::aperture);
+    }
+    HRESULT STDMETHODCALLTYPE get_Presets(IPresets** pVal) override {
+        return HandOut<FakePresets>(m_scope, "Presets", pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_SystemName(BSTR* pVal) override {
+        return GiveText(m_scope, "SystemName", m_scope->systemName, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE put_SystemName(BSTR newVal) override {
+        HRESULT hr = m_scope->Call("SystemName=");
+        if (SUCCEEDED(hr)) m_scope->systemName = newVal ? newVal : u"";
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE ReadVersion(BSTR* pVal) override {
+        return GiveText(m_scope, "ReadVersion", m_scope->version, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE get_Password(BSTR* pVal) override {
+        return GiveText(m_scope, "Password", m_scope->password, pVal);
+    }
+    HRESULT STDMETHODCALLTYPE put_Password(BSTR newVal) override {
+        HRESULT hr = m_scope->Call("Password=");
+        if (SUCCEEDED(hr)) m_scope->password = newVal ? newVal : u"";
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE IsSwitchEnabled(EnumStatus* pVal) override {
+        HRESULT hr = m_scope->Call("IsSwitchEnabled");
+        if (SUCCEEDED(hr)) *pVal = m_scope->switchOn;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE IsBuzzerEnabled(EnumStatus* pVal) override {
+        HRESULT hr = m_scope->Call("IsBuzzerEnabled");
+        if (SUCCEEDED(hr)) *pVal = m_scope->buzzerOn;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE EnableSwitch() override { return Set("EnableSwitch", m_scope->switchOn, StatusTrue); }
+    HRESULT STDMETHODCALLTYPE DisableSwitch() override { return Set("DisableSwitch", m_scope->switchOn, StatusFalse); }
+    HRESULT STDMETHODCALLTYPE EnableBuzzer() override { return Set("EnableBuzzer", m_scope->buzzerOn, StatusTrue); }
+    HRESULT STDMETHODCALLTYPE DisableBuzzer() override { return Set("DisableBuzzer", m_scope->buzzerOn, StatusFalse); }
     HRESULT STDMETHODCALLTYPE GetData2(BSTR strCommand, BSTR* pVal) override {
         if (pVal == nullptr) return E_POINTER;
         std::u16string command = strCommand ? strCommand : u"";
@@ -554,6 +931,13 @@ public:
         std::u16string command = strCommand ? strCommand : u"";
         m_scope->commands.push_back(command);
         return m_scope->Call("SendData:" + qm::ToUtf8(command));
+    }
+
+private:
+    HRESULT Set(const char* name, EnumStatus& field, EnumStatus value) {
+        HRESULT hr = m_scope->Call(name);
+        if (SUCCEEDED(hr)) field = value;
+        return hr;
     }
 };
 
