@@ -4,6 +4,7 @@
 // steps, against a scripted SDK and on emulated controllers and the simulator.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -346,21 +347,51 @@ TEST_F(DataControlExchangeTest, SystemStepsKeepTheFirmwareForThePredicates) {
 
 // --- on the SDK ------------------------------------------------------------------
 
-// What the root-level steps read, changed, sent and read back on the
-// session's current device.
+bool ClassNotBuilt(HRESULT hr) {
+    return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE;
+}
+
+// Runs the steps in order; a step that needs an SDK class not built yet is
+// reported and makes the result false, any other failure fails the test.
+template <class... Steps>
+bool RunSteps(int type, CDataControl& data, Steps... steps) {
+    bool all = true;
+    auto run = [&](BOOL (CDataControl::*step)()) {
+        if ((data.*step)()) return;
+        if (ClassNotBuilt(data.m_hResult)) {
+            std::fprintf(stderr, "type %d: a step needs an SDK class not built yet (%08X)\n", type,
+                         static_cast<unsigned>(data.m_hResult));
+        } else {
+            ADD_FAILURE() << "step failed with " << std::hex << data.m_hResult << " (" << data.m_nErrorId << ")";
+        }
+        all = false;
+    };
+    (run(steps), ...);
+    return all;
+}
+
+// The set-up read, changed, sent and read back on the session's current
+// device, section by section; sections whose SDK classes are not built yet
+// are left out.
 void RoundTrip(int type) {
     CInfoControl info;
     ASSERT_TRUE(info.LoadSystem());
     ASSERT_EQ(info.m_nControllerType, type);
+    info.LoadNoespiece();
+    info.LoadFilter();
+    info.LoadInterlock();
+    ASSERT_TRUE(info.LoadControl());
     info.CopyTo(theApp.m_InfoData);
+    ASSERT_GT(theApp.m_InfoData.m_nNosepieceNum, 0);
 
+    using D = CDataControl;
     CDataControl read;
-    ASSERT_TRUE(read.ReceiveDeviceSystem()) << std::hex << read.m_hResult;
-    ASSERT_TRUE(read.ReceiveDeviceCompose()) << std::hex << read.m_hResult;
-    ASSERT_TRUE(read.ReceiveDeviceLamp()) << std::hex << read.m_hResult;
-    ASSERT_TRUE(read.ReceiveDevicePassword()) << std::hex << read.m_hResult;
+    ASSERT_TRUE(RunSteps(type, read, &D::ReceiveDeviceSystem, &D::ReceiveDeviceCompose, &D::ReceiveDeviceNosepiece,
+                         &D::ReceiveDeviceFilter, &D::ReceiveDeviceLamp, &D::ReceiveDevicePassword));
+    const bool readsControl = RunSteps(type, read, &D::ReceiveDeviceInterlock, &D::ReceiveDeviceControl);
 
     const bool named = type == 1 || type == 2 || type == 4;
+    const bool filters = named;
     CDataControl changed(read);
     SetupCopyText(changed.m_Setup.szSystemName, u"BENCH-7");
     SetupCopyText(changed.m_Setup.szPassword, u"pw 2");
@@ -369,24 +400,27 @@ void RoundTrip(int type) {
     SetupCopyText(c.szEpiLamp, u"EXFO");
     SetupCopyText(c.szDiaLamp, u"INNER");
     c.bNosepiece = 1;
-    c.bFilterCube = 0;
+    c.bFilterCube = 1;
     c.bApertureStop = 1;
     c.bDic = 0;
     SetupCopyText(c.szFocus, u"FM");
     changed.m_Setup.nEpiLampType = 1;
     changed.m_Setup.nDiaLampType = 0;
+    changed.m_Setup.nosepiece.nObjectiveCode[1] = 17;
+    changed.m_Setup.nosepiece.bSafetyLock = 1;
+    changed.m_Setup.filter.nCubeCode[2] = 9;
+    changed.m_Setup.control.bSwitch = 0;
+    changed.m_Setup.control.bBuzzer = 0;
     ASSERT_TRUE(changed.SendEnableDEC(0));
-    ASSERT_TRUE(changed.SendDeviceSystem()) << std::hex << changed.m_hResult;
-    ASSERT_TRUE(changed.SendDeviceCompose()) << std::hex << changed.m_hResult;
-    ASSERT_TRUE(changed.SendDeviceLamp()) << std::hex << changed.m_hResult;
-    ASSERT_TRUE(changed.SendDevicePassword()) << std::hex << changed.m_hResult;
+    ASSERT_TRUE(RunSteps(type, changed, &D::SendDeviceSystem, &D::SendDeviceCompose, &D::SendDeviceLamp,
+                         &D::SendDevicePassword));
+    const bool sendsElements = RunSteps(type, changed, &D::SendDeviceNosepiece, &D::SendDeviceFilter);
+    const bool sendsControl = RunSteps(type, changed, &D::SendDeviceInterlock, &D::SendDeviceControl);
     ASSERT_TRUE(changed.SendEnableDEC(1));
 
     CDataControl again;
-    ASSERT_TRUE(again.ReceiveDeviceSystem());
-    ASSERT_TRUE(again.ReceiveDeviceCompose());
-    ASSERT_TRUE(again.ReceiveDeviceLamp());
-    ASSERT_TRUE(again.ReceiveDevicePassword());
+    ASSERT_TRUE(RunSteps(type, again, &D::ReceiveDeviceSystem, &D::ReceiveDeviceCompose, &D::ReceiveDeviceNosepiece,
+                         &D::ReceiveDeviceFilter, &D::ReceiveDeviceLamp, &D::ReceiveDevicePassword));
     EXPECT_EQ(Text(again.m_Setup.szSystemName), named ? u"BENCH-7" : Text(read.m_Setup.szSystemName));
     EXPECT_EQ(Text(again.m_Setup.szPassword), named ? u"pw 2" : u"");
     EXPECT_EQ(Text(again.m_Setup.szFirmwareVersion), Text(read.m_Setup.szFirmwareVersion));
@@ -394,8 +428,7 @@ void RoundTrip(int type) {
         const SetupComposition& m = again.m_Setup.composeManual;
         EXPECT_EQ(Text(m.szEpiLamp), u"EXFO");
         EXPECT_EQ(Text(m.szDiaLamp), u"INNER");
-        EXPECT_EQ(m.bNosepiece + m.bApertureStop, 2);
-        EXPECT_EQ(m.bFilterCube, 0);
+        EXPECT_EQ(m.bNosepiece + m.bApertureStop + m.bFilterCube, 3);
         EXPECT_EQ(m.bDic, 0);
         EXPECT_EQ(Text(m.szFocus), type == 4 ? u"OFF" : u"FM");
     } else {
@@ -403,6 +436,22 @@ void RoundTrip(int type) {
                   0);
     }
     EXPECT_EQ(again.m_Setup.nEpiLampType, theApp.IsLampSelectable() ? 1 : 0);
+    // What the controller holds at its positions, before and after.
+    const SetupNosepiece& n = again.m_Setup.nosepiece;
+    if (type != AF_Controller) {
+        EXPECT_EQ(n.nObjectiveCode[1], sendsElements ? 17 : read.m_Setup.nosepiece.nObjectiveCode[1]);
+        EXPECT_GT(read.m_Setup.nosepiece.nObjectiveCode[0], 0);
+    }
+    if (filters) {
+        EXPECT_EQ(again.m_Setup.filter.nCubeCode[2], sendsElements ? 9 : read.m_Setup.filter.nCubeCode[2]);
+        EXPECT_GT(read.m_Setup.filter.nCubeCode[0], 0);
+    }
+    if (readsControl && sendsControl) {
+        CDataControl control;
+        ASSERT_TRUE(RunSteps(type, control, &D::ReceiveDeviceControl));
+        EXPECT_EQ(control.m_Setup.control.bSwitch, type >= 5 ? read.m_Setup.control.bSwitch : 0);
+        EXPECT_EQ(control.m_Setup.control.bBuzzer, type >= 5 ? read.m_Setup.control.bBuzzer : 0);
+    }
 }
 
 class DataControlSdkTest : public testing::TestWithParam<int> {};

@@ -46,17 +46,17 @@ void LoadAndCheck(int expectedType, bool simulator) {
             ADD_FAILURE() << name << " failed with " << std::hex << info.m_hResult;
             return false;
         };
-        if (optional("the nosepiece and objective catalogues", info.LoadNoespiece())) {
-            EXPECT_GE(info.m_nNosepieceNum, 0);
-            EXPECT_LE(info.m_nNosepieceNum, 7);
-            if (expectedType != AF_Controller) {
-                EXPECT_GT(info.m_nObjectiveNum, 0);
-            }
+        // The turrets' position counts come before the database's catalogues.
+        if (optional("the nosepiece and objective catalogues", info.LoadNoespiece()) &&
+            expectedType != AF_Controller) {
+            EXPECT_GT(info.m_nObjectiveNum, 0);
         }
-        if (optional("the filter catalogues", info.LoadFilter())) {
-            bool hasFilters = expectedType != 3 && expectedType < 5;
-            EXPECT_EQ(info.m_nFilterNum > 0, hasFilters);
-        }
+        EXPECT_GE(info.m_nNosepieceNum, 1);
+        EXPECT_LE(info.m_nNosepieceNum, 7);
+        optional("the filter catalogues", info.LoadFilter());
+        const bool hasFilters = expectedType != 3 && expectedType < 5;
+        EXPECT_EQ(info.m_nFilterNum > 0, hasFilters);
+        EXPECT_LE(info.m_nFilterNum, 8);
         if (optional("the interlock ranges", info.LoadInterlock()) && expectedType != AF_Controller) {
             EXPECT_GT(info.m_rangeEpi.nValuePerUnit, 0);
             EXPECT_GT(info.m_rangeDic.nValuePerUnit, 0);
