@@ -143,9 +143,10 @@ BOOL CDataControl::SendDeviceNosepiece() {
     const int type = theApp.m_InfoData.m_nControllerType;
     const int count = Bounded(info->m_nNosepieceNum, kSetupNosepiecePositions);
     // Failures of this step carry no number: the result is kept with the
-    // "_com_error" line.
-    auto failed = [&](HRESULT hr, const void* result) {
-        if (hr == S_OK && result != nullptr) return false;
+    // "_com_error" line. The object a getter gave back is taken by reference,
+    // so that it is looked at only after the call has run.
+    auto failed = [&](HRESULT hr, const auto& result) {
+        if (hr == S_OK && !!result) return false;
         if (hr == S_OK) hr = E_POINTER;
         theApp.m_Log.Print(u"++++ CDataControl::SendDeviceNosepiece()  _com_error hr=%08lx \n", hr);
         m_nErrorId = kSetupSendError;

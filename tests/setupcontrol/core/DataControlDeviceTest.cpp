@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/FileOperations.h"
 #include "platform/ui/User.h"
 #include "setupcontrol/core/DataControl.h"
 #include "setupcontrol/core/InfoControl.h"
 #include "setupcontrol/core/QMSetupApp.h"
+#include "setupcontrol/core/SetupTables.h"
 #include "tests/setupcontrol/core/FakeSdk.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
 
@@ -61,8 +63,11 @@ protected:
         theApp.m_bPasswordAccepted = FALSE;
     }
 
-    // Connects a full scope of `type` and loads the device information block from it.
+    // Connects a full scope of `type` and loads the device information block
+    // from it; the log starts afresh, so that no rotation splits a case.
     void Connect(EnumController type) {
+        DeleteFileW(theApp.m_Log.FilePath().c_str());
+        m_logStart = 0;
         scope = FullScope(type);
         ConnectFake(scope);
         LoadInfo();
@@ -72,9 +77,17 @@ protected:
         ASSERT_TRUE(info.Load()) << std::hex << info.m_hResult;
         info.CopyTo(theApp.m_InfoData);
     }
-    bool Logged(const std::string& text) const {
-        std::string log = ReadWindowsFile(theApp.m_Log.FilePath()).substr(m_logStart);
-        return log.find("\t" + text + "\r\n") != std::string::npos;
+    std::string NewLog() const {
+        std::string log = ReadWindowsFile(theApp.m_Log.FilePath());
+        return log.size() >= m_logStart ? log.substr(m_logStart) : log;
+    }
+    bool Logged(const std::string& text) const { return NewLog().find("\t" + text + "\r\n") != std::string::npos; }
+    // The last lines of the log, to show with a failure.
+    std::string Tail() const {
+        std::string log = NewLog();
+        std::size_t at = log.size();
+        for (int lines = 0; lines < 12 && at != std::string::npos && at > 0; ++lines) at = log.rfind('\n', at - 1);
+        return at == std::string::npos ? log : log.substr(at);
     }
 
     FakeScope scope;
@@ -127,7 +140,7 @@ TEST_F(DataControlDeviceTest, ASendGoesOutInTheOrderOfItsSections) {
     data.m_Setup.interlock.observation[1].cell[0].bSet = 1;  // BF, position 1
     scope->calls.clear();
     scope->commands.clear();
-    ASSERT_TRUE(data.SendDevice()) << std::hex << data.m_hResult;
+    ASSERT_TRUE(data.SendDevice()) << std::hex << data.m_hResult << Tail();
 
     // The calls that change the microscope, each kind where it first appears.
     std::vector<std::string> order;
@@ -143,7 +156,8 @@ TEST_F(DataControlDeviceTest, ASendGoesOutInTheOrderOfItsSections) {
         "SystemName=",
         "SendData:cCSA2:1", "SendData:cCSA4:9", "SendData:cCSA1:1", "SendData:cCSA6:1", "SendData:cCSA7:9",
         "SendData:cCSA9:9", "SendData:cCSA8:1",
-        "Objective.Item#", "Nosepiece._NosepieceControl=",
+        // The user objectives the read found go to the database first.
+        "Objectives.Item#", "Objective.Item#", "Nosepiece._NosepieceControl=",
         "ExcitationFilters.Item#", "DichroicMirrors.Item#", "BarrierFilters.Item#",
         "ExcitationFilters.Item#", "DichroicMirrors.Item#", "BarrierFilters.Item#",
         "ExcitationFilters.Item#", "DichroicMirrors.Item#", "BarrierFilters.Item#",
@@ -166,7 +180,12 @@ TEST_F(DataControlDeviceTest, ASendGoesOutInTheOrderOfItsSections) {
         "ZDrive._LowerLimit=", "Presets._InitialMode=", "EnableSwitch", "EnableBuzzer",
         "SendData:cLRJ00", "Password=", "SendData:cDEC0:1",
     };
-    EXPECT_EQ(order, expected);
+    auto joined = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& item : list) text += item + "\n";
+        return text;
+    };
+    EXPECT_EQ(joined(order), joined(expected));
 }
 
 TEST_F(DataControlDeviceTest, EachControllerTypeGetsItsProgressAndClosingCommand) {
@@ -190,7 +209,7 @@ TEST_F(DataControlDeviceTest, EachControllerTypeGetsItsProgressAndClosingCommand
         Connect(c.type);
         CDataControl data;
         data.m_hWndOwner = window.hwnd;
-        ASSERT_TRUE(data.ReceiveDevice()) << std::hex << data.m_hResult;
+        ASSERT_TRUE(data.ReceiveDevice()) << std::hex << data.m_hResult << Tail();
         EXPECT_TRUE(data.m_bLoaded);
         std::vector<int> read = window.Take(kProgressReceive);
         ASSERT_FALSE(read.empty());
@@ -201,7 +220,7 @@ TEST_F(DataControlDeviceTest, EachControllerTypeGetsItsProgressAndClosingCommand
             EXPECT_NE(std::find(read.begin(), read.end(), percent), read.end()) << percent;
 
         scope->commands.clear();
-        ASSERT_TRUE(data.SendDevice()) << std::hex << data.m_hResult;
+        ASSERT_TRUE(data.SendDevice()) << std::hex << data.m_hResult << Tail();
         EXPECT_TRUE(data.m_bSent);
         std::vector<int> sent = window.Take(kProgressSend);
         ASSERT_FALSE(sent.empty());
@@ -368,16 +387,9 @@ const std::vector<RoundTripCase>& RoundTripCases() {
              EXPECT_DOUBLE_EQ(r.control.dUpperLimit, 5000.5);
              EXPECT_DOUBLE_EQ(r.control.dLowerLimit, -150.25);
          }},
-        {"focus compensation", {X_Controller},
-         [](SetupRecord& r) {
-             r.control.bAlfMode = 1;
-             r.control.dLowerLimit = -100;
-             r.control.dCompensation[1] = 12.5;
-         },
-         [](const SetupRecord&, const SetupRecord& r) {
-             EXPECT_EQ(r.control.bAlfMode, 1);
-             EXPECT_DOUBLE_EQ(r.control.dCompensation[1], 12.5);
-         }},
+        {"focus interlock", {X_Controller},
+         [](SetupRecord& r) { r.control.bAlfMode = 1; },
+         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.control.bAlfMode, 1); }},
         {"initial observation", {QM_Controller, X_Controller, QM720WKR_Controller},
          [](SetupRecord& r) { SetupCopyText(r.control.szInitialMode, u"DIC"); },
          [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(Text(r.control.szInitialMode), u"DIC"); }},
@@ -406,7 +418,7 @@ TEST_F(DataControlDeviceTest, AReadAfterASendGivesTheSentRecordBack) {
             SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type));
             Connect(type);
             CDataControl read;
-            ASSERT_TRUE(read.ReceiveDevice()) << std::hex << read.m_hResult;
+            ASSERT_TRUE(read.ReceiveDevice()) << std::hex << read.m_hResult << Tail();
             CDataControl sent(read);
             // Every accessory mounted, so that every section goes out.
             SetupComposition& current = sent.m_Setup.composeCurrent;
@@ -416,7 +428,7 @@ TEST_F(DataControlDeviceTest, AReadAfterASendGivesTheSentRecordBack) {
             current.bNosepiece = current.bFilterCube = current.bApertureStop = current.bDic = 1;
             SetupCopyText(current.szFocus, u"FM");
             c.change(sent.m_Setup);
-            ASSERT_TRUE(sent.SendDevice()) << std::hex << sent.m_hResult;
+            ASSERT_TRUE(sent.SendDevice()) << std::hex << sent.m_hResult << Tail();
             if (std::string(c.name) == "lamp types") {
                 EXPECT_EQ(scope->commands.back(), u"cDEC0:1");
                 EXPECT_NE(std::find(scope->commands.begin(), scope->commands.end(), u"cLRJ10"), scope->commands.end());
@@ -424,10 +436,39 @@ TEST_F(DataControlDeviceTest, AReadAfterASendGivesTheSentRecordBack) {
             }
             LoadInfo();
             CDataControl again;
-            ASSERT_TRUE(again.ReceiveDevice()) << std::hex << again.m_hResult;
+            ASSERT_TRUE(again.ReceiveDevice()) << std::hex << again.m_hResult << Tail();
             c.check(sent.m_Setup, again.m_Setup);
         }
     }
+}
+
+// The compensation is read for observation 0 and written for every
+// observation at its position; one below the lower limit resets the preset.
+TEST_F(DataControlDeviceTest, FocusCompensationGoesToEveryObservationOfItsPosition) {
+    Connect(X_Controller);
+    CDataControl data;
+    ASSERT_TRUE(data.ReceiveDevice());
+    SetupComposition& current = data.m_Setup.composeCurrent;
+    current.bNosepiece = 1;
+    SetupCopyText(current.szFocus, u"AF");
+    data.m_Setup.control.dLowerLimit = -100;
+    data.m_Setup.control.dCompensation[0] = -150;  // below the limit
+    data.m_Setup.control.dCompensation[1] = 12.5;
+    scope->memorized[{AccessoryZDrive, 3, 1}] = 4;
+    ASSERT_TRUE(data.SendDeviceControl()) << Tail();
+    for (int i = 0; i < kSetupObservationCount; ++i) {
+        if (!ObservationHasPresets(i)) continue;
+        SCOPED_TRACE(i);
+        const LONG mode = kObservationModeCodes[i];
+        const std::tuple<LONG, LONG, LONG> reset{AccessoryZDrive, mode, 1};
+        const std::tuple<LONG, LONG, LONG> written{AccessoryZDrive, mode, 2};
+        EXPECT_EQ(scope->memorized.count(reset), 0u);
+        EXPECT_DOUBLE_EQ(scope->memorized[written], 1250.0);
+    }
+    scope->memorized[{AccessoryZDrive, 0, 3}] = 250;
+    CDataControl again;
+    ASSERT_TRUE(again.ReceiveDeviceControl());
+    EXPECT_DOUBLE_EQ(again.m_Setup.control.dCompensation[2], 2.5);
 }
 
 TEST_F(DataControlDeviceTest, WithoutThePasswordOnlyTheModesOfTheInterlockGoOut) {

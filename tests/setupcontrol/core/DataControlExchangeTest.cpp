@@ -332,7 +332,8 @@ TEST_F(DataControlExchangeTest, LampTypesGoWhereTheControllerTakesThem) {
 
 TEST_F(DataControlExchangeTest, SystemStepsKeepTheFirmwareForThePredicates) {
     Connect(QM860PH_Controller);
-    // The fake root has no system name: the read fails at its first call.
+    // A root without a system name: the read fails at its first call.
+    scope->faults["SystemName"] = E_NOTIMPL;
     CDataControl data;
     EXPECT_FALSE(data.ReceiveDeviceSystem());
     EXPECT_EQ(data.m_nErrorId, kSetupReceiveError);
@@ -468,6 +469,73 @@ TEST_P(DataControlSdkTest, RootStepsRoundTripOnAnEmulatedController) {
         RoundTrip(type);
     });
 }
+
+// A controller that refuses a step, answers garbage or goes away in the
+// middle of an exchange: the exchange stops at that step with its error,
+// the result the SDK gave and the step's log line, and the record is not
+// marked read or sent.
+struct ControllerFault {
+    const char* name;
+    bool send;
+    const char* pattern;
+    qm::emulator::Exchange exchange;
+    const char* stepLine;  // followed by the result
+    const char* exchangeLine;
+};
+
+class DataControlControllerFaultTest : public testing::TestWithParam<ControllerFault> {};
+
+TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
+    const ControllerFault fault = GetParam();
+    InChildProcess([fault] {
+        qm::emulator::Emulator emulator;
+        auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(X_Controller));
+        theApp.m_Log.Start(u"QMSetup");
+        const std::size_t logStart = ReadWindowsFile(theApp.m_Log.FilePath()).size();
+        SdkSession session;
+        session.Start(false);
+        if (testing::Test::HasFatalFailure()) return;
+        CInfoControl info;
+        ASSERT_TRUE(info.LoadSystem());
+        info.LoadNoespiece();
+        info.LoadFilter();
+        info.CopyTo(theApp.m_InfoData);
+
+        CDataControl data;
+        controller.ScriptCommand(fault.pattern, fault.exchange, 1);
+        const BOOL ok = fault.send ? data.SendDevice() : data.ReceiveDevice();
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(data.m_bLoaded);
+        EXPECT_FALSE(data.m_bSent);
+        EXPECT_EQ(data.m_nErrorId, fault.send ? kSetupSendError : kSetupReceiveError);
+        const std::string log = ReadWindowsFile(theApp.m_Log.FilePath()).substr(logStart);
+        char result[16];
+        std::snprintf(result, sizeof result, "%08x", static_cast<unsigned>(data.m_hResult));
+        const std::string stepLine = std::string("++++ CDataControl::") + fault.stepLine +
+                                     (std::string(fault.stepLine).back() == '=' ? std::string(result) + " " : "");
+        EXPECT_NE(log.find("\t" + stepLine + "\r\n"), std::string::npos) << stepLine;
+        EXPECT_NE(log.find(std::string("\t++++ CDataControl::") + fault.exchangeLine + "\r\n"), std::string::npos)
+            << fault.exchangeLine;
+    });
+}
+
+using qm::emulator::Exchange;
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DataControlControllerFaultTest,
+    testing::Values(
+        ControllerFault{"RefusedSetting", true, "cCSA6:*", Exchange::Refuse('1'), "SendDeviceCommand()  error 1 hr=",
+                        "SendDevice()  error SendDeviceCompose "},
+        ControllerFault{"RefusedName", true, "cNMS*", Exchange::Refuse('2'), "SendDeviceSystem()  error 1 hr=",
+                        "SendDevice()  error SendDeviceSystem "},
+        ControllerFault{"GoneWhileSending", true, "cCSA1:*", Exchange::Unplug(), "SendDeviceCommand()  error 1 hr=",
+                        "SendDevice()  error SendDeviceCompose "},
+        ControllerFault{"GoneWhileReading", false, "rCSB4", Exchange::Unplug(), "ReceiveDeviceCommand()  error 1 hr=",
+                        "ReceiveDevice()  error ReceiveDeviceCompose "},
+        ControllerFault{"SilentWhileReading", false, "rCSB1", Exchange::NoReply(),
+                        "ReceiveDeviceCommand()  error 1 hr=", "ReceiveDevice()  error ReceiveDeviceCompose "},
+        ControllerFault{"AnswerOfAnotherCommand", false, "rCSB6", Exchange::Reply({"aXYZ6:1"}),
+                        "ReceiveDeviceCommand()  error 1 hr=", "ReceiveDevice()  error ReceiveDeviceCompose "}),
+    [](const testing::TestParamInfo<ControllerFault>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(ControllerTypes, DataControlSdkTest, testing::Range(1, 8),
                          [](const testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
