@@ -22,6 +22,7 @@
 #include "setupcontrol/core/InfoControl.h"
 #include "setupcontrol/core/QMSetupApp.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ double PrescribedMs(const std::vector<std::string>& commands) {
 void BM_SetupExchange(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const bool send = state.range(1) != 0;
+    qm::emulator::PlaceModelDataTablesOfEveryType();
     qm::emulator::Emulator emulator;
     auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type));
     HMODULE module = LoadLibraryA("OrvekQm");

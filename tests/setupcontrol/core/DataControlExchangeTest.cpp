@@ -16,6 +16,7 @@
 #include "setupcontrol/core/InfoControl.h"
 #include "setupcontrol/core/QMSetupApp.h"
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 #include "tests/setupcontrol/core/FakeSdk.h"
 #include "tests/setupcontrol/core/SdkSession.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
@@ -460,6 +461,7 @@ class DataControlSdkTest : public testing::TestWithParam<int> {};
 TEST_P(DataControlSdkTest, RootStepsRoundTripOnAnEmulatedController) {
     const int type = GetParam();
     InChildProcess([type] {
+        ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         qm::emulator::Emulator emulator;
         emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type));
         theApp.m_Log.Start(u"QMSetup");
@@ -488,6 +490,7 @@ class DataControlControllerFaultTest : public testing::TestWithParam<ControllerF
 TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
     const ControllerFault fault = GetParam();
     InChildProcess([fault] {
+        ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         qm::emulator::Emulator emulator;
         auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(X_Controller));
         theApp.m_Log.Start(u"QMSetup");
