@@ -358,13 +358,16 @@ bool ClassNotBuilt(HRESULT hr) {
 template <class... Steps>
 bool RunSteps(int type, CDataControl& data, Steps... steps) {
     bool all = true;
+    int index = 0;
     auto run = [&](BOOL (CDataControl::*step)()) {
+        ++index;
         if ((data.*step)()) return;
         if (ClassNotBuilt(data.m_hResult)) {
-            std::fprintf(stderr, "type %d: a step needs an SDK class not built yet (%08X)\n", type,
-                         static_cast<unsigned>(data.m_hResult));
+            std::fprintf(stderr, "type %d: step %d of %d needs an SDK class not built yet (%08X)\n", type, index,
+                         static_cast<int>(sizeof...(Steps)), static_cast<unsigned>(data.m_hResult));
         } else {
-            ADD_FAILURE() << "step failed with " << std::hex << data.m_hResult << " (" << data.m_nErrorId << ")";
+            ADD_FAILURE() << "step " << index << " of " << sizeof...(Steps) << " failed with " << std::hex
+                          << data.m_hResult << " (" << std::dec << data.m_nErrorId << ")";
         }
         all = false;
     };
@@ -405,7 +408,8 @@ void RoundTrip(int type) {
     c.bFilterCube = 1;
     c.bApertureStop = 1;
     c.bDic = 0;
-    SetupCopyText(c.szFocus, u"FM");
+    // Controller type 4 has no focus setting: its read gives "OFF".
+    SetupCopyText(c.szFocus, type == QM720WKR_Controller ? u"OFF" : u"FM");
     changed.m_Setup.nEpiLampType = 1;
     changed.m_Setup.nDiaLampType = 0;
     changed.m_Setup.nosepiece.nObjectiveCode[1] = 17;
