@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,20 @@ bool Close(CDataControl& data, int type) {
 
 bool ClassNotBuilt(HRESULT hr) { return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE; }
 
-// Runs the steps; false on a failure other than a missing class.
-bool Run(CDataControl& data, const std::vector<Step>& steps, int& skipped) {
-    for (Step step : steps) {
-        if ((data.*step)()) continue;
-        if (!ClassNotBuilt(data.m_hResult)) return false;
+// Runs the steps; false on a failure other than a missing class, with the
+// step's number (from 1) and result in `failure`.
+bool Run(CDataControl& data, const std::vector<Step>& steps, int& skipped, std::string* failure = nullptr) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if ((data.*steps[i])()) continue;
+        if (!ClassNotBuilt(data.m_hResult)) {
+            if (failure) {
+                char text[64];
+                std::snprintf(text, sizeof text, "step %zu failed with %08X", i + 1,
+                              static_cast<unsigned>(data.m_hResult));
+                *failure = text;
+            }
+            return false;
+        }
         ++skipped;
     }
     return true;
@@ -119,17 +129,19 @@ void BM_SetupExchange(benchmark::State& state) {
             double measuredMs = 0;
             double prescribedMs = 0;
             std::size_t commands = 0;
+            std::string failure;  // outlives the loop: the error text is kept by pointer
             for (auto _ : state) {
                 CDataControl data(warm);
                 skipped = 0;
                 controller.ClearCommands();
                 const auto start = std::chrono::steady_clock::now();
-                bool ok = send ? (data.SendEnableDEC(0) && Run(data, SendSteps(), skipped) && data.SendEnableDEC(1) &&
-                                   Close(data, type))
-                               : Run(data, ReadSteps(), skipped);
+                failure = "a step failed";
+                bool ok = send ? (data.SendEnableDEC(0) && Run(data, SendSteps(), skipped, &failure) &&
+                                  data.SendEnableDEC(1) && Close(data, type))
+                               : Run(data, ReadSteps(), skipped, &failure);
                 const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 if (!ok) {
-                    state.SkipWithError("a step failed");
+                    state.SkipWithError(failure.c_str());
                     break;
                 }
                 state.SetIterationTime(seconds);
