@@ -182,6 +182,17 @@ struct ArgHolder<T*, false> {  // [out] or [in, out]
     T local{};
 };
 
+// Describes parameter i of type T in a member.
+template <class T>
+constexpr void DescribeParam(DispMember& m, int i) {
+    if constexpr (kIsDispValue<T>) {
+        m.params[i] = DispValue<T>::Vt();
+        m.paramIids[i] = DispValue<T>::Iid();
+    } else {
+        m.params[i] = VARTYPE(DispValue<std::remove_pointer_t<T>>::Vt() | VT_BYREF);
+    }
+}
+
 template <class T>
 struct RetHolder {  // the [retval] of type T*
     explicit RetHolder(VARIANT* r) : result(r) {}
@@ -247,15 +258,6 @@ struct MemberFn<R (STDMETHODCALLTYPE C::*)(A...)> {
             return CallPlain<M>(object, args, std::make_index_sequence<kCount>{});
     }
 
-    template <class T>
-    static constexpr void Describe(DispMember& m, int i) {
-        if constexpr (kIsDispValue<T>) {
-            m.params[i] = DispValue<T>::Vt();
-            m.paramIids[i] = DispValue<T>::Iid();
-        } else {
-            m.params[i] = VARTYPE(DispValue<std::remove_pointer_t<T>>::Vt() | VT_BYREF);
-        }
-    }
 
     template <auto M, bool Retval>
     static constexpr DispMember Make(const OLECHAR* name, DISPID id, WORD kind) {
@@ -268,7 +270,7 @@ struct MemberFn<R (STDMETHODCALLTYPE C::*)(A...)> {
         int i = 0;
         constexpr size_t shown = Retval ? kCount - 1 : kCount;
         [&]<size_t... I>(std::index_sequence<I...>) {
-            (Describe<std::tuple_element_t<I, Args>>(m, i++), ...);
+            (DescribeParam<std::tuple_element_t<I, Args>>(m, i++), ...);
         }(std::make_index_sequence<shown>{});
         m.paramCount = BYTE(shown);
         if constexpr (Retval) {

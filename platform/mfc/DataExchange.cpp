@@ -128,6 +128,8 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
     if (control.m_hWnd) return;
+    // A control held by class id: the object stands for it.
+    if (dx->m_pDlgWnd && dx->m_pDlgWnd->m_pCtrlCont && control.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd)) return;
     HWND item = dx->PrepareCtrl(id);
     if (item) control.SubclassWindow(item);
 }

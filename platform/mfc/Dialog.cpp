@@ -1,7 +1,11 @@
 #include "platform/mfc/Dialog.h"
 
 #include "platform/base/Resources.h"
+#include <dlfcn.h>
+
+#include "platform/base/Module.h"
 #include "platform/mfc/DataExchange.h"
+#include "platform/mfc/OleControlSite.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/input/InputPath.h"
@@ -18,15 +22,60 @@ INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
     // From here on the dialog's messages pass through its object first.
     auto* dialog = reinterpret_cast<CDialog*>(lParam);
     if (!dialog || !dialog->SubclassWindow(hwnd)) return TRUE;
+    if (!dialog->CreateOleControls()) {
+        // As a control that cannot be made: the dialog is not created.
+        ::DestroyWindow(hwnd);
+        return FALSE;
+    }
     return dialog->OnInitDialog();
 }
 
+const qm::res::DialogTemplate* CDialog::FindTemplate(HINSTANCE* found) const {
+    HINSTANCE candidates[3] = {m_hResources, AfxGetResourceHandle(), nullptr};
+    // The module whose code defines this dialog's class.
+    Dl_info where{};
+    if (dladdr(*reinterpret_cast<void* const*>(this), &where) != 0 && where.dli_fname != nullptr)
+        candidates[2] = ::GetModuleHandleA(where.dli_fname);
+    for (int i = 0; i < 3; ++i) {
+        if (i == 0 && !candidates[0]) continue;
+        if (const qm::res::DialogTemplate* t = qm::res::FindDialog(candidates[i], m_templateId)) {
+            *found = candidates[i];
+            return t;
+        }
+    }
+    return nullptr;
+}
+
 HWND CDialog::CreateFromTemplate(CWnd* parent) {
-    HINSTANCE resources = AfxGetResourceHandle();
-    const qm::res::DialogTemplate* dialog = qm::res::FindDialog(resources, m_templateId);
+    HINSTANCE resources = nullptr;
+    const qm::res::DialogTemplate* dialog = FindTemplate(&resources);
     if (!dialog) return nullptr;
+    m_plainItems.clear();
+    m_oleItems.clear();
+    for (const qm::res::DialogItem& item : dialog->items)
+        (qm::mfc::IsOleControlItem(item) ? m_oleItems : m_plainItems).push_back(item);
+    if (!m_oleItems.empty()) {
+        m_plainTemplate = *dialog;
+        m_plainTemplate.items = m_plainItems;
+        dialog = &m_plainTemplate;
+    }
     HWND owner = parent ? parent->m_hWnd : nullptr;
     return ::CreateDialogIndirectParamW(resources, dialog, owner, &AfxDlgProc, reinterpret_cast<LPARAM>(this));
+}
+
+BOOL CDialog::CreateOleControls() {
+    for (const qm::res::DialogItem& item : m_oleItems) {
+        CLSID clsid{};
+        qm::mfc::IsOleControlItem(item, &clsid);
+        RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        ::MapDialogRect(m_hWnd, &rect);
+        if (!m_pCtrlCont) m_pCtrlCont = new COleControlContainer(this);
+        CPropertyBagOnMap* state = item.initData.empty() ? nullptr : CPropertyBagOnMap::FromStrings(item.initData);
+        COleControlSite* site = m_pCtrlCont->CreateControl(clsid, item.text, item.style | WS_CHILD, rect, item.id, state);
+        if (state) state->Release();
+        if (!site) return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {

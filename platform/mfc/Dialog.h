@@ -3,6 +3,7 @@
 // with the pre-translate walk) or modeless (a child page or a pop-up), or
 // just an object with no window at all.
 #include <exception>
+#include <vector>
 
 #include "platform/mfc/Wnd.h"
 
@@ -33,6 +34,9 @@ protected:
     virtual void DoDataExchange(CDataExchange*) {}
 
     UINT m_nIDHelp = 0;
+    // Where the template is looked up: these resources when set, else the
+    // framework's resource handle, else the module that defines the class.
+    HINSTANCE m_hResources = nullptr;
     UINT m_templateId = 0;
     CWnd* m_pParentWnd = nullptr;
 
@@ -41,6 +45,14 @@ protected:
 private:
     friend INT_PTR AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     HWND CreateFromTemplate(CWnd* parent);
+    const qm::res::DialogTemplate* FindTemplate(HINSTANCE* found) const;
+    // Controls named by class id are taken out of the template the dialog
+    // manager sees and made here when the dialog initialises.
+    BOOL CreateOleControls();
+
+    std::vector<qm::res::DialogItem> m_plainItems;
+    qm::res::DialogTemplate m_plainTemplate{};
+    std::vector<qm::res::DialogItem> m_oleItems;
 
     bool m_modal = false;
     bool m_continueModal = false;

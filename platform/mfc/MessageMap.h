@@ -82,6 +82,8 @@ protected:                                           \
 // The window messages, each with its usual handler name and signature.
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, QM_AFX_HANDLER(QM_AFX_THIS(target)->OnPaint(); return true;)},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, QM_AFX_HANDLER(QM_AFX_THIS(target)->OnTimer(wParam); return true;)},
+#define ON_WM_CREATE() \
+    {WM_CREATE, 0, 0, 0, QM_AFX_HANDLER(result = QM_AFX_THIS(target)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)); return true;)},
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, QM_AFX_HANDLER(QM_AFX_THIS(target)->OnClose(); return true;)},
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, QM_AFX_HANDLER(QM_AFX_THIS(target)->OnDestroy(); return true;)},
 #define ON_WM_SYSCOMMAND() \

@@ -9,7 +9,9 @@ std::atomic<CWinApp*> g_app{nullptr};
 std::atomic<HINSTANCE> g_resources{nullptr};
 }  // namespace
 
-CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName ? appName : u"") { g_app = this; }
+CWinApp::CWinApp(LPCWSTR appName, BOOL processApp) : m_pszAppName(appName ? appName : u"") {
+    if (processApp) g_app = this;
+}
 
 CWinApp::~CWinApp() {
     CWinApp* self = this;

@@ -8,7 +8,9 @@
 // global object of a class derived from it; AfxWinMain runs it.
 class CWinApp : public CWinThread {
 public:
-    explicit CWinApp(LPCWSTR appName = nullptr);
+    // A module's application object passes processApp FALSE: the program's
+    // own stays the one AfxGetApp gives.
+    explicit CWinApp(LPCWSTR appName = nullptr, BOOL processApp = TRUE);
     ~CWinApp() override;
 
     BOOL InitInstance() override { return TRUE; }

@@ -3,7 +3,9 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/mfc/OleControlSite.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
 namespace {
@@ -18,6 +20,9 @@ std::unordered_map<HWND, CWnd*>& PermanentMap() {
 // Objects made for windows nobody attached, per thread, dropped once their
 // window is gone.
 thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>> t_temporary;
+
+// The object CreateEx is making a window for, until the window's first message.
+thread_local CWnd* t_creating = nullptr;
 
 }  // namespace
 
@@ -34,7 +39,21 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
 
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
+const AFX_EVENTSINKMAP* CCmdTarget::GetThisEventSinkMap() {
+    static const AFX_EVENTSINKMAP_ENTRY kEntries[] = {{0, qm::DispMember{}}};
+    static const AFX_EVENTSINKMAP kMap = {nullptr, kEntries};
+    return &kMap;
+}
+
+const AFX_EVENTSINKMAP* CCmdTarget::GetEventSinkMap() const { return GetThisEventSinkMap(); }
+
 CWnd::~CWnd() {
+    if (m_pCtrlSite) {
+        // A wrapper only borrows the control's window.
+        m_pCtrlSite->DetachWrapper(this);
+        m_hWnd = nullptr;
+    }
+    delete std::exchange(m_pCtrlCont, nullptr);
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
         if (::IsWindow(m_hWnd) && ::DestroyWindow(m_hWnd)) return;  // detached at WM_NCDESTROY
         Detach();
@@ -86,6 +105,8 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
 }
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+    if (parent && parent->m_pCtrlCont)
+        if (COleControlSite* site = parent->m_pCtrlCont->FindItem(id)) return site->AttachWrapper(this);
     HWND item = parent ? ::GetDlgItem(parent->m_hWnd, static_cast<int>(id)) : nullptr;
     return item ? SubclassWindow(item) : FALSE;
 }
@@ -105,6 +126,30 @@ BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+LPCWSTR CWnd::AfxWndClassName() {
+    static const WCHAR* const kName = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &AfxWndProc;
+        wc.lpszClassName = u"QmAfxWnd";
+        ::RegisterClassExW(&wc);
+        return u"QmAfxWnd";
+    }();
+    return kName;
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, HWND parent,
+                    UINT id) {
+    if (m_hWnd) return FALSE;
+    CWnd* outer = std::exchange(t_creating, this);
+    HWND hwnd = ::CreateWindowExW(exStyle, className ? className : AfxWndClassName(), windowName, style, rect.left,
+                                  rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+    t_creating = outer;
+    if (!hwnd) return FALSE;
+    return m_hWnd == hwnd ? TRUE : FALSE;
+}
 
 BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
 
@@ -225,12 +270,18 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+    if (!wnd && t_creating && !t_creating->m_hWnd) {
+        wnd = std::exchange(t_creating, nullptr);
+        wnd->Attach(hwnd);
+    }
     if (!wnd) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     const MSG outer = wnd->m_lastMsg;
     wnd->m_lastMsg = MSG{hwnd, message, wParam, lParam, 0, POINT{0, 0}};
     LRESULT result = wnd->WindowProc(message, wParam, lParam);
     wnd->m_lastMsg = outer;
     if (message == WM_NCDESTROY) {
+        // The controls it held go with it (their windows are gone already).
+        delete std::exchange(wnd->m_pCtrlCont, nullptr);
         // The window is gone: the object lets go of it, then may end itself.
         wnd->Detach();
         wnd->m_pfnSuper = nullptr;

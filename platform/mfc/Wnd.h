@@ -12,9 +12,15 @@
 
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Menu.h"
+#include "platform/com/DispMember.h"
+#include "platform/mfc/DispatchMap.h"
 #include "platform/mfc/MessageMap.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/mfc/String.h"
+
+class COleControlSite;
+class COleControlContainer;
+struct IPropertyBag;
 
 class CObject {
 public:
@@ -25,6 +31,9 @@ class CCmdTarget : public CObject {
 public:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+    // Where the events of the controls a window holds go (none here).
+    static const AFX_EVENTSINKMAP* GetThisEventSinkMap();
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
 
 protected:
     // Searches the maps, the class's first, for an entry that takes the
@@ -60,6 +69,47 @@ public:
     // Walks PreTranslateMessage from the message's window up through its
     // parents, stopping after `stop`; TRUE when one of them took it.
     static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
+    // Makes a window of a class whose procedure is AfxWndProc (null: the
+    // framework's own class), attached to this object from its first
+    // message on, so OnCreate sees WM_CREATE.
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, HWND parent,
+                  UINT id);
+    static LPCWSTR AfxWndClassName();
+
+    // The control container side. A wrapper object stands for a control a
+    // container holds: its window functions act on the control's window and
+    // InvokeHelper calls the control's dispatch interface. CreateControl
+    // makes the control by class id as a child of `parent`, loading its
+    // initial state from `state` (a new state when null).
+    BOOL CreateControl(REFCLSID clsid, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                       IPropertyBag* state = nullptr);
+    // The control's IUnknown (no reference added), or null.
+    IUnknown* GetControlUnknown() const;
+    // A call of member `dispid`; the arguments in reading order. The result,
+    // converted to `vtRet` (VT_EMPTY for none, VT_I4 into a LONG, VT_BOOL into
+    // a BOOL, VT_R8 into a double, VT_BSTR into a BSTR the caller frees),
+    // goes to `pvRet`, which keeps its value when the call fails.
+    template <class... A>
+    HRESULT InvokeHelper(DISPID dispid, WORD flags, VARTYPE vtRet, void* pvRet, A... args) {
+        VARIANT values[sizeof...(A) + 1];
+        int i = 0;
+        ((VariantInit(&values[i]), qm::detail::DispValue<A>::Store(&values[i], args), ++i), ...);
+        return InvokeHelperV(dispid, flags, vtRet, pvRet, values, sizeof...(A));
+    }
+    HRESULT InvokeHelperV(DISPID dispid, WORD flags, VARTYPE vtRet, void* pvRet, const VARIANT* args, UINT count);
+    HRESULT GetProperty(DISPID dispid, VARTYPE vtProp, void* value) {
+        return InvokeHelperV(dispid, DISPATCH_PROPERTYGET, vtProp, value, nullptr, 0);
+    }
+    template <class T>
+    HRESULT SetProperty(DISPID dispid, T value) {
+        VARIANT v;
+        VariantInit(&v);
+        qm::detail::DispValue<T>::Store(&v, value);
+        return InvokeHelperV(dispid, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, &v, 1);
+    }
+
+    COleControlSite* m_pCtrlSite = nullptr;      // the control this object stands for
+    COleControlContainer* m_pCtrlCont = nullptr;  // the controls this window holds
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual BOOL DestroyWindow();
 
@@ -118,6 +168,9 @@ protected:
     friend class CDialog;
 
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Default handling of WM_CREATE and WM_DESTROY, for handlers to call first.
+    int OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
+    void OnDestroy() { Default(); }
     // The message map and reflection; false when nothing took the message.
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
