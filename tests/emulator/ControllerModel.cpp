@@ -193,9 +193,12 @@ std::string ControllerModel::TableEntryText(std::string_view head, int index) {
 }
 
 std::vector<std::string> ControllerModel::ReadTableSize(std::string_view command) {
-    // The table the size is asked of: "rORN" -> "rORR" and so on.
+    // The table the size is asked of: "rORN" -> "rORR" and so on. The
+    // controller counts its factory entries: all but the custom ones of the
+    // code tables, every index of the catalogue tables.
     std::string head = "r" + std::string(CodeOf(command).substr(0, 2)) + "R";
-    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), Formatted("000:%03d", TableSize(head)))};
+    const int size = TableSize(head);
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), Formatted("%d", IsCodeCharTable(head) ? size : size - 1))};
 }
 
 std::vector<std::string> ControllerModel::ReadTableEntry(std::string_view command) {

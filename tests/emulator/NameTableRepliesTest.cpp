@@ -27,9 +27,9 @@ TEST(NameTableRepliesTest, EntriesSizesAndVersions) {
         {"rORRV", "nORR2\r\n"},
         {"rORRa", "nORR2\r\n"},
         {"rOSRA", "aOSROSR entry 10\r\n"},  // the type text alone
-        {"rORN", "aORN000:031\r\n"},
-        {"rOMN", "aOMN000:241\r\n"},
-        {"rUMN", "aUMN000:241\r\n"},
+        {"rORN", "aORN31\r\n"},
+        {"rOMN", "aOMN240\r\n"},
+        {"rUMN", "aUMN240\r\n"},
         {"rVEN1", "aVEN1:V3.20\r\n"},
         {"rVER", "aVERV3.20\r\n"},
     };
