@@ -55,14 +55,20 @@ HRESULT CDatabase::put__Device(IDevice* pDevice) {
 }
 
 // The lists count their references on the database.
-HRESULT CDatabase::get_Objectives(IDbObjectives** pVal) { return m_objectives.QueryInterface(pVal); }
-HRESULT CDatabase::get_ExcitationFilters(IDbExcitationFilters** pVal) { return m_excitationFilters.QueryInterface(pVal); }
-HRESULT CDatabase::get_BarrierFilters(IDbBarrierFilters** pVal) { return m_barrierFilters.QueryInterface(pVal); }
-HRESULT CDatabase::get_DichroicMirrors(IDbDichroicMirrors** pVal) { return m_dichroicMirrors.QueryInterface(pVal); }
-HRESULT CDatabase::get_FilterBlocks(IDbFilterBlocks** pVal) { return m_filterBlocks.QueryInterface(pVal); }
-HRESULT CDatabase::get_ObjectiveModels(IDbObjectiveModels** pVal) { return m_objectiveModels.QueryInterface(pVal); }
-HRESULT CDatabase::get_ObjectiveTypes(IDbObjectiveTypes** pVal) { return m_objectiveTypes.QueryInterface(pVal); }
-HRESULT CDatabase::get_ObjectiveDics(IDbObjectiveDics** pVal) { return m_objectiveDics.QueryInterface(pVal); }
+template <class List, class I>
+HRESULT CDatabase::GetList(List& list, I** pVal) {
+    if (pVal == nullptr) return ReportError(E_POINTER, "");
+    return list.QueryInterface(pVal);
+}
+
+HRESULT CDatabase::get_Objectives(IDbObjectives** pVal) { return GetList(m_objectives, pVal); }
+HRESULT CDatabase::get_ExcitationFilters(IDbExcitationFilters** pVal) { return GetList(m_excitationFilters, pVal); }
+HRESULT CDatabase::get_BarrierFilters(IDbBarrierFilters** pVal) { return GetList(m_barrierFilters, pVal); }
+HRESULT CDatabase::get_DichroicMirrors(IDbDichroicMirrors** pVal) { return GetList(m_dichroicMirrors, pVal); }
+HRESULT CDatabase::get_FilterBlocks(IDbFilterBlocks** pVal) { return GetList(m_filterBlocks, pVal); }
+HRESULT CDatabase::get_ObjectiveModels(IDbObjectiveModels** pVal) { return GetList(m_objectiveModels, pVal); }
+HRESULT CDatabase::get_ObjectiveTypes(IDbObjectiveTypes** pVal) { return GetList(m_objectiveTypes, pVal); }
+HRESULT CDatabase::get_ObjectiveDics(IDbObjectiveDics** pVal) { return GetList(m_objectiveDics, pVal); }
 
 // The device's result as it comes; -1 after a failed read.
 HRESULT CDatabase::PresetCount(const char* command, LONG simulated, LONG* pVal) {

@@ -39,6 +39,8 @@ public:
 
 private:
     IUnknown* Owner() { return static_cast<IDatabase*>(this); }
+    template <class List, class I>
+    HRESULT GetList(List& list, I** pVal);
     HRESULT PresetCount(const char* command, LONG simulated, LONG* pVal);
     HRESULT CatalogueCount(const char* command, LONG simulated, LONG* pVal);
 

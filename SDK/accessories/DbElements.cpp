@@ -16,6 +16,11 @@ HRESULT CDbFilterBlock::get_Position(LONG* pVal) {
     for (LONG position = 1; position <= qm::filters::kCassettePositions && SUCCEEDED(hr); ++position) {
         LONG code = -1;
         hr = qm::filters::ReadElementValue(Device(), qm::filters::kCodePart, -1, position, code);
+        // A position the controller does not have is no failure of the search.
+        if (qm::sdk::IsSdkCode(hr, ORVEKQM_ERROR_BADPOSITION)) {
+            hr = S_OK;
+            continue;
+        }
         if (SUCCEEDED(hr) && code == CodeValue()) {
             *pVal = position;
             break;
