@@ -17,6 +17,12 @@ public:
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
+    // An entry's code never changes: a code text the controller does not
+    // keep (a factory entry it has no data for, the blanked codes of an
+    // older firmware) is an entry without optical data, which a program
+    // reading the whole catalogue passes over.
+    static constexpr bool kNoCodeTextIsNoData = true;
+
     HRESULT RefreshData(bool) {
         ObjectiveFields fields;
         return ReadObjectiveData(fields);

@@ -92,6 +92,11 @@ public:
         return m_held;
     }
 
+    // Whether a text that is no objective code text reads as an empty record
+    // (a class that always reads the same code: the controller holds no
+    // optical data for it) rather than as a bad response.
+    static constexpr bool kNoCodeTextIsNoData = false;
+
     // Reads the code text and decodes it into `fields` and the held record.
     // A text that is no objective code text is a bad response: the data of
     // whatever was read before is not handed out as this objective's.
@@ -102,6 +107,7 @@ public:
         HRESULT hr = this->ReadName(true, text, got);
         if (FAILED(hr)) return hr;
         auto decoded = DecodeObjectiveCode(text);
+        if (!decoded && T::kNoCodeTextIsNoData) decoded = ObjectiveFields{};
         if (!decoded) return this->ReportError(ORVEKQM_ERROR_BADRESPONSE, "");
         fields = *decoded;
         std::lock_guard lock(m_heldMutex);

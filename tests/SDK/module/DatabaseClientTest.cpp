@@ -204,6 +204,22 @@ TEST_P(DatabaseClient, ReadsTheEntriesOfEachList) {
     }
 }
 
+// A program reading the whole catalogue (the set-up control does) gets a
+// record for every entry; one the controller holds no optical data for
+// reads as empty.
+TEST_P(DatabaseClient, EveryObjectiveEntryHasItsRecord) {
+    LONG withData = 0;
+    for (LONG code = 1; code <= 249; ++code) {
+        ObjectiveData data{};
+        ASSERT_EQ(ItemAt<IDbObjective>(objectives.p, code)->get_ObjectiveData(&data), S_OK) << "code " << code;
+        SysFreeString(data.Description);
+        if (data.Magnification > 0) ++withData;
+    }
+    // The simulator keeps no factory data; for the emulated controller's
+    // firmware the SDK blanks the factory codes from 150 on.
+    EXPECT_EQ(withData, OnSimulator() ? 0 : 149);
+}
+
 // Defines all nine custom entries of a filter list, renames one, removes one
 // and finds it free again; codes outside 241 to 249 are refused.
 template <class List, class Item>

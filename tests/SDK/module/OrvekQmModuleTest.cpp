@@ -122,19 +122,18 @@ TEST_F(OrvekQmModule, UnregisteringRemovesWhatItWroteButNeverTheClassKey) {
 }
 
 TEST_F(OrvekQmModule, ClassesNotBuiltInAreRefusedCleanly) {
-    for (const CLSID& clsid :
-         {CLSID_DbObjectiveDics, CLSID_DbObjectiveModel, qm::MakeGuid("6A0B7E52-93C1-4D8A-B2F4-1C5E9D3A7B61")}) {
-        IClassFactory* factory = reinterpret_cast<IClassFactory*>(0x10);
-        EXPECT_EQ(GetClassObject(clsid, &factory), CLASS_E_CLASSNOTAVAILABLE);
-        EXPECT_EQ(factory, nullptr);
-    }
+    // A class the module does not serve, even when the registry names the
+    // module as its server.
+    const CLSID unknown = qm::MakeGuid("6A0B7E52-93C1-4D8A-B2F4-1C5E9D3A7B61");
+    IClassFactory* factory = reinterpret_cast<IClassFactory*>(0x10);
+    EXPECT_EQ(GetClassObject(unknown, &factory), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(factory, nullptr);
     // Through the runtime, as a client creates it (only this class's server key is needed).
-    ASSERT_EQ(qm::com::WriteRegistryText(HKEY_CLASSES_ROOT, ClassKey(CLSID_DbObjectiveDics) + u"\\InprocServer32", nullptr,
-                                         m_path),
+    ASSERT_EQ(qm::com::WriteRegistryText(HKEY_CLASSES_ROOT, ClassKey(unknown) + u"\\InprocServer32", nullptr, m_path),
               ERROR_SUCCESS);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     IUnknown* object = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_DbObjectiveDics, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+    EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&object)),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);

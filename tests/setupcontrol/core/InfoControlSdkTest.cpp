@@ -46,9 +46,10 @@ void LoadAndCheck(int expectedType, bool simulator) {
             ADD_FAILURE() << name << " failed with " << std::hex << info.m_hResult;
             return false;
         };
-        // The turrets' position counts come before the database's catalogues.
+        // The turrets' position counts come before the database's catalogues;
+        // the simulator keeps optical data for no factory objective.
         if (optional("the nosepiece and objective catalogues", info.LoadNoespiece()) &&
-            expectedType != AF_Controller) {
+            expectedType != AF_Controller && !simulator) {
             EXPECT_GT(info.m_nObjectiveNum, 0);
         }
         EXPECT_GE(info.m_nNosepieceNum, 1);
