@@ -1,12 +1,9 @@
-// The module's class table: 34 rows, each bound to its registry resource.
-// A class whose implementation is not part of the module yet keeps its row
-// and its registration, and its class object cannot be made
-// (CLASS_E_CLASSNOTAVAILABLE). Building a class in is one line: replace
-//     QM_PENDING_CLASS(CLSID_ZDrive, 103)
-// with
+// The module's class table: 34 rows, each bound to its registry resource
+// and its class, for example
 //     QM_CLASS(CLSID_ZDrive, 103, CZDrive)
 // (the root object and the device list declare DECLARE_QEL_SINGLETON, so
-// their rows get the one-per-process factory).
+// their rows get the one-per-process factory). A class the table does not
+// hold cannot be made (CLASS_E_CLASSNOTAVAILABLE).
 #include "SDK/module/OrvekQmClassTable.h"
 
 #include "SDK/accessories/DICPrism.h"
@@ -25,20 +22,9 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/module/OrvekQmRegistration.h"
 
-namespace {
-
-HRESULT ClassNotAvailable(void*, REFIID, LPVOID* result) {
-    if (result != nullptr) *result = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-}  // namespace
-
 #define QM_CLASS(clsid, resource, T)                                                                 \
     {&(clsid), &UpdateOrvekQmResource<resource>, T::_ClassFactoryCreatorClass::CreateInstance,       \
      T::_CreatorClass::CreateInstance, nullptr, 0, T::GetObjectDescription, T::GetCategoryMap, T::ObjectMain},
-#define QM_PENDING_CLASS(clsid, resource) \
-    {&(clsid), &UpdateOrvekQmResource<resource>, &ClassNotAvailable, &ClassNotAvailable, nullptr, 0, nullptr, nullptr, nullptr},
 
 BEGIN_OBJECT_MAP(ObjectMap)
     QM_CLASS(CLSID_OrvekQm, 128, COrvekQm)

@@ -1,13 +1,15 @@
 #pragma once
-// A client session on the simulator or on an emulated controller: the
-// simulator plays the controller type written to its settings file before
-// the module loads; the emulated controller is served before the root
-// object starts, so that the root picks it over the simulator.
+// A client session on the simulator or on an emulated controller, with the
+// SDK and the parameter component registered: the simulator plays the
+// controller type written to its settings file before the module loads; the
+// emulated controller is served before the root object starts, so that the
+// root picks it over the simulator.
 #include <memory>
 #include <string>
 
 #include "SDK/core/SimulatorDevice.h"
 #include "platform/base/PrivateProfile.h"
+#include "tests/SDK/core/ParamTestOwner.h"
 #include "tests/SDK/module/ClientSession.h"
 #include "tests/emulator/Emulator.h"
 
@@ -27,6 +29,8 @@ public:
             WritePrivateProfileStringA("SIMULATION", "DEVICE", std::to_string(controllerType).c_str(),
                                        qm::simulator::SettingsFileName().c_str());
         }
+        // The parameter component is installed beside the SDK.
+        RegisterParameterComponent();
         m_session = std::make_unique<ClientSession>();
     }
 
