@@ -60,7 +60,7 @@ function(qm_add_test_exe target label)
     TEST_FILTER "-*Child.*"
     NO_PRETTY_VALUES
     PROPERTIES LABELS ${label} TIMEOUT 120
-               ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE}")
+               ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE};QM_HEADLESS=1")
 endfunction()
 
 # Compiles picture files (PNG or BMP) into a target for its resource tables:

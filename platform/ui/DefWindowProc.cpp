@@ -6,6 +6,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/ui/UserState.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/display/Display.h"
 
 namespace qm::ui {
 namespace {
@@ -33,6 +34,7 @@ LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETTEXT:
             StoreText(hwnd, WideText(reinterpret_cast<const Char*>(lParam)));
+            display::WindowRetitled(hwnd);
             return TRUE;
         case WM_GETTEXT:
             return CopyText(TextFor(StoredText(hwnd), static_cast<const Char*>(nullptr)),

@@ -245,7 +245,7 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, 
                 SetLastError(ERROR_TIMEOUT);
                 return 0;
             }
-            if (serve && !self->m_sent.empty()) continue;
+            if (serve && self->HasSentWork()) continue;
         }
         kernel::WaitForObjects(wakeup, false, RemainingMs(deadline));
     }
@@ -282,11 +282,22 @@ void ServeSentMessages(ThreadQueue& queue) {
     auto& state = UserState::Get();
     for (;;) {
         std::shared_ptr<SentMessage> sent;
+        std::function<void()> work;
         {
             auto lock = state.Lock();
-            if (queue.m_sent.empty()) return;
-            sent = queue.m_sent.front();
-            queue.m_sent.pop_front();
+            if (!queue.m_screenWork.empty()) {
+                work = std::move(queue.m_screenWork.front());
+                queue.m_screenWork.pop_front();
+            } else if (queue.m_sent.empty()) {
+                return;
+            } else {
+                sent = queue.m_sent.front();
+                queue.m_sent.pop_front();
+            }
+        }
+        if (work) {
+            work();
+            continue;
         }
         LRESULT result;
         {
@@ -307,8 +318,18 @@ bool CompleteSent(SentMessage& sent, LRESULT result, bool failed) {
     return true;
 }
 
+bool RunOnWindowThread(HWND hwnd, std::function<void()> work) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* window = state.Windows().Find(hwnd);
+    if (!window || !window->m_queue->m_alive) return false;
+    window->m_queue->m_screenWork.push_back(std::move(work));
+    window->m_queue->Wake();
+    return true;
+}
+
 bool HasInput(ThreadQueue& queue, UINT mask) {
-    if ((mask & QS_SENDMESSAGE) && !queue.m_sent.empty()) return true;
+    if ((mask & QS_SENDMESSAGE) && queue.HasSentWork()) return true;
     if ((mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && (!queue.m_posted.empty() || queue.m_quit)) return true;
     if ((mask & QS_INPUT) && !queue.m_input.empty()) return true;
     if ((mask & QS_PAINT) && FindWindowToPaint(UserState::Get(), queue, nullptr)) return true;
@@ -423,7 +444,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         qm::ui::WaitForQueue(
             *queue,
             [&] {
-                return !queue->m_sent.empty() ||
+                return queue->HasSentWork() ||
                        qm::ui::Retrieve(state, *queue, hwnd, filterMin, filterMax, PM_NOREMOVE, ignored);
             },
             {}, false, INFINITE);
@@ -508,7 +529,7 @@ BOOL WaitMessage() {
             *queue,
             [&] {
                 other = qm::ui::HasInput(*queue, QS_ALLEVENTS);
-                return other || !queue->m_sent.empty();
+                return other || queue->HasSentWork();
             },
             {}, false, INFINITE);
         if (r == WAIT_FAILED) return FALSE;

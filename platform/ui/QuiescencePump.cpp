@@ -31,7 +31,7 @@ bool DispatchQueued(RealClock::time_point limit) {
 bool QueueIdle(ThreadQueue& queue) {
     auto& state = UserState::Get();
     auto lock = state.Lock();
-    if (!queue.m_sent.empty() || !queue.m_posted.empty()) return false;
+    if (queue.HasSentWork() || !queue.m_posted.empty()) return false;
     return queue.m_quit || !HasInput(queue, QS_ALLINPUT);
 }
 

@@ -6,6 +6,7 @@
 // SendMessage waiting for its reply), so those waits are ordinary kernel
 // waits that the quiescence registry sees.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,11 +25,17 @@ public:
     const std::shared_ptr<EventObject>& InputEvent() const { return m_inputEvent; }
     // Something arrived: wakes the owning thread if it waits for its queue.
     void Wake() { m_inputEvent->Set(); }
+    // Sent messages or screen work wait to be served.
+    bool HasSentWork() const { return !m_sent.empty() || !m_screenWork.empty(); }
 
     bool m_alive = true;  // false once the thread has ended
     std::deque<MSG> m_posted;
     std::deque<MSG> m_input;
     std::deque<std::shared_ptr<SentMessage>> m_sent;
+    // What the screen reported for this thread's windows (a click, an
+    // expose, a move by the window manager), handled on this thread like a
+    // sent message.
+    std::deque<std::function<void()>> m_screenWork;
     bool m_quit = false;
     int m_quitCode = 0;
     TimerList m_timers;

@@ -134,6 +134,7 @@ void UserState::EndThread(const std::shared_ptr<ThreadQueue>& queue) {
     queue->m_alive = false;
     for (auto& sent : queue->m_sent) CompleteSent(*sent, 0, true);
     queue->m_sent.clear();
+    queue->m_screenWork.clear();
     queue->m_posted.clear();
     queue->m_input.clear();
     queue->m_timers = TimerList();

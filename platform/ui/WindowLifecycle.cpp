@@ -10,6 +10,7 @@
 #include "platform/ui/UiText.h"
 #include "platform/ui/UserState.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/display/Display.h"
 
 namespace qm::ui {
 namespace {
@@ -154,6 +155,7 @@ void SendNcDestroy(HWND hwnd) {
     for (HWND child : ChildrenOf(hwnd)) SendNcDestroy(child);
     SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
     FreeWindow(hwnd);
+    display::WindowGone(hwnd);
 }
 
 // WM_NCCREATE and WM_CREATE in the text form the window's procedure expects.
@@ -218,6 +220,7 @@ HWND Create(const CreateRequest& r) {
     SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED,
                  MAKELPARAM(static_cast<WORD>(rect.right - rect.left), static_cast<WORD>(rect.bottom - rect.top)));
     SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(rect.left), static_cast<WORD>(rect.top)));
+    if (r.m_style & WS_VISIBLE) display::WindowShown(hwnd);
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/UserState.h"
+#include "platform/ui/display/Display.h"
 #include "platform/ui/WindowData.h"
 #include "platform/ui/Windowing.h"
 
@@ -311,18 +312,24 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     if (wasVisible == show) return wasVisible;
     SendMessageW(hwnd, WM_SHOWWINDOW, show, 0);  // before the change, as the window expects
-    auto lock = state.Lock();
-    WindowObject* w = state.Find(hwnd);
-    if (!w) return wasVisible;
-    if (show) {
-        w->m_style |= WS_VISIBLE;
-        if (state.IsVisible(*w))
-            qm::ui::InvalidateTree(state, *w, nullptr, true, qm::ui::ChildPolicy::All);
-    } else {
-        bool parentShows = w->m_parent && state.IsVisible(*w);
-        w->m_style &= ~WS_VISIBLE;
-        if (parentShows) qm::ui::InvalidateUnder(state, *w, w->m_rect);
+    {
+        auto lock = state.Lock();
+        WindowObject* w = state.Find(hwnd);
+        if (!w) return wasVisible;
+        if (show) {
+            w->m_style |= WS_VISIBLE;
+            if (state.IsVisible(*w))
+                qm::ui::InvalidateTree(state, *w, nullptr, true, qm::ui::ChildPolicy::All);
+        } else {
+            bool parentShows = w->m_parent && state.IsVisible(*w);
+            w->m_style &= ~WS_VISIBLE;
+            if (parentShows) qm::ui::InvalidateUnder(state, *w, w->m_rect);
+        }
     }
+    if (show)
+        qm::ui::display::WindowShown(hwnd);
+    else
+        qm::ui::display::WindowHidden(hwnd);
     return wasVisible;
 }
 
@@ -425,6 +432,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             qm::ui::InvalidateTree(state, *w, nullptr, true, qm::ui::ChildPolicy::All);
         }
     }
+    if (moved || sized || !(flags & SWP_NOZORDER)) qm::ui::display::WindowPlaced(hwnd);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     if (moved) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(now.left), static_cast<WORD>(now.top)));

@@ -8,6 +8,7 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/dialogs/Dialogs.h"
+#include "platform/ui/display/Display.h"
 
 namespace qm::ui {
 namespace {
@@ -115,6 +116,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     int answer;
     if (qm::ui::DialogResponder* responder = qm::ui::g_responder.load()) {
         answer = responder->AnswerMessageBox(request);
+    } else if (qm::ui::display::IsReal()) {
+        answer = qm::ui::RunMessageBoxDialog(request);
     } else {
         answer = qm::ui::DefaultMessageBoxAnswer(type);
         std::fprintf(stderr, "Message box \"%s\" (no display): %s\n", qm::utf::Utf16ToUtf8(request.m_caption).c_str(),

@@ -141,5 +141,7 @@ DialogResponder* SetDialogResponder(DialogResponder* responder);
 // The buttons of a box type, in order, and its default answer.
 std::vector<int> MessageBoxButtons(UINT type);
 int DefaultMessageBoxAnswer(UINT type);
+// The box as a modal dialog of the suite's own controls on the screen; its answer.
+int RunMessageBoxDialog(const MessageBoxRequest& request);
 
 }  // namespace qm::ui

@@ -6,6 +6,7 @@
 #include "platform/ui/DrawingHooks.h"
 #include "platform/ui/User.h"
 #include "platform/ui/UserState.h"
+#include "platform/ui/display/Display.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -140,6 +141,15 @@ HDC MakeWindowDc(HWND hwnd, const RECT* clip, gdi::DeviceContext::Kind kind) {
     return gdi::AddDc(std::move(dc));
 }
 
+// What a window DC drew goes to the screen when the DC is let go.
+void PresentDc(const gdi::DeviceContext& dc) {
+    if (!dc.m_surface || !dc.m_visible || cairo_region_is_empty(dc.m_visible) || !display::IsReal()) return;
+    cairo_rectangle_int_t box;
+    cairo_region_get_extents(dc.m_visible, &box);
+    display::Present(GetAncestor(dc.m_hwnd, GA_ROOT), dc.m_surface->m_surface,
+                     RECT{box.x, box.y, box.x + box.width, box.y + box.height});
+}
+
 }  // namespace
 
 HDC CreatePaintDc(HWND hwnd, const RECT& update) {
@@ -148,7 +158,9 @@ HDC CreatePaintDc(HWND hwnd, const RECT& update) {
 
 void ReleasePaintDc(HDC hdc) {
     gdi::DeviceContext* dc = gdi::FindDc(hdc);
-    if (dc && dc->m_kind == gdi::DeviceContext::Kind::Paint) gdi::RemoveDc(hdc);
+    if (!dc || dc->m_kind != gdi::DeviceContext::Kind::Paint) return;
+    PresentDc(*dc);
+    gdi::RemoveDc(hdc);
 }
 
 bool EraseBackground(HWND hwnd, HDC hdc) {
@@ -179,8 +191,14 @@ HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 int ReleaseDC(HWND, HDC hdc) {
     qm::gdi::DeviceContext* dc = qm::gdi::FindDc(hdc);
     if (!dc || dc->m_kind != qm::gdi::DeviceContext::Kind::Window) return 0;
+    qm::ui::PresentDc(*dc);
     qm::gdi::RemoveDc(hdc);
     return 1;
+}
+
+BOOL GdiFlush() {
+    qm::ui::display::Flush();
+    return TRUE;
 }
 
 HWND WindowFromDC(HDC hdc) {

@@ -1,0 +1,148 @@
+// The choice of screen, and the screen's events handled on the thread that
+// owns the window they are about.
+#include "platform/ui/display/Display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/ui/Focus.h"
+#include "platform/ui/MessageDelivery.h"
+#include "platform/ui/Messaging.h"
+#include "platform/ui/UiText.h"
+#include "platform/ui/UserState.h"
+#include "platform/ui/Windowing.h"
+#include "platform/ui/display/X11Screen.h"
+#include "platform/ui/gdi/WindowSurface.h"
+#include "platform/ui/input/InputPath.h"
+
+namespace qm::ui::display {
+namespace {
+
+// Set while the core follows a change the screen made (a move by the window
+// manager), so that it is not sent back.
+thread_local bool t_fromScreen = false;
+
+void Route(HWND hwnd, ScreenEvent&& event);
+
+X11Screen* Screen() {
+    static X11Screen* const screen = []() -> X11Screen* {
+        const char* headless = std::getenv("QM_HEADLESS");
+        if (headless && std::string_view(headless) == "1") return nullptr;
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name) return nullptr;
+        X11Screen* opened = X11Screen::Open(name, Route);
+        if (!opened) std::fprintf(stderr, "display: cannot open display %s; running headless\n", name);
+        return opened;
+    }();
+    return screen;
+}
+
+// How a window shows on the screen; false for windows that do not show
+// there by themselves (children, message-only windows, hidden ones).
+bool LookOf(HWND hwnd, WindowLook& look, bool mustBeVisible) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* w = state.Windows().Find(hwnd);
+    if (!w || w->m_parent || w->m_messageOnly || (mustBeVisible && !state.IsVisible(*w))) return false;
+    look.m_rect = w->m_rect;
+    look.m_title = Utf8FromWide(w->m_text);
+    look.m_owner = w->m_owner;
+    look.m_topmost = (w->m_exStyle & WS_EX_TOPMOST) != 0;
+    // A bare pop-up (a drop-down list, a tooltip) is placed by the program alone.
+    look.m_framed = !(w->m_style & WS_POPUP) || (w->m_style & WS_CAPTION) == WS_CAPTION;
+    return true;
+}
+
+POINT OnScreen(HWND hwnd, POINT inWindow) {
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    return POINT{rect.left + inWindow.x, rect.top + inWindow.y};
+}
+
+void Apply(HWND hwnd, const ScreenEvent& event) {
+    using Kind = ScreenEvent::Kind;
+    switch (event.m_kind) {
+        case Kind::Exposed: {
+            std::shared_ptr<WindowSurface> surface;
+            RECT onSurface;
+            if (FindWindowSurface(hwnd, surface, onSurface)) Screen()->Present(hwnd, surface->m_surface, event.m_rect);
+            break;
+        }
+        case Kind::Configured: {
+            RECT now{};
+            if (!GetWindowRect(hwnd, &now)) break;
+            const RECT& to = event.m_rect;
+            if (now.left == to.left && now.top == to.top && now.right == to.right && now.bottom == to.bottom) break;
+            t_fromScreen = true;
+            SetWindowPos(hwnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            t_fromScreen = false;
+            break;
+        }
+        case Kind::PointerMoved: input::PointerMoved(OnScreen(hwnd, event.m_point)); break;
+        case Kind::ButtonDown:
+        case Kind::ButtonUp: {
+            const auto button = static_cast<input::Button>(event.m_button);
+            if (event.m_kind == Kind::ButtonDown)
+                input::ButtonPressed(button, OnScreen(hwnd, event.m_point));
+            else
+                input::ButtonReleased(button, OnScreen(hwnd, event.m_point));
+            break;
+        }
+        case Kind::Wheel: input::WheelTurned(OnScreen(hwnd, event.m_point), event.m_button); break;
+        case Kind::KeyDown:
+            input::KeyPressed(event.m_virtualKey, event.m_text.empty() ? nullptr : event.m_text.c_str());
+            break;
+        case Kind::KeyUp: input::KeyReleased(event.m_virtualKey); break;
+        case Kind::Activated:
+            // The owner of a modal dialog stays inactive; the dialog keeps the keyboard.
+            if (IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+            break;
+        case Kind::CloseAsked:
+            if (IsWindowEnabled(hwnd)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+    }
+}
+
+void Route(HWND hwnd, ScreenEvent&& event) {
+    RunOnWindowThread(hwnd, [hwnd, event = std::move(event)] { Apply(hwnd, event); });
+}
+
+}  // namespace
+
+bool IsReal() { return Screen() != nullptr; }
+
+void WindowShown(HWND hwnd) {
+    WindowLook look;
+    if (X11Screen* screen = Screen(); screen && LookOf(hwnd, look, true)) screen->Show(hwnd, look);
+}
+
+void WindowHidden(HWND hwnd) {
+    if (X11Screen* screen = Screen()) screen->Hide(hwnd);
+}
+
+void WindowPlaced(HWND hwnd) {
+    WindowLook look;
+    if (X11Screen* screen = Screen(); screen && !t_fromScreen && LookOf(hwnd, look, false))
+        screen->Place(hwnd, look.m_rect);
+}
+
+void WindowRetitled(HWND hwnd) {
+    WindowLook look;
+    if (X11Screen* screen = Screen(); screen && LookOf(hwnd, look, false)) screen->SetTitle(hwnd, look.m_title);
+}
+
+void WindowGone(HWND hwnd) {
+    if (X11Screen* screen = Screen()) screen->Forget(hwnd);
+}
+
+void Present(HWND top, cairo_surface_t* surface, const RECT& area) {
+    if (X11Screen* screen = Screen()) screen->Present(top, surface, area);
+}
+
+void Flush() {
+    if (X11Screen* screen = Screen()) screen->Flush();
+}
+
+}  // namespace qm::ui::display

@@ -1,0 +1,29 @@
+#pragma once
+// The screen the top-level windows appear on, chosen once per process: a real
+// X11 display when DISPLAY is set and QM_HEADLESS is not 1, else none
+// (headless: the surfaces are kept and nothing is shown). The window core and
+// the drawing layer tell it what changed; nothing else knows which one runs.
+// Every call is cheap when headless and is made without the user lock.
+#include <cairo.h>
+
+#include "platform/ui/UiTypes.h"
+
+namespace qm::ui::display {
+
+// Whether windows are shown on a real screen.
+bool IsReal();
+
+// A window became visible, was hidden, moved or resized, or got a new
+// caption; each is ignored for windows that are not top-level ones.
+void WindowShown(HWND hwnd);
+void WindowHidden(HWND hwnd);
+void WindowPlaced(HWND hwnd);
+void WindowRetitled(HWND hwnd);
+// The window is gone (called for every destroyed window).
+void WindowGone(HWND hwnd);
+// Shows `area` (surface coordinates) of a top-level window's surface.
+void Present(HWND top, cairo_surface_t* surface, const RECT& area);
+// Returns once the screen has taken everything presented so far.
+void Flush();
+
+}  // namespace qm::ui::display

@@ -1,0 +1,398 @@
+#include "platform/ui/display/X11Screen.h"
+
+#include <cairo-xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/base/Utf.h"
+#include "platform/ui/UiConstants.h"
+
+namespace qm::ui::display {
+namespace {
+
+constexpr int kWheelNotch = 120;  // what one notch of the wheel turns
+
+constexpr uint32_t kEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                             XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
+                             XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                             XCB_EVENT_MASK_FOCUS_CHANGE;
+
+// The fields of WM_NORMAL_HINTS this sets: a position and size the program chose.
+constexpr uint32_t kUserPosition = 1, kUserSize = 2, kProgramPosition = 4, kProgramSize = 8;
+
+uint16_t Extent(LONG from, LONG to) { return static_cast<uint16_t>(std::clamp<LONG>(to - from, 1, 0x7FFF)); }
+
+// Keys that type nothing, by keysym.
+struct NamedKey {
+    xcb_keysym_t m_sym;
+    UINT m_vk;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {0xFF08, VK_BACK},    {0xFF09, VK_TAB},    {0xFE20, VK_TAB},     {0xFF0D, VK_RETURN},  {0xFF8D, VK_RETURN},
+    {0xFF1B, VK_ESCAPE},  {0xFFFF, VK_DELETE}, {0xFF9F, VK_DELETE},  {0xFF50, VK_HOME},    {0xFF95, VK_HOME},
+    {0xFF51, VK_LEFT},    {0xFF96, VK_LEFT},   {0xFF52, VK_UP},      {0xFF97, VK_UP},      {0xFF53, VK_RIGHT},
+    {0xFF98, VK_RIGHT},   {0xFF54, VK_DOWN},   {0xFF99, VK_DOWN},    {0xFF55, VK_PRIOR},   {0xFF9A, VK_PRIOR},
+    {0xFF56, VK_NEXT},    {0xFF9B, VK_NEXT},   {0xFF57, VK_END},     {0xFF9C, VK_END},     {0xFF63, 0x2D},
+    {0xFFE1, VK_SHIFT},   {0xFFE2, VK_SHIFT},  {0xFFE3, VK_CONTROL}, {0xFFE4, VK_CONTROL}, {0xFFE9, VK_MENU},
+    {0xFFEA, VK_MENU},    {0xFFE7, VK_MENU},   {0x20, VK_SPACE},     {0x2D, 0xBD},         {0x2E, 0xBE},
+    {0x2C, 0xBC},         {0xFFAE, 0x6E},      {0xFFAB, 0x6B},       {0xFFAD, 0x6D},       {0xFFAA, 0x6A},
+    {0xFFAF, 0x6F},
+};
+
+UINT VirtualKeyOf(xcb_keysym_t sym) {
+    if (sym >= 'a' && sym <= 'z') return sym - 'a' + 'A';
+    if ((sym >= 'A' && sym <= 'Z') || (sym >= '0' && sym <= '9')) return sym;
+    if (sym >= 0xFFB0 && sym <= 0xFFB9) return 0x60 + (sym - 0xFFB0);  // the keypad's digits
+    if (sym >= 0xFFBE && sym <= 0xFFC9) return 0x70 + (sym - 0xFFBE);  // F1 to F12
+    for (const NamedKey& key : kNamedKeys)
+        if (key.m_sym == sym) return key.m_vk;
+    return 0;
+}
+
+// The character a keysym types; 0 for none.
+char32_t CharacterOf(xcb_keysym_t sym) {
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return sym;  // Latin-1 keysyms are code points
+    if ((sym & 0xFF000000) == 0x01000000) return sym & 0x00FFFFFF;                  // the Unicode keysyms
+    if (sym >= 0xFFB0 && sym <= 0xFFB9) return U'0' + (sym - 0xFFB0);
+    if (sym == 0xFFAE) return U'.';
+    return 0;
+}
+
+}  // namespace
+
+X11Screen* X11Screen::Open(const char* name, EventSink sink) {
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(name, &screenNumber);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection) xcb_disconnect(connection);
+        return nullptr;
+    }
+    auto* screen = new X11Screen(connection, std::move(sink));
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; it.rem && i < screenNumber; ++i) xcb_screen_next(&it);
+    screen->m_screen = it.data;
+    for (auto depths = xcb_screen_allowed_depths_iterator(it.data); depths.rem && !screen->m_visual;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == it.data->root_visual) {
+                screen->m_visual = visuals.data;
+                break;
+            }
+        }
+    }
+    if (!screen->m_visual || it.data->root_depth != 24) {
+        // The surfaces are 24-bit RGB; another screen depth would need converting.
+        std::fprintf(stderr, "display: the screen is not 24-bit true colour; running headless\n");
+        xcb_disconnect(connection);
+        delete screen;
+        return nullptr;
+    }
+    screen->m_protocols = screen->Atom("WM_PROTOCOLS");
+    screen->m_deleteWindow = screen->Atom("WM_DELETE_WINDOW");
+    screen->m_netName = screen->Atom("_NET_WM_NAME");
+    screen->m_utf8 = screen->Atom("UTF8_STRING");
+    screen->m_state = screen->Atom("_NET_WM_STATE");
+    screen->m_stateAbove = screen->Atom("_NET_WM_STATE_ABOVE");
+    screen->m_windowType = screen->Atom("_NET_WM_WINDOW_TYPE");
+    screen->m_typeDialog = screen->Atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    screen->m_typeNormal = screen->Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    screen->ReadKeyboardMap();
+    screen->m_reader = std::thread([screen] { screen->ReadEvents(); });
+    screen->m_reader.detach();
+    return screen;
+}
+
+X11Screen::X11Screen(xcb_connection_t* connection, EventSink sink)
+    : m_connection(connection), m_sink(std::move(sink)) {}
+
+xcb_atom_t X11Screen::Atom(const char* name) {
+    auto cookie = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
+    xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+void X11Screen::SetTitleLocked(xcb_window_t id, const std::string& title) {
+    const auto length = static_cast<uint32_t>(title.size());
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
+                        title.data());
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, m_netName, m_utf8, 8, length, title.data());
+}
+
+void X11Screen::RaiseTopmostLocked() {
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    for (auto& [hwnd, shown] : m_shown)
+        if (shown.m_topmost) xcb_configure_window(m_connection, shown.m_id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+}
+
+void X11Screen::Show(HWND hwnd, const WindowLook& look) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_shown.find(hwnd);
+    if (found == m_shown.end()) {
+        Shown shown;
+        shown.m_id = xcb_generate_id(m_connection);
+        shown.m_width = Extent(look.m_rect.left, look.m_rect.right);
+        shown.m_height = Extent(look.m_rect.top, look.m_rect.bottom);
+        shown.m_topmost = look.m_topmost;
+        // No background: the window shows its surface, so the server need not clear it first.
+        const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, look.m_framed ? 0u : 1u, kEvents};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, shown.m_id, m_screen->root,
+                          static_cast<int16_t>(look.m_rect.left), static_cast<int16_t>(look.m_rect.top),
+                          static_cast<uint16_t>(shown.m_width), static_cast<uint16_t>(shown.m_height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        SetTitleLocked(shown.m_id, look.m_title);
+        static const char kClass[] = "qm\0QM";
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof kClass, kClass);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_protocols, XCB_ATOM_ATOM, 32, 1,
+                            &m_deleteWindow);
+        uint32_t hints[18] = {kUserPosition | kUserSize | kProgramPosition | kProgramSize,
+                              static_cast<uint32_t>(look.m_rect.left), static_cast<uint32_t>(look.m_rect.top),
+                              static_cast<uint32_t>(shown.m_width), static_cast<uint32_t>(shown.m_height)};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        // An owned window (a dialog, a message box) stays above its owner.
+        auto owner = look.m_owner ? m_shown.find(look.m_owner) : m_shown.end();
+        if (owner != m_shown.end())
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, XCB_ATOM_WM_TRANSIENT_FOR,
+                                XCB_ATOM_WINDOW, 32, 1, &owner->second.m_id);
+        const xcb_atom_t type = look.m_owner ? m_typeDialog : m_typeNormal;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_windowType, XCB_ATOM_ATOM, 32, 1,
+                            &type);
+        if (look.m_topmost)
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_state, XCB_ATOM_ATOM, 32, 1,
+                                &m_stateAbove);
+        shown.m_target = cairo_xcb_surface_create(m_connection, shown.m_id, m_visual, shown.m_width, shown.m_height);
+        found = m_shown.emplace(hwnd, shown).first;
+        m_windows.emplace(shown.m_id, hwnd);
+    }
+    xcb_map_window(m_connection, found->second.m_id);
+    RaiseTopmostLocked();
+    xcb_flush(m_connection);
+}
+
+void X11Screen::Hide(HWND hwnd) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_shown.find(hwnd);
+    if (found == m_shown.end()) return;
+    xcb_unmap_window(m_connection, found->second.m_id);
+    xcb_flush(m_connection);
+}
+
+void X11Screen::Place(HWND hwnd, const RECT& rect) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_shown.find(hwnd);
+    if (found == m_shown.end()) return;
+    Shown& shown = found->second;
+    shown.m_width = Extent(rect.left, rect.right);
+    shown.m_height = Extent(rect.top, rect.bottom);
+    const uint32_t values[] = {static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top),
+                               static_cast<uint32_t>(shown.m_width), static_cast<uint32_t>(shown.m_height)};
+    xcb_configure_window(m_connection, shown.m_id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    cairo_xcb_surface_set_size(shown.m_target, shown.m_width, shown.m_height);
+    RaiseTopmostLocked();
+    xcb_flush(m_connection);
+}
+
+void X11Screen::SetTitle(HWND hwnd, const std::string& title) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_shown.find(hwnd);
+    if (found == m_shown.end()) return;
+    SetTitleLocked(found->second.m_id, title);
+    xcb_flush(m_connection);
+}
+
+void X11Screen::Forget(HWND hwnd) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_shown.find(hwnd);
+    if (found == m_shown.end()) return;
+    cairo_surface_finish(found->second.m_target);
+    cairo_surface_destroy(found->second.m_target);
+    xcb_destroy_window(m_connection, found->second.m_id);
+    xcb_flush(m_connection);
+    m_windows.erase(found->second.m_id);
+    m_shown.erase(found);
+}
+
+void X11Screen::Present(HWND hwnd, cairo_surface_t* surface, const RECT& area) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_shown.find(hwnd);
+    if (found == m_shown.end() || area.right <= area.left || area.bottom <= area.top) return;
+    cairo_t* cr = cairo_create(found->second.m_target);
+    cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(found->second.m_target);
+    xcb_flush(m_connection);
+}
+
+void X11Screen::Flush() {
+    std::lock_guard lock(m_mutex);
+    // A round trip: every request before it has been carried out.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void X11Screen::ReadKeyboardMap() {
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    m_minKeycode = setup->min_keycode;
+    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto cookie = xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count);
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(m_connection, cookie, nullptr);
+    if (!reply) return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    m_keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+    m_keysymsPerCode = reply->keysyms_per_keycode;
+    std::free(reply);
+}
+
+HWND X11Screen::WindowOf(xcb_window_t id) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_windows.find(id);
+    return found == m_windows.end() ? nullptr : found->second;
+}
+
+void X11Screen::ReadEvents() {
+    // Sleeps in the connection until the server says something: an idle
+    // program costs nothing here.
+    while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
+        Translate(event);
+        std::free(event);
+    }
+    std::fprintf(stderr, "display: the connection to the X server was lost\n");
+}
+
+void X11Screen::Translate(xcb_generic_event_t* event) {
+    using Kind = ScreenEvent::Kind;
+    switch (event->response_type & 0x7F) {
+        case XCB_EXPOSE: {
+            auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
+            if (HWND hwnd = WindowOf(e->window)) {
+                ScreenEvent out{Kind::Exposed};
+                out.m_rect = RECT{e->x, e->y, e->x + e->width, e->y + e->height};
+                m_sink(hwnd, std::move(out));
+            }
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            HWND hwnd = WindowOf(e->window);
+            if (!hwnd) break;
+            // Under a reparenting window manager the position is relative to
+            // its frame: ask where the window lies on the screen.
+            auto cookie = xcb_translate_coordinates(m_connection, e->window, m_screen->root, 0, 0);
+            xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(m_connection, cookie, nullptr);
+            if (!at) break;
+            ScreenEvent out{Kind::Configured};
+            out.m_rect = RECT{at->dst_x, at->dst_y, at->dst_x + e->width, at->dst_y + e->height};
+            std::free(at);
+            {
+                // What is presented from now on fills the new size.
+                std::lock_guard lock(m_mutex);
+                auto shown = m_shown.find(hwnd);
+                if (shown != m_shown.end() &&
+                    (shown->second.m_width != e->width || shown->second.m_height != e->height)) {
+                    shown->second.m_width = e->width;
+                    shown->second.m_height = e->height;
+                    cairo_xcb_surface_set_size(shown->second.m_target, e->width, e->height);
+                }
+            }
+            m_sink(hwnd, std::move(out));
+            break;
+        }
+        case XCB_MOTION_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+            if (HWND hwnd = WindowOf(e->event)) {
+                ScreenEvent out{Kind::PointerMoved};
+                out.m_point = POINT{e->event_x, e->event_y};
+                m_sink(hwnd, std::move(out));
+            }
+            break;
+        }
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE: {
+            auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+            HWND hwnd = WindowOf(e->event);
+            if (!hwnd) break;
+            const bool down = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
+            ScreenEvent out{down ? Kind::ButtonDown : Kind::ButtonUp};
+            out.m_point = POINT{e->event_x, e->event_y};
+            switch (e->detail) {
+                case 1: out.m_button = 0; break;
+                case 2: out.m_button = 2; break;
+                case 3: out.m_button = 1; break;
+                case 4:
+                case 5:  // the wheel: one press per notch
+                    if (!down) return;
+                    out.m_kind = Kind::Wheel;
+                    out.m_button = e->detail == 4 ? kWheelNotch : -kWheelNotch;
+                    break;
+                default: return;
+            }
+            m_sink(hwnd, std::move(out));
+            break;
+        }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+            if (HWND hwnd = WindowOf(e->event))
+                TranslateKey(hwnd, (event->response_type & 0x7F) == XCB_KEY_PRESS, e->detail, e->state);
+            break;
+        }
+        case XCB_FOCUS_IN: {
+            auto* e = reinterpret_cast<xcb_focus_in_event_t*>(event);
+            if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->mode == XCB_NOTIFY_MODE_GRAB ||
+                e->mode == XCB_NOTIFY_MODE_UNGRAB)
+                break;
+            if (HWND hwnd = WindowOf(e->event)) m_sink(hwnd, ScreenEvent{Kind::Activated});
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (e->type != m_protocols || e->data.data32[0] != m_deleteWindow) break;
+            if (HWND hwnd = WindowOf(e->window)) m_sink(hwnd, ScreenEvent{Kind::CloseAsked});
+            break;
+        }
+        case XCB_MAPPING_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
+            if (e->request == XCB_MAPPING_KEYBOARD) ReadKeyboardMap();
+            break;
+        }
+        default: break;
+    }
+}
+
+void X11Screen::TranslateKey(HWND hwnd, bool down, xcb_keycode_t code, uint16_t state) {
+    if (m_keysymsPerCode <= 0 || code < m_minKeycode) return;
+    const size_t at = static_cast<size_t>(code - m_minKeycode) * static_cast<size_t>(m_keysymsPerCode);
+    if (at >= m_keysyms.size()) return;
+    const xcb_keysym_t plain = m_keysyms[at];
+    xcb_keysym_t shifted = m_keysymsPerCode > 1 ? m_keysyms[at + 1] : 0;
+    if (!shifted) shifted = plain >= 'a' && plain <= 'z' ? plain - 'a' + 'A' : plain;
+    bool shift = (state & XCB_MOD_MASK_SHIFT) != 0;
+    if (plain >= 'a' && plain <= 'z' && (state & XCB_MOD_MASK_LOCK)) shift = !shift;
+    // With Num Lock on, the keypad types its digits.
+    if ((state & XCB_MOD_MASK_2) && shifted >= 0xFF80 && shifted <= 0xFFBD) shift = !shift;
+    const xcb_keysym_t sym = shift ? shifted : plain;
+
+    ScreenEvent out{down ? ScreenEvent::Kind::KeyDown : ScreenEvent::Kind::KeyUp};
+    out.m_virtualKey = VirtualKeyOf(sym);
+    if (!out.m_virtualKey) out.m_virtualKey = VirtualKeyOf(plain);
+    // Control with a key types no text here; the key itself still goes through.
+    if (down && !(state & XCB_MOD_MASK_CONTROL))
+        if (char32_t ch = CharacterOf(sym)) utf::AppendUtf8(out.m_text, ch);
+    if (!out.m_virtualKey && out.m_text.empty()) return;
+    m_sink(hwnd, std::move(out));
+}
+
+}  // namespace qm::ui::display

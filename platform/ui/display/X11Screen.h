@@ -1,0 +1,95 @@
+#pragma once
+// The X11 side of the display: one connection per process, one X window per
+// shown top-level window, and a reader thread that turns what the server
+// reports into device-neutral screen events. It knows nothing of the window
+// core: Display.cpp tells it what to show and routes its events.
+#include <cairo.h>
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/UiTypes.h"
+
+namespace qm::ui::display {
+
+struct ScreenEvent {
+    enum class Kind { Exposed, Configured, PointerMoved, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Activated, CloseAsked };
+    explicit ScreenEvent(Kind kind) : m_kind(kind) {}
+    Kind m_kind;
+    RECT m_rect{};     // Exposed: the area (window coordinates); Configured: the screen rectangle
+    POINT m_point{};   // pointer events: window coordinates
+    int m_button = 0;  // 0 left, 1 right, 2 middle; Wheel: the turn, 120 a notch away from the user
+    UINT m_virtualKey = 0;
+    std::string m_text;  // what a key types (UTF-8), empty for none
+};
+
+// How a top-level window is shown.
+struct WindowLook {
+    RECT m_rect{};  // screen
+    std::string m_title;
+    HWND m_owner = nullptr;
+    bool m_topmost = false;
+    bool m_framed = true;  // the window manager gives it a frame (false: a drop-down, a tooltip)
+};
+
+class X11Screen {
+public:
+    using EventSink = std::function<void(HWND, ScreenEvent&&)>;
+
+    // Connects to the named display; null when it cannot. The screen lives
+    // as long as the process (its reader thread waits on the connection).
+    static X11Screen* Open(const char* name, EventSink sink);
+    X11Screen(const X11Screen&) = delete;
+    X11Screen& operator=(const X11Screen&) = delete;
+
+    void Show(HWND hwnd, const WindowLook& look);
+    void Hide(HWND hwnd);
+    void Place(HWND hwnd, const RECT& rect);
+    void SetTitle(HWND hwnd, const std::string& title);
+    void Forget(HWND hwnd);
+    void Present(HWND hwnd, cairo_surface_t* surface, const RECT& area);
+    void Flush();
+
+private:
+    struct Shown {
+        xcb_window_t m_id = 0;
+        cairo_surface_t* m_target = nullptr;  // the X window as a cairo surface
+        int m_width = 0, m_height = 0;
+        bool m_topmost = false;
+    };
+    X11Screen(xcb_connection_t* connection, EventSink sink);
+
+    xcb_atom_t Atom(const char* name);
+    void SetTitleLocked(xcb_window_t id, const std::string& title);
+    void RaiseTopmostLocked();
+    void ReadKeyboardMap();
+    HWND WindowOf(xcb_window_t id);
+    void ReadEvents();
+    void Translate(xcb_generic_event_t* event);
+    void TranslateKey(HWND hwnd, bool down, xcb_keycode_t code, uint16_t state);
+
+    xcb_connection_t* const m_connection;
+    const xcb_screen_t* m_screen = nullptr;
+    xcb_visualtype_t* m_visual = nullptr;
+    EventSink m_sink;
+    xcb_atom_t m_protocols = 0, m_deleteWindow = 0, m_netName = 0, m_utf8 = 0, m_state = 0, m_stateAbove = 0,
+               m_windowType = 0, m_typeDialog = 0, m_typeNormal = 0;
+
+    std::mutex m_mutex;  // guards the maps and every drawing on the connection
+    std::unordered_map<HWND, Shown> m_shown;
+    std::unordered_map<xcb_window_t, HWND> m_windows;
+
+    // Read by the reader thread only.
+    xcb_keycode_t m_minKeycode = 8;
+    int m_keysymsPerCode = 0;
+    std::vector<xcb_keysym_t> m_keysyms;
+
+    std::thread m_reader;
+};
+
+}  // namespace qm::ui::display

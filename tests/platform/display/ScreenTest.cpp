@@ -1,0 +1,171 @@
+// Top-level windows on a real X server (the tests' own Xvfb): each shows as
+// an X window with its caption and its surface, and follows the program and
+// the window manager.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/ui/QuiescencePump.h"
+#include "platform/ui/display/Display.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/XvfbScreen.h"
+
+namespace qm::test {
+namespace {
+
+constexpr unsigned kRed = 0xFF0000, kWhite = 0xFFFFFF;
+
+class ScreenTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_screen.Ok()) << "Xvfb did not start (scripts/install-deps installs it)";
+        ASSERT_TRUE(ui::display::IsReal());
+    }
+    void TearDown() override {
+        if (m_window) DestroyWindow(m_window);
+    }
+
+    // A captioned window painted white with a red block at (10,10)-(60,40).
+    HWND Show(RECT rect, LPCWSTR title) {
+        m_window = m_class.Create(&m_paint, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, nullptr, 0, rect, title);
+        Settle();
+        return m_window;
+    }
+    // Everything painted has reached the server.
+    static void Settle() {
+        ui::PumpUntilQuiescent();
+        GdiFlush();
+    }
+    unsigned Pixel(int x, int y) {
+        cairo_surface_t* shot = m_screen.Capture();
+        unsigned pixel = PixelAt(shot, x, y);
+        cairo_surface_destroy(shot);
+        return pixel;
+    }
+
+    XvfbScreen& m_screen = XvfbScreen::Get();
+    HandlerWindowClass m_class;
+    HWND m_window = nullptr;
+    Handler m_paint = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT all{0, 0, 1000, 1000}, block{10, 10, 60, 40};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &block, red);
+        DeleteObject(red);
+        EndPaint(hwnd, &ps);
+        return 0;
+    };
+};
+
+TEST_F(ScreenTest, AShownWindowIsAnXWindowWithItsCaptionShowingItsSurface) {
+    HWND hwnd = Show(RECT{100, 80, 300, 200}, u"Display test");
+    xcb_window_t id = m_screen.FindWindow("Display test");
+    ASSERT_NE(id, 0u);
+    int rect[4];
+    ASSERT_TRUE(m_screen.Geometry(id, rect));
+    EXPECT_EQ((std::vector<int>{rect, rect + 4}), (std::vector<int>{100, 80, 300, 200}));
+
+    cairo_surface_t* shot = m_screen.Capture();
+    std::filesystem::create_directories(QM_ARTIFACT_DIR);
+    cairo_surface_write_to_png(shot, QM_ARTIFACT_DIR "/display-window.png");
+    EXPECT_EQ(PixelAt(shot, 100 + 10, 80 + 10), kRed);
+    EXPECT_EQ(PixelAt(shot, 100 + 59, 80 + 39), kRed);
+    EXPECT_EQ(PixelAt(shot, 100 + 60, 80 + 40), kWhite);
+    EXPECT_EQ(PixelAt(shot, 100 + 199, 80 + 119), kWhite);
+    cairo_surface_destroy(shot);
+
+    // A new caption reaches the window manager.
+    SetWindowTextW(hwnd, u"Renamed");
+    Settle();
+    EXPECT_EQ(m_screen.FindWindow("Renamed"), id);
+    EXPECT_EQ(m_screen.FindWindow("Display test"), 0u);
+}
+
+TEST_F(ScreenTest, TheXWindowFollowsTheProgramsMovesAndShowsWhatItRepaints) {
+    HWND hwnd = Show(RECT{100, 80, 300, 200}, u"Moved by the program");
+    xcb_window_t id = m_screen.FindWindow("Moved by the program");
+    ASSERT_NE(id, 0u);
+    MoveWindow(hwnd, 400, 300, 250, 150, TRUE);
+    Settle();
+    int rect[4];
+    ASSERT_TRUE(m_screen.Geometry(id, rect));
+    EXPECT_EQ((std::vector<int>{rect, rect + 4}), (std::vector<int>{400, 300, 650, 450}));
+    EXPECT_EQ(Pixel(400 + 20, 300 + 20), kRed);
+    EXPECT_EQ(Pixel(400 + 240, 300 + 140), kWhite);  // the grown part is painted too
+}
+
+TEST_F(ScreenTest, AMoveAndResizeByTheWindowManagerReachesTheProgram) {
+    MessageLog log;
+    Handler recorder = log.Recorder(m_paint);
+    m_window = m_class.Create(&recorder, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, nullptr, 0, RECT{100, 80, 300, 200},
+                              u"Moved by the manager");
+    Settle();
+    xcb_window_t id = m_screen.FindWindow("Moved by the manager");
+    ASSERT_NE(id, 0u);
+    const size_t mark = log.Mark();
+    m_screen.Configure(id, 500, 400, 320, 180);
+    RECT now{};
+    EXPECT_TRUE(ui::PumpUntil([&] {
+        GetWindowRect(m_window, &now);
+        return now.left == 500 && now.top == 400 && now.right == 820 && now.bottom == 580;
+    }));
+    EXPECT_EQ(log.Messages({WM_MOVE, WM_SIZE}, mark), (std::vector<UINT>{WM_MOVE, WM_SIZE}));
+    Settle();
+    EXPECT_EQ(Pixel(500 + 20, 400 + 20), kRed);
+    EXPECT_EQ(Pixel(500 + 310, 400 + 170), kWhite);
+    DestroyWindow(m_window);  // while its handler lives
+    m_window = nullptr;
+}
+
+TEST_F(ScreenTest, HidingUnmapsAndDestroyingRemovesTheXWindow) {
+    HWND hwnd = Show(RECT{100, 80, 300, 200}, u"Hidden and destroyed");
+    xcb_window_t id = m_screen.FindWindow("Hidden and destroyed");
+    ASSERT_NE(id, 0u);
+    ShowWindow(hwnd, SW_HIDE);
+    Settle();
+    EXPECT_FALSE(m_screen.IsMapped(id));
+    ShowWindow(hwnd, SW_SHOW);
+    Settle();
+    EXPECT_TRUE(m_screen.IsMapped(id));
+    DestroyWindow(hwnd);
+    m_window = nullptr;
+    Settle();
+    EXPECT_TRUE(m_screen.WindowsTitled("Hidden and destroyed").empty());
+}
+
+TEST_F(ScreenTest, TheCloseBoxOfTheWindowManagerClosesTheWindow) {
+    Show(RECT{100, 80, 300, 200}, u"Closed by the manager");
+    xcb_window_t id = m_screen.FindWindow("Closed by the manager");
+    ASSERT_NE(id, 0u);
+    m_screen.AskToClose(id);
+    EXPECT_TRUE(ui::PumpUntil([&] { return !IsWindow(m_window); }));  // DefWindowProc's WM_CLOSE destroys it
+    m_window = nullptr;
+}
+
+TEST_F(ScreenTest, OwnedAndTopmostWindowsCarryTheirHints) {
+    Show(RECT{100, 80, 300, 200}, u"Owner");
+    xcb_window_t owner = m_screen.FindWindow("Owner");
+    HWND owned = m_class.Create(&m_paint, WS_POPUP | WS_CAPTION | WS_VISIBLE, m_window, 0, RECT{120, 100, 220, 160},
+                                u"Owned");
+    HWND topmost = CreateWindowExW(WS_EX_TOPMOST, m_class.Name(), u"Topmost", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0,
+                                   50, 50, nullptr, nullptr, nullptr, &m_paint);
+    Settle();
+    xcb_window_t ownedId = m_screen.FindWindow("Owned"), topmostId = m_screen.FindWindow("Topmost");
+    ASSERT_NE(ownedId, 0u);
+    ASSERT_NE(topmostId, 0u);
+    EXPECT_EQ(m_screen.AtomsOf(ownedId, "WM_TRANSIENT_FOR"), (std::vector<xcb_atom_t>{owner}));
+    EXPECT_EQ(m_screen.AtomsOf(ownedId, "_NET_WM_WINDOW_TYPE"),
+              (std::vector<xcb_atom_t>{m_screen.AtomNamed("_NET_WM_WINDOW_TYPE_DIALOG")}));
+    EXPECT_EQ(m_screen.AtomsOf(topmostId, "_NET_WM_STATE"),
+              (std::vector<xcb_atom_t>{m_screen.AtomNamed("_NET_WM_STATE_ABOVE")}));
+    EXPECT_TRUE(m_screen.AtomsOf(owner, "_NET_WM_STATE").empty());
+    DestroyWindow(topmost);
+    DestroyWindow(owned);
+}
+
+}  // namespace
+}  // namespace qm::test

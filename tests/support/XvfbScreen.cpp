@@ -1,0 +1,248 @@
+#include "tests/support/XvfbScreen.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "platform/ui/QuiescencePump.h"
+#include "platform/ui/gdi/Gdi.h"
+
+namespace qm::test {
+namespace {
+
+constexpr int kStartMs = 20000;
+
+template <class T>
+std::unique_ptr<T, decltype(&std::free)> Own(T* reply) {
+    return {reply, &std::free};
+}
+
+// Waits for a child and gives its exit status (-1 when it did not exit).
+int Reap(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+XvfbScreen& XvfbScreen::Get() {
+    static XvfbScreen screen;
+    return screen;
+}
+
+XvfbScreen::XvfbScreen() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const std::string fd = std::to_string(ready[1]);
+    m_pid = fork();
+    if (m_pid == 0) {
+        close(ready[0]);
+        // The server writes its display number on the descriptor once it takes clients.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    for (;;) {
+        pollfd p{ready[0], POLLIN, 0};
+        char c;
+        if (m_pid < 0 || poll(&p, 1, kStartMs) <= 0 || read(ready[0], &c, 1) != 1 || c == '\n') break;
+        number.push_back(c);
+    }
+    close(ready[0]);
+    if (number.empty()) return;
+    m_name = ":" + number;
+    setenv("DISPLAY", m_name.c_str(), 1);
+    setenv("QM_HEADLESS", "0", 1);
+    int screenNumber = 0;
+    m_connection = xcb_connect(m_name.c_str(), &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        return;
+    }
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+}
+
+XvfbScreen::~XvfbScreen() {
+    if (m_connection) xcb_disconnect(m_connection);
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        Reap(m_pid);
+    }
+}
+
+cairo_surface_t* XvfbScreen::Capture() const {
+    if (!m_connection) return nullptr;
+    auto geometry = Own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
+    if (!geometry) return nullptr;
+    const int width = geometry->width, height = geometry->height;
+    auto image = Own(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height), ~0u),
+        nullptr));
+    if (!image) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_flush(surface);
+    // A 24-bit screen sends 32 bits a pixel in the same order as the surface.
+    const uint8_t* from = xcb_get_image_data(image.get());
+    const int stride = cairo_image_surface_get_stride(surface);
+    uint8_t* to = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; ++y) std::memcpy(to + y * stride, from + y * width * 4, static_cast<size_t>(width) * 4);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+int XvfbScreen::Xdotool(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv{const_cast<char*>("xdotool")};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp("xdotool", argv.data());
+        _exit(127);
+    }
+    return pid > 0 ? Reap(pid) : -1;
+}
+
+std::vector<xcb_window_t> XvfbScreen::WindowsTitled(const std::string& title) const {
+    std::vector<xcb_window_t> found;
+    if (!m_connection) return found;
+    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto name = Own(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024), nullptr));
+        if (!name) continue;
+        std::string text(static_cast<const char*>(xcb_get_property_value(name.get())),
+                         static_cast<size_t>(xcb_get_property_value_length(name.get())));
+        if (text == title) found.push_back(children[i]);
+    }
+    return found;
+}
+
+xcb_window_t XvfbScreen::FindWindow(const std::string& title) const {
+    for (xcb_window_t window : WindowsTitled(title))
+        if (IsMapped(window)) return window;
+    return 0;
+}
+
+xcb_window_t XvfbScreen::WaitForWindow(const std::string& title, const std::vector<xcb_window_t>& known,
+                                       int timeoutMs) const {
+    if (!m_connection) return 0;
+    // A connection of its own that hears every window mapped on the screen.
+    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
+    if (xcb_connection_has_error(watcher)) {
+        xcb_disconnect(watcher);
+        return 0;
+    }
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watcher, m_root, XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    xcb_window_t found = 0;
+    for (;;) {
+        for (xcb_window_t window : WindowsTitled(title))
+            if (IsMapped(window) && std::find(known.begin(), known.end(), window) == known.end()) found = window;
+        if (found) break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{xcb_get_file_descriptor(watcher), POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) std::free(event);
+    }
+    xcb_disconnect(watcher);
+    return found;
+}
+
+bool XvfbScreen::IsMapped(xcb_window_t window) const {
+    auto attributes = Own(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool XvfbScreen::Geometry(xcb_window_t window, int rect[4]) const {
+    auto geometry = Own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    auto at = Own(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
+    if (!geometry || !at) return false;
+    rect[0] = at->dst_x;
+    rect[1] = at->dst_y;
+    rect[2] = at->dst_x + geometry->width;
+    rect[3] = at->dst_y + geometry->height;
+    return true;
+}
+
+void XvfbScreen::Configure(xcb_window_t window, int x, int y, int width, int height) const {
+    const uint32_t values[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
+                               static_cast<uint32_t>(height)};
+    xcb_configure_window(m_connection, window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(m_connection);
+}
+
+void XvfbScreen::AskToClose(xcb_window_t window) const {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = AtomNamed("WM_PROTOCOLS");
+    message.data.data32[0] = AtomNamed("WM_DELETE_WINDOW");
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection);
+}
+
+std::vector<xcb_atom_t> XvfbScreen::AtomsOf(xcb_window_t window, const char* property) const {
+    auto name = Own(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 1, static_cast<uint16_t>(std::strlen(property)), property),
+        nullptr));
+    std::vector<xcb_atom_t> atoms;
+    if (!name || name->atom == static_cast<xcb_atom_t>(XCB_ATOM_NONE)) return atoms;
+    auto value = Own(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, name->atom, XCB_ATOM_ANY, 0, 64), nullptr));
+    if (!value || value->format != 32) return atoms;
+    auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(value.get()));
+    atoms.assign(data, data + xcb_get_property_value_length(value.get()) / 4);
+    return atoms;
+}
+
+xcb_atom_t XvfbScreen::AtomNamed(const char* name) const {
+    auto reply = Own(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+unsigned DrawnPixel(HWND hwnd, int x, int y) {
+    const COLORREF drawn = gdi::SurfacePixel(hwnd, x, y);
+    return (GetRValue(drawn) << 16) | (GetGValue(drawn) << 8) | GetBValue(drawn);
+}
+
+void SettleScreen() {
+    ui::PumpUntilQuiescent();
+    GdiFlush();
+}
+
+unsigned PixelAt(cairo_surface_t* surface, int x, int y) {
+    cairo_surface_flush(surface);
+    const uint8_t* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    uint32_t pixel;
+    std::memcpy(&pixel, row + x * 4, 4);
+    return pixel & 0xFFFFFF;
+}
+
+}  // namespace qm::test

@@ -1,0 +1,68 @@
+#pragma once
+// An X server of the tests' own (Xvfb), for tests that show windows on a real
+// display. One per test process, started on first use: the window system
+// picks its screen once per process. Starting it points DISPLAY at it and
+// lifts QM_HEADLESS, so the process (and the programs it starts) show their
+// windows there.
+#include <cairo.h>
+#include <xcb/xcb.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/UiTypes.h"
+
+namespace qm::test {
+
+class XvfbScreen {
+public:
+    // The process's server; Ok() is false when it could not be started.
+    static XvfbScreen& Get();
+
+    bool Ok() const { return m_connection != nullptr; }
+    const std::string& Name() const { return m_name; }
+
+    // The whole screen read back from the server; the caller destroys it.
+    cairo_surface_t* Capture() const;
+    // Runs xdotool on this display; its exit status.
+    int Xdotool(const std::vector<std::string>& arguments) const;
+
+    // The mapped top-level window with this title, 0 when none.
+    xcb_window_t FindWindow(const std::string& title) const;
+    // Every top-level window with this title, mapped or not.
+    std::vector<xcb_window_t> WindowsTitled(const std::string& title) const;
+    bool IsMapped(xcb_window_t window) const;
+    // Waits (up to the bound) for a mapped top-level window with this title
+    // that is none of `known`; 0 when none came. Woken by the server's map
+    // notices, so it may be called from any thread.
+    xcb_window_t WaitForWindow(const std::string& title, const std::vector<xcb_window_t>& known = {},
+                               int timeoutMs = 20000) const;
+    // The window's position on the screen and size: left, top, right, bottom.
+    bool Geometry(xcb_window_t window, int rect[4]) const;
+    // Moves and sizes a window as a window manager would.
+    void Configure(xcb_window_t window, int x, int y, int width, int height) const;
+    // Asks the window's program to close it, as a window manager's close box does.
+    void AskToClose(xcb_window_t window) const;
+    // A property holding atoms or windows (32-bit values), empty when unset.
+    std::vector<xcb_atom_t> AtomsOf(xcb_window_t window, const char* property) const;
+    xcb_atom_t AtomNamed(const char* name) const;
+
+private:
+    XvfbScreen();
+    ~XvfbScreen();
+
+    int m_pid = -1;
+    std::string m_name;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+// The colour of a pixel of an RGB24 surface, as 0xRRGGBB.
+unsigned PixelAt(cairo_surface_t* surface, int x, int y);
+// The colour a window drew at a point of its client area, as 0xRRGGBB.
+unsigned DrawnPixel(HWND hwnd, int x, int y);
+// Pumps the calling thread until quiescent, then waits until the server has
+// taken everything drawn.
+void SettleScreen();
+
+}  // namespace qm::test
