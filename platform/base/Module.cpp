@@ -115,10 +115,12 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
 }
 
 // The file names a module name may have on disk: the name itself, and the
-// shared object for a ".dll" name or a name without an extension.
+// shared object for a ".dll" or ".ocx" (a module of controls) name or a name
+// without an extension.
 std::vector<std::string> FileNames(const std::string& fileName) {
     std::vector<std::string> names{fileName};
-    if (EndsWithNoCase(fileName, ".dll")) names.push_back(fileName.substr(0, fileName.size() - 4) + ".so");
+    if (EndsWithNoCase(fileName, ".dll") || EndsWithNoCase(fileName, ".ocx"))
+        names.push_back(fileName.substr(0, fileName.size() - 4) + ".so");
     else if (fileName.find('.') == std::string::npos) names.push_back(fileName + ".so");
     return names;
 }

@@ -4,8 +4,8 @@
 // Names: a bare name is looked up beside the program only (its case does
 // not matter there); any other name is a path as the file functions take it
 // (see Paths.h): an absolute host path ("/...") as it is, "C:\..." in the
-// system root. A name ending in ".dll", or without an extension, also
-// finds the module's ".so" file.
+// system root. A name ending in ".dll" or ".ocx", or without an extension,
+// also finds the module's ".so" file.
 //
 // The module's exported DllMain(HINSTANCE, DWORD, LPVOID) is called with
 // DLL_PROCESS_ATTACH on the first load in the process (FALSE fails the load
@@ -37,7 +37,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE reserved, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 // NULL gives the program. A name matches a loaded module by its path or by
-// its file name (without case, ".dll" and ".so" alike); no reference is added.
+// its file name (without case, ".dll", ".ocx" and ".so" alike); no reference is added.
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
 // The host path of the program (NULL) or of a loaded module. A short buffer

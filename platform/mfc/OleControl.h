@@ -113,7 +113,7 @@ public:
     void FireEvent(DISPID dispid, const VARIANT* args = nullptr, UINT count = 0);
     template <class... A>
     void FireEventArgs(DISPID dispid, A... args) {
-        VARIANT values[sizeof...(A) + 1];
+        VARIANT values[sizeof...(A) + 1] = {};
         int i = 0;
         ((VariantInit(&values[i]), qm::detail::DispValue<A>::Store(&values[i], args), ++i), ...);
         FireEvent(dispid, values, sizeof...(A));

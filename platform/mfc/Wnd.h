@@ -91,7 +91,7 @@ public:
     // goes to `pvRet`, which keeps its value when the call fails.
     template <class... A>
     HRESULT InvokeHelper(DISPID dispid, WORD flags, VARTYPE vtRet, void* pvRet, A... args) {
-        VARIANT values[sizeof...(A) + 1];
+        VARIANT values[sizeof...(A) + 1] = {};
         int i = 0;
         ((VariantInit(&values[i]), qm::detail::DispValue<A>::Store(&values[i], args), ++i), ...);
         return InvokeHelperV(dispid, flags, vtRet, pvRet, values, sizeof...(A));

@@ -33,6 +33,21 @@ CQMSetupApp::~CQMSetupApp() {
     }
 }
 
+BOOL CQMSetupApp::InitInstance() {
+    BOOL result = COleControlModule::InitInstance();
+    if (result) {
+        if (m_pDevice != nullptr) {
+            m_pDevice->Release();
+            m_pDevice = nullptr;
+        }
+        if (m_pOrvekQm != nullptr) {
+            m_pOrvekQm->Release();
+            m_pOrvekQm = nullptr;
+        }
+    }
+    return result;
+}
+
 BOOL CQMSetupApp::IsQMNSeries() const {
     int type = m_InfoData.m_nControllerType;
     return type >= 4 && type <= 7 ? TRUE : FALSE;

@@ -6,18 +6,22 @@
 #include <string>
 
 #include "platform/base/Types.h"
+#include "platform/mfc/OleControlModule.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "setupcontrol/core/InfoData.h"
 #include "setupcontrol/core/SetupData.h"
 #include "setupcontrol/core/SetupLog.h"
 #include "setupcontrol/core/SetupUtil.h"
 
-class CQMSetupApp {
+class CQMSetupApp : public COleControlModule {
 public:
     CQMSetupApp();
-    ~CQMSetupApp();
+    ~CQMSetupApp() override;
     CQMSetupApp(const CQMSetupApp&) = delete;
     CQMSetupApp& operator=(const CQMSetupApp&) = delete;
+
+    // The base's, then both SDK pointers released and cleared.
+    BOOL InitInstance() override;
 
     // Controller types 4 to 7.
     BOOL IsQMNSeries() const;

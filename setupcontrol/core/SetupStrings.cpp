@@ -1,10 +1,14 @@
 #include "setupcontrol/core/SetupStrings.h"
 
 #include "platform/base/Locale.h"
+#include "setupcontrol/core/QMSetupIds.h"
 
 namespace {
 
 const qm::res::StringEntry kEnglish[] = {
+    {IDS_QMSETUP, u"QMSetup Control"},
+    {IDS_QMSETUP_PPG, u"QMSetup Property Page"},
+    {IDS_QMSETUP_PPG_CAPTION, u"General"},
     {IDS_FILE_ACCESS_ERROR, u"File access error."},
     {IDS_FILE_OPENING_ERROR, u"File opening error."},
     {IDS_XML_FORMAT_ERROR, u"XML format error."},
@@ -35,6 +39,9 @@ const qm::res::StringEntry kEnglish[] = {
     {IDS_REALLY, u"Really ?"},
 };
 const qm::res::StringEntry kJapanese[] = {
+    {IDS_QMSETUP, u"QMSetup コントロール"},
+    {IDS_QMSETUP_PPG, u"QMSetup プロパティ ページ"},
+    {IDS_QMSETUP_PPG_CAPTION, u"全般"},
     {IDS_FILE_ACCESS_ERROR, u"ファイルアクセスエラーです。"},
     {IDS_FILE_OPENING_ERROR, u"ファイルを開けません。"},
     {IDS_XML_FORMAT_ERROR, u"XML の形式が正しくありません。"},
