@@ -446,6 +446,31 @@ TEST_F(PresetsTest, ModeEnumerationFollowsTheComposition) {
     }
 }
 
+// The autofocus unit's recipes take the controller's names; one without a
+// name is "Recipe" and its number.
+TEST_F(PresetsTest, RecipeNamesOfTheAutofocusUnit) {
+    EnumAfRecipeMode recipe{};
+    LinkAs(QM_Controller);
+    EXPECT_EQ(object->get__AfRecipeMode(&recipe), E_NOTIMPL);
+    device->Answer("rRIR3", "Wafer");
+    LinkAs(QM_Controller, "1111121000000000");
+    CComPtr<IQelEnumerationSet> set;
+    ASSERT_EQ(Member(&IPresets::get_AfRecipeMode).Interface()->get_EnumerationSet(&set), S_OK);
+    LONG count = 0;
+    EXPECT_EQ(set->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 10);
+    for (int i : {0, 3, 9}) {
+        CComBSTR text;
+        EXPECT_EQ(set->ValueToText(CComVariant(i), &text), S_OK);
+        EXPECT_EQ(std::u16string(text), i == 3 ? u"Wafer" : Format(u"Recipe %d", i));
+    }
+    EXPECT_EQ(object->put__AfRecipeMode(static_cast<EnumAfRecipeMode>(7)), S_OK);
+    EXPECT_EQ(object->put__AfRecipeMode(static_cast<EnumAfRecipeMode>(10)), E_INVALIDARG);
+    EXPECT_EQ(Sends(), std::vector<std::string>{"cRPS7"});
+    EXPECT_EQ(object->get__AfRecipeMode(&recipe), S_OK);
+    EXPECT_EQ(recipe, 7);
+}
+
 TEST_F(PresetsTest, PerObjectivePresets) {
     LinkAs(QM720WKR_Controller, "1111100000000000");
     EXPECT_EQ(object->SetPresets(Mode(2), 1, IlluminantPresetsEpiMemDiaOff, ThreeQuartersOfIris, 3),

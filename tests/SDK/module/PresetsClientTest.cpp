@@ -17,6 +17,7 @@
 #include "tests/SDK/core/ParamTestOwner.h"
 #include "tests/SDK/module/ClientParameters.h"
 #include "tests/SDK/module/ClientSession.h"
+#include "tests/SDK/module/ValueChangedSink.h"
 #include "tests/emulator/Emulator.h"
 
 namespace qm::test {
@@ -319,6 +320,47 @@ TEST_P(PresetsClient, PerObjectivePresetsOfTheWideController) {
     double value = 0;
     EXPECT_EQ(presets->ReadMemorizedPresets(AccessoryNDFilter, Mode(1), 1, &value), E_NOTIMPL);
 }
+
+// The simulator reports nothing of its own; a controller moves the prism at
+// its panel and the change reaches the client's sinks through the status block.
+class PresetsControllerClient : public PresetsClient {};
+
+TEST_P(PresetsControllerClient, ThePrismsOwnMovesReachTheClient) {
+    Start(1, kFullType1);
+    if (HasFatalFailure()) return;
+    CComPtr<IDICPrism> prism;
+    ASSERT_EQ(root->get_DICPrism(&prism), S_OK);
+    CComPtr<IQelParameter> value = Parameter(prism.p, &IDICPrism::get_Value);
+    CComPtr<IQelParameter> position = Parameter(prism.p, &IDICPrism::get_DICPosition);
+    CComPtr<IQelParameter> isOut = Parameter(prism.p, &IDICPrism::get_IsOutOfPosition);
+    ValueChangedSink valueEvents, positionEvents;
+    DWORD valueCookie = 0, positionCookie = 0;
+    ASSERT_EQ(AtlAdvise(value, &valueEvents, IID_IQelParameterEvents, &valueCookie), S_OK);
+    ASSERT_EQ(AtlAdvise(position, &positionEvents, IID_IQelParameterEvents, &positionCookie), S_OK);
+
+    auto controllerDoes = [&](const char* command, ValueChangedSink& sink) {
+        const int before = sink.valueChanged;
+        std::vector<emulator::StatusEdit> edits;
+        controller->WithModel([&](emulator::ControllerModel& model) {
+            model.Answer(command);
+            edits = model.TakeStatusChanges();
+        });
+        for (const auto& edit : edits) controller->SetStatusByte(edit.offset, edit.value);
+        EXPECT_TRUE(ui::PumpUntil([&] { return sink.valueChanged > before; }));
+        EXPECT_EQ(sink.lastThread, GetCurrentThreadId());
+    };
+    controllerDoes("cDIE  9000", valueEvents);
+    EXPECT_EQ(ReadNumber(value), 9000);
+    controllerDoes("cDIE     0", valueEvents);
+    EXPECT_EQ(ReadNumber(isOut), 1);
+    controllerDoes("cDIA2", positionEvents);
+    EXPECT_EQ(ReadNumber(position), 2);
+    AtlUnadvise(value, IID_IQelParameterEvents, valueCookie);
+    AtlUnadvise(position, IID_IQelParameterEvents, positionCookie);
+}
+
+INSTANTIATE_TEST_SUITE_P(Played, PresetsControllerClient, testing::Values(Played::Emulator),
+                         [](const auto&) { return "Emulator"; });
 
 INSTANTIATE_TEST_SUITE_P(Played, PresetsClient, testing::Values(Played::Simulator, Played::Emulator),
                          [](const auto& info) { return info.param == Played::Simulator ? "Simulator" : "Emulator"; });
