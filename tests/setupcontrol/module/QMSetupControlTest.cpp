@@ -228,7 +228,9 @@ TEST_F(QMSetupControlTest, StartAndEndWithTheSimulatorRoot) {
     EXPECT_NE(log.find("#### CQMSetupCtrl::Start  error m_isRunning "), std::string::npos);
     EXPECT_NE(log.find("#### CQMSetupCtrl::Start  error pSdk->QueryInterface(&theApp.m_pOrvekQm) != S_OK "),
               std::string::npos);
-    EXPECT_NE(log.find("#### CQMSetupCtrl::End  error !m_isRunning "), std::string::npos);
+    // Both refused Ends come while the log is closed (before the first Start, after an End), so
+    // they leave no line.
+    EXPECT_EQ(log.find("#### CQMSetupCtrl::End  error !m_isRunning "), std::string::npos);
     host.DestroyWindow();
 }
 
