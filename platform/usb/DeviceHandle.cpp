@@ -57,23 +57,6 @@ bool WriteAll(int socket, const void* data, size_t size) {
     return true;
 }
 
-// Blocks in the kernel until the bytes arrive, reported as a blocked thread.
-bool ReadAll(int socket, void* data, size_t size) {
-    auto* bytes = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n;
-        {
-            BlockedScope blocked;
-            n = recv(socket, bytes, size, 0);
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::shared_ptr<DeviceHandle> DeviceHandle::Connect(const std::filesystem::path& socketPath, bool overlapped,
@@ -158,6 +141,12 @@ bool DeviceHandle::WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done,
 void DeviceHandle::WakeWaiters() {
     for (DWORD thread : m_waiters) quiescence::WakeThread(thread);
     m_changed.notify_all();
+    // The reader thread has a wait of its own: it is woken only when it has
+    // something to do, not at every answer a caller reads.
+    if (m_readerWaiting != 0 && ReaderHasWork()) {
+        quiescence::WakeThread(m_readerWaiting);
+        m_readerChanged.notify_one();
+    }
 }
 
 BOOL DeviceHandle::IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
@@ -348,12 +337,26 @@ bool DeviceHandle::AwaitFirstAnswer(std::unique_lock<std::mutex>& lock, const Re
     }
 }
 
+bool DeviceHandle::ReaderHasWork() const { return m_ending || m_closed || m_gone || (!m_reading && AnyPending()); }
+
 void DeviceHandle::ReadAnswers() {
+    const DWORD self = quiescence::RegisterCurrentThread();
     std::unique_lock lock(m_mutex);
     for (;;) {
         // Only requests the server holds need this thread: the callers read
         // the answers they wait for themselves.
-        WaitUntil(lock, [&] { return m_ending || m_closed || m_gone || (!m_reading && AnyPending()); });
+        if (!ReaderHasWork()) {
+            m_readerWaiting = self;
+            {
+                BlockedScope blocked;
+                for (;;) {
+                    m_readerChanged.wait(lock);
+                    if (ReaderHasWork()) break;
+                    blocked.Rearm();
+                }
+            }
+            m_readerWaiting = 0;
+        }
         if (m_ending || m_closed || m_gone) return;
         m_reading = true;
         lock.unlock();
@@ -374,26 +377,52 @@ void DeviceHandle::ConnectionEnded(std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
+bool DeviceHandle::TakeFrame(Frame& frame, Received& received) {
+    usbwire::AnswerHeader header;
+    if (m_inbox.size() < sizeof header) return false;
+    std::memcpy(&header, m_inbox.data(), sizeof header);
+    if (header.magic != usbwire::kAnswerMagic || header.outSize > usbwire::kMaxPayload) {
+        received = Received::Ended;
+        return true;
+    }
+    const size_t size = sizeof header + header.outSize;
+    if (m_inbox.size() < size) return false;
+    frame.header = header;
+    frame.data.assign(m_inbox.begin() + sizeof header, m_inbox.begin() + static_cast<std::ptrdiff_t>(size));
+    m_inbox.erase(m_inbox.begin(), m_inbox.begin() + static_cast<std::ptrdiff_t>(size));
+    received = Received::Frame;
+    return true;
+}
+
 DeviceHandle::Received DeviceHandle::Receive(Frame& frame,
                                              std::optional<std::chrono::steady_clock::time_point> limit) {
-    while (limit) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(*limit - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return Received::TimedOut;
+    for (;;) {
+        Received received;
+        if (TakeFrame(frame, received)) return received;
+        // Whatever has arrived, in one call; the wait only when nothing has.
+        uint8_t bytes[4096];
+        ssize_t n = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (n > 0) {
+            m_inbox.insert(m_inbox.end(), bytes, bytes + n);
+            continue;
+        }
+        if (n == 0) return Received::Ended;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return Received::Ended;
+        int timeout = -1;
+        if (limit) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*limit - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return Received::TimedOut;
+            timeout = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX));
+        }
         pollfd ready{m_socket, POLLIN, 0};
         int rc;
         {
             BlockedScope blocked;
-            rc = poll(&ready, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX)));
+            rc = poll(&ready, 1, timeout);
         }
-        if (rc > 0) break;
         if (rc < 0 && errno != EINTR) return Received::Ended;
     }
-    if (!ReadAll(m_socket, &frame.header, sizeof frame.header)) return Received::Ended;
-    if (frame.header.magic != usbwire::kAnswerMagic || frame.header.outSize > usbwire::kMaxPayload)
-        return Received::Ended;
-    frame.data.resize(frame.header.outSize);
-    if (frame.header.outSize && !ReadAll(m_socket, frame.data.data(), frame.data.size())) return Received::Ended;
-    return Received::Frame;
 }
 
 bool DeviceHandle::Dispatch(Frame& frame) {

@@ -89,9 +89,12 @@ private:
     bool AwaitFirstAnswer(std::unique_lock<std::mutex>& lock, const Request& request,
                           std::chrono::steady_clock::time_point limit);
     void ReadAnswers();  // the reader thread
+    bool ReaderHasWork() const;
     bool AnyPending() const;
-    // Reads one answer frame, without the lock.
+    // Reads one answer frame, without the lock, by the thread that reads.
     Received Receive(Frame& frame, std::optional<std::chrono::steady_clock::time_point> limit);
+    // Takes a whole frame from m_inbox; false when it holds none yet.
+    bool TakeFrame(Frame& frame, Received& received);
     // Hands the frame to its request, under the lock; false when it breaks the protocol.
     bool Dispatch(Frame& frame);
     void ConnectionEnded(std::unique_lock<std::mutex>& lock);
@@ -113,6 +116,9 @@ private:
     bool m_reading = false;  // a thread reads the connection
     bool m_ending = false;   // the handle is being destroyed: the reader thread ends
     std::vector<DWORD> m_waiters;  // threads blocked in WaitUntil, woken on every change
+    std::vector<uint8_t> m_inbox;  // bytes read and not yet taken; only the thread that reads uses it
+    std::condition_variable m_readerChanged;
+    DWORD m_readerWaiting = 0;  // the reader thread while it waits for work
 
     std::thread m_reader;
 };
