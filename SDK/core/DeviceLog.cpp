@@ -29,6 +29,10 @@ struct OpenLog {
     // (a longer name is resolved and reopened at every line).
     char name[1024] = {};
     char host[1024] = {};
+    // The log's folder, held open, and the log's name in it: the look at
+    // the name is one step, not a walk down the whole path.
+    qm::OpenFolder folder;
+    char leaf[256] = {};
     FILE* file = nullptr;
     qm::FileStamp stamp;  // which file is open
 };
@@ -69,15 +73,25 @@ void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LO
     if (name != log.name) {
         // The first line, or the log's folder changed.
         CloseLog(log);
+        qm::CloseFolder(log.folder);
         std::optional<std::filesystem::path> path = qm::HostPath(name);
         if (!path) return;
         resolved = path->string();
         Keep(log.name, name);
         Keep(log.host, resolved);
-        if (!log.name[0] || !log.host[0]) log.name[0] = log.host[0] = '\0';
+        Keep(log.leaf, path->filename().string());
+        if (!log.name[0] || !log.host[0] || !log.leaf[0]) log.name[0] = log.host[0] = log.leaf[0] = '\0';
         host = resolved.c_str();
     }
-    std::optional<qm::FileStamp> named = qm::StampOfPath(host);
+    std::optional<qm::FileStamp> named = qm::StampIn(log.folder, log.leaf);
+    if (!named) {
+        // No log there, or the folder held open is not the log's folder any
+        // more (it was removed and made again): walk the whole path, and hold
+        // the folder that is there now.
+        named = qm::StampOfPath(host);
+        qm::CloseFolder(log.folder);
+        if (log.leaf[0]) log.folder = qm::OpenFolderAt(std::filesystem::path(host).parent_path().c_str());
+    }
     // The line that crossed the limit stays in the rotated log; replacing the
     // rotated log in one rename leaves no moment without it.
     if (named && named->size > kDeviceLogRotateAbove) {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/Errors.h"
 #include "platform/base/FileText.h"
@@ -119,6 +121,21 @@ std::optional<FileStamp> StampOfPath(const char* hostPath) {
 std::optional<FileStamp> StampOfStream(FILE* stream) {
     struct stat st {};
     if (!stream || ::fstat(fileno(stream), &st) != 0) return std::nullopt;
+    return StampOf(st);
+}
+
+OpenFolder OpenFolderAt(const char* hostPath) {
+    return {hostPath ? ::open(hostPath, O_PATH | O_DIRECTORY | O_CLOEXEC) : -1};
+}
+
+void CloseFolder(OpenFolder& folder) {
+    if (folder.descriptor >= 0) ::close(folder.descriptor);
+    folder.descriptor = -1;
+}
+
+std::optional<FileStamp> StampIn(const OpenFolder& folder, const char* name) {
+    struct stat st {};
+    if (folder.descriptor < 0 || !name || ::fstatat(folder.descriptor, name, &st, 0) != 0) return std::nullopt;
     return StampOf(st);
 }
 

@@ -43,4 +43,14 @@ struct FileStamp {
 std::optional<FileStamp> StampOfPath(const char* hostPath);
 std::optional<FileStamp> StampOfStream(FILE* stream);
 
+// A folder held open, so that a name in it is looked up in one step instead
+// of walking the whole path each time. A plain value: it is closed only by
+// CloseFolder. A folder that was removed shows no names any more.
+struct OpenFolder {
+    int descriptor = -1;
+};
+OpenFolder OpenFolderAt(const char* hostPath);
+void CloseFolder(OpenFolder& folder);
+std::optional<FileStamp> StampIn(const OpenFolder& folder, const char* name);
+
 }  // namespace qm
