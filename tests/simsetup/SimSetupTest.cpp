@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/base/PrivateProfile.h"
 #include "simsetup/MainDlg.h"
 #include "simsetup/SimSettings.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/UiDriver.h"
 
 CAppModule _Module;
@@ -24,6 +26,8 @@ CAppModule _Module;
 namespace {
 
 using qm::test::UiDriver;
+
+constexpr const char* kChildVariable = "QM_SIMSETUP_TEST_CHILD_ROOT";
 
 std::string ReadFile(const std::u16string& path) {
     std::ifstream in(*qm::HostPath(path.c_str()), std::ios::binary);
@@ -176,8 +180,8 @@ TEST_F(SimSetupTest, AStoredTypeOutsideTheListShowsNothingAndStoresOnlyTheType) 
     EXPECT_EQ(Setting(u"WHO09"), u"(none)");
 }
 
-// The SDK loaded after OK plays what was stored: its simulator answers the
-// composition query with the stored string.
+// What OK stored is what a root object made afterwards in another process
+// plays.
 TEST_F(SimSetupTest, TheSdkLoadedAfterwardsPlaysTheStoredComposition) {
     WriteSetting(u"SIMULATION", u"DEVICE", u"1");
     Open();
@@ -192,25 +196,54 @@ TEST_F(SimSetupTest, TheSdkLoadedAfterwardsPlaysTheStoredComposition) {
     auto registerServer = GetProcAddressAs<HRESULT (*)()>(sdk, "DllRegisterServer");
     ASSERT_NE(registerServer, nullptr);
     ASSERT_EQ(registerServer(), S_OK);
+    FreeLibrary(sdk);
+
+    // A program started afterwards, on the same system root, plays it.
+    qm::test::Program child({(qm::test::BinDir() / "simsetup_tests").string(), "--gtest_filter=SimSetupChild.PlaysTheStoredComposition"},
+                            {std::string(kChildVariable) + "=" + std::getenv("QM_SYSTEM_ROOT")});
+    ASSERT_TRUE(child.Started());
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The other process's side: a root object made now connects the simulator,
+// which answers the composition query with the stored string and mounts
+// what its digits say.
+TEST(SimSetupChild, PlaysTheStoredComposition) {
+    const char* root = std::getenv(kChildVariable);
+    if (!root) GTEST_SKIP() << "runs only as the child of a SimSetupTest";
+    setenv("QM_SYSTEM_ROOT", root, 1);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     {
         CLSID clsid{};
         ASSERT_EQ(CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid), S_OK);
-        CComPtr<IOrvekQm1> root;
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm1,
-                                   reinterpret_cast<void**>(&root)),
+        CComPtr<IOrvekQm> qm;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm, reinterpret_cast<void**>(&qm)),
                   S_OK);
         CComPtr<IOrvekQmDevice> device;
-        ASSERT_EQ(root->get_Device(&device), S_OK);
+        ASSERT_EQ(qm->get_Device(&device), S_OK);
         ASSERT_EQ(device->Connect(), S_OK);
         CComBSTR answer;
-        ASSERT_EQ(root->GetData(CComBSTR(u"rWHO"), &answer), S_OK);
+        ASSERT_EQ(qm->GetData(CComBSTR(u"rWHO"), &answer), S_OK);
         EXPECT_NE(std::u16string(answer.m_str).find(u"1421100000000000"), std::u16string::npos)
             << std::string(answer.m_str, answer.m_str + answer.Length());
+        // Nosepiece '1', DIA '2' (KV) and cube '1' are mounted.
+        auto mounted = [](auto* accessory) {
+            EnumStatus status{};
+            EXPECT_EQ(accessory->get__IsMounted(&status), S_OK);
+            return static_cast<int>(status);
+        };
+        CComPtr<INosepiece> nosepiece;
+        CComPtr<IDiaLamp> dia;
+        CComPtr<IFilterBlockCassette> cassette;
+        ASSERT_EQ(qm->get_Nosepiece(&nosepiece), S_OK);
+        ASSERT_EQ(qm->get_DiaLamp(&dia), S_OK);
+        ASSERT_EQ(qm->get_FilterBlockCassette(&cassette), S_OK);
+        EXPECT_EQ((std::vector<int>{mounted(nosepiece.p), mounted(dia.p), mounted(cassette.p)}),
+                  (std::vector<int>{1, 1, 1}));
         device->Disconnect();
     }
     CoUninitialize();
-    FreeLibrary(sdk);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 
 #include <cstdlib>
 #include <algorithm>
@@ -166,6 +167,38 @@ xcb_window_t XvfbScreen::WaitForWindow(const std::string& title, const std::vect
     }
     xcb_disconnect(watcher);
     return found;
+}
+
+cairo_surface_t* XvfbScreen::CaptureWhen(xcb_window_t window, const std::function<bool(cairo_surface_t*)>& done,
+                                         int timeoutMs) const {
+    // A connection of its own that hears each drawing in the window.
+    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(watcher, &xcb_damage_id);
+    if (!damage || !damage->present) {
+        xcb_disconnect(watcher);
+        return nullptr;
+    }
+    std::free(xcb_damage_query_version_reply(watcher, xcb_damage_query_version(watcher, 1, 1), nullptr));
+    const xcb_damage_damage_t watch = xcb_generate_id(watcher);
+    xcb_damage_create(watcher, watch, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    cairo_surface_t* shot = nullptr;
+    for (;;) {
+        // Take the damage first: drawing after this capture is heard.
+        xcb_damage_subtract(watcher, watch, XCB_NONE, XCB_NONE);
+        std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+        if (shot) cairo_surface_destroy(shot);
+        shot = Capture();
+        if (!shot || done(shot)) break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{xcb_get_file_descriptor(watcher), POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) std::free(event);
+    }
+    xcb_disconnect(watcher);
+    return shot;
 }
 
 bool XvfbScreen::IsMapped(xcb_window_t window) const {

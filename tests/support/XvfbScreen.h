@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
     // Every top-level window with this title, mapped or not.
     std::vector<xcb_window_t> WindowsTitled(const std::string& title) const;
     bool IsMapped(xcb_window_t window) const;
+    // Captures the screen each time something is drawn in the window until
+    // `done` holds for the capture (or the bound passes); the last capture,
+    // which the caller destroys.
+    cairo_surface_t* CaptureWhen(xcb_window_t window, const std::function<bool(cairo_surface_t*)>& done,
+                                 int timeoutMs = 20000) const;
     // Waits (up to the bound) for a mapped top-level window with this title
     // that is none of `known`; 0 when none came. Woken by the server's map
     // notices, so it may be called from any thread.

@@ -1,0 +1,79 @@
+// OrvekQmSimSet-up on a real screen (the tests' own Xvfb): its dialog shows
+// as a window, and a click on OK through the server ends the program with
+// its OK code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/base/PrivateProfile.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "simsetup/MainDlg.h"
+#include "simsetup/SimSettings.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/XvfbScreen.h"
+
+CAppModule _Module;
+
+namespace {
+
+using qm::test::PixelAt;
+using qm::test::XvfbScreen;
+
+// Where OK lies in the dialog: the same dialog made in this process, which
+// stays headless since it makes its windows before the server starts.
+POINT OkInDialog() {
+    qm::res::Registration registration(&kSimSetupResources);
+    _Module.Init(nullptr, nullptr);
+    CMainDlg dlg;
+    POINT ok{-1, -1};
+    if (dlg.Create(nullptr)) {
+        RECT dialog, button;
+        dlg.GetWindowRect(&dialog);
+        ::GetWindowRect(dlg.GetDlgItem(IDOK), &button);
+        ok = POINT{(button.left + button.right) / 2 - dialog.left, (button.top + button.bottom) / 2 - dialog.top};
+        dlg.DestroyWindow();
+    }
+    _Module.Term();
+    return ok;
+}
+
+TEST(SimSetupScreenTest, TheDialogShowsOnTheScreenAndOkEndsTheProgramWithItsOkCode) {
+    const POINT ok = OkInDialog();
+    ASSERT_GE(ok.x, 0);
+    XvfbScreen& screen = XvfbScreen::Get();
+    ASSERT_TRUE(screen.Ok()) << "Xvfb did not start (scripts/install-deps installs it)";
+
+    qm::test::Program tool({(qm::test::BinDir() / "OrvekQmSimSet-up").string()});
+    ASSERT_TRUE(tool.Started());
+    const xcb_window_t window = screen.WaitForWindow("OrvekQmSimSetup");
+    ASSERT_NE(window, 0u);
+    int rect[4];
+    ASSERT_TRUE(screen.Geometry(window, rect));
+
+    // The program has painted once the window's corner shows the dialog's face colour.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const unsigned faceColour = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    cairo_surface_t* shot =
+        screen.CaptureWhen(window, [&](cairo_surface_t* s) { return PixelAt(s, rect[0] + 1, rect[1] + 1) == faceColour; });
+    ASSERT_NE(shot, nullptr);
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, rect[0], rect[1], rect[2] - rect[0],
+                                                                rect[3] - rect[1]);
+    std::filesystem::create_directories(QM_ARTIFACT_DIR);
+    EXPECT_EQ(cairo_surface_write_to_png(part, QM_ARTIFACT_DIR "/simsetup-screen.png"), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(part);
+    cairo_surface_destroy(shot);
+
+    ASSERT_EQ(screen.Xdotool({"mousemove", std::to_string(rect[0] + ok.x), std::to_string(rect[1] + ok.y), "click",
+                              "1"}),
+              0);
+    const int status = tool.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // OK stored the first type with its default composition.
+    WCHAR device[16] = {};
+    GetPrivateProfileStringW(u"SIMULATION", u"DEVICE", u"", device, 16, GetSettingsFile().c_str());
+    EXPECT_EQ(std::u16string(device), u"1");
+}
+
+}  // namespace
