@@ -6,15 +6,6 @@
 
 namespace qm::test {
 
-void RegisterParameterComponent() {
-    HMODULE module = LoadLibraryA("QelParam2");
-    ASSERT_NE(module, nullptr);
-    auto reg = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
-    FreeLibrary(module);
-}
-
 ParamTestOwner::ParamTestOwner() {
     SetDevice(kValueId, CComVariant(0));
     SetDevice(kMountedId, CComVariant(1));

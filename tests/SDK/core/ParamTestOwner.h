@@ -12,11 +12,9 @@
 #include "SDK/core/QelParMemEnum.h"
 #include "SDK/core/QelParMemRange.h"
 #include "SDK/core/QelParamEnumTables.h"
+#include "tests/support/ParameterComponent.h"
 
 namespace qm::test {
-
-// The parameter component, registered in this test process's system root.
-void RegisterParameterComponent();
 
 // As a fixture member, declared before the owner: an enumeration member
 // creates its set when it is built.

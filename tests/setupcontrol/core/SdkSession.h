@@ -22,6 +22,7 @@
 #include "platform/base/Module.h"
 #include "platform/base/PrivateProfile.h"
 #include "setupcontrol/core/QMSetupApp.h"
+#include "tests/support/ParameterComponent.h"
 
 namespace qm::test {
 
@@ -68,6 +69,7 @@ public:
 
     // The current device must be the simulator or not, as `simulator` says.
     void Start(bool simulator) {
+        RegisterParameterComponent();
         HMODULE module = LoadLibraryA("OrvekQm");
         ASSERT_NE(module, nullptr);
         auto registerServer = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
