@@ -227,20 +227,28 @@ TEST(SimSetupChild, PlaysTheStoredComposition) {
         ASSERT_EQ(qm->GetData(CComBSTR(u"rWHO"), &answer), S_OK);
         EXPECT_NE(std::u16string(answer.m_str).find(u"1421100000000000"), std::u16string::npos)
             << std::string(answer.m_str, answer.m_str + answer.Length());
-        // Nosepiece '1', DIA '2' (KV) and cube '1' are mounted.
+        // Digits 0-4 of "14211": nosepiece, EPI FX-LUME (a fibre source, so the
+        // epi shutter is there and no epi lamp), DIA KV, cube, epi aperture stop.
         auto mounted = [](auto* accessory) {
             EnumStatus status{};
             EXPECT_EQ(accessory->get__IsMounted(&status), S_OK);
             return static_cast<int>(status);
         };
         CComPtr<INosepiece> nosepiece;
+        CComPtr<IEpiLamp> epi;
+        CComPtr<IEpiShutter> shutter;
         CComPtr<IDiaLamp> dia;
         CComPtr<IFilterBlockCassette> cassette;
+        CComPtr<IEpiApertureStop> stop;
         ASSERT_EQ(qm->get_Nosepiece(&nosepiece), S_OK);
+        ASSERT_EQ(qm->get_EpiLamp(&epi), S_OK);
+        ASSERT_EQ(qm->get_EpiShutter(&shutter), S_OK);
         ASSERT_EQ(qm->get_DiaLamp(&dia), S_OK);
         ASSERT_EQ(qm->get_FilterBlockCassette(&cassette), S_OK);
-        EXPECT_EQ((std::vector<int>{mounted(nosepiece.p), mounted(dia.p), mounted(cassette.p)}),
-                  (std::vector<int>{1, 1, 1}));
+        ASSERT_EQ(qm->get_EpiApertureStop(&stop), S_OK);
+        EXPECT_EQ((std::vector<int>{mounted(nosepiece.p), mounted(epi.p), mounted(shutter.p), mounted(dia.p),
+                                    mounted(cassette.p), mounted(stop.p)}),
+                  (std::vector<int>{1, 0, 1, 1, 1, 1}));
         device->Disconnect();
     }
     CoUninitialize();
