@@ -1,7 +1,8 @@
 #pragma once
 // Where the control meets its wizard frame: made in the control's OnCreate
 // as its only child, started by Start, ended by End and destroyed in
-// OnDestroy. The control's module defines these once.
+// OnDestroy. Defined once, beside the control, so that every program that
+// links the control (its module, its tests) finds them.
 #include "platform/ui/UiTypes.h"
 
 class CDlgMainControl;
