@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "SDK/accessories/RootMutex.h"
@@ -22,9 +19,8 @@
 #include "tests/SDK/accessories/RecordingLink.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/emulator/ModelDataTables.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TempSystemRoot.h"
-
-extern char** environ;
 
 namespace qm::test {
 namespace {
@@ -37,42 +33,6 @@ constexpr HRESULT kNoDevice = static_cast<HRESULT>(0xE00004B9u);
 constexpr HRESULT kNoDevices = static_cast<HRESULT>(0xE00004C0u);
 constexpr std::chrono::milliseconds kWait{20000};
 constexpr const char* kChildVariable = "QM_ROOT_TEST_CHILD_ROOT";
-
-std::filesystem::path BinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
-// A program run to its end (or, for a child that waits for us, started and
-// collected later) with this process's environment plus `extra`.
-class Program {
-public:
-    Program(std::vector<std::string> args, std::vector<std::string> extra = {}) {
-        for (char** e = environ; *e; ++e) extra.emplace_back(*e);
-        std::vector<char*> envp, argv;
-        for (auto& e : extra) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        m_args = std::move(args);
-        for (auto& a : m_args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, m_args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
-    }
-    ~Program() {
-        if (m_pid > 0 && !m_waited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_pid > 0; }
-    int Wait() {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_waited = true;
-        return status;
-    }
-
-private:
-    std::vector<std::string> m_args;
-    pid_t m_pid = -1;
-    bool m_waited = false;
-};
 
 CComPtr<IOrvekQm> CreateRootByProgId(HRESULT* result = nullptr) {
     CComPtr<IOrvekQm> root;

@@ -5,15 +5,12 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "tests/platform/base/KernelTestSupport.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TempSystemRoot.h"
-
-extern char** environ;
 
 namespace {
 
@@ -23,38 +20,12 @@ using qm::test::PlatformThread;
 constexpr const char* kChildVariable = "QM_KERNEL_TEST_CHILD_ROOT";
 
 // This test binary run again on one child test, on the same system root.
-class ChildProcess {
+class ChildProcess : public qm::test::Program {
 public:
-    explicit ChildProcess(const std::string& test) {
-        std::string filter = "--gtest_filter=NamedObjectsChild." + test;
-        std::string marker = std::string(kChildVariable) + "=" + qm::test::ProcessSystemRoot().string();
-        std::vector<std::string> environment{marker};
-        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-        char* argv[] = {program.data(), filter.data(), nullptr};
-        if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) m_pid = -1;
-    }
-    ~ChildProcess() {
-        if (m_pid > 0 && !m_waited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_pid > 0; }
-    // The child's wait status; call once it is known to be ending.
-    int Wait() {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_waited = true;
-        return status;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_waited = false;
+    explicit ChildProcess(const std::string& test)
+        : Program({std::filesystem::read_symlink("/proc/self/exe").string(),
+                   "--gtest_filter=NamedObjectsChild." + test},
+                  {std::string(kChildVariable) + "=" + qm::test::ProcessSystemRoot().string()}) {}
 };
 
 bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
