@@ -466,14 +466,10 @@ class FakePresets : public FakePresetsStubs {
 public:
     using FakePresetsStubs::FakePresetsStubs;
     HRESULT STDMETHODCALLTYPE ReadMemorizedPresets(EnumAccessory a, EnumObservationMode m, LONG p, double* v) override {
-        HRESULT hr = m_scope->Call("Presets.ReadMemorizedPresets");
-        if (SUCCEEDED(hr)) *v = Find(m_scope->memorized, std::tuple<LONG, LONG, LONG>(a, m, p), 0.0);
-        return hr;
+        return Read("Presets.ReadMemorizedPresets", m_scope->memorized, Memorized(a, m, p), 0.0, v);
     }
     HRESULT STDMETHODCALLTYPE SetMemorizedPresetsEx(EnumAccessory a, EnumObservationMode m, LONG p, double v) override {
-        HRESULT hr = m_scope->Call("Presets.SetMemorizedPresetsEx");
-        if (SUCCEEDED(hr)) m_scope->memorized[{a, m, p}] = v;
-        return hr;
+        return Keep("Presets.SetMemorizedPresetsEx", m_scope->memorized, Memorized(a, m, p), v);
     }
     HRESULT STDMETHODCALLTYPE InitializeMemorizedPresetsEx(EnumAccessory a, EnumObservationMode m, LONG p) override {
         HRESULT hr = m_scope->Call("Presets.InitializeMemorizedPresetsEx");
@@ -496,29 +492,19 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetPresetModesEx(EnumObservationMode m, EnumOptionalObservationMode o, EnumStatus i,
                                                LONG p) override {
-        HRESULT hr = m_scope->Call("Presets.SetPresetModesEx");
-        if (SUCCEEDED(hr)) m_scope->presetModes[m] = {o, i, p};
-        return hr;
+        return Keep("Presets.SetPresetModesEx", m_scope->presetModes, LONG(m), FakeMicroscope::PresetModes{o, i, p});
     }
     HRESULT STDMETHODCALLTYPE ReadLampPresets(EnumObservationMode m, EnumLampPresets* v) override {
-        HRESULT hr = m_scope->Call("Presets.ReadLampPresets");
-        if (SUCCEEDED(hr)) *v = static_cast<EnumLampPresets>(Find(m_scope->lampPresets, LONG(m), LONG(3)));
-        return hr;
+        return Read("Presets.ReadLampPresets", m_scope->lampPresets, LONG(m), LONG(3), v);
     }
     HRESULT STDMETHODCALLTYPE SetLampPresets(EnumObservationMode m, EnumLampPresets v) override {
-        HRESULT hr = m_scope->Call("Presets.SetLampPresets");
-        if (SUCCEEDED(hr)) m_scope->lampPresets[m] = v;
-        return hr;
+        return Keep("Presets.SetLampPresets", m_scope->lampPresets, LONG(m), LONG(v));
     }
     HRESULT STDMETHODCALLTYPE ReadInterlockMode(EnumAccessory a, EnumInterlockMode* v) override {
-        HRESULT hr = m_scope->Call("Presets.ReadInterlockMode");
-        if (SUCCEEDED(hr)) *v = static_cast<EnumInterlockMode>(Find(m_scope->interlockModes, LONG(a), LONG(0)));
-        return hr;
+        return Read("Presets.ReadInterlockMode", m_scope->interlockModes, LONG(a), LONG(0), v);
     }
     HRESULT STDMETHODCALLTYPE SetInterlockMode(EnumAccessory a, EnumInterlockMode v) override {
-        HRESULT hr = m_scope->Call("Presets.SetInterlockMode");
-        if (SUCCEEDED(hr)) m_scope->interlockModes[a] = v;
-        return hr;
+        return Keep("Presets.SetInterlockMode", m_scope->interlockModes, LONG(a), LONG(v));
     }
     HRESULT STDMETHODCALLTYPE get__EpiDiaLampMode(EnumEpiDiaLampMode* v) override {
         HRESULT hr = m_scope->Call("Presets._EpiDiaLampMode");
@@ -544,7 +530,7 @@ public:
                                           LONG* f) override {
         HRESULT hr = m_scope->Call("Presets.ReadPresets");
         if (SUCCEEDED(hr)) {
-            FakeMicroscope::Presets4 values = Find(m_scope->presets4, std::pair<LONG, LONG>(m, p), FakeMicroscope::Presets4{0, 0, 0});
+            FakeMicroscope::Presets4 values = Find(m_scope->presets4, ModeAt(m, p), FakeMicroscope::Presets4{0, 0, 0});
             *i = static_cast<EnumIlluminantPresets>(values.illuminant);
             *a = static_cast<EnumAperturePresets>(values.aperture);
             *f = values.filter;
@@ -561,14 +547,10 @@ public:
         return hr;
     }
     HRESULT STDMETHODCALLTYPE SetPresetsToDefault(EnumObservationMode m, LONG p) override {
-        HRESULT hr = m_scope->Call("Presets.SetPresetsToDefault");
-        if (SUCCEEDED(hr)) m_scope->isDefault[{m, p}] = 1;
-        return hr;
+        return Keep("Presets.SetPresetsToDefault", m_scope->isDefault, ModeAt(m, p), LONG(1));
     }
     HRESULT STDMETHODCALLTYPE IsDefault(EnumObservationMode m, LONG p, LONG* v) override {
-        HRESULT hr = m_scope->Call("Presets.IsDefault");
-        if (SUCCEEDED(hr)) *v = Find(m_scope->isDefault, std::pair<LONG, LONG>(m, p), LONG(0));
-        return hr;
+        return Read("Presets.IsDefault", m_scope->isDefault, ModeAt(m, p), LONG(0), v);
     }
     HRESULT STDMETHODCALLTYPE GetLastValue(EnumObservationMode m, LONG p, double* e, double* d, double* a) override {
         HRESULT hr = m_scope->Call("Presets.GetLastValue");
@@ -581,10 +563,28 @@ public:
     }
 
 private:
+    static std::tuple<LONG, LONG, LONG> Memorized(LONG accessory, LONG mode, LONG position) {
+        return {accessory, mode, position};
+    }
+    static std::pair<LONG, LONG> ModeAt(LONG mode, LONG position) { return {mode, position}; }
     template <class Map, class Key, class Value>
     static Value Find(const Map& map, const Key& key, Value otherwise) {
         auto it = map.find(key);
         return it == map.end() ? otherwise : it->second;
+    }
+    // A read of a kept value (`otherwise` where none was kept) and a keep,
+    // each after the call's fault check.
+    template <class Map, class Key, class Out>
+    HRESULT Read(const char* name, const Map& map, const Key& key, typename Map::mapped_type otherwise, Out* out) {
+        HRESULT hr = m_scope->Call(name);
+        if (SUCCEEDED(hr)) *out = static_cast<Out>(Find(map, key, otherwise));
+        return hr;
+    }
+    template <class Map, class Key>
+    HRESULT Keep(const char* name, Map& map, const Key& key, typename Map::mapped_type value) {
+        HRESULT hr = m_scope->Call(name);
+        if (SUCCEEDED(hr)) map[key] = value;
+        return hr;
     }
 };
 
