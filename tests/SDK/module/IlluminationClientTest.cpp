@@ -6,16 +6,15 @@
 // controller reports in its status block reaches the parameter's sink too.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
-#include "SDK/core/SimulatorDevice.h"
 #include "outside/QelParam2/QelParam2Interfaces.h"
 #include "platform/atl/Atl.h"
-#include "platform/base/PrivateProfile.h"
-#include "platform/base/Module.h"
 #include "platform/ui/QuiescencePump.h"
-#include "tests/SDK/core/ParamTestOwner.h"
 #include "tests/SDK/module/ClientParameters.h"
+#include "tests/SDK/module/PlayedSession.h"
 #include "tests/SDK/module/ValueChangedSink.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/emulator/ModelDataTables.h"
@@ -44,34 +43,16 @@ class IlluminationClient : public testing::TestWithParam<bool> {
 protected:
     // The root of a microscope of that composition, its device connected.
     void Start(const char* composition) {
-        // The simulator plays the composition from its settings file, read
-        // when the module is loaded.
-        const std::string settings = qm::simulator::SettingsFileName();
-        ASSERT_TRUE(WritePrivateProfileStringA("SIMULATION", "DEVICE", "1", settings.c_str()));
-        ASSERT_TRUE(WritePrivateProfileStringA("SIMULATION", "WHO01", composition, settings.c_str()));
         if (Emulated()) {
             ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
-            auto config = qm::emulator::EmulatedDeviceConfig::ForProductId(0x7801);
-            config.accessoryString = composition;
-            m_controller = &m_emulator.AddDevice(config);
         }
-        // Installed beside the SDK: the parameter component's enumeration sets.
-        qm::test::RegisterParameterComponent();
-        m_module = LoadLibraryA("OrvekQm");
-        ASSERT_NE(m_module, nullptr);
-        auto registerServer = GetProcAddressAs<HRESULT (*)()>(m_module, "DllRegisterServer");
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
-
-        CLSID clsid{};
-        ASSERT_EQ(CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid), S_OK);
+        m_session = std::make_unique<qm::test::PlayedSession>(
+            Emulated() ? qm::test::Played::Emulator : qm::test::Played::Simulator, 1, composition);
+        m_controller = m_session->controller;
         // A class missing from the module fails here: nothing is skipped.
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm, reinterpret_cast<void**>(&root)),
-                  S_OK);
-        CComPtr<IOrvekQmDevice> device;
-        ASSERT_EQ(root->get_Device(&device), S_OK);
-        ASSERT_EQ(device->Connect(), S_OK);
+        ASSERT_TRUE(m_session->Start());
+        ASSERT_EQ(m_session->IsSimulation(), !Emulated());
+        root = m_session->Root();
         if (Emulated()) {
             ASSERT_TRUE(qm::ui::PumpUntilQuiescent());  // the first full report
         }
@@ -81,10 +62,7 @@ protected:
         m_advised.clear();
         m_sinks.clear();
         root.Release();
-        if (m_module != nullptr) {
-            CoUninitialize();
-            FreeLibrary(m_module);
-        }
+        m_session.reset();
     }
 
     // A sink on the parameter for the rest of the test.
@@ -140,8 +118,7 @@ protected:
     qm::emulator::EmulatedDevice* m_controller = nullptr;
 
 private:
-    qm::emulator::Emulator m_emulator;
-    HMODULE m_module = nullptr;
+    std::unique_ptr<qm::test::PlayedSession> m_session;
     std::vector<std::unique_ptr<qm::test::ValueChangedSink>> m_sinks;
     std::vector<std::pair<CComPtr<IQelParameter>, DWORD>> m_advised;
 };

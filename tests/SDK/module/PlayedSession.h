@@ -4,6 +4,7 @@
 // controller type written to its settings file before the module loads; the
 // emulated controller is served before the root object starts, so that the
 // root picks it over the simulator.
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -21,13 +22,23 @@ inline const char* PlayedName(Played played) { return played == Played::Simulato
 
 class PlayedSession {
 public:
-    PlayedSession(Played played, int controllerType) {
+    // `composition`, when given, is the accessory string the controller
+    // reports in place of its type's own.
+    PlayedSession(Played played, int controllerType, const char* composition = nullptr) {
         if (played == Played::Emulator) {
             m_emulator = std::make_unique<emulator::Emulator>();
-            controller = &m_emulator->AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(controllerType));
+            auto config = emulator::EmulatedDeviceConfig::ForControllerType(controllerType);
+            if (composition != nullptr) config.accessoryString = composition;
+            controller = &m_emulator->AddDevice(config);
         } else {
-            WritePrivateProfileStringA("SIMULATION", "DEVICE", std::to_string(controllerType).c_str(),
-                                       qm::simulator::SettingsFileName().c_str());
+            const std::string settings = qm::simulator::SettingsFileName();
+            EXPECT_TRUE(WritePrivateProfileStringA("SIMULATION", "DEVICE", std::to_string(controllerType).c_str(),
+                                                   settings.c_str()));
+            if (composition != nullptr) {
+                char key[8];
+                std::snprintf(key, sizeof key, "WHO%02d", controllerType);
+                EXPECT_TRUE(WritePrivateProfileStringA("SIMULATION", key, composition, settings.c_str()));
+            }
         }
         // The parameter component is installed beside the SDK.
         RegisterParameterComponent();

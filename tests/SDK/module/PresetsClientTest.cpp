@@ -9,21 +9,16 @@
 
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
-#include "SDK/core/SimulatorDevice.h"
 #include "outside/QelParam2/QelParam2Interfaces.h"
 #include "platform/atl/Atl.h"
-#include "platform/base/PrivateProfile.h"
 #include "platform/ui/QuiescencePump.h"
-#include "tests/SDK/core/ParamTestOwner.h"
 #include "tests/SDK/module/ClientParameters.h"
-#include "tests/SDK/module/ClientSession.h"
+#include "tests/SDK/module/PlayedSession.h"
 #include "tests/SDK/module/ValueChangedSink.h"
 #include "tests/emulator/Emulator.h"
 
 namespace qm::test {
 namespace {
-
-enum class Played { Simulator, Emulator };
 
 // A type-1 controller with both lamps, cube, aperture stop, focus and DIC
 // prism; a type-4 controller with its lamps and cube.
@@ -33,26 +28,14 @@ constexpr const char* kType4 = "1421100000000000";
 class PresetsClient : public testing::TestWithParam<Played> {
 protected:
     void Start(int controllerType, const char* composition) {
-        const std::string settings = simulator::SettingsFileName();
-        ASSERT_TRUE(WritePrivateProfileStringA("SIMULATION", "DEVICE", std::to_string(controllerType).c_str(),
-                                               settings.c_str()));
-        char key[8];
-        std::snprintf(key, sizeof key, "WHO%02d", controllerType);
-        ASSERT_TRUE(WritePrivateProfileStringA("SIMULATION", key, composition, settings.c_str()));
-        if (Emulated()) {
-            m_emulator = std::make_unique<emulator::Emulator>();
-            auto config = emulator::EmulatedDeviceConfig::ForControllerType(controllerType);
-            config.accessoryString = composition;
-            controller = &m_emulator->AddDevice(config);
-        }
-        RegisterParameterComponent();
-        m_session = std::make_unique<ClientSession>();
+        m_session = std::make_unique<PlayedSession>(GetParam(), controllerType, composition);
+        controller = m_session->controller;
         ASSERT_TRUE(m_session->Start());
         ASSERT_EQ(m_session->IsSimulation(), !Emulated());
         if (Emulated()) {
             ASSERT_TRUE(ui::PumpUntilQuiescent());
         }
-        root = m_session->root;
+        root = m_session->Root();
     }
     void TearDown() override {
         root.Release();
@@ -78,8 +61,7 @@ protected:
     emulator::EmulatedDevice* controller = nullptr;
 
 private:
-    std::unique_ptr<emulator::Emulator> m_emulator;
-    std::unique_ptr<ClientSession> m_session;
+    std::unique_ptr<PlayedSession> m_session;
 };
 
 TEST_P(PresetsClient, DicPrismMovesInStepsAndPhase) {
@@ -363,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Played, PresetsControllerClient, testing::Values(Played
                          [](const auto&) { return "Emulator"; });
 
 INSTANTIATE_TEST_SUITE_P(Played, PresetsClient, testing::Values(Played::Simulator, Played::Emulator),
-                         [](const auto& info) { return info.param == Played::Simulator ? "Simulator" : "Emulator"; });
+                         [](const auto& info) { return PlayedName(info.param); });
 
 }  // namespace
 }  // namespace qm::test

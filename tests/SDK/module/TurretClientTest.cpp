@@ -9,7 +9,7 @@
 
 #include "outside/QelParam2/QelParam2Interfaces.h"
 
-#include "tests/SDK/module/ClientSession.h"
+#include "tests/SDK/module/PlayedSession.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/emulator/ModelDataTables.h"
 
@@ -18,20 +18,23 @@ namespace {
 
 constexpr HRESULT kUnsafe = static_cast<HRESULT>(0xE00004BEu);
 
-enum class Played { Simulator, Emulator };
-
 class TurretClient : public testing::TestWithParam<Played> {
 protected:
     void SetUp() override {
         if (GetParam() == Played::Emulator) {
             ASSERT_TRUE(emulator::PlaceModelDataTablesOfEveryType());
-            m_emulator = std::make_unique<emulator::Emulator>();
-            controller = &m_emulator->AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(1));
         }
-        ASSERT_TRUE(session.Start());
-        ASSERT_EQ(session.IsSimulation(), GetParam() == Played::Simulator);
-        ASSERT_EQ(session.root->get_Nosepiece(&nosepiece), S_OK);
-        ASSERT_EQ(session.root->get_FilterBlockCassette(&cassette), S_OK);
+        m_session = std::make_unique<PlayedSession>(GetParam(), 1);
+        controller = m_session->controller;
+        ASSERT_TRUE(m_session->Start());
+        ASSERT_EQ(m_session->IsSimulation(), GetParam() == Played::Simulator);
+        ASSERT_EQ(m_session->Root()->get_Nosepiece(&nosepiece), S_OK);
+        ASSERT_EQ(m_session->Root()->get_FilterBlockCassette(&cassette), S_OK);
+    }
+    void TearDown() override {
+        nosepiece.Release();
+        cassette.Release();
+        m_session.reset();
     }
 
     LONG NosepiecePosition() {
@@ -69,13 +72,12 @@ protected:
         return objective;
     }
 
-    ClientSession session;
     emulator::EmulatedDevice* controller = nullptr;
     CComPtr<INosepiece> nosepiece;
     CComPtr<IFilterBlockCassette> cassette;
 
 private:
-    std::unique_ptr<emulator::Emulator> m_emulator;
+    std::unique_ptr<PlayedSession> m_session;
 };
 
 TEST_P(TurretClient, TurnsTheNosepiece) {
@@ -305,9 +307,7 @@ INSTANTIATE_TEST_SUITE_P(OnController, TurretControllerClient, testing::Values(P
                          [](const testing::TestParamInfo<Played>&) { return "Emulator"; });
 
 INSTANTIATE_TEST_SUITE_P(OnBoth, TurretClient, testing::Values(Played::Simulator, Played::Emulator),
-                         [](const testing::TestParamInfo<Played>& info) {
-                             return info.param == Played::Simulator ? "Simulator" : "Emulator";
-                         });
+                         [](const testing::TestParamInfo<Played>& info) { return PlayedName(info.param); });
 
 }  // namespace
 }  // namespace qm::test
