@@ -2,12 +2,8 @@
 // playing each controller type (chosen in the simulator settings file,
 // which the SDK reads when its module is loaded, so each type runs in a
 // process of its own), and an emulated controller of each type.
-//
-// Accessory classes the SDK does not build yet cannot be created; a loader
-// that meets one says so and the rest of the block is still checked.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "setupcontrol/core/InfoControl.h"
@@ -19,12 +15,8 @@
 namespace qm::test {
 namespace {
 
-bool ClassNotBuilt(HRESULT hr) {
-    return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE;
-}
-
-// What a load finds on the SDK's current device; fails the test on what
-// the block must hold, reports what the SDK cannot give yet.
+// What a load finds on the SDK's current device; a failing loader fails the
+// test and the rest of the block is still checked.
 void LoadAndCheck(int expectedType, bool simulator) {
     SdkSession session;
     session.Start(simulator);
@@ -34,31 +26,23 @@ void LoadAndCheck(int expectedType, bool simulator) {
         ASSERT_TRUE(info.LoadSystem());
         EXPECT_EQ(info.m_nControllerType, expectedType);
 
-        auto optional = [&](const char* name, BOOL loaded) {
-            if (loaded) return true;
-            if (ClassNotBuilt(info.m_hResult)) {
-                std::fprintf(stderr, "type %d: %s needs an SDK class not built yet (%08X)\n", expectedType, name,
-                             static_cast<unsigned>(info.m_hResult));
-                info.m_nErrorId = 0;
-                info.m_hResult = S_OK;
-                return false;
-            }
-            ADD_FAILURE() << name << " failed with " << std::hex << info.m_hResult;
-            return false;
+        auto loads = [&](const char* name, BOOL loaded) {
+            if (!loaded) ADD_FAILURE() << name << " failed with " << std::hex << info.m_hResult;
+            return loaded != FALSE;
         };
         // The turrets' position counts come before the database's catalogues;
         // the simulator keeps optical data for no factory objective.
-        if (optional("the nosepiece and objective catalogues", info.LoadNoespiece()) &&
+        if (loads("the nosepiece and objective catalogues", info.LoadNoespiece()) &&
             expectedType != AF_Controller && !simulator) {
             EXPECT_GT(info.m_nObjectiveNum, 0);
         }
         EXPECT_GE(info.m_nNosepieceNum, 1);
         EXPECT_LE(info.m_nNosepieceNum, 7);
-        optional("the filter catalogues", info.LoadFilter());
+        loads("the filter catalogues", info.LoadFilter());
         const bool hasFilters = expectedType != 3 && expectedType < 5;
         EXPECT_EQ(info.m_nFilterNum > 0, hasFilters);
         EXPECT_LE(info.m_nFilterNum, 8);
-        if (optional("the interlock ranges", info.LoadInterlock()) && expectedType != AF_Controller) {
+        if (loads("the interlock ranges", info.LoadInterlock()) && expectedType != AF_Controller) {
             EXPECT_GT(info.m_rangeEpi.nValuePerUnit, 0);
             EXPECT_GT(info.m_rangeDic.nValuePerUnit, 0);
         }
