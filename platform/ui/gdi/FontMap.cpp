@@ -19,12 +19,15 @@ constexpr const char* kSans = "Liberation Sans,DejaVu Sans,Noto Sans CJK JP";
 constexpr const char* kMono = "Liberation Mono,DejaVu Sans Mono,Noto Sans Mono CJK JP";
 constexpr const char* kSerif = "Liberation Serif,DejaVu Serif,Noto Serif CJK JP";
 constexpr const char* kGothic = "Noto Sans CJK JP,DejaVu Sans";
+constexpr const char* kGothicMono = "Noto Sans Mono CJK JP,DejaVu Sans Mono";
 
 struct Face {
     const char16_t* m_name;
     const char* m_families;
     // The cell (ascent plus descent) of the face it stands in for, in ems,
-    // so dialog sizes come out as designed; 0 keeps the family's own.
+    // so dialog sizes come out as designed; 0 keeps the family's own. The
+    // Japanese faces put the baseline where the CJK family's em box has it
+    // (0.88 em from its top), so marks at the top of a kana keep their ink.
     double m_cell;
     double m_ascent;
 };
@@ -39,14 +42,16 @@ const Face kFaces[] = {
     {u"Arial", kSans, 0, 0},
     {u"Segoe UI", kSans, 0, 0},
     {u"System", kSans, 0, 0},
-    {u"MS UI Gothic", kGothic, 1.0, 0.86},
-    {u"MS Gothic", kGothic, 1.0, 0.86},
-    {u"MS PGothic", kGothic, 1.0, 0.86},
+    {u"MS UI Gothic", kGothic, 1.0, 0.88},
+    {u"MS Gothic", kGothic, 1.0, 0.88},
+    {u"MS PGothic", kGothic, 1.0, 0.88},
     {u"Meiryo", kGothic, 0, 0},
     {u"Consolas", kMono, 0, 0},
     {u"Courier", kMono, 0, 0},
     {u"Courier New", kMono, 0, 0},
-    {u"Terminal", kMono, 0, 0},
+    // Asked for by name on Japanese systems, where it is a Japanese face: a
+    // Latin family's shorter ascent would clip the kana's marks.
+    {u"Terminal", kGothicMono, 1.0, 0.88},
     {u"Fixedsys", kMono, 0, 0},
     {u"Lucida Console", kMono, 0, 0},
     {u"Times New Roman", kSerif, 0, 0},

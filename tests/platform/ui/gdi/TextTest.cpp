@@ -64,6 +64,29 @@ TEST(TextTest, JapaneseTextProducesInkInEveryFace) {
     }
 }
 
+// Text drawn from the top of a clipping rectangle keeps the marks that sit
+// highest in the em box (the voicing mark of "de") in the Japanese faces and
+// in the fixed-pitch face a Japanese system asks for.
+TEST(TextTest, JapaneseMarksAtTheTopOfTheCellAreNotClipped) {
+    const struct {
+        const char16_t* face;
+        int height;
+    } fonts[] = {{u"Terminal", 14}, {u"MS Gothic", 14}, {u"MS UI Gothic", -12}};
+    auto ink = [](const char16_t* face, int height, const char16_t* text) {
+        PaintedWindow window;
+        window.Paint([&](HDC hdc) {
+            SelectedFont font(hdc, height, face);
+            RECT box{10, 10, 100, 60};
+            DrawTextW(hdc, text, -1, &box, DT_LEFT | DT_TOP | DT_NOPREFIX);
+        });
+        return window.Ink(RECT{0, 0, 100, 60}, kWhite);
+    };
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(testing::Message() << "font " << (&f - fonts));
+        EXPECT_GT(ink(f.face, f.height, u"\u30c7"), ink(f.face, f.height, u"\u30c6") + 2) << "the voiced kana shows its mark";
+    }
+}
+
 TEST(TextTest, SymbolFaceShowsLatinLettersAsGreek) {
     PaintedWindow symbol, greek, latin;
     symbol.Paint([](HDC hdc) {
