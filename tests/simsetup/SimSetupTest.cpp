@@ -16,6 +16,7 @@
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PrivateProfile.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "simsetup/MainDlg.h"
 #include "simsetup/SimSettings.h"
 #include "tests/support/ChildProgram.h"
@@ -102,6 +103,26 @@ TEST_F(SimSetupTest, WithoutSettingsTheFirstTypeShowsItsDefaults) {
     EXPECT_EQ(ClickOkAndRun(), IDOK);
     EXPECT_EQ(Setting(u"DEVICE"), u"1");
     EXPECT_EQ(Setting(u"WHO01"), u"1411111000000000");
+}
+
+// A label shorter than its font's cell cuts off the letters' tails.
+TEST_F(SimSetupTest, EveryLabelIsTallEnoughForItsLetters) {
+    Open();
+    for (int id : {0xFFFF, int(IDC_ROW_LABEL_FIRST), int(IDC_ROW_LABEL_FIRST) + 6}) {
+        HWND label = Item(id);
+        ASSERT_NE(label, nullptr) << id;
+        HDC dc = ::GetDC(label);
+        // Without a font of its own a control draws with the GUI font.
+        HGDIOBJ font = reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0));
+        HGDIOBJ old = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(label, dc);
+        RECT client;
+        ::GetClientRect(label, &client);
+        EXPECT_GE(client.bottom - client.top, metrics.tmHeight) << id;
+    }
 }
 
 TEST_F(SimSetupTest, RowsShowTheStoredDigitsAndOkStoresTheChoices) {
