@@ -16,6 +16,7 @@
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/platform/mfc/TestControlTypes.h"
+#include "tests/support/ChildProgram.h"
 
 namespace qm::test {
 namespace {
@@ -121,8 +122,6 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
     ULONG STDMETHODCALLTYPE Release() override { return --refs; }
 };
-
-std::filesystem::path BinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 int RunRegsvr(const std::string& options) {
     const std::string command = (BinDir() / "qm-regsvr").string() + " " + options + " " +

@@ -24,6 +24,7 @@
 #include "setupcontrol/core/QMSetupCtrl.h"
 #include "setupcontrol/core/QMSetupIds.h"
 #include "setupcontrol/core/QMSetupVersion.h"
+#include "tests/support/ChildProgram.h"
 
 namespace qm::test {
 namespace {
@@ -104,8 +105,6 @@ BEGIN_EVENTSINK_MAP(CHostDlg, CDialog)
     ON_EVENT(CHostDlg, kCtlId, eventidWindowStatus, &CHostDlg::OnWindowStatus)
     ON_EVENT(CHostDlg, kCtlId, eventidWindowBusy, &CHostDlg::OnWindowBusy)
 END_EVENTSINK_MAP()
-
-std::filesystem::path BinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 int RunRegsvr(const std::string& options) {
     const std::string command =
