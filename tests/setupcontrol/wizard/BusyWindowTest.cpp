@@ -53,6 +53,10 @@ TEST_F(BusyWindowTest, TheWindowPaintsProgressWhileTheFramesThreadIsHeld) {
     EXPECT_EQ(CurrentBusyWindow().m_nTextKind, kProgressReading);
     EXPECT_EQ(qm::gdi::SurfacePixel(busy, 72 + 97, 138), RGB(64, 96, 255));
     EXPECT_NE(qm::gdi::SurfacePixel(busy, 72 + 98, 138), RGB(64, 96, 255));
+    // The text's opaque background is the picture's own panel colour, so
+    // no box shows behind the lines.
+    EXPECT_EQ(qm::gdi::SurfacePixel(busy, 3, 86), RGB(240, 240, 240));
+    EXPECT_EQ(qm::gdi::SurfacePixel(busy, 376, 86), RGB(240, 240, 240));
     EXPECT_TRUE(qm::gdi::CaptureWindowToPng(busy, WizardArtifactPath("wizard-busy-en.png").c_str()));
 
     frame.SendMessage(WM_USER_PROGRESS, kProgressSending, 100);
