@@ -8,28 +8,20 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
-#include "platform/base/Module.h"
+#include "tests/SDK/module/RegisteredModule.h"
 
 namespace qm::test {
 
 class ClientSession {
 public:
     ClientSession() {
-        m_module = LoadLibraryA("OrvekQm");
-        EXPECT_NE(m_module, nullptr);
-        if (m_module == nullptr) return;
-        auto registerServer = GetProcAddressAs<HRESULT (*)()>(m_module, "DllRegisterServer");
-        EXPECT_NE(registerServer, nullptr);
-        if (registerServer != nullptr) {
-            EXPECT_EQ(registerServer(), S_OK);
-        }
+        m_module.Load();
         EXPECT_EQ(CoInitialize(nullptr), S_OK);
     }
     ~ClientSession() {
         device.Release();
         root.Release();
         CoUninitialize();
-        if (m_module != nullptr) FreeLibrary(m_module);
     }
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
@@ -53,7 +45,7 @@ public:
     CComPtr<IOrvekQmDevice> device;
 
 private:
-    HMODULE m_module = nullptr;
+    RegisteredModule m_module;  // unloaded after the root and COM are gone
 };
 
 }  // namespace qm::test
