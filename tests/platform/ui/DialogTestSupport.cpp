@@ -1,9 +1,29 @@
 #include "tests/platform/ui/DialogTestSupport.h"
 
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace qm::test {
+namespace {
+
+// Which object each dialog belongs to. DWLP_USER belongs to the dialog's own
+// handler (the sample dialog keeps its language there), so the wrapper keeps
+// its objects apart.
+std::mutex g_dialogsMutex;
+std::unordered_map<HWND, TestDialog*> g_dialogs;
+thread_local TestDialog* t_creating = nullptr;
+
+TestDialog* DialogOf(HWND hwnd) {
+    std::lock_guard lock(g_dialogsMutex);
+    auto found = g_dialogs.find(hwnd);
+    if (found != g_dialogs.end()) return found->second;
+    if (!t_creating) return nullptr;
+    return g_dialogs[hwnd] = t_creating;
+}
+
+}  // namespace
 
 std::vector<int> Codes(const std::vector<Heard>& heard, int id) {
     std::vector<int> codes;
@@ -14,11 +34,15 @@ std::vector<int> Codes(const std::vector<Heard>& heard, int id) {
 
 TestDialog::TestDialog(const qm::res::DialogTemplate& dialog, HWND parent, Handler handler)
     : m_handler(std::move(handler)) {
+    TestDialog* outer = std::exchange(t_creating, this);
     m_hwnd = CreateDialogIndirectParamW(nullptr, &dialog, parent, &Proc, reinterpret_cast<LPARAM>(this));
+    t_creating = outer;
 }
 
 TestDialog::~TestDialog() {
     if (IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
+    std::lock_guard lock(g_dialogsMutex);
+    std::erase_if(g_dialogs, [this](const auto& entry) { return entry.second == this; });
 }
 
 std::vector<Heard> TestDialog::TakeHeard() { return std::exchange(m_heard, {}); }
@@ -49,11 +73,14 @@ void TestDialog::Record(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR TestDialog::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<TestDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    TestDialog* self = DialogOf(hwnd);
     if (!self) return FALSE;
     if (message == WM_INITDIALOG) self->m_hwnd = hwnd;
     self->Record(message, wParam, lParam);
+    if (message == WM_DESTROY) {
+        std::lock_guard lock(g_dialogsMutex);
+        g_dialogs.erase(hwnd);
+    }
     return self->m_handler ? self->m_handler(hwnd, message, wParam, lParam) : (message == WM_INITDIALOG);
 }
 
