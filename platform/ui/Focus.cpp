@@ -6,6 +6,7 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UserState.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/display/Display.h"
 
 using qm::ui::UserState;
 
@@ -67,6 +68,8 @@ HWND SetActiveWindow(HWND hwnd) {
         std::erase(order, hwnd);
         order.insert(order.begin(), hwnd);
     }
+    // The keyboard of the screen follows, so typing reaches the window without a click.
+    if (hwnd) qm::ui::display::WindowActivated(hwnd);
     if (previous && IsWindow(previous))
         SendMessageW(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
     if (hwnd) SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(previous));

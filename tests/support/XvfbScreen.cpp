@@ -207,6 +207,11 @@ bool XvfbScreen::IsMapped(xcb_window_t window) const {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+xcb_window_t XvfbScreen::InputFocus() const {
+    auto focus = Own(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return focus ? focus->focus : 0;
+}
+
 bool XvfbScreen::Geometry(xcb_window_t window, int rect[4]) const {
     auto geometry = Own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     auto at = Own(xcb_translate_coordinates_reply(

@@ -33,6 +33,8 @@ public:
     // Every top-level window with this title, mapped or not.
     std::vector<xcb_window_t> WindowsTitled(const std::string& title) const;
     bool IsMapped(xcb_window_t window) const;
+    // The window holding the keyboard focus (or PointerRoot, None).
+    xcb_window_t InputFocus() const;
     // Captures the screen each time something is drawn in the window until
     // `done` holds for the capture (or the bound passes); the last capture,
     // which the caller destroys.

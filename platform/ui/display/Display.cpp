@@ -97,7 +97,11 @@ void Apply(HWND hwnd, const ScreenEvent& event) {
         case Kind::KeyUp: input::KeyReleased(event.m_virtualKey); break;
         case Kind::Activated:
             // The owner of a modal dialog stays inactive; the dialog keeps the keyboard.
-            if (IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+            if (IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) {
+                t_fromScreen = true;
+                SetActiveWindow(hwnd);
+                t_fromScreen = false;
+            }
             break;
         case Kind::CloseAsked:
             if (IsWindowEnabled(hwnd)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -131,6 +135,11 @@ void WindowPlaced(HWND hwnd) {
 void WindowRetitled(HWND hwnd) {
     WindowLook look;
     if (X11Screen* screen = Screen(); screen && LookOf(hwnd, look, false)) screen->SetTitle(hwnd, look.m_title);
+}
+
+void WindowActivated(HWND hwnd) {
+    WindowLook look;
+    if (X11Screen* screen = Screen(); screen && !t_fromScreen && LookOf(hwnd, look, false)) screen->TakeFocus(hwnd);
 }
 
 void WindowGone(HWND hwnd) {

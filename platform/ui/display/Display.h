@@ -19,6 +19,9 @@ void WindowShown(HWND hwnd);
 void WindowHidden(HWND hwnd);
 void WindowPlaced(HWND hwnd);
 void WindowRetitled(HWND hwnd);
+// The program made the window the active one: it takes the screen's
+// keyboard focus once it is shown (ignored when the screen itself activated it).
+void WindowActivated(HWND hwnd);
 // The window is gone (called for every destroyed window).
 void WindowGone(HWND hwnd);
 // Shows `area` (surface coordinates) of a top-level window's surface.

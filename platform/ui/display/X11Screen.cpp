@@ -180,8 +180,41 @@ void X11Screen::Hide(HWND hwnd) {
     std::lock_guard lock(m_mutex);
     auto found = m_shown.find(hwnd);
     if (found == m_shown.end()) return;
+    found->second.m_mapped = false;
     xcb_unmap_window(m_connection, found->second.m_id);
     xcb_flush(m_connection);
+}
+
+void X11Screen::TakeFocus(HWND hwnd) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_shown.find(hwnd);
+    // Focus on a window that is not viewable is an error: wait for its map.
+    if (found == m_shown.end() || !found->second.m_mapped) {
+        m_focusOnMap = hwnd;
+        return;
+    }
+    m_focusOnMap = nullptr;
+    FocusLocked(found->second.m_id);
+}
+
+void X11Screen::FocusLocked(xcb_window_t id) {
+    if (id == m_focused) return;
+    m_focused = id;
+    m_focusEchoes.push_back(id);
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
+
+void X11Screen::MappedLocked(xcb_window_t id, bool mapped) {
+    auto window = m_windows.find(id);
+    if (window == m_windows.end()) return;
+    auto found = m_shown.find(window->second);
+    if (found == m_shown.end()) return;
+    found->second.m_mapped = mapped;
+    if (mapped && m_focusOnMap == window->second) {
+        m_focusOnMap = nullptr;
+        FocusLocked(id);
+    }
 }
 
 void X11Screen::Place(HWND hwnd, const RECT& rect) {
@@ -216,10 +249,13 @@ void X11Screen::Forget(HWND hwnd) {
     if (found == m_shown.end()) return;
     cairo_surface_finish(found->second.m_target);
     cairo_surface_destroy(found->second.m_target);
-    xcb_destroy_window(m_connection, found->second.m_id);
+    const xcb_window_t gone = found->second.m_id;
+    xcb_destroy_window(m_connection, gone);
     xcb_flush(m_connection);
     m_windows.erase(found->second.m_id);
     m_shown.erase(found);
+    if (m_focusOnMap == hwnd) m_focusOnMap = nullptr;
+    if (m_focused == gone) m_focused = 0;
 }
 
 void X11Screen::Present(HWND hwnd, cairo_surface_t* surface, const RECT& area) {
@@ -310,6 +346,15 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
             m_sink(hwnd, std::move(out));
             break;
         }
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY: {
+            const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            const xcb_window_t id = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window
+                                           : reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
+            std::lock_guard lock(m_mutex);
+            MappedLocked(id, mapped);
+            break;
+        }
         case XCB_MOTION_NOTIFY: {
             auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(event);
             if (HWND hwnd = WindowOf(e->event)) {
@@ -354,7 +399,27 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
             if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->mode == XCB_NOTIFY_MODE_GRAB ||
                 e->mode == XCB_NOTIFY_MODE_UNGRAB)
                 break;
+            {
+                std::lock_guard lock(m_mutex);
+                m_focused = e->event;
+                // The answer to a focus this side gave (and to any before it)
+                // is no news: the program already made that window active.
+                auto echo = std::find(m_focusEchoes.begin(), m_focusEchoes.end(), e->event);
+                if (echo != m_focusEchoes.end()) {
+                    m_focusEchoes.erase(m_focusEchoes.begin(), echo + 1);
+                    break;
+                }
+            }
             if (HWND hwnd = WindowOf(e->event)) m_sink(hwnd, ScreenEvent{Kind::Activated});
+            break;
+        }
+        case XCB_FOCUS_OUT: {
+            auto* e = reinterpret_cast<xcb_focus_out_event_t*>(event);
+            if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->mode == XCB_NOTIFY_MODE_GRAB ||
+                e->mode == XCB_NOTIFY_MODE_UNGRAB)
+                break;
+            std::lock_guard lock(m_mutex);
+            if (m_focused == e->event) m_focused = 0;
             break;
         }
         case XCB_CLIENT_MESSAGE: {

@@ -51,6 +51,8 @@ public:
     void Hide(HWND hwnd);
     void Place(HWND hwnd, const RECT& rect);
     void SetTitle(HWND hwnd, const std::string& title);
+    // Gives the window the keyboard focus, now if it is mapped, else once it is.
+    void TakeFocus(HWND hwnd);
     void Forget(HWND hwnd);
     void Present(HWND hwnd, cairo_surface_t* surface, const RECT& area);
     void Flush();
@@ -61,11 +63,14 @@ private:
         cairo_surface_t* m_target = nullptr;  // the X window as a cairo surface
         int m_width = 0, m_height = 0;
         bool m_topmost = false;
+        bool m_mapped = false;  // as the server last said
     };
     X11Screen(xcb_connection_t* connection, EventSink sink);
 
     xcb_atom_t Atom(const char* name);
     void SetTitleLocked(xcb_window_t id, const std::string& title);
+    void MappedLocked(xcb_window_t id, bool mapped);
+    void FocusLocked(xcb_window_t id);
     void RaiseTopmostLocked();
     void ReadKeyboardMap();
     HWND WindowOf(xcb_window_t id);
@@ -83,6 +88,9 @@ private:
     std::mutex m_mutex;  // guards the maps and every drawing on the connection
     std::unordered_map<HWND, Shown> m_shown;
     std::unordered_map<xcb_window_t, HWND> m_windows;
+    HWND m_focusOnMap = nullptr;  // activated by the program, not mapped yet
+    xcb_window_t m_focused = 0;   // the X window holding the keyboard, as last known
+    std::vector<xcb_window_t> m_focusEchoes;  // focus given here whose FocusIn is still to come
 
     // Read by the reader thread only.
     xcb_keycode_t m_minKeycode = 8;

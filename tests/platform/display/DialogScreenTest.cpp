@@ -116,5 +116,36 @@ TEST_F(DialogScreenTest, AMessageBoxIsAWindowOfItsOwnAnsweredByAClick) {
     EXPECT_TRUE(IsWindowEnabled(dialog.Hwnd()));
 }
 
+TEST_F(DialogScreenTest, TheWindowTheProgramActivatesTakesTheKeyboard) {
+    // The pointer rests away from every window: keys reach the dialog only
+    // through the focus the program gave it.
+    ASSERT_EQ(m_screen.Xdotool({"mousemove", "1270", "1010"}), 0);
+    TestDialog dialog(SampleTemplate(), nullptr, English);
+    Settle();
+    const xcb_window_t dialogWindow = m_screen.FindWindow("Sample");
+    ASSERT_NE(dialogWindow, 0u);
+    EXPECT_TRUE(ui::PumpUntil([&] { return m_screen.InputFocus() == dialogWindow; }));
+    HWND number = dialog.Item(kNumber);
+    SetFocus(number);
+    ASSERT_EQ(m_screen.Xdotool({"type", "--delay", "0", "42"}), 0);
+    EXPECT_TRUE(ui::PumpUntil([&] { return UiDriver::Text(number) == u"42"; }));
+
+    // A message box takes the keyboard while it is up and gives it back.
+    SetDlgItemTextW(dialog.Hwnd(), kNumber, u"abc");
+    bool boxHadFocus = false;
+    ui::ModalHook previous = ui::SetModalDialogHook([&](HWND box) {
+        ui::SetModalDialogHook(nullptr);
+        xcb_window_t boxWindow = m_screen.WaitForWindow("Sample", {dialogWindow});
+        boxHadFocus = boxWindow && ui::PumpUntil([&] { return m_screen.InputFocus() == boxWindow; });
+        if (boxHadFocus) m_screen.Xdotool({"key", "Return"});
+        else EndDialog(box, IDOK);
+    });
+    SendMessageW(dialog.Item(kApply), BM_CLICK, 0, 0);
+    ui::SetModalDialogHook(previous);
+    EXPECT_TRUE(boxHadFocus);
+    EXPECT_EQ(m_screen.WindowsTitled("Sample").size(), 1u) << "the box is gone";
+    EXPECT_TRUE(ui::PumpUntil([&] { return m_screen.InputFocus() == dialogWindow; }));
+}
+
 }  // namespace
 }  // namespace qm::test
