@@ -4,9 +4,11 @@
 #include <atomic>
 
 #include "platform/mfc/WinApp.h"
+#include "platform/ui/Cursors.h"
 
 namespace {
 std::atomic<int> g_waitDepth{0};
+std::atomic<HCURSOR> g_beforeWait{nullptr};  // what the outermost wait puts back
 }
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defaultExtension, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
@@ -43,7 +45,13 @@ CString CFileDialog::GetFileName() const { return CString(m_path + m_ofn.nFileOf
 
 CString CFileDialog::GetFileExt() const { return m_ofn.nFileExtension ? CString(m_path + m_ofn.nFileExtension) : CString(); }
 
-CWaitCursor::CWaitCursor() { ++g_waitDepth; }
-CWaitCursor::~CWaitCursor() { --g_waitDepth; }
+CWaitCursor::CWaitCursor() {
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (g_waitDepth++ == 0) g_beforeWait = previous;
+}
+
+CWaitCursor::~CWaitCursor() {
+    if (--g_waitDepth == 0) SetCursor(g_beforeWait.exchange(nullptr));
+}
 
 int qm::mfc::WaitCursorDepth() { return g_waitDepth.load(); }

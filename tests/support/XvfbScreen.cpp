@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/damage.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <algorithm>
@@ -210,6 +211,47 @@ bool XvfbScreen::IsMapped(xcb_window_t window) const {
 xcb_window_t XvfbScreen::InputFocus() const {
     auto focus = Own(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     return focus ? focus->focus : 0;
+}
+
+std::vector<uint32_t> XvfbScreen::CursorImage() const {
+    std::free(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
+    auto image = Own(
+        xcb_xfixes_get_cursor_image_reply(m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr));
+    if (!image) return {};
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+    std::vector<uint32_t> out{image->width, image->height, image->xhot, image->yhot};
+    out.insert(out.end(), pixels, pixels + static_cast<size_t>(image->width) * image->height);
+    return out;
+}
+
+std::vector<uint32_t> XvfbScreen::GlyphCursorImage(uint16_t glyph) const {
+    const xcb_font_t font = xcb_generate_id(m_connection);
+    xcb_open_font(m_connection, font, 6, "cursor");
+    const xcb_cursor_t cursor = xcb_generate_id(m_connection);
+    // Drawn as the program draws its cursors: black on white, the next glyph the mask.
+    xcb_create_glyph_cursor(m_connection, cursor, font, font, glyph, static_cast<uint16_t>(glyph + 1), 0, 0, 0,
+                            0xFFFF, 0xFFFF, 0xFFFF);
+    xcb_close_font(m_connection, font);
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const uint32_t values[] = {1, cursor};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 16, 16, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_CURSOR,
+                      values);
+    xcb_map_window(m_connection, window);
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    MovePointer(8, 8);
+    std::vector<uint32_t> image = CursorImage();
+    xcb_destroy_window(m_connection, window);
+    xcb_free_cursor(m_connection, cursor);
+    xcb_flush(m_connection);
+    return image;
+}
+
+void XvfbScreen::MovePointer(int x, int y) const {
+    xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
+    // A round trip: the pointer is there before anything is asked of the server.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 bool XvfbScreen::Geometry(xcb_window_t window, int rect[4]) const {

@@ -33,6 +33,13 @@ public:
     // Every top-level window with this title, mapped or not.
     std::vector<xcb_window_t> WindowsTitled(const std::string& title) const;
     bool IsMapped(xcb_window_t window) const;
+    // The image of the cursor the pointer shows now: width, height, hot spot
+    // x and y, then the ARGB pixels; empty when it cannot be read.
+    std::vector<uint32_t> CursorImage() const;
+    // The image a glyph of the server's cursor font shows, read from a window of its own.
+    std::vector<uint32_t> GlyphCursorImage(uint16_t glyph) const;
+    // Moves the pointer to a point of the screen, as a person would.
+    void MovePointer(int x, int y) const;
     // The window holding the keyboard focus (or PointerRoot, None).
     xcb_window_t InputFocus() const;
     // Captures the screen each time something is drawn in the window until

@@ -142,6 +142,10 @@ void WindowActivated(HWND hwnd) {
     if (X11Screen* screen = Screen(); screen && !t_fromScreen && LookOf(hwnd, look, false)) screen->TakeFocus(hwnd);
 }
 
+void CursorChanged(unsigned shape) {
+    if (X11Screen* screen = Screen()) screen->SetCursor(shape);
+}
+
 void WindowGone(HWND hwnd) {
     if (X11Screen* screen = Screen()) screen->Forget(hwnd);
 }

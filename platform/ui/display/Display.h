@@ -22,6 +22,8 @@ void WindowRetitled(HWND hwnd);
 // The program made the window the active one: it takes the screen's
 // keyboard focus once it is shown (ignored when the screen itself activated it).
 void WindowActivated(HWND hwnd);
+// The process's cursor became this shape (an IDC_ number, 0 hidden).
+void CursorChanged(unsigned shape);
 // The window is gone (called for every destroyed window).
 void WindowGone(HWND hwnd);
 // Shows `area` (surface coordinates) of a top-level window's surface.

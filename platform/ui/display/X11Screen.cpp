@@ -61,6 +61,16 @@ char32_t CharacterOf(xcb_keysym_t sym) {
     return 0;
 }
 
+// The glyph of the server's cursor font for each system cursor.
+struct CursorGlyph {
+    unsigned m_shape;
+    uint16_t m_glyph;
+};
+constexpr CursorGlyph kCursorGlyphs[] = {
+    {32512, 68},  {32513, 152}, {32514, 150}, {32515, 34}, {32644, 108},
+    {32645, 116}, {32646, 52},  {32648, 0},   {32649, 60}, {32650, 150},
+};
+
 }  // namespace
 
 X11Screen* X11Screen::Open(const char* name, EventSink sink) {
@@ -139,12 +149,13 @@ void X11Screen::Show(HWND hwnd, const WindowLook& look) {
         shown.m_height = Extent(look.m_rect.top, look.m_rect.bottom);
         shown.m_topmost = look.m_topmost;
         // No background: the window shows its surface, so the server need not clear it first.
-        const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, look.m_framed ? 0u : 1u, kEvents};
+        const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, look.m_framed ? 0u : 1u, kEvents, CursorLocked(m_cursorShape)};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, shown.m_id, m_screen->root,
                           static_cast<int16_t>(look.m_rect.left), static_cast<int16_t>(look.m_rect.top),
                           static_cast<uint16_t>(shown.m_width), static_cast<uint16_t>(shown.m_height), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
-                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
+                          values);
         SetTitleLocked(shown.m_id, look.m_title);
         static const char kClass[] = "qm\0QM";
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
@@ -202,6 +213,39 @@ void X11Screen::FocusLocked(xcb_window_t id) {
     m_focused = id;
     m_focusEchoes.push_back(id);
     xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
+
+xcb_cursor_t X11Screen::CursorLocked(unsigned shape) {
+    auto found = m_cursors.find(shape);
+    if (found != m_cursors.end()) return found->second;
+    const xcb_cursor_t cursor = xcb_generate_id(m_connection);
+    if (shape == 0) {
+        // Hidden: a cursor of one clear pixel.
+        const xcb_pixmap_t empty = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, 1, empty, m_screen->root, 1, 1);
+        xcb_create_cursor(m_connection, cursor, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0);
+        xcb_free_pixmap(m_connection, empty);
+    } else {
+        const auto* glyph = std::find_if(std::begin(kCursorGlyphs), std::end(kCursorGlyphs),
+                                         [shape](const CursorGlyph& g) { return g.m_shape == shape; });
+        const uint16_t index = glyph == std::end(kCursorGlyphs) ? kCursorGlyphs[0].m_glyph : glyph->m_glyph;
+        const xcb_font_t font = xcb_generate_id(m_connection);
+        xcb_open_font(m_connection, font, 6, "cursor");
+        // Black on white; the font's next glyph is each shape's mask.
+        xcb_create_glyph_cursor(m_connection, cursor, font, font, index, static_cast<uint16_t>(index + 1), 0, 0, 0,
+                                0xFFFF, 0xFFFF, 0xFFFF);
+        xcb_close_font(m_connection, font);
+    }
+    m_cursors.emplace(shape, cursor);
+    return cursor;
+}
+
+void X11Screen::SetCursor(unsigned shape) {
+    std::lock_guard lock(m_mutex);
+    m_cursorShape = shape;
+    const uint32_t cursor = CursorLocked(shape);
+    for (auto& [hwnd, shown] : m_shown) xcb_change_window_attributes(m_connection, shown.m_id, XCB_CW_CURSOR, &cursor);
     xcb_flush(m_connection);
 }
 

@@ -53,6 +53,8 @@ public:
     void SetTitle(HWND hwnd, const std::string& title);
     // Gives the window the keyboard focus, now if it is mapped, else once it is.
     void TakeFocus(HWND hwnd);
+    // Shows this cursor (an IDC_ number, 0 none) over every window.
+    void SetCursor(unsigned shape);
     void Forget(HWND hwnd);
     void Present(HWND hwnd, cairo_surface_t* surface, const RECT& area);
     void Flush();
@@ -71,6 +73,7 @@ private:
     void SetTitleLocked(xcb_window_t id, const std::string& title);
     void MappedLocked(xcb_window_t id, bool mapped);
     void FocusLocked(xcb_window_t id);
+    xcb_cursor_t CursorLocked(unsigned shape);
     void RaiseTopmostLocked();
     void ReadKeyboardMap();
     HWND WindowOf(xcb_window_t id);
@@ -91,6 +94,8 @@ private:
     HWND m_focusOnMap = nullptr;  // activated by the program, not mapped yet
     xcb_window_t m_focused = 0;   // the X window holding the keyboard, as last known
     std::vector<xcb_window_t> m_focusEchoes;  // focus given here whose FocusIn is still to come
+    unsigned m_cursorShape = 32512;  // the arrow until the program sets another
+    std::unordered_map<unsigned, xcb_cursor_t> m_cursors;
 
     // Read by the reader thread only.
     xcb_keycode_t m_minKeycode = 8;

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "platform/mfc/FileDialog.h"
+#include "platform/ui/Cursors.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/display/Display.h"
 #include "platform/ui/gdi/Gdi.h"
@@ -165,6 +167,34 @@ TEST_F(ScreenTest, OwnedAndTopmostWindowsCarryTheirHints) {
     EXPECT_TRUE(m_screen.AtomsOf(owner, "_NET_WM_STATE").empty());
     DestroyWindow(topmost);
     DestroyWindow(owned);
+}
+
+TEST_F(ScreenTest, TheCursorTheProgramSetsShowsOverItsWindows) {
+    // The images the server's own arrow and watch make, from windows of the test's own.
+    const std::vector<uint32_t> arrow = m_screen.GlyphCursorImage(68), watch = m_screen.GlyphCursorImage(150);
+    ASSERT_FALSE(arrow.empty());
+    ASSERT_NE(arrow, watch);
+    Show(RECT{300, 300, 500, 450}, u"Cursor");
+    m_screen.MovePointer(400, 400);
+    GdiFlush();
+    EXPECT_EQ(m_screen.CursorImage(), arrow) << "the arrow until the program says otherwise";
+    {
+        CWaitCursor wait;
+        GdiFlush();
+        EXPECT_EQ(m_screen.CursorImage(), watch);
+        // A window shown while the program is busy shows it too.
+        HWND other = m_class.Create(&m_paint, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, nullptr, 0,
+                                    RECT{600, 300, 700, 400}, u"Busy");
+        Settle();
+        m_screen.MovePointer(650, 350);
+        GdiFlush();
+        EXPECT_EQ(m_screen.CursorImage(), watch);
+        DestroyWindow(other);
+        m_screen.MovePointer(400, 400);
+    }
+    GdiFlush();
+    EXPECT_EQ(m_screen.CursorImage(), arrow) << "the arrow once the wait is over";
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
 }
 
 }  // namespace
