@@ -8,6 +8,7 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/dialogs/Dialogs.h"
+#include "platform/ui/dialogs/FileDialogBox.h"
 #include "platform/ui/display/Display.h"
 
 namespace qm::ui {
@@ -50,6 +51,8 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save) {
     std::optional<std::u16string> answer;
     if (DialogResponder* responder = g_responder.load()) {
         answer = responder->AnswerFileDialog(request);
+    } else if (display::IsReal()) {
+        answer = RunFileDialogBox(request);
     } else {
         std::fprintf(stderr, "%s dialog (no display): cancelled\n", save ? "Save" : "Open");
     }

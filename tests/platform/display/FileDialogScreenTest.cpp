@@ -1,0 +1,138 @@
+// The open and save dialogs on a real X server with no responder: real modal
+// dialogs, used by typing and clicking as a person would.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Utf.h"
+#include "platform/ui/QuiescencePump.h"
+#include "platform/ui/User.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/dialogs/CommonDialogs.h"
+#include "platform/ui/dialogs/Dialogs.h"
+#include "platform/ui/display/Display.h"
+#include "tests/support/XvfbScreen.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Listed = std::vector<std::u16string>;
+
+class FileDialogScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_screen.Ok());
+        ASSERT_TRUE(ui::display::IsReal());
+        fs::create_directories(m_folder / "sub");
+        for (const char* name : {"a.xml", "b.xml", "notes.txt"}) std::ofstream(m_folder / name) << "x";
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // Shows the dialog; `person` acts once it is on the screen and holds the
+    // keyboard. The path chosen, empty for none.
+    std::u16string Run(bool save, const std::function<void(HWND)>& person, BOOL* result = nullptr) {
+        WCHAR path[260] = u"";
+        const std::u16string folder = utf::Utf8ToUtf16(m_folder.string());
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof(ofn);
+        ofn.lpstrFilter = u"XML Files (*.xml)\0*.xml\0All Files (*.*)\0*.*\0\0";
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = 260;
+        ofn.lpstrInitialDir = folder.c_str();
+        ofn.lpstrDefExt = u"xml";
+        ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST;
+        ui::ModalHook previous = ui::SetModalDialogHook([&](HWND dialog) {
+            ui::SetModalDialogHook(nullptr);
+            const xcb_window_t window = m_screen.WaitForWindow(save ? "Save As" : "Open");
+            if (!window || !ui::PumpUntil([&] { return m_screen.InputFocus() == window; })) {
+                ADD_FAILURE() << "the dialog is not on the screen with the keyboard";
+                EndDialog(dialog, IDCANCEL);
+                return;
+            }
+            person(dialog);
+        });
+        const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+        ui::SetModalDialogHook(previous);
+        if (result) *result = chosen;
+        return chosen ? std::u16string(path) : std::u16string();
+    }
+
+    // The dialog's child of a class (the first one).
+    static HWND Child(HWND dialog, const std::u16string& className) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR name[64] = {};
+            GetClassNameW(child, name, 64);
+            if (className == name) return child;
+        }
+        return nullptr;
+    }
+    // What the folder and file list shows.
+    static Listed Entries(HWND dialog) {
+        Listed entries;
+        HWND list = Child(dialog, u"ListBox");
+        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            WCHAR text[260] = {};
+            SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            entries.emplace_back(text);
+        }
+        return entries;
+    }
+    void Type(const std::string& text) { ASSERT_EQ(m_screen.Xdotool({"type", "--delay", "0", text}), 0); }
+    void Key(const std::string& key) { ASSERT_EQ(m_screen.Xdotool({"key", key}), 0); }
+    std::u16string In(const std::string& name) const { return utf::Utf8ToUtf16((m_folder / name).string()); }
+
+    XvfbScreen& m_screen = XvfbScreen::Get();
+    const fs::path m_folder = fs::temp_directory_path() / ("qm-file-dialog-" + std::to_string(getpid()));
+};
+
+TEST_F(FileDialogScreenTest, TheOpenDialogListsTheFolderAndTypingANameChoosesIt) {
+    const std::u16string path = Run(false, [&](HWND dialog) {
+        EXPECT_TRUE(ui::PumpUntil([&] { return Entries(dialog) == Listed{u"[..]", u"[sub]", u"a.xml", u"b.xml"}; }));
+        cairo_surface_t* shot = m_screen.Capture();
+        fs::create_directories(QM_ARTIFACT_DIR);
+        cairo_surface_write_to_png(shot, QM_ARTIFACT_DIR "/display-open-dialog.png");
+        cairo_surface_destroy(shot);
+        // A pattern typed in the name field lists what it matches.
+        Type("*.txt");
+        Key("Return");
+        EXPECT_TRUE(ui::PumpUntil([&] { return Entries(dialog) == Listed{u"[..]", u"[sub]", u"notes.txt"}; }));
+        Type("b.xml");
+        Key("Return");
+    });
+    EXPECT_EQ(path, In("b.xml"));
+}
+
+TEST_F(FileDialogScreenTest, CancelGivesNoPath) {
+    BOOL result = TRUE;
+    const std::u16string path = Run(false, [&](HWND dialog) {
+        RECT cancel;
+        ASSERT_TRUE(GetWindowRect(GetDlgItem(dialog, IDCANCEL), &cancel));
+        ASSERT_EQ(m_screen.Xdotool({"mousemove", std::to_string((cancel.left + cancel.right) / 2),
+                                    std::to_string((cancel.top + cancel.bottom) / 2), "click", "1"}),
+                  0);
+    }, &result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_TRUE(path.empty());
+}
+
+TEST_F(FileDialogScreenTest, TheSaveDialogEntersAFolderAndAddsTheDefaultExtension) {
+    const std::u16string path = Run(true, [&](HWND dialog) {
+        Type("sub");
+        Key("Return");
+        EXPECT_TRUE(ui::PumpUntil([&] { return Entries(dialog) == Listed{u"[..]"}; }));
+        Type("result");
+        Key("Return");
+    });
+    EXPECT_EQ(path, In("sub/result.xml"));
+}
+
+}  // namespace
+}  // namespace qm::test
