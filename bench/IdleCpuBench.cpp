@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/BenchMain.h"
+#include "bench/IdleMeasure.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
@@ -26,30 +27,6 @@
 #include "tests/emulator/EmulatorProcess.h"
 
 namespace {
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long ContextSwitches() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw + usage.ru_nivcsw;
-}
-
-// A client's message loop, left by a timer after `milliseconds`.
-void IdleInMessageLoop(UINT milliseconds) {
-    UINT_PTR timer = SetTimer(nullptr, 0, milliseconds, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_TIMER && msg.wParam == timer) break;
-        DispatchMessage(&msg);
-    }
-    KillTimer(nullptr, timer);
-}
 
 void BM_IdleClientOnController(benchmark::State& state) {
     qm::test::EmulatorProcess emulator({"--type", "1"});
@@ -82,20 +59,10 @@ void BM_IdleClientOnController(benchmark::State& state) {
         } else {
             qm::ui::PumpUntilQuiescent();
             qm::clock::SetScale(scale);
-            double cpu = 0, wall = 0;
-            long switches = 0;
-            for (auto _ : state) {
-                const double cpuBefore = ProcessCpuSeconds();
-                const long switchesBefore = ContextSwitches();
-                const auto start = std::chrono::steady_clock::now();
-                IdleInMessageLoop(idleMs);
-                wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                cpu += ProcessCpuSeconds() - cpuBefore;
-                switches += ContextSwitches() - switchesBefore;
-            }
-            state.counters["cpu_ms_per_idle_minute"] = cpu / wall * 60'000.0;
-            state.counters["cpu_percent_of_core"] = cpu / wall * 100.0;
-            state.counters["context_switches_per_s"] = static_cast<double>(switches) / wall;
+            const qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, idleMs);
+            state.counters["cpu_ms_per_idle_minute"] = cost.m_cpu / cost.m_wall * 60'000.0;
+            state.counters["cpu_percent_of_core"] = cost.m_cpu / cost.m_wall * 100.0;
+            state.counters["context_switches_per_s"] = static_cast<double>(cost.m_switches) / cost.m_wall;
             device->Disconnect();
         }
     }
