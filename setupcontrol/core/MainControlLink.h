@@ -1,14 +1,15 @@
 #pragma once
 // Where the control meets its wizard frame: made in the control's OnCreate
 // as its only child, started by Start, ended by End and destroyed in
-// OnDestroy. Defined once, beside the control, so that every program that
-// links the control (its module, its tests) finds them.
+// OnDestroy. The control sees the frame only through these calls; they are
+// defined beside the frame, whose library is linked wherever the control is.
 #include "platform/ui/UiTypes.h"
 
 class CDlgMainControl;
 class CQMSetupCtrl;
 
-// The frame created as a child of the control's window; null when it could not be made.
+// The frame created as a child of the control's window, firing the
+// control's events; null when it could not be made.
 CDlgMainControl* CreateMainControl(CQMSetupCtrl* parent);
 // Chooses and connects the device and starts loading; FALSE when that failed.
 BOOL StartMainControl(CDlgMainControl* frame);

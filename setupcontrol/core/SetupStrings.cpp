@@ -37,6 +37,15 @@ const qm::res::StringEntry kEnglish[] = {
     {IDS_GUIDE_LAMP, u"Please set the type of lamp."},
     {IDS_INPUT_AGAIN, u"Please input it again.\nA-Z, a-z, 0-9, space, and  ( ) + , - . / : ; @ ^ _"},
     {IDS_REALLY, u"Really ?"},
+    {IDS_CONNECT_ERROR, u"Connect error."},
+    {IDS_RECEIVE_ERROR, u"Receive error."},
+    {IDS_SDK_ACCESS_ERROR, u"SDK access error."},
+    {IDS_SEND_ERROR, u"Send error."},
+    {IDS_THREAD_CREATE_ERROR, u"Thread create error."},
+    {IDS_PASSWORD_WRONG, u"Password is not correct."},
+    {IDS_OLD_PASSWORD_WRONG, u"OldPassword is not correct."},
+    {IDS_REBOOT, u"Please reboot a system."},
+    {IDS_SIMULATION_INSTEAD, u"Connect with the simulation device, because it is not connected now."},
 };
 const qm::res::StringEntry kJapanese[] = {
     {IDS_QMSETUP, u"QMSetup コントロール"},
@@ -70,6 +79,15 @@ const qm::res::StringEntry kJapanese[] = {
     {IDS_GUIDE_LAMP, u"ランプの種類を設定してください。"},
     {IDS_INPUT_AGAIN, u"もう一度入力してください。\n使える文字: A-Z、a-z、0-9、スペース、( ) + , - . / : ; @ ^ _"},
     {IDS_REALLY, u"よろしいですか？"},
+    {IDS_CONNECT_ERROR, u"接続エラーです。"},
+    {IDS_RECEIVE_ERROR, u"受信エラーです。"},
+    {IDS_SDK_ACCESS_ERROR, u"SDK アクセスエラーです。"},
+    {IDS_SEND_ERROR, u"送信エラーです。"},
+    {IDS_THREAD_CREATE_ERROR, u"スレッドを作成できません。"},
+    {IDS_PASSWORD_WRONG, u"パスワードが正しくありません。"},
+    {IDS_OLD_PASSWORD_WRONG, u"旧パスワードが正しくありません。"},
+    {IDS_REBOOT, u"システムを再起動してください。"},
+    {IDS_SIMULATION_INSTEAD, u"機器が接続されていないため、シミュレーション機器に接続します。"},
 };
 const qm::res::StringTable kTables[] = {{0x0409, kEnglish}, {0x0411, kJapanese}};
 

@@ -37,6 +37,16 @@ inline constexpr UINT IDS_BUSY_SENDING = 769;  // also the progress text kind 0x
 inline constexpr UINT IDS_GUIDE_LAMP = 770;
 inline constexpr UINT IDS_INPUT_AGAIN = 816;
 inline constexpr UINT IDS_REALLY = 853;
+// Errors and notices of loading, connecting and the command buttons.
+inline constexpr UINT IDS_CONNECT_ERROR = 812;
+inline constexpr UINT IDS_RECEIVE_ERROR = 826;
+inline constexpr UINT IDS_SDK_ACCESS_ERROR = 828;
+inline constexpr UINT IDS_SEND_ERROR = 830;
+inline constexpr UINT IDS_THREAD_CREATE_ERROR = 832;
+inline constexpr UINT IDS_PASSWORD_WRONG = 855;
+inline constexpr UINT IDS_OLD_PASSWORD_WRONG = 856;
+inline constexpr UINT IDS_REBOOT = 857;
+inline constexpr UINT IDS_SIMULATION_INSTEAD = 858;
 
 // Both languages, for the control's module to publish as its resources.
 std::span<const qm::res::StringTable> SetupStringTables();

@@ -117,6 +117,7 @@ END_MESSAGE_MAP()
 CDlgMainControl::CDlgMainControl()
     : CDialog(IDD_MAIN_CONTROL),
       m_pParentCtrl(nullptr),
+      m_pSite(nullptr),
       m_pCurrentPage(nullptr),
       m_nPageX(0),
       m_nPageY(0),
@@ -139,12 +140,15 @@ CDlgMainControl::~CDlgMainControl() {
     if (m_brushBack != nullptr) DeleteObject(m_brushBack);
 }
 
-BOOL CDlgMainControl::Create(CWnd* parentCtrl) {
+BOOL CDlgMainControl::Create(CWnd* parentCtrl, IMainControlSite* site) {
     m_pParentCtrl = parentCtrl;
+    m_pSite = site;
     return CDialog::Create(IDD_MAIN_CONTROL, parentCtrl);
 }
 
-IMainControlSite* CDlgMainControl::Site() const { return dynamic_cast<IMainControlSite*>(m_pParentCtrl); }
+IMainControlSite* CDlgMainControl::Site() const {
+    return m_pSite != nullptr ? m_pSite : dynamic_cast<IMainControlSite*>(m_pParentCtrl);
+}
 
 RECT CDlgMainControl::ItemRect(int id) const {
     RECT rect{};

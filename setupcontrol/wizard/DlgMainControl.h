@@ -16,9 +16,15 @@ public:
     CDlgMainControl();
     ~CDlgMainControl() override;
 
-    // Creates dialog 703 as a child of the control window, which receives
-    // the events when it implements IMainControlSite.
-    BOOL Create(CWnd* parentCtrl);
+    // Creates dialog 703 as a child of the control window. The events go to
+    // `site`, or to the control window itself when it implements
+    // IMainControlSite.
+    BOOL Create(CWnd* parentCtrl, IMainControlSite* site = nullptr);
+
+    // The control's Start, End and window destruction.
+    BOOL Start();
+    void End();
+    void Destroy();
 
     void ShowPage(int pageId, BOOL check);
     BOOL CreatePageObject(CDlgSetupBase* page);
@@ -44,6 +50,7 @@ public:
     BOOL BusyRunning() const { return m_pBusyThread != nullptr; }
 
     CWnd* m_pParentCtrl;
+    IMainControlSite* m_pSite;
     CDlgSetupBase* m_pCurrentPage;
     int m_nPageX;
     int m_nPageY;
