@@ -11,12 +11,8 @@
 #include "platform/xml/XmlDom.h"
 #include "platform/ui/UiTypes.h"
 #include "setupcontrol/core/SetupData.h"
+#include "setupcontrol/core/SetupMessages.h"
 
-// The progress message an exchange posts to its owner: wParam the phase,
-// lParam the percentage.
-inline constexpr UINT WM_USER_PROGRESS = 0x0400 + 10;
-inline constexpr WPARAM kProgressReceive = 0x300;
-inline constexpr WPARAM kProgressSend = 0x301;
 // Error ids of the exchange steps.
 inline constexpr int kSetupReceiveError = 826;    // "Receive error."
 inline constexpr int kSetupSdkAccessError = 828;  // "SDK access error."

@@ -112,6 +112,12 @@ BEGIN_MESSAGE_MAP(CDlgMainControl, CDialog)
     ON_MESSAGE(WM_USER_BUSYON, &CDlgMainControl::OnUserBusyOn)
     ON_MESSAGE(WM_USER_BUSYOFF, &CDlgMainControl::OnUserBusyOff)
     ON_MESSAGE(WM_USER_PROGRESS, &CDlgMainControl::OnUserProgress)
+    ON_MESSAGE(WM_USER_LOADFIN, &CDlgMainControl::OnLoadFinished)
+    ON_MESSAGE(WM_USER_LAMPCHANGED, &CDlgMainControl::OnLampChanged)
+    ON_WM_TIMER()
+    ON_BN_CLICKED(IDC_CONNECT, &CDlgMainControl::OnConnect)
+    ON_BN_CLICKED(IDC_CHANGE_PASSWORD, &CDlgMainControl::OnPassword)
+    ON_BN_CLICKED(IDC_RESET_SYSTEM, &CDlgMainControl::OnResetSystem)
 END_MESSAGE_MAP()
 
 CDlgMainControl::CDlgMainControl()
@@ -134,7 +140,12 @@ CDlgMainControl::CDlgMainControl()
       m_nLastPercent(0),
       m_nTimer(0),
       m_pBusyThread(nullptr),
-      m_nLastTextKind(0) {}
+      m_nLastTextKind(0),
+      m_hWndLoad(nullptr),
+      m_nLoadGuidanceId(0),
+      m_bLoadSwitchOnLoad(FALSE),
+      m_bLoadBuzzerOnLoad(FALSE),
+      m_bLoadAbandoned(FALSE) {}
 
 CDlgMainControl::~CDlgMainControl() {
     if (m_brushBack != nullptr) DeleteObject(m_brushBack);

@@ -4,9 +4,12 @@
 // reaches, moves between them, paints the status and error texts and is
 // the window pages and worker threads report to. It drives the busy window,
 // which runs on a thread of its own, through thread messages.
+#include <memory>
+
 #include "platform/mfc/Mfc.h"
 
 class CDlgSetupBase;
+class CSetupData;
 class CQMMessageBox;
 class CQMSetupSplashThread;
 class IMainControlSite;
@@ -25,6 +28,18 @@ public:
     BOOL Start();
     void End();
     void Destroy();
+
+    // Loading the set-up: the device choice, then the load thread.
+    BOOL Load();
+    BOOL LoadSetupDataBef();
+    static DWORD LoadThread(LPVOID frame);
+    // The load thread's body.
+    BOOL LoadSetupData();
+    BOOL LoadSetupDataAft();
+    void ReadZDriveType();
+    void SwitchLampsOff();
+    void MoveDicOutOfPosition();
+    BOOL DisconnectCurrentDevice();
 
     void ShowPage(int pageId, BOOL check);
     BOOL CreatePageObject(CDlgSetupBase* page);
@@ -103,6 +118,12 @@ protected:
     LRESULT OnUserBusyOn(WPARAM wParam, LPARAM lParam);
     LRESULT OnUserBusyOff(WPARAM wParam, LPARAM lParam);
     LRESULT OnUserProgress(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLoadFinished(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLampChanged(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnConnect();
+    void OnPassword();
+    void OnResetSystem();
 
     DECLARE_MESSAGE_MAP()
 
@@ -118,4 +139,22 @@ private:
     // The row of the first page whose button is enabled, -1 for none.
     int FirstEnabledRow() const;
     void ShowSubPages(int pageId);
+    // Gives the microscope its switch and buzzer back as the load found
+    // them, unless the set-up was sent. A refused call is shown; with
+    // `goOn` the next one is still made. FALSE when one was refused.
+    BOOL RestoreSwitchAndBuzzer(const WCHAR* operation, BOOL goOn);
+    // Gives the device back at End and Destroy.
+    void ReleaseDevice(BOOL lampsOff);
+    // Waits for a running load thread; its result is dropped.
+    void AbandonLoad();
+
+    // What the load thread needs of the user-interface thread, taken
+    // before it starts, and the set-up it read, brought into the global
+    // set-up on the user-interface thread.
+    HWND m_hWndLoad;
+    UINT m_nLoadGuidanceId;
+    BOOL m_bLoadSwitchOnLoad;
+    BOOL m_bLoadBuzzerOnLoad;
+    std::unique_ptr<CSetupData> m_pLoadedSetup;
+    BOOL m_bLoadAbandoned;
 };

@@ -2,6 +2,7 @@
 // Resource ids of the set-up wizard (dialogs, controls, the busy picture)
 // and the window and thread messages its windows exchange.
 #include "platform/ui/UiConstants.h"
+#include "setupcontrol/core/SetupMessages.h"
 
 // Dialogs; a page's id is its dialog's id.
 enum : int {
@@ -78,7 +79,7 @@ inline constexpr UINT WM_USER_SENDFIN = WM_USER + 6;
 inline constexpr UINT WM_USER_LOADFIN = WM_USER + 7;
 inline constexpr UINT WM_USER_BUSYON = WM_USER + 8;
 inline constexpr UINT WM_USER_BUSYOFF = WM_USER + 9;
-inline constexpr UINT WM_USER_PROGRESS = WM_USER + 10;
+// WM_USER+10, WM_USER_PROGRESS, is the exchange's (SetupMessages.h).
 inline constexpr UINT WM_USER_LAMPCHANGED = WM_USER + 11;
 
 // Thread messages to the busy window's thread.

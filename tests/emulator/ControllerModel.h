@@ -46,6 +46,12 @@ public:
     // Those bytes when a command since the last call may have changed them,
     // else none; bytes a test scripted stay until the model's state moves.
     std::vector<StatusEdit> TakeStatusChanges();
+    // The password "rPWB" reads and "cPWA" sets (default none).
+    void SetPassword(std::string value) { m_password = std::move(value); }
+    const std::string& Password() const { return m_password; }
+    // The front switches and the buzzer as "cWES" and "cWBS" left them.
+    bool SwitchEnabled() const { return m_switch == '1'; }
+    bool BuzzerEnabled() const { return m_buzzer == '1'; }
     // What "rVEN<u>" and "rVER" answer after the unit (default "V1.00").
     void SetVersionText(std::string value) { m_versionText = std::move(value); }
 

@@ -1,0 +1,624 @@
+// Loading the set-up, driven through the control as a person would, on the
+// SDK's simulator and on an emulated controller: the device choice, the
+// load and its busy events, the password gate, the Connect, Password and
+// Reset System buttons, the lamp-type change, End and the destruction of
+// the control, and a device that goes away in the middle of a load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "platform/atl/ComPtr.h"
+#include "platform/base/Module.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/mfc/OleInterfaces.h"
+#include "platform/ui/QuiescencePump.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "setupcontrol/core/QMSetupApp.h"
+#include "setupcontrol/core/QMSetupCtrl.h"
+#include "setupcontrol/core/QMSetupIds.h"
+#include "setupcontrol/core/SetupStrings.h"
+#include "setupcontrol/wizard/DlgMainControl.h"
+#include "setupcontrol/wizard/DlgSetupBase.h"
+#include "setupcontrol/wizard/WizardIds.h"
+#include "setupcontrol/wizard/WizardResources.h"
+#include "tests/emulator/ControllerModel.h"
+#include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
+#include "tests/setupcontrol/core/SdkSession.h"
+#include "tests/setupcontrol/core/SetupAppFixture.h"
+#include "tests/setupcontrol/wizard/WizardFixture.h"
+#include "tests/support/ParameterComponent.h"
+#include "tests/support/UiDriver.h"
+#include "tests/support/UiLanguage.h"
+
+namespace qm::test {
+namespace {
+
+enum class Backend { Simulator, Emulator };
+
+// The control's events as its host hears them: "EndNotice", "WindowBusy 1"...
+class EventSink final : public IDispatch {
+public:
+    std::vector<std::string> events;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DQMSetupEvents) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        static const char* const kNames[] = {"", "EndNotice", "ErrorNotice", "WindowStatus", "WindowBusy"};
+        std::string text = dispid >= 1 && dispid <= 4 ? kNames[dispid] : "?";
+        // Arguments come last first.
+        for (UINT i = params != nullptr ? params->cArgs : 0; i > 0; --i) {
+            VARIANT number;
+            VariantInit(&number);
+            VariantChangeType(&number, &params->rgvarg[i - 1], 0, VT_I4);
+            text += " " + std::to_string(number.lVal == -1 ? 1 : number.lVal);
+        }
+        events.push_back(text);
+        return S_OK;
+    }
+
+private:
+    ULONG m_refs = 1;
+};
+
+const qm::res::ModuleResources& WizardTestResources() {
+    static const qm::res::ModuleResources resources{SetupStringTables(), {}, nullptr, WizardDialogs(), WizardImages()};
+    return resources;
+}
+
+// One SDK with its simulator or one emulated controller, and the control
+// embedded in a host window, its events heard.
+class LoadSession {
+public:
+    // The simulator plays `type`; or `controllers` emulated controllers of
+    // that type are plugged in, the SDK's slots 1, 2...
+    LoadSession(Backend backend, int type, int controllers = 1) : m_backend(backend) {
+        if (backend == Backend::Simulator) {
+            WriteSimulatorType(type);
+        } else {
+            EXPECT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
+            m_emulator = std::make_unique<qm::emulator::Emulator>();
+            for (int i = 0; i < controllers; ++i) {
+                auto& device = m_emulator->AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type, i));
+                device.WithModel([](qm::emulator::ControllerModel& model) { model.SetPassword("abc"); });
+                if (i == 0) m_device = &device;
+            }
+        }
+        RegisterParameterComponent();
+        HMODULE module = LoadLibraryA("OrvekQm");
+        EXPECT_NE(module, nullptr);
+        auto registerServer = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
+        EXPECT_EQ(registerServer(), S_OK);
+        EXPECT_EQ(CoInitialize(nullptr), S_OK);
+        EXPECT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)),
+                  S_OK);
+
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"QMSetupLoadTestHost";
+        RegisterClassW(&wc);
+        m_host = CreateWindowExW(0, u"QMSetupLoadTestHost", u"QM Setup", WS_POPUP | WS_VISIBLE, 0, 0, 752, 418, nullptr,
+                                 nullptr, nullptr, nullptr);
+        control = new CQMSetupCtrl;
+        control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&m_ole));
+        const RECT rect{0, 0, 752, 418};
+        EXPECT_EQ(m_ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, m_host, &rect), S_OK);
+        EXPECT_NE(control->m_pdlgMainControl, nullptr) << "the control makes its wizard frame";
+        CComPtr<IConnectionPointContainer> container;
+        m_ole->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+        container->FindConnectionPoint(DIID__DQMSetupEvents, &m_point);
+        m_point->Advise(&sink, &m_cookie);
+    }
+
+    ~LoadSession() {
+        if (control != nullptr && control->m_isRunning) control->End();
+        DestroyControl();
+        root.Release();
+        CoUninitialize();
+        if (m_host != nullptr) ::DestroyWindow(m_host);
+    }
+
+    // The control's window goes (as when its host closes) and the object with it.
+    void DestroyControl() {
+        if (control == nullptr) return;
+        m_point->Unadvise(m_cookie);
+        m_point.Release();
+        m_ole->Close(OLECLOSE_NOSAVE);
+        m_ole.Release();
+        control = nullptr;
+        driver.Pump();
+    }
+
+    CDlgMainControl& Frame() { return *control->m_pdlgMainControl; }
+    HWND Item(int id) { return ::GetDlgItem(Frame().m_hWnd, id); }
+    int Page() { return Frame().CurrentPage() != nullptr ? Frame().CurrentPage()->GetPageId() : 0; }
+
+    // Answers the next device chooser with list line `line`, or Cancel for -1.
+    void ChooseDevice(int line, std::vector<std::u16string>* lines = nullptr, UINT* errorShown = nullptr) {
+        driver.OnModalDialog([this, line, lines, errorShown](HWND dialog) {
+            HWND list = UiDriver::Item(dialog, IDC_DEVICE_LIST);
+            if (lines != nullptr) *lines = UiDriver::Items(list);
+            if (errorShown != nullptr) *errorShown = Frame().m_nErrorId;
+            if (line < 0) {
+                EXPECT_TRUE(driver.Click(dialog, IDCANCEL));
+                return;
+            }
+            EXPECT_TRUE(driver.SelectListItem(list, line));
+            EXPECT_TRUE(driver.Click(dialog, IDOK));
+        });
+    }
+    // Answers the next password question with `text`, or Cancel without one.
+    void AnswerPassword(std::optional<std::u16string> text) {
+        driver.OnModalDialog([this, text](HWND dialog) {
+            if (!text) {
+                EXPECT_TRUE(driver.Click(dialog, IDCANCEL));
+                return;
+            }
+            if (!text->empty()) {
+                EXPECT_TRUE(driver.Type(UiDriver::Item(dialog, IDC_PASSWORD_EDIT), *text));
+            }
+            EXPECT_TRUE(driver.Click(dialog, IDOK));
+        });
+    }
+
+    // Waits until the load thread has reported and the password gate and
+    // the first page have had their turn.
+    bool WaitForLoad() {
+        const bool reported = qm::ui::PumpUntil([this] {
+            return control->m_pdlgMainControl == nullptr ||
+                   (Frame().m_hLoadThread == nullptr && Frame().m_nTimer == 0 && !Frame().BusyRunning());
+        });
+        return reported && qm::ui::PumpUntilQuiescent();
+    }
+
+    // The first load of the only device, answering the password with
+    // `password` when it is asked.
+    void Load(std::optional<std::u16string> password = std::nullopt) {
+        if (password) AnswerPassword(password);
+        ASSERT_EQ(control->Start(root), 0);
+        ASSERT_TRUE(WaitForLoad());
+    }
+
+    LONG CurrentSlot() {
+        CComPtr<IOrvekQmDevice> device;
+        LONG index = -1;
+        if (SUCCEEDED(root->get_Device(&device)) && device != nullptr) device->get_Index(&index);
+        return index;
+    }
+    bool Connected(IOrvekQmDevice* device) {
+        LONG connected = 0;
+        return device != nullptr && SUCCEEDED(device->get_Connected(&connected)) && connected != 0;
+    }
+    std::vector<std::string> Commands() {
+        std::vector<std::string> texts;
+        if (m_device != nullptr) {
+            for (const auto& c : m_device->Commands()) texts.push_back(c.text);
+        }
+        return texts;
+    }
+    bool Sent(const std::string& text) {
+        const auto texts = Commands();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    template <class Fn>
+    auto Model(Fn fn) {
+        decltype(fn(std::declval<qm::emulator::ControllerModel&>())) result{};
+        m_device->WithModel([&](qm::emulator::ControllerModel& model) { result = fn(model); });
+        return result;
+    }
+    size_t Count(const std::string& event) { return std::count(sink.events.begin(), sink.events.end(), event); }
+
+    qm::res::Registration m_resources{&WizardTestResources()};
+    UiDriver driver;
+    EventSink sink;
+    CComPtr<IOrvekQm> root;
+    CQMSetupCtrl* control = nullptr;
+    Backend m_backend;
+    std::unique_ptr<qm::emulator::Emulator> m_emulator;
+    qm::emulator::EmulatedDevice* m_device = nullptr;
+
+private:
+    HWND m_host = nullptr;
+    CComPtr<IOleObject> m_ole;
+    CComPtr<IConnectionPoint> m_point;
+    DWORD m_cookie = 0;
+};
+
+std::string BackendName(Backend backend) { return backend == Backend::Simulator ? "Simulator" : "Emulator"; }
+
+// ---- the contract: the same person, the simulator or an emulated controller ----
+
+class LoadContractTest : public SetupAppFixture, public testing::WithParamInterface<Backend> {};
+
+std::optional<std::u16string> PasswordFor(Backend backend) {
+    return backend == Backend::Emulator ? std::optional<std::u16string>(u"abc") : std::nullopt;
+}
+
+TEST_P(LoadContractTest, TheFirstStartConnectsTheOnlyDeviceWithoutAskingAndLoads) {
+    const Backend backend = GetParam();
+    InChildProcess([backend] {
+        LoadSession s(backend, 2);
+        s.Load(PasswordFor(backend));
+        EXPECT_TRUE(s.driver.MessageBoxes().empty());
+        EXPECT_EQ(s.CurrentSlot(), backend == Backend::Emulator ? 1 : 0);
+        EXPECT_TRUE(s.Connected(theApp.m_pDevice));
+        EXPECT_TRUE(theApp.m_SetupData.m_bLoaded);
+        EXPECT_EQ(theApp.m_InfoData.m_nControllerType, 2);
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"WindowBusy 1", "WindowBusy 0"}));
+        // Accessories on a real controller; the simulator cannot reach it and starts on System Name.
+        EXPECT_EQ(s.Page(), backend == Backend::Emulator ? IDD_SETUP_COMPOSE : IDD_SETUP_SYSTEMNAME);
+        EXPECT_EQ(s.Frame().m_nErrorId, 0u);
+        EXPECT_TRUE(UiDriver::Enabled(s.Frame().m_hWnd));
+        EXPECT_TRUE(theApp.m_bPasswordAccepted);
+        EXPECT_TRUE(UiDriver::Enabled(s.Item(IDC_CHANGE_PASSWORD)));
+    });
+}
+
+TEST_P(LoadContractTest, ConnectReadsTheDeviceAgain) {
+    const Backend backend = GetParam();
+    InChildProcess([backend] {
+        LoadSession s(backend, 2);
+        const bool emulator = backend == Backend::Emulator;
+        s.Load(PasswordFor(backend));
+        s.sink.events.clear();
+        theApp.m_SetupData.m_bLoaded = FALSE;
+        // The simulator alone is taken again without asking; a controller is chosen from the list.
+        if (emulator) {
+            std::vector<std::u16string> lines;
+            s.ChooseDevice(0, &lines);
+            s.AnswerPassword(u"abc");
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_CONNECT)));
+            ASSERT_TRUE(s.WaitForLoad());
+            EXPECT_EQ(lines.size(), 1u);
+        } else {
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_CONNECT)));
+            ASSERT_TRUE(s.WaitForLoad());
+        }
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"WindowBusy 1", "WindowBusy 0"}));
+        EXPECT_TRUE(theApp.m_SetupData.m_bLoaded) << "read again";
+        EXPECT_EQ(s.CurrentSlot(), emulator ? 1 : 0);
+        EXPECT_TRUE(s.Connected(theApp.m_pDevice)) << "the same device is not disconnected";
+        if (emulator) {
+            EXPECT_FALSE(s.Model([](auto& m) { return m.SwitchEnabled(); }));
+            EXPECT_EQ(s.control->End(), 0);
+            EXPECT_TRUE(s.Model([](auto& m) { return m.SwitchEnabled(); })) << "as found before the first load";
+            EXPECT_TRUE(s.Model([](auto& m) { return m.BuzzerEnabled(); }));
+        }
+    });
+}
+
+TEST_P(LoadContractTest, ResetSystemOfTheRevolverFamilySendsItsCommandAndEndsTheHost) {
+    const Backend backend = GetParam();
+    InChildProcess([backend] {
+        LoadSession s(backend, 6);
+        s.Load();
+        EXPECT_EQ(s.Page(), IDD_SETUP_SYSTEMNAME);
+        ASSERT_TRUE(UiDriver::Shown(s.Item(IDC_RESET_SYSTEM)));
+        s.driver.ExpectMessageBox(u"Really ?", IDOK);
+        s.driver.ExpectMessageBox(u"Please reboot a system.", IDOK);
+        s.sink.events.clear();
+        ASSERT_TRUE(s.driver.Click(s.Item(IDC_RESET_SYSTEM)));
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"EndNotice"}));
+        if (backend == Backend::Emulator) {
+            EXPECT_TRUE(s.Sent("cDEF"));
+        }
+        EXPECT_EQ(s.Frame().m_nErrorId, 0u);
+    });
+}
+
+TEST_P(LoadContractTest, EndGivesTheMicroscopeBackAndAnotherStartLoadsAgain) {
+    const Backend backend = GetParam();
+    InChildProcess([backend] {
+        LoadSession s(backend, 2);
+        const bool emulator = backend == Backend::Emulator;
+        s.Load(PasswordFor(backend));
+        CComPtr<IOrvekQmDevice> device = theApp.m_pDevice;
+        EXPECT_EQ(s.control->End(), 0);
+        EXPECT_EQ(theApp.m_pDevice, nullptr);
+        EXPECT_FALSE(s.Connected(device));
+        EXPECT_FALSE(::IsWindowVisible(s.Frame().m_hWnd));
+        EXPECT_EQ(s.Page(), 0);
+        s.sink.events.clear();
+        // A new session: the only device is taken again without asking.
+        if (emulator) s.AnswerPassword(u"abc");
+        ASSERT_EQ(s.control->Start(s.root), 0);
+        ASSERT_TRUE(s.WaitForLoad());
+        EXPECT_TRUE(::IsWindowVisible(s.Frame().m_hWnd));
+        EXPECT_NE(s.Page(), 0);
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"WindowBusy 1", "WindowBusy 0"}));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LoadContractTest, testing::Values(Backend::Simulator, Backend::Emulator),
+                         [](const testing::TestParamInfo<Backend>& info) { return BackendName(info.param); });
+
+// ---- per controller type -----------------------------------------------------------
+
+struct TypeCase {
+    int type;
+    bool asksPassword;
+    const char* resetCommand;
+};
+const TypeCase kTypes[] = {{1, true, "cISD0"}, {2, true, "cISD0"}, {3, false, "cDEC1"}, {4, true, "cISD0"},
+                           {5, false, "cDEF"}, {6, false, "cDEF"},  {7, false, "cDEF"}};
+
+class LoadTypeTest : public SetupAppFixture, public testing::WithParamInterface<TypeCase> {};
+
+TEST_P(LoadTypeTest, TheSimulatorNeverAsksForThePassword) {
+    const TypeCase c = GetParam();
+    InChildProcess([c] {
+        LoadSession s(Backend::Simulator, c.type);
+        s.Load();
+        EXPECT_TRUE(theApp.m_SetupData.m_bLoaded);
+        EXPECT_EQ(theApp.m_bPasswordAccepted, c.type == 3 ? FALSE : TRUE);
+    });
+}
+
+TEST_P(LoadTypeTest, AControllerAsksForItsPasswordUnlessItsTypeHasNone) {
+    const TypeCase c = GetParam();
+    InChildProcess([c] {
+        LoadSession s(Backend::Emulator, c.type);
+        if (c.asksPassword) {
+            // A wrong password is refused and asked again; the right one opens Password and Reset System.
+            s.driver.ExpectMessageBox(u"Password is not correct.", IDOK);
+            s.AnswerPassword(u"abd");
+            s.AnswerPassword(u"abc");
+            ASSERT_EQ(s.control->Start(s.root), 0);
+            ASSERT_TRUE(s.WaitForLoad());
+        } else {
+            s.Load();
+        }
+        EXPECT_EQ(theApp.m_bPasswordAccepted, c.type == 3 ? FALSE : TRUE);
+        EXPECT_EQ(UiDriver::Enabled(s.Item(IDC_CHANGE_PASSWORD)), c.asksPassword);
+        EXPECT_TRUE(UiDriver::Enabled(s.Item(IDC_RESET_SYSTEM))) << "type 3: enabled by the loaded set-up";
+    });
+}
+
+TEST_P(LoadTypeTest, ResetSystemSendsTheCommandOfTheControllerType) {
+    const TypeCase c = GetParam();
+    InChildProcess([c] {
+        LoadSession s(Backend::Emulator, c.type);
+        s.Load(c.asksPassword ? std::optional<std::u16string>(u"abc") : std::nullopt);
+        s.driver.ExpectMessageBox(u"Really ?", IDOK);
+        s.driver.ExpectMessageBox(u"Please reboot a system.", IDOK);
+        s.sink.events.clear();
+        HWND reset = s.Item(IDC_RESET_SYSTEM);
+        if (c.type == 3) {
+            // No page of the autofocus controller shows the button; its handler still knows the command.
+            EXPECT_FALSE(UiDriver::Shown(reset));
+            ::SendMessageW(reset, BM_SETCHECK, BST_CHECKED, 0);
+            ::SendMessageW(s.Frame().m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RESET_SYSTEM, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(reset));
+        } else {
+            ASSERT_TRUE(s.driver.Click(reset));
+        }
+        EXPECT_TRUE(s.Sent(c.resetCommand));
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"EndNotice"}));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerTypes, LoadTypeTest, testing::ValuesIn(kTypes),
+                         [](const testing::TestParamInfo<TypeCase>& info) {
+                             return "Type" + std::to_string(info.param.type);
+                         });
+
+// ---- a real controller ---------------------------------------------------------------
+
+using LoadEmulatorTest = SetupAppFixture;
+
+TEST_F(LoadEmulatorTest, WithTwoControllersTheChooserRefusesOneThatIsGone) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2, 2);
+        s.m_emulator->Devices().at(1)->Unplug();
+        std::vector<std::u16string> lines;
+        UINT errorOnSecondChoice = 0;
+        s.ChooseDevice(1, &lines);  // slot 2: its controller went away
+        s.ChooseDevice(0, nullptr, &errorOnSecondChoice);
+        s.AnswerPassword(u"abc");
+        ASSERT_EQ(s.control->Start(s.root), 0);
+        ASSERT_TRUE(s.WaitForLoad());
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], u"Not Connected.");
+        EXPECT_EQ(errorOnSecondChoice, static_cast<UINT>(IDS_CONNECT_ERROR));
+        EXPECT_EQ(s.Frame().m_nErrorId, 0u) << "cleared by the good choice";
+        EXPECT_EQ(s.CurrentSlot(), 1);
+        EXPECT_TRUE(theApp.m_SetupData.m_bLoaded);
+    });
+}
+
+TEST_F(LoadEmulatorTest, CancelOnTheFirstStartTakesTheSimulatorWithoutAMessage) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2, 2);
+        s.ChooseDevice(-1);
+        ASSERT_EQ(s.control->Start(s.root), 0);
+        ASSERT_TRUE(s.WaitForLoad());
+        EXPECT_EQ(s.CurrentSlot(), 0);
+        EXPECT_TRUE(s.driver.MessageBoxes().empty());
+        EXPECT_TRUE(theApp.m_bPasswordAccepted);
+    });
+}
+
+TEST_F(LoadEmulatorTest, CancelOnConnectKeepsThePresentControllerWithoutReloading) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2);
+        s.Load(u"abc");
+        s.sink.events.clear();
+        s.ChooseDevice(-1);
+        ASSERT_TRUE(s.driver.Click(s.Item(IDC_CONNECT)));
+        ASSERT_TRUE(s.WaitForLoad());
+        EXPECT_TRUE(s.sink.events.empty()) << "no busy window: nothing is reloaded";
+        EXPECT_EQ(s.CurrentSlot(), 1);
+        EXPECT_TRUE(s.Connected(theApp.m_pDevice));
+        EXPECT_TRUE(s.driver.MessageBoxes().empty());
+    });
+}
+
+TEST_F(LoadEmulatorTest, CancelOnConnectAfterTheControllerWentTakesTheSimulatorWithAMessage) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2);
+        s.Load(u"abc");
+        ASSERT_EQ(s.CurrentSlot(), 1);
+        s.m_device->Unplug();
+        s.driver.ExpectMessageBox(u"Connect with the simulation device, because it is not connected now.", IDOK);
+        s.ChooseDevice(-1);
+        s.sink.events.clear();
+        ASSERT_TRUE(s.driver.Click(s.Item(IDC_CONNECT)));
+        ASSERT_TRUE(s.WaitForLoad());
+        EXPECT_EQ(s.CurrentSlot(), 0);
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"WindowBusy 1", "WindowBusy 0"}));
+        EXPECT_TRUE(theApp.m_bPasswordAccepted) << "the simulator asks for none";
+    });
+}
+
+TEST_F(LoadEmulatorTest, CancelOnThePasswordLeavesPasswordAndResetDisabled) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2);
+        s.AnswerPassword(std::nullopt);
+        ASSERT_EQ(s.control->Start(s.root), 0);
+        ASSERT_TRUE(s.WaitForLoad());
+        EXPECT_FALSE(theApp.m_bPasswordAccepted);
+        EXPECT_EQ(s.Page(), IDD_SETUP_COMPOSE);
+        EXPECT_FALSE(UiDriver::Enabled(s.Item(IDC_CHANGE_PASSWORD)));
+        EXPECT_FALSE(UiDriver::Enabled(s.Item(IDC_RESET_SYSTEM)));
+    });
+}
+
+TEST_F(LoadEmulatorTest, PasswordChangeNeedsTheOldPassword) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2);
+        s.Load(u"abc");
+        auto answer = [&s](const std::u16string& old, const std::u16string& fresh) {
+            s.driver.OnModalDialog([&s, old, fresh](HWND dialog) {
+                EXPECT_TRUE(s.driver.Type(UiDriver::Item(dialog, IDC_OLD_PASSWORD), old));
+                EXPECT_TRUE(s.driver.Type(UiDriver::Item(dialog, IDC_NEW_PASSWORD), fresh));
+                EXPECT_TRUE(s.driver.Click(dialog, IDOK));
+            });
+            s.driver.ExpectMessageBox(u"Really ?", IDOK);
+        };
+        answer(u"abd", u"xyz");
+        s.driver.ExpectMessageBox(u"OldPassword is not correct.", IDOK);
+        answer(u"abc", u"xyz");
+        ASSERT_TRUE(s.driver.Click(s.Item(IDC_CHANGE_PASSWORD)));
+        EXPECT_EQ(std::u16string(theApp.m_SetupData.m_Setup.szPassword), u"xyz");
+        EXPECT_EQ(s.Model([](auto& m) { return m.Password(); }), "abc") << "reaches the controller with the next send";
+    });
+}
+
+TEST_F(LoadEmulatorTest, TheLoadTakesSwitchAndBuzzerAndEndGivesThemBackWithTheLampOff) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2);
+        s.Load(u"abc");
+        EXPECT_FALSE(s.Model([](auto& m) { return m.SwitchEnabled(); }));
+        EXPECT_FALSE(s.Model([](auto& m) { return m.BuzzerEnabled(); }));
+        CComPtr<IDiaLamp> dia;
+        ASSERT_EQ(s.root->get_DiaLamp(&dia), S_OK);
+        ASSERT_EQ(dia->On(), S_OK);
+        ASSERT_TRUE(s.Model([](auto& m) { return m.Lamps().DiaOn(); }));
+        CComPtr<IOrvekQmDevice> device = theApp.m_pDevice;
+        EXPECT_EQ(s.control->End(), 0);
+        EXPECT_FALSE(s.Model([](auto& m) { return m.Lamps().DiaOn(); }));
+        EXPECT_TRUE(s.Model([](auto& m) { return m.SwitchEnabled(); }));
+        EXPECT_TRUE(s.Model([](auto& m) { return m.BuzzerEnabled(); }));
+        EXPECT_FALSE(s.Connected(device));
+        EXPECT_EQ(theApp.m_pDevice, nullptr);
+    });
+}
+
+TEST_F(LoadEmulatorTest, DestroyingTheControlGivesTheMicroscopeBackWithTheDicOut) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2);
+        s.Load(u"abc");
+        EXPECT_EQ(s.Model([](auto& m) { return m.Dic().Steps(); }), 0) << "the load took the prism out";
+        CComPtr<IDICPrism> prism;
+        ASSERT_EQ(s.root->get_DICPrism(&prism), S_OK);
+        ASSERT_EQ(prism->put__Value(8000), S_OK);
+        ASSERT_NE(s.Model([](auto& m) { return m.Dic().Steps(); }), 0);
+        prism.Release();
+        CComPtr<IOrvekQmDevice> device = theApp.m_pDevice;
+        s.DestroyControl();
+        EXPECT_EQ(s.Model([](auto& m) { return m.Dic().Steps(); }), 0);
+        EXPECT_TRUE(s.Model([](auto& m) { return m.SwitchEnabled(); }));
+        EXPECT_TRUE(s.Model([](auto& m) { return m.BuzzerEnabled(); }));
+        EXPECT_FALSE(s.Connected(device));
+        EXPECT_EQ(theApp.m_pDevice, nullptr);
+    });
+}
+
+TEST_F(LoadEmulatorTest, ADeviceThatGoesAwayMidLoadLeavesTheSetUpAsItWas) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2);
+        qm::emulator::Exchange away;
+        away.unplug = true;
+        s.m_device->ScriptCommand("rNMR*", away);
+        lstrcpynW(theApp.m_SetupData.m_Setup.szSystemName, u"Bench 3", 16);
+        ASSERT_EQ(s.control->Start(s.root), 0);
+        ASSERT_TRUE(s.WaitForLoad());
+        EXPECT_EQ(s.Frame().m_nStatusId, static_cast<UINT>(IDS_RECEIVE_ERROR));
+        EXPECT_NE(s.Frame().m_nErrorId, 0u);
+        EXPECT_FALSE(theApp.m_SetupData.m_bLoaded);
+        EXPECT_EQ(std::u16string(theApp.m_SetupData.m_Setup.szSystemName), u"Bench 3");
+        EXPECT_EQ(s.Page(), 0) << "no password gate, no page";
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"WindowBusy 1", "WindowBusy 0"}));
+        EXPECT_TRUE(UiDriver::Enabled(s.Frame().m_hWnd));
+    });
+}
+
+TEST_F(LoadEmulatorTest, ALampTypeChangeSendsTheTypesAndReadsTheInterlockAgain) {
+    InChildProcess([] {
+        // Type 4 chooses its lamp types from firmware V2.20 on.
+        LoadSession s(Backend::Emulator, 4);
+        s.m_device->WithModel([](qm::emulator::ControllerModel& m) { m.SetVersionText("V2.20"); });
+        s.Load(u"abc");
+        ASSERT_TRUE(UiDriver::Enabled(s.Item(IDC_PAGE_LAMP)));
+        s.m_device->ClearCommands();
+        theApp.m_SetupData.m_Setup.nEpiLampType = 1;
+        ::SendMessageW(s.Frame().m_hWnd, WM_USER_LAMPCHANGED, 0, 0);
+        const auto sent = s.Commands();
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& c) { return c.rfind("cLRJ", 0) == 0; }));
+        EXPECT_EQ(s.Frame().m_nErrorId, 0u);
+    });
+}
+
+// ---- how it looks ---------------------------------------------------------------------
+
+TEST_F(LoadEmulatorTest, TheLoadedWizardInEnglishAndJapanese) {
+    for (const char* lang : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        const std::string suffix = std::string(lang).substr(0, 2);
+        InChildProcess([lang, suffix] {
+            UiLanguage language(lang);
+            LoadSession s(Backend::Emulator, 2);
+            s.Load(u"abc");
+            ASSERT_EQ(s.Page(), IDD_SETUP_COMPOSE);
+            theApp.m_strVersion = u"Ver. 1.0.0.1";
+            ::InvalidateRect(s.Frame().m_hWnd, nullptr, TRUE);
+            s.driver.Pump();
+            EXPECT_TRUE(qm::gdi::CaptureWindowToPng(s.Frame().m_hWnd,
+                                                    WizardArtifactPath("wizard-loaded-" + suffix + ".png").c_str()));
+        });
+    }
+}
+
+}  // namespace
+}  // namespace qm::test
