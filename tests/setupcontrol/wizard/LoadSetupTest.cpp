@@ -351,6 +351,23 @@ TEST_P(LoadContractTest, EndGivesTheMicroscopeBackAndAnotherStartLoadsAgain) {
     });
 }
 
+TEST_P(LoadContractTest, EndDuringTheLoadWaitsForTheThreadAndDropsWhatItRead) {
+    const Backend backend = GetParam();
+    InChildProcess([backend] {
+        LoadSession s(backend, 2);
+        ASSERT_EQ(s.control->Start(s.root), 0);
+        ASSERT_NE(s.Frame().m_hLoadThread, nullptr);
+        EXPECT_EQ(s.control->End(), 0);
+        EXPECT_EQ(s.Frame().m_hLoadThread, nullptr);
+        EXPECT_FALSE(theApp.m_SetupData.m_bLoaded);
+        EXPECT_EQ(theApp.m_pDevice, nullptr);
+        EXPECT_TRUE(UiDriver::Enabled(s.Frame().m_hWnd));
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"WindowBusy 1", "WindowBusy 0"}));
+        ASSERT_TRUE(qm::ui::PumpUntilQuiescent());
+        EXPECT_EQ(s.Page(), 0) << "no password gate and no page after the load was dropped";
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LoadContractTest, testing::Values(Backend::Simulator, Backend::Emulator),
                          [](const testing::TestParamInfo<Backend>& info) { return BackendName(info.param); });
 
