@@ -1,8 +1,14 @@
 #pragma once
 // What the host's tests share: registering a module of this build as an
-// installation does.
+// installation does, and running the program as a person runs it.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
 #include "platform/base/Module.h"
 #include "platform/com/Com.h"
+#include "tests/support/ChildProgram.h"
 
 namespace qm::test {
 
@@ -12,6 +18,25 @@ inline HRESULT RegisterModule(const char* name) {
     if (module == nullptr) return E_FAIL;
     auto entry = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
     return entry != nullptr ? entry() : E_FAIL;
+}
+
+// The program QMSet-up run to its end: its output (standard output and
+// error together) and exit code (-1 when it did not exit).
+struct ProgramRun {
+    std::string output;
+    int exitCode = -1;
+};
+inline ProgramRun RunHostProgram() {
+    const std::string command = (BinDir() / "QMSet-up").string() + " 2>&1";
+    ProgramRun run;
+    std::fflush(nullptr);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 }  // namespace qm::test

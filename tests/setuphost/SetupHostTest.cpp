@@ -20,7 +20,6 @@
 #include "setuphost/SetupHostResources.h"
 #include "tests/setuphost/HostTestSupport.h"
 #include "tests/setuphost/StandInSetupControl.h"
-#include "tests/support/ChildProgram.h"
 #include "tests/support/ParameterComponent.h"
 #include "tests/support/UiDriver.h"
 #include "tests/support/UiLanguage.h"
@@ -219,24 +218,6 @@ TEST_F(HostFixture, WithoutTheSdkTheControlRefusesTheMissingArgument) {
     m_ui.ExpectMessageBox(u"The argument of QMSetup.ocx is not set.", IDOK);
     CQmSetupTestDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-}
-
-// The program itself, as `QMSet-up` is run without a screen: its output and exit code.
-struct ProgramRun {
-    std::string output;
-    int exitCode = -1;
-};
-ProgramRun RunHostProgram() {
-    const std::string command = (BinDir() / "QMSet-up").string() + " 2>&1";
-    ProgramRun run;
-    std::fflush(nullptr);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 TEST_F(HostFixture, TheProgramRefusesAnSdkAnotherProcessHolds) {
