@@ -50,7 +50,8 @@ std::string Describe(HWND hwnd) {
         const bool checked = ::SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
         if (type == BS_GROUPBOX) return text.empty() ? text : text + ":";
         if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) return std::string();
-        if (style & BS_PUSHLIKE) return checked ? "> " + text : std::string();
+        // The wizard's page and command buttons: those at hand, the pressed one marked.
+        if (style & BS_PUSHLIKE) return ::IsWindowEnabled(hwnd) ? (checked ? "> " : "  ") + text : std::string();
         return (checked ? "[x] " : "[ ] ") + text;
     }
     if (cls == WC_EDIT) return "[" + text + "]";

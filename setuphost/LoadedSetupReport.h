@@ -9,8 +9,8 @@
 
 // The visible texts under `control`, one line per control, indented by depth:
 // labels as they stand, "[x] text" for a checked box or radio ("[ ]" when
-// clear), "> text" for the pressed page button, edits and lists with their
-// values.
+// clear), the wizard's enabled page and command buttons with "> " before the
+// pressed one, edits and lists with their values.
 std::string DescribeLoadedSetup(HWND control);
 // Whether the wizard shows a page: the sign of a finished load.
 bool WizardShowsPage(HWND control);

@@ -1,6 +1,7 @@
 #pragma once
 // What the host's tests share: registering a module of this build as an
-// installation does, and running the program as a person runs it.
+// installation does, waiting for the host's load, and running the program as
+// a person runs it.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -8,6 +9,9 @@
 
 #include "platform/base/Module.h"
 #include "platform/com/Com.h"
+#include "platform/ui/QuiescencePump.h"
+#include "setuphost/LoadedSetupReport.h"
+#include "setuphost/QmSetupTestDlg.h"
 #include "tests/support/ChildProgram.h"
 
 namespace qm::test {
@@ -18,6 +22,13 @@ inline HRESULT RegisterModule(const char* name) {
     if (module == nullptr) return E_FAIL;
     auto entry = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
     return entry != nullptr ? entry() : E_FAIL;
+}
+
+// The host's wizard has taken a load in: the control is not busy, a page
+// shows, and nothing is left to do.
+inline bool WaitForLoad(CQmSetupTestDlg& dlg) {
+    HWND control = dlg.m_qmsetupctrl1.m_hWnd;
+    return ui::PumpUntil([&] { return !dlg.m_bBusy && WizardShowsPage(control); }) && ui::PumpUntilQuiescent();
 }
 
 // The program QMSet-up run to its end: its output (standard output and
