@@ -20,6 +20,7 @@
 #include "setupcontrol/core/SetupTables.h"
 #include "tests/setupcontrol/core/FakeSdk.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
+#include "tests/setupcontrol/core/SetupChanges.h"
 
 namespace qm::test {
 namespace {
@@ -240,193 +241,17 @@ TEST_F(DataControlDeviceTest, EachControllerTypeGetsItsProgressAndClosingCommand
 
 // --- a read after a send ----------------------------------------------------------
 
-struct RoundTripCase {
-    const char* name;
-    std::vector<EnumController> types;
-    std::function<void(SetupRecord&)> change;
-    std::function<void(const SetupRecord& sent, const SetupRecord& read)> check;
-};
-
-void SetCell(SetupRecord& r, int observation, int position) {
-    PresetCell& c = r.interlock.observation[observation].cell[position];
-    c.bSet = 1;
-    c.dEpi = 7.5;
-    c.nND = 3;
-    c.dAperture = 2.5;
-    c.dDia = 3.25;
-    c.dDic = -1.25;
-}
-
-const std::vector<RoundTripCase>& RoundTripCases() {
-    using enum EnumController;
-    static const std::vector<RoundTripCase> cases = {
-        {"system name", {QM_Controller, X_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) { SetupCopyText(r.szSystemName, u"BENCH 7"); },
-         [](const SetupRecord& s, const SetupRecord& r) { EXPECT_EQ(Text(r.szSystemName), Text(s.szSystemName)); }},
-        {"password", {QM_Controller, X_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) { SetupCopyText(r.szPassword, u"pw 2"); },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(Text(r.szPassword), u"pw 2"); }},
-        {"objective", {QM_Controller, X_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) { r.nosepiece.nObjectiveCode[1] = 17; },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.nosepiece.nObjectiveCode[1], 17); }},
-        {"magnification of the autofocus controller", {AF_Controller},
-         [](SetupRecord& r) { r.nosepiece.optional[2].dMagnification = 50; },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.nosepiece.optional[2].dMagnification, 50); }},
-        {"user objective", {QM_Controller, X_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) {
-             OptionalObjective& o = r.nosepiece.optional[2];
-             o.nCode = 243;
-             SetupCopyText(o.szName, u"MY OBJECTIVE");
-             SetupCopyText(o.szSeries, u"APO");
-             SetupCopyText(o.szType, u"OIL");
-             o.dMagnification = 63;
-             o.dWorkingDistance = 0.12;
-             o.dNumericalAperture = 1.4;
-             SetupCopyText(o.szDic, u"S");
-             r.nosepiece.nObjectiveCode[2] = 243;
-         },
-         [](const SetupRecord&, const SetupRecord& r) {
-             const OptionalObjective& o = r.nosepiece.optional[2];
-             EXPECT_EQ(r.nosepiece.nObjectiveCode[2], 243);
-             EXPECT_EQ(o.nCode, 243);
-             EXPECT_EQ(Text(o.szName), u"MY OBJECTIVE");
-             EXPECT_EQ(Text(o.szSeries), u"APO");
-             EXPECT_EQ(Text(o.szType), u"OIL");
-             EXPECT_EQ(o.dMagnification, 63);
-             EXPECT_EQ(o.dWorkingDistance, 0.12);
-             EXPECT_EQ(o.dNumericalAperture, 1.4);
-             EXPECT_EQ(Text(o.szDic), u"S");
-         }},
-        {"safety lock", {QM_Controller, X_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) { r.nosepiece.bSafetyLock = 1; },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.nosepiece.bSafetyLock, 1); }},
-        {"filter cube", {QM_Controller, X_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) {
-             r.filter.nCubeCode[2] = 243;
-             r.filter.optional[2] = {243, u"MY CUBE", 241, 242, 243};
-             r.filter.nCubeCode[3] = 12;
-             SetupCopyText(r.filter.szExciter[0], u"MY EX");
-             SetupCopyText(r.filter.szBarrier[8], u"MY BA");
-         },
-         [](const SetupRecord&, const SetupRecord& r) {
-             EXPECT_EQ(r.filter.nCubeCode[2], 243);
-             EXPECT_EQ(r.filter.nCubeCode[3], 12);
-             const FilterBlockEntry& b = r.filter.optional[2];
-             EXPECT_EQ(b.nCode, 243);
-             EXPECT_EQ(Text(b.szName), u"MY CUBE");
-             EXPECT_EQ(b.nExcitation * 10000 + b.nDichroic * 100 + b.nBarrier % 100, 241 * 10000 + 242 * 100 + 43);
-             EXPECT_EQ(Text(r.filter.szExciter[0]), u"MY EX");
-             EXPECT_EQ(Text(r.filter.szBarrier[8]), u"MY BA");
-             EXPECT_EQ(Text(r.filter.szDichroic[4]), u"----------");
-         }},
-        {"lamp values of a preset", {QM_Controller, X_Controller},
-         [](SetupRecord& r) { SetCell(r, 3, 1); },  // DIC, position 2
-         [](const SetupRecord&, const SetupRecord& r) {
-             const PresetCell& c = r.interlock.observation[3].cell[1];
-             EXPECT_DOUBLE_EQ(c.dEpi, 7.5);
-             EXPECT_DOUBLE_EQ(c.dAperture, 2.5);
-             EXPECT_DOUBLE_EQ(c.dDia, 3.25);
-             EXPECT_DOUBLE_EQ(c.dDic, -1.25);
-         }},
-        {"preset of a fibre illuminator", {X_Controller},
-         [](SetupRecord& r) {
-             SetupCopyText(r.composeCurrent.szEpiLamp, u"FIBER");
-             SetCell(r, 1, 0);
-         },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.interlock.observation[1].cell[0].nND, 3); }},
-        {"user observation", {QM_Controller, X_Controller},
-         [](SetupRecord& r) {
-             ObservationPresets& o = r.interlock.observation[8];
-             SetupCopyText(o.szOptional, u"FL1");
-             SetupCopyText(o.szLamp, u"EPI,---");
-             o.bInterlock = 0;
-             o.bObjectiveLock = 1;
-             o.nNosepieceNo = 3;
-         },
-         [](const SetupRecord&, const SetupRecord& r) {
-             const ObservationPresets& o = r.interlock.observation[8];
-             EXPECT_EQ(Text(o.szOptional), u"FL1");
-             EXPECT_EQ(Text(o.szLamp), u"EPI,---");
-             EXPECT_EQ(o.bInterlock, 0);
-             EXPECT_EQ(o.bObjectiveLock, 1);
-             EXPECT_EQ(o.nNosepieceNo, 3);
-         }},
-        {"interlock and lamp mode", {QM_Controller, X_Controller},
-         [](SetupRecord& r) {
-             r.interlock.bOptionalControl = 1;
-             SetupCopyText(r.interlock.szIlluminationMode, u"DIA");
-         },
-         [](const SetupRecord&, const SetupRecord& r) {
-             EXPECT_EQ(r.interlock.bOptionalControl, 1);
-             EXPECT_EQ(Text(r.interlock.szIlluminationMode), u"DIA");
-         }},
-        {"preset numbers", {QM720WKR_Controller},
-         [](SetupRecord& r) {
-             PresetCell& c = r.interlock.observation[2].cell[4];
-             c.bSet = 1;
-             c.nIlluminantPreset = 4;
-             c.nAperturePreset = 2;
-             c.nFilterPosition = 3;
-             r.interlock.observation[1].cell[0].bSet = 1;
-             r.interlock.observation[1].cell[0].bDefault = 1;
-         },
-         [](const SetupRecord&, const SetupRecord& r) {
-             const PresetCell& c = r.interlock.observation[2].cell[4];
-             EXPECT_EQ(c.nIlluminantPreset, 4);
-             EXPECT_EQ(c.nAperturePreset, 2);
-             EXPECT_EQ(c.nFilterPosition, 3);
-             EXPECT_EQ(c.bDefault, 0);
-             EXPECT_EQ(r.interlock.observation[1].cell[0].bDefault, 1);
-         }},
-        {"focus limits", {X_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) {
-             r.control.dUpperLimit = 5000.5;
-             r.control.dLowerLimit = -150.25;
-         },
-         [](const SetupRecord&, const SetupRecord& r) {
-             EXPECT_DOUBLE_EQ(r.control.dUpperLimit, 5000.5);
-             EXPECT_DOUBLE_EQ(r.control.dLowerLimit, -150.25);
-         }},
-        {"focus interlock", {X_Controller},
-         [](SetupRecord& r) { r.control.bAlfMode = 1; },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.control.bAlfMode, 1); }},
-        {"initial observation", {QM_Controller, X_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) { SetupCopyText(r.control.szInitialMode, u"DIC"); },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(Text(r.control.szInitialMode), u"DIC"); }},
-        {"switch and buzzer", {QM_Controller, X_Controller, AF_Controller, QM720WKR_Controller},
-         [](SetupRecord& r) {
-             r.control.bSwitch = 0;
-             r.control.bBuzzer = 0;
-         },
-         [](const SetupRecord&, const SetupRecord& r) {
-             EXPECT_EQ(r.control.bSwitch, 0);
-             EXPECT_EQ(r.control.bBuzzer, 0);
-             EXPECT_EQ(r.control.bSwitchOnLoad, 0);
-             EXPECT_EQ(r.control.bBuzzerOnLoad, 0);
-         }},
-        {"lamp types", {X_Controller},
-         [](SetupRecord& r) { r.nEpiLampType = 1; },
-         [](const SetupRecord&, const SetupRecord&) {}},
-    };
-    return cases;
-}
-
 TEST_F(DataControlDeviceTest, AReadAfterASendGivesTheSentRecordBack) {
     theApp.m_bPasswordAccepted = TRUE;
     for (const RoundTripCase& c : RoundTripCases()) {
+        if (!c.scripted) continue;
         for (EnumController type : c.types) {
             SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type));
             Connect(type);
             CDataControl read;
             ASSERT_TRUE(read.ReceiveDevice()) << std::hex << read.m_hResult << Tail();
             CDataControl sent(read);
-            // Every accessory mounted, so that every section goes out.
-            SetupComposition& current = sent.m_Setup.composeCurrent;
-            current.bManual = 1;
-            SetupCopyText(current.szEpiLamp, u"INNER");
-            SetupCopyText(current.szDiaLamp, u"INNER");
-            current.bNosepiece = current.bFilterCube = current.bApertureStop = current.bDic = 1;
-            SetupCopyText(current.szFocus, u"FM");
+            MountEverything(sent.m_Setup);
             c.change(sent.m_Setup);
             ASSERT_TRUE(sent.SendDevice()) << std::hex << sent.m_hResult << Tail();
             if (std::string(c.name) == "lamp types") {

@@ -4,6 +4,7 @@
 // steps, against a scripted SDK and on emulated controllers and the simulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "tests/setupcontrol/core/FakeSdk.h"
 #include "tests/setupcontrol/core/SdkSession.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
+#include "tests/setupcontrol/core/SetupChanges.h"
 
 namespace qm::test {
 namespace {
@@ -349,120 +351,55 @@ TEST_F(DataControlExchangeTest, SystemStepsKeepTheFirmwareForThePredicates) {
 
 // --- on the SDK ------------------------------------------------------------------
 
-bool ClassNotBuilt(HRESULT hr) {
-    return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE;
-}
-
-// Runs the steps in order; a step that needs an SDK class not built yet is
-// reported and makes the result false, any other failure fails the test.
-template <class... Steps>
-bool RunSteps(int type, CDataControl& data, Steps... steps) {
-    bool all = true;
-    int index = 0;
-    auto run = [&](BOOL (CDataControl::*step)()) {
-        ++index;
-        if ((data.*step)()) return;
-        if (ClassNotBuilt(data.m_hResult)) {
-            std::fprintf(stderr, "type %d: step %d of %d needs an SDK class not built yet (%08X)\n", type, index,
-                         static_cast<int>(sizeof...(Steps)), static_cast<unsigned>(data.m_hResult));
-        } else {
-            ADD_FAILURE() << "step " << index << " of " << sizeof...(Steps) << " failed with " << std::hex
-                          << data.m_hResult << " (" << std::dec << data.m_nErrorId << ")";
-        }
-        all = false;
-    };
-    (run(steps), ...);
-    return all;
-}
-
-// The set-up read, changed, sent and read back on the session's current
-// device, section by section; sections whose SDK classes are not built yet
-// are left out.
-void RoundTrip(int type) {
+// The device information block of the SDK's current device, as the wizard
+// loads it before an exchange.
+void LoadInfo(int type) {
     CInfoControl info;
     ASSERT_TRUE(info.LoadSystem());
     ASSERT_EQ(info.m_nControllerType, type);
-    info.LoadNoespiece();
-    info.LoadFilter();
-    info.LoadInterlock();
-    ASSERT_TRUE(info.LoadControl());
+    ASSERT_TRUE(info.LoadNoespiece()) << std::hex << info.m_hResult;
+    ASSERT_TRUE(info.LoadFilter()) << std::hex << info.m_hResult;
+    ASSERT_TRUE(info.LoadInterlock()) << std::hex << info.m_hResult;
+    ASSERT_TRUE(info.LoadControl()) << std::hex << info.m_hResult;
     info.CopyTo(theApp.m_InfoData);
     ASSERT_GT(theApp.m_InfoData.m_nNosepieceNum, 0);
+}
 
-    using D = CDataControl;
-    CDataControl read;
-    ASSERT_TRUE(RunSteps(type, read, &D::ReceiveDeviceSystem, &D::ReceiveDeviceCompose, &D::ReceiveDeviceNosepiece,
-                         &D::ReceiveDeviceFilter, &D::ReceiveDeviceLamp, &D::ReceiveDevicePassword));
-    const bool readsControl = RunSteps(type, read, &D::ReceiveDeviceInterlock, &D::ReceiveDeviceControl);
-
-    const bool named = type == 1 || type == 2 || type == 4;
-    const bool filters = named;
-    CDataControl changed(read);
-    SetupCopyText(changed.m_Setup.szSystemName, u"BENCH-7");
-    SetupCopyText(changed.m_Setup.szPassword, u"pw 2");
-    SetupComposition& c = changed.m_Setup.composeCurrent;
-    c.bManual = 1;
-    SetupCopyText(c.szEpiLamp, u"EXFO");
-    SetupCopyText(c.szDiaLamp, u"INNER");
-    c.bNosepiece = 1;
-    c.bFilterCube = 1;
-    c.bApertureStop = 1;
-    c.bDic = 0;
-    // Controller type 4 has no focus setting: its read gives "OFF".
-    SetupCopyText(c.szFocus, type == QM720WKR_Controller ? u"OFF" : u"FM");
-    changed.m_Setup.nEpiLampType = 1;
-    changed.m_Setup.nDiaLampType = 0;
-    changed.m_Setup.nosepiece.nObjectiveCode[1] = 17;
-    changed.m_Setup.nosepiece.bSafetyLock = 1;
-    changed.m_Setup.filter.nCubeCode[2] = 9;
-    changed.m_Setup.control.bSwitch = 0;
-    changed.m_Setup.control.bBuzzer = 0;
-    ASSERT_TRUE(changed.SendEnableDEC(0));
-    ASSERT_TRUE(RunSteps(type, changed, &D::SendDeviceSystem, &D::SendDeviceCompose, &D::SendDeviceLamp,
-                         &D::SendDevicePassword));
-    const bool sendsElements = RunSteps(type, changed, &D::SendDeviceNosepiece, &D::SendDeviceFilter);
-    const bool sendsControl = RunSteps(type, changed, &D::SendDeviceInterlock, &D::SendDeviceControl);
-    ASSERT_TRUE(changed.SendEnableDEC(1));
-
-    CDataControl again;
-    ASSERT_TRUE(RunSteps(type, again, &D::ReceiveDeviceSystem, &D::ReceiveDeviceCompose, &D::ReceiveDeviceNosepiece,
-                         &D::ReceiveDeviceFilter, &D::ReceiveDeviceLamp, &D::ReceiveDevicePassword));
-    EXPECT_EQ(Text(again.m_Setup.szSystemName), named ? u"BENCH-7" : Text(read.m_Setup.szSystemName));
-    EXPECT_EQ(Text(again.m_Setup.szPassword), named ? u"pw 2" : u"");
-    EXPECT_EQ(Text(again.m_Setup.szFirmwareVersion), Text(read.m_Setup.szFirmwareVersion));
-    if (named) {
-        const SetupComposition& m = again.m_Setup.composeManual;
-        EXPECT_EQ(Text(m.szEpiLamp), u"EXFO");
-        EXPECT_EQ(Text(m.szDiaLamp), u"INNER");
-        EXPECT_EQ(m.bNosepiece + m.bApertureStop + m.bFilterCube, 3);
-        EXPECT_EQ(m.bDic, 0);
-        EXPECT_EQ(Text(m.szFocus), type == 4 ? u"OFF" : u"FM");
-    } else {
-        EXPECT_EQ(std::memcmp(&again.m_Setup.composeManual, &read.m_Setup.composeManual, sizeof(SetupComposition)),
-                  0);
+// Each change of the table that the controller type keeps: the set-up read
+// from the session's current device, changed, sent whole and read again.
+// The block is loaded again before the second read, so that user entries
+// come back from the controller's database.
+void RoundTrip(int type, bool simulator) {
+    theApp.m_bPasswordAccepted = TRUE;
+    LoadInfo(type);
+    if (testing::Test::HasFatalFailure()) return;
+    int cases = 0;
+    for (const RoundTripCase& c : RoundTripCases()) {
+        if (std::find(c.types.begin(), c.types.end(), type) == c.types.end()) continue;
+        // The table says why these are left out.
+        if (c.sdkGap || (simulator && c.simulatorKeepsNot)) continue;
+        SCOPED_TRACE(c.name);
+        ++cases;
+        CDataControl read;
+        ASSERT_TRUE(read.ReceiveDevice()) << std::hex << read.m_hResult;
+        CDataControl sent(read);
+        MountEverything(sent.m_Setup);
+        c.change(sent.m_Setup);
+        ASSERT_TRUE(sent.SendDevice()) << std::hex << sent.m_hResult;
+        LoadInfo(type);
+        if (testing::Test::HasFatalFailure()) return;
+        CDataControl again;
+        ASSERT_TRUE(again.ReceiveDevice()) << std::hex << again.m_hResult;
+        // What no change touches stays as read.
+        EXPECT_EQ(SetupText(again.m_Setup.szFirmwareVersion), SetupText(read.m_Setup.szFirmwareVersion));
+        c.check(sent.m_Setup, again.m_Setup);
     }
-    EXPECT_EQ(again.m_Setup.nEpiLampType, theApp.IsLampSelectable() ? 1 : 0);
-    // What the controller holds at its positions, before and after.
-    const SetupNosepiece& n = again.m_Setup.nosepiece;
-    if (type != AF_Controller) {
-        EXPECT_EQ(n.nObjectiveCode[1], sendsElements ? 17 : read.m_Setup.nosepiece.nObjectiveCode[1]);
-        EXPECT_GT(read.m_Setup.nosepiece.nObjectiveCode[0], 0);
-    }
-    if (filters) {
-        EXPECT_EQ(again.m_Setup.filter.nCubeCode[2], sendsElements ? 9 : read.m_Setup.filter.nCubeCode[2]);
-        EXPECT_GT(read.m_Setup.filter.nCubeCode[0], 0);
-    }
-    if (readsControl && sendsControl) {
-        CDataControl control;
-        ASSERT_TRUE(RunSteps(type, control, &D::ReceiveDeviceControl));
-        EXPECT_EQ(control.m_Setup.control.bSwitch, type >= 5 ? read.m_Setup.control.bSwitch : 0);
-        EXPECT_EQ(control.m_Setup.control.bBuzzer, type >= 5 ? read.m_Setup.control.bBuzzer : 0);
-    }
+    std::fprintf(stderr, "type %d%s: %d changes sent and read back\n", type, simulator ? " (simulator)" : "", cases);
 }
 
 class DataControlSdkTest : public testing::TestWithParam<int> {};
 
-TEST_P(DataControlSdkTest, RootStepsRoundTripOnAnEmulatedController) {
+TEST_P(DataControlSdkTest, ChangesComeBackFromAnEmulatedController) {
     const int type = GetParam();
     InChildProcess([type] {
         ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
@@ -472,7 +409,19 @@ TEST_P(DataControlSdkTest, RootStepsRoundTripOnAnEmulatedController) {
         SdkSession session;
         session.Start(false);
         if (testing::Test::HasFatalFailure()) return;
-        RoundTrip(type);
+        RoundTrip(type, false);
+    });
+}
+
+TEST_P(DataControlSdkTest, ChangesComeBackFromTheSimulator) {
+    const int type = GetParam();
+    InChildProcess([type] {
+        WriteSimulatorType(type);
+        theApp.m_Log.Start(u"QMSetup");
+        SdkSession session;
+        session.Start(true);
+        if (testing::Test::HasFatalFailure()) return;
+        RoundTrip(type, true);
     });
 }
 
@@ -508,13 +457,30 @@ TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
         info.LoadFilter();
         info.CopyTo(theApp.m_InfoData);
 
+        theApp.m_bPasswordAccepted = TRUE;
+        SetupCopyText(theApp.m_SetupData.m_Setup.szSystemName, u"CALLER");
         CDataControl data;
+        if (fault.send) {
+            // A whole set-up, with a user objective and a preset, goes out.
+            ASSERT_TRUE(data.ReceiveDevice()) << std::hex << data.m_hResult;
+            MountEverything(data.m_Setup);
+            data.m_Setup.nosepiece.optional[2].nCode = 243;
+            SetCell(data.m_Setup, 1, 0);
+            data.m_bLoaded = FALSE;
+        }
+        const SetupRecord before = data.m_Setup;
         controller.ScriptCommand(fault.pattern, fault.exchange, 1);
         const BOOL ok = fault.send ? data.SendDevice() : data.ReceiveDevice();
         EXPECT_FALSE(ok);
         EXPECT_FALSE(data.m_bLoaded);
         EXPECT_FALSE(data.m_bSent);
         EXPECT_EQ(data.m_nErrorId, fault.send ? kSetupSendError : kSetupReceiveError);
+        EXPECT_TRUE(FAILED(data.m_hResult) || data.m_hResult == 0) << std::hex << data.m_hResult;
+        // Nothing reaches the caller's set-up, and a send leaves its record as it was.
+        EXPECT_EQ(SetupText(theApp.m_SetupData.m_Setup.szSystemName), u"CALLER");
+        if (fault.send) {
+            EXPECT_EQ(std::memcmp(&before, &data.m_Setup, sizeof before), 0);
+        }
         const std::string log = ReadWindowsFile(theApp.m_Log.FilePath()).substr(logStart);
         char result[16];
         std::snprintf(result, sizeof result, "%08x", static_cast<unsigned>(data.m_hResult));
@@ -541,7 +507,23 @@ INSTANTIATE_TEST_SUITE_P(
         ControllerFault{"SilentWhileReading", false, "rCSB1", Exchange::NoReply(),
                         "ReceiveDeviceCommand()  error 1 hr=", "ReceiveDevice()  error ReceiveDeviceCompose "},
         ControllerFault{"AnswerOfAnotherCommand", false, "rCSB6", Exchange::Reply({"aXYZ6:1"}),
-                        "ReceiveDeviceCommand()  error 1 hr=", "ReceiveDevice()  error ReceiveDeviceCompose "}),
+                        "ReceiveDeviceCommand()  error 1 hr=", "ReceiveDevice()  error ReceiveDeviceCompose "},
+        ControllerFault{"RefusedObjectiveCode", false, "rOIR2", Exchange::Refuse('1'),
+                        "ReceiveDeviceNosepiece()  error 4 i=2, hr=", "ReceiveDevice()  error ReceiveDeviceNosepiece "},
+        ControllerFault{"GarbledCubeCode", false, "rJIR3", Exchange::Reply({"aJIR3:1x2"}),
+                        "ReceiveDeviceFilter()  error 4 i=3, hr=", "ReceiveDevice()  error ReceiveDeviceFilter "},
+        ControllerFault{"SilentPassword", false, "rPWB", Exchange::NoReply(), "ReceiveDevicePassword()  error 1 hr=",
+                        "ReceiveDevice()  error ReceiveDevicePassword "},
+        ControllerFault{"RefusedObjectiveOfAPosition", true, "cOIS*", Exchange::Refuse('1'),
+                        "SendDeviceNosepiece()  _com_error hr=", "SendDevice()  error SendDeviceNosepiece "},
+        ControllerFault{"GoneInTheFilterNames", true, "cUNS1*", Exchange::Unplug(),
+                        "SendDeviceFilter()  error 11 i=0, hr=", "SendDevice()  error SendDeviceFilter "},
+        ControllerFault{"SilentBuzzer", true, "cWBS*", Exchange::NoReply(), "SendDeviceControl()  error 40 hr=",
+                        "SendDevice()  error SendDeviceControl "},
+        ControllerFault{"GonePassword", true, "cPWA*", Exchange::Unplug(), "SendDevicePassword()  error 1 hr=",
+                        "SendDevice()  error SendDevicePassword "},
+        ControllerFault{"RefusedClosingCommand", true, "cDEC0:1", Exchange::Refuse('1'),
+                        "SendDeviceCommand()  error 1 hr=", "SendDevice()  error SendDeviceCommand(cDEC0:1)) "}),
     [](const testing::TestParamInfo<ControllerFault>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(ControllerTypes, DataControlSdkTest, testing::Range(1, 8),
