@@ -1,9 +1,9 @@
 #pragma once
 // Message boxes and the open and save file dialogs. Each asks the process's
-// dialog responder first (tests install one that answers from a script; a
-// display backend one that shows the box). Without a responder the box takes
-// its default answer (a file dialog is cancelled) and its text goes to
-// standard error. A message box takes the keyboard focus and disables its
+// dialog responder first (tests install one that answers from a script).
+// Without a responder, a program on a screen shows a real modal box; a
+// headless one takes the box's default answer (a file dialog is cancelled)
+// and its text goes to standard error. A message box takes the keyboard focus and disables its
 // owner while it is up, as a real box does, and gives both back.
 #include <optional>
 #include <string>
