@@ -176,7 +176,9 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
         {"preset numbers", {QM720WKR_Controller},
          [](SetupRecord& r) {
              PresetCell& c = r.interlock.observation[2].cell[4];
+             // Numbers of its own: the controller's default mark, if the read found one, goes.
              c.bSet = 1;
+             c.bDefault = 0;
              c.nIlluminantPreset = 4;
              c.nAperturePreset = 2;
              c.nFilterPosition = 3;
@@ -193,7 +195,7 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
          },
          "the simulator answers preset reads with what the SDK prefilled and keeps no preset",
          true,
-         "type 4's preset numbers read back as the controller's own after SetPresets: not explained yet"},
+         "an emulated type 4 gives the filter position back as 2, whatever SetPresets sent: not explained yet"},
         // Type 4 sends no focus limits: its composition holds no focus.
         {"focus limits", {X_Controller},
          [](SetupRecord& r) {
