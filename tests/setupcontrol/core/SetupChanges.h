@@ -20,6 +20,17 @@ inline std::u16string SetupText(const WCHAR* text) {
     return text;
 }
 
+// Preset numbers of type 4's interlock cells. Dark field's cube is its own
+// (position 2); only a user observation chooses one.
+struct PresetNumbers {
+    int observation;
+    int cell;
+    int illuminant;
+    int aperture;
+    int filter;
+};
+inline constexpr PresetNumbers kPresetNumbers[] = {{2, 4, 4, 2, 2}, {7, 1, 1, 1, 3}};
+
 struct RoundTripCase {
     const char* name;
     // The controller types that keep the change.
@@ -175,27 +186,29 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
          }},
         {"preset numbers", {QM720WKR_Controller},
          [](SetupRecord& r) {
-             PresetCell& c = r.interlock.observation[2].cell[4];
              // Numbers of its own: the controller's default mark, if the read found one, goes.
-             c.bSet = 1;
-             c.bDefault = 0;
-             c.nIlluminantPreset = 4;
-             c.nAperturePreset = 2;
-             c.nFilterPosition = 3;
+             for (const PresetNumbers& n : kPresetNumbers) {
+                 PresetCell& c = r.interlock.observation[n.observation].cell[n.cell];
+                 c.bSet = 1;
+                 c.bDefault = 0;
+                 c.nIlluminantPreset = n.illuminant;
+                 c.nAperturePreset = n.aperture;
+                 c.nFilterPosition = n.filter;
+             }
              r.interlock.observation[1].cell[0].bSet = 1;
              r.interlock.observation[1].cell[0].bDefault = 1;
          },
          [](const SetupRecord&, const SetupRecord& r) {
-             const PresetCell& c = r.interlock.observation[2].cell[4];
-             EXPECT_EQ(c.nIlluminantPreset, 4);
-             EXPECT_EQ(c.nAperturePreset, 2);
-             EXPECT_EQ(c.nFilterPosition, 3);
-             EXPECT_EQ(c.bDefault, 0);
+             for (const PresetNumbers& n : kPresetNumbers) {
+                 const PresetCell& c = r.interlock.observation[n.observation].cell[n.cell];
+                 EXPECT_EQ(c.nIlluminantPreset, n.illuminant) << n.observation;
+                 EXPECT_EQ(c.nAperturePreset, n.aperture) << n.observation;
+                 EXPECT_EQ(c.nFilterPosition, n.filter) << n.observation;
+                 EXPECT_EQ(c.bDefault, 0) << n.observation;
+             }
              EXPECT_EQ(r.interlock.observation[1].cell[0].bDefault, 1);
          },
-         "the simulator answers preset reads with what the SDK prefilled and keeps no preset",
-         true,
-         "an emulated type 4 gives the filter position back as 2, whatever SetPresets sent: not explained yet"},
+         "the simulator answers preset reads with what the SDK prefilled and keeps no preset"},
         // Type 4 sends no focus limits: its composition holds no focus.
         {"focus limits", {X_Controller},
          [](SetupRecord& r) {
