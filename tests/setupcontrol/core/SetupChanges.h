@@ -82,13 +82,15 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
         {"password", {QM_Controller, X_Controller, QM720WKR_Controller},
          [](SetupRecord& r) { SetupCopyText(r.szPassword, u"pw 2"); },
          [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(SetupText(r.szPassword), u"pw 2"); }},
-        {"objective", {QM_Controller, X_Controller, QM720WKR_Controller},
+        {"objective", {QM_Controller, X_Controller, QM720WKR_Controller, QM860PH_Controller, QMHRBSN_Controller,
+          QMOTYK_Controller},
          [](SetupRecord& r) { r.nosepiece.nObjectiveCode[1] = 17; },
          [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.nosepiece.nObjectiveCode[1], 17); }},
         {"magnification of the autofocus controller", {AF_Controller},
          [](SetupRecord& r) { r.nosepiece.optional[2].dMagnification = 50; },
          [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.nosepiece.optional[2].dMagnification, 50); }},
-        {"user objective", {QM_Controller, X_Controller, QM720WKR_Controller},
+        {"user objective", {QM_Controller, X_Controller, QM720WKR_Controller, QM860PH_Controller, QMHRBSN_Controller,
+          QMOTYK_Controller},
          [](SetupRecord& r) {
              // Named by the last model, type and DIC of the controller's catalogue.
              const CInfoData& info = theApp.m_InfoData;
