@@ -22,16 +22,16 @@ using qm::test::XvfbScreen;
 
 // Where OK lies in the dialog: the same dialog made in this process, which
 // stays headless since it makes its windows before the server starts.
-POINT OkInDialog() {
+RECT OkInDialog() {
     qm::res::Registration registration(&kSimSetupResources);
     _Module.Init(nullptr, nullptr);
     CMainDlg dlg;
-    POINT ok{-1, -1};
+    RECT ok{-1, -1, -1, -1};
     if (dlg.Create(nullptr)) {
-        RECT dialog, button;
+        RECT dialog;
         dlg.GetWindowRect(&dialog);
-        ::GetWindowRect(dlg.GetDlgItem(IDOK), &button);
-        ok = POINT{(button.left + button.right) / 2 - dialog.left, (button.top + button.bottom) / 2 - dialog.top};
+        ::GetWindowRect(dlg.GetDlgItem(IDOK), &ok);
+        OffsetRect(&ok, -dialog.left, -dialog.top);
         dlg.DestroyWindow();
     }
     _Module.Term();
@@ -39,8 +39,8 @@ POINT OkInDialog() {
 }
 
 TEST(SimSetupScreenTest, TheDialogShowsOnTheScreenAndOkEndsTheProgramWithItsOkCode) {
-    const POINT ok = OkInDialog();
-    ASSERT_GE(ok.x, 0);
+    const RECT ok = OkInDialog();
+    ASSERT_GE(ok.left, 0);
     XvfbScreen& screen = XvfbScreen::Get();
     ASSERT_TRUE(screen.Ok()) << "Xvfb did not start (scripts/install-deps installs it)";
 
@@ -51,12 +51,21 @@ TEST(SimSetupScreenTest, TheDialogShowsOnTheScreenAndOkEndsTheProgramWithItsOkCo
     int rect[4];
     ASSERT_TRUE(screen.Geometry(window, rect));
 
-    // The program has painted once the window's corner shows the dialog's face colour.
+    // The program has painted once the window's corner shows the dialog's face
+    // colour and OK, its last control, shows its dark caption.
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const unsigned faceColour = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
-    cairo_surface_t* shot =
-        screen.CaptureWhen(window, [&](cairo_surface_t* s) { return PixelAt(s, rect[0] + 1, rect[1] + 1) == faceColour; });
+    const auto okCaptionShows = [&](cairo_surface_t* s) {
+        for (LONG y = ok.top + 3; y < ok.bottom - 3; ++y)
+            for (LONG x = ok.left + 3; x < ok.right - 3; ++x)
+                if ((PixelAt(s, rect[0] + x, rect[1] + y) & 0xC0C0C0) == 0) return true;
+        return false;
+    };
+    cairo_surface_t* shot = screen.CaptureWhen(window, [&](cairo_surface_t* s) {
+        return PixelAt(s, rect[0] + 1, rect[1] + 1) == faceColour && okCaptionShows(s);
+    });
     ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(okCaptionShows(shot)) << "the dialog's controls never showed";
     cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, rect[0], rect[1], rect[2] - rect[0],
                                                                 rect[3] - rect[1]);
     std::filesystem::create_directories(QM_ARTIFACT_DIR);
@@ -64,9 +73,8 @@ TEST(SimSetupScreenTest, TheDialogShowsOnTheScreenAndOkEndsTheProgramWithItsOkCo
     cairo_surface_destroy(part);
     cairo_surface_destroy(shot);
 
-    ASSERT_EQ(screen.Xdotool({"mousemove", std::to_string(rect[0] + ok.x), std::to_string(rect[1] + ok.y), "click",
-                              "1"}),
-              0);
+    const LONG okX = rect[0] + (ok.left + ok.right) / 2, okY = rect[1] + (ok.top + ok.bottom) / 2;
+    ASSERT_EQ(screen.Xdotool({"mousemove", std::to_string(okX), std::to_string(okY), "click", "1"}), 0);
     const int status = tool.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
