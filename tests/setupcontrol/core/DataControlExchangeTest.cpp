@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/FileOperations.h"
 #include "platform/ui/User.h"
 #include "setupcontrol/core/DataControl.h"
 #include "setupcontrol/core/InfoControl.h"
@@ -428,7 +429,10 @@ TEST_P(DataControlSdkTest, ChangesComeBackFromTheSimulator) {
 // A controller that refuses a step, answers garbage or goes away in the
 // middle of an exchange: the exchange stops at that step with its error,
 // the result the SDK gave and the step's log line, and the record is not
-// marked read or sent.
+// marked read or sent. A pattern names the one command of the step: the SDK
+// sends some commands for several callers (the lamps ask for the lamp kinds,
+// the DIC prism for its reference), and a refusal of those it takes as
+// "not known" stops nothing.
 struct ControllerFault {
     const char* name;
     bool send;
@@ -436,6 +440,9 @@ struct ControllerFault {
     qm::emulator::Exchange exchange;
     const char* stepLine;  // followed by the result
     const char* exchangeLine;
+    // Below 3.20 the SDK keeps the lamp kinds itself and never asks the controller.
+    const char* firmware = "V1.00";
+    int times = 1;  // commands of the pattern answered so; -1: every one
 };
 
 class DataControlControllerFaultTest : public testing::TestWithParam<ControllerFault> {};
@@ -446,8 +453,11 @@ TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
         ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         qm::emulator::Emulator emulator;
         auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(X_Controller));
+        controller.WithModel([&](qm::emulator::ControllerModel& model) { model.SetVersionText(fault.firmware); });
         theApp.m_Log.Start(u"QMSetup");
-        const std::size_t logStart = ReadWindowsFile(theApp.m_Log.FilePath()).size();
+        // Each row reads its log from the start: a log grown over many rows
+        // would be rotated in the middle of one.
+        DeleteFileW(theApp.m_Log.FilePath().c_str());
         SdkSession session;
         session.Start(false);
         if (testing::Test::HasFatalFailure()) return;
@@ -469,7 +479,7 @@ TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
             data.m_bLoaded = FALSE;
         }
         const SetupRecord before = data.m_Setup;
-        controller.ScriptCommand(fault.pattern, fault.exchange, 1);
+        controller.ScriptCommand(fault.pattern, fault.exchange, fault.times);
         const BOOL ok = fault.send ? data.SendDevice() : data.ReceiveDevice();
         EXPECT_FALSE(ok);
         EXPECT_FALSE(data.m_bLoaded);
@@ -481,7 +491,7 @@ TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
         if (fault.send) {
             EXPECT_EQ(std::memcmp(&before, &data.m_Setup, sizeof before), 0);
         }
-        const std::string log = ReadWindowsFile(theApp.m_Log.FilePath()).substr(logStart);
+        const std::string log = ReadWindowsFile(theApp.m_Log.FilePath());
         char result[16];
         std::snprintf(result, sizeof result, "%08x", static_cast<unsigned>(data.m_hResult));
         const std::string stepLine = std::string("++++ CDataControl::") + fault.stepLine +
@@ -523,7 +533,31 @@ INSTANTIATE_TEST_SUITE_P(
         ControllerFault{"GonePassword", true, "cPWA*", Exchange::Unplug(), "SendDevicePassword()  error 1 hr=",
                         "SendDevice()  error SendDevicePassword "},
         ControllerFault{"RefusedClosingCommand", true, "cDEC0:1", Exchange::Refuse('1'),
-                        "SendDeviceCommand()  error 1 hr=", "SendDevice()  error SendDeviceCommand(cDEC0:1)) "}),
+                        "SendDeviceCommand()  error 1 hr=", "SendDevice()  error SendDeviceCommand(cDEC0:1)) "},
+        // The interlock step: the lamp presets of bright field, a user mode's definition.
+        ControllerFault{"RefusedLampPreset", false, "rMPR2:1,0,0", Exchange::Refuse('1'),
+                        "ReceiveDeviceInterlock()  error 5 i=1, hr=", "ReceiveDevice()  error ReceiveDeviceInterlock "},
+        ControllerFault{"GoneAtAUserMode", false, "rMCR8", Exchange::Unplug(),
+                        "ReceiveDeviceInterlock()  error 4 i=8, hr=", "ReceiveDevice()  error ReceiveDeviceInterlock "},
+        ControllerFault{"GarbledUserMode", false, "rMCR9", Exchange::Reply({"aMCX9:1"}),
+                        "ReceiveDeviceInterlock()  error 4 i=9, hr=", "ReceiveDevice()  error ReceiveDeviceInterlock "},
+        // A memorised value the controller does not give is its default, so a
+        // controller gone there is found at the next entry's lamp presets.
+        ControllerFault{"GoneInTheMemorisedValues", false, "rMPR3:1,1,0", Exchange::Unplug(),
+                        "ReceiveDeviceInterlock()  error 5 i=2, hr=", "ReceiveDevice()  error ReceiveDeviceInterlock "},
+        ControllerFault{"RefusedUserMode", true, "cMCS7*", Exchange::Refuse('1'),
+                        "SendDeviceInterlock()  error 11 i=7, j=0, hr=", "SendDevice()  error SendDeviceInterlock "},
+        ControllerFault{"GoneAtAMemorisedValue", true, "cMPS3:1,1,2,*", Exchange::Unplug(),
+                        "SendDeviceInterlock()  error 13 i=1, j=0, hr=", "SendDevice()  error SendDeviceInterlock "},
+        ControllerFault{"SilentInterlockMode", true, "cCSG*", Exchange::NoReply(),
+                        "SendDeviceInterlock()  error 30 hr=", "SendDevice()  error SendDeviceInterlock "},
+        // The lamp-type step, on a controller that keeps the lamp kinds itself.
+        ControllerFault{"RefusedLampKinds", false, "rLRK", Exchange::Refuse('1'), "ReceiveDeviceCommand()  error 1 hr=",
+                        "ReceiveDevice()  error ReceiveDeviceLamp ", "V3.20", -1},
+        ControllerFault{"GoneAtTheLampKinds", true, "cLRJ*", Exchange::Unplug(), "SendDeviceCommand()  error 1 hr=",
+                        "SendDevice()  error SendDeviceLamp ", "V3.20"},
+        ControllerFault{"RefusedLampKindsSent", true, "cLRJ*", Exchange::Refuse('2'),
+                        "SendDeviceCommand()  error 1 hr=", "SendDevice()  error SendDeviceLamp ", "V3.20"}),
     [](const testing::TestParamInfo<ControllerFault>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(ControllerTypes, DataControlSdkTest, testing::Range(1, 8),
