@@ -443,6 +443,7 @@ struct ControllerFault {
     // Below 3.20 the SDK keeps the lamp kinds itself and never asks the controller.
     const char* firmware = "V1.00";
     int times = 1;  // commands of the pattern answered so; -1: every one
+    EnumController type = X_Controller;
 };
 
 class DataControlControllerFaultTest : public testing::TestWithParam<ControllerFault> {};
@@ -452,7 +453,7 @@ TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
     InChildProcess([fault] {
         ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         qm::emulator::Emulator emulator;
-        auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(X_Controller));
+        auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(fault.type));
         controller.WithModel([&](qm::emulator::ControllerModel& model) { model.SetVersionText(fault.firmware); });
         theApp.m_Log.Start(u"QMSetup");
         // Each row reads its log from the start: a log grown over many rows
@@ -554,6 +555,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The lamp-type step, on a controller that keeps the lamp kinds itself.
         ControllerFault{"RefusedLampKinds", false, "rLRK", Exchange::Refuse('1'), "ReceiveDeviceCommand()  error 1 hr=",
                         "ReceiveDevice()  error ReceiveDeviceLamp ", "V3.20", -1},
+        // A type 4 has the lamp kinds from firmware 2.20 on.
+        ControllerFault{"RefusedLampKindsOfAType4", false, "rLRK", Exchange::Refuse('1'),
+                        "ReceiveDeviceCommand()  error 1 hr=", "ReceiveDevice()  error ReceiveDeviceLamp ", "V2.20", -1,
+                        QM720WKR_Controller},
         ControllerFault{"GoneAtTheLampKinds", true, "cLRJ*", Exchange::Unplug(), "SendDeviceCommand()  error 1 hr=",
                         "SendDevice()  error SendDeviceLamp ", "V3.20"},
         ControllerFault{"RefusedLampKindsSent", true, "cLRJ*", Exchange::Refuse('2'),
