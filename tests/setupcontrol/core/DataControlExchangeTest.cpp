@@ -546,6 +546,11 @@ INSTANTIATE_TEST_SUITE_P(
         // controller gone there is found at the next entry's lamp presets.
         ControllerFault{"GoneInTheMemorisedValues", false, "rMPR3:1,1,0", Exchange::Unplug(),
                         "ReceiveDeviceInterlock()  error 5 i=2, hr=", "ReceiveDevice()  error ReceiveDeviceInterlock "},
+        // The control step: the initial observation, the switch.
+        ControllerFault{"RefusedInitialMode", false, "rCSF", Exchange::Refuse('1'), "ReceiveDeviceControl()  error 5 hr=",
+                        "ReceiveDevice()  error ReceiveDeviceControl "},
+        ControllerFault{"GoneAtTheSwitch", false, "rWER*", Exchange::Unplug(), "ReceiveDeviceControl()  _com_error hr=",
+                        "ReceiveDevice()  error ReceiveDeviceControl "},
         ControllerFault{"RefusedUserMode", true, "cMCS7*", Exchange::Refuse('1'),
                         "SendDeviceInterlock()  error 11 i=7, j=0, hr=", "SendDevice()  error SendDeviceInterlock "},
         ControllerFault{"GoneAtAMemorisedValue", true, "cMPS3:1,1,2,*", Exchange::Unplug(),
