@@ -250,6 +250,7 @@ TEST_F(DataControlDeviceTest, AReadAfterASendGivesTheSentRecordBack) {
             Connect(type);
             CDataControl read;
             ASSERT_TRUE(read.ReceiveDevice()) << std::hex << read.m_hResult << Tail();
+            if (c.firmwareHas && !c.firmwareHas()) continue;
             CDataControl sent(read);
             MountEverything(sent.m_Setup);
             c.change(sent.m_Setup);

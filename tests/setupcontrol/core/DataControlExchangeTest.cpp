@@ -378,11 +378,12 @@ void RoundTrip(int type, bool simulator) {
     for (const RoundTripCase& c : RoundTripCases()) {
         if (std::find(c.types.begin(), c.types.end(), type) == c.types.end()) continue;
         // The table says why these are left out.
-        if (c.sdkGap || (simulator && c.simulatorKeepsNot)) continue;
+        if (c.sdkGap || (simulator && SimulatorKeepsNot(c, type))) continue;
         SCOPED_TRACE(c.name);
-        ++cases;
         CDataControl read;
         ASSERT_TRUE(read.ReceiveDevice()) << std::hex << read.m_hResult;
+        if (c.firmwareHas && !c.firmwareHas()) continue;
+        ++cases;
         CDataControl sent(read);
         MountEverything(sent.m_Setup);
         c.change(sent.m_Setup);
@@ -398,14 +399,13 @@ void RoundTrip(int type, bool simulator) {
     std::fprintf(stderr, "type %d%s: %d changes sent and read back\n", type, simulator ? " (simulator)" : "", cases);
 }
 
-class DataControlSdkTest : public testing::TestWithParam<int> {};
-
-TEST_P(DataControlSdkTest, ChangesComeBackFromAnEmulatedController) {
-    const int type = GetParam();
-    InChildProcess([type] {
+// An emulated controller of the type reporting that firmware.
+void RoundTripOnTheEmulator(int type, const char* firmware) {
+    InChildProcess([type, firmware] {
         ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         qm::emulator::Emulator emulator;
-        emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type));
+        auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type));
+        controller.WithModel([&](qm::emulator::ControllerModel& model) { model.SetVersionText(firmware); });
         theApp.m_Log.Start(u"QMSetup");
         SdkSession session;
         session.Start(false);
@@ -413,6 +413,10 @@ TEST_P(DataControlSdkTest, ChangesComeBackFromAnEmulatedController) {
         RoundTrip(type, false);
     });
 }
+
+class DataControlSdkTest : public testing::TestWithParam<int> {};
+
+TEST_P(DataControlSdkTest, ChangesComeBackFromAnEmulatedController) { RoundTripOnTheEmulator(GetParam(), "V1.00"); }
 
 TEST_P(DataControlSdkTest, ChangesComeBackFromTheSimulator) {
     const int type = GetParam();
@@ -572,6 +576,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(ControllerTypes, DataControlSdkTest, testing::Range(1, 8),
                          [](const testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
+
+// Firmware from which a controller keeps more: the lamp kinds (type 2 asks
+// the controller itself from 3.20 on, type 4 has them from 2.20) and the
+// nosepiece lock (types 5 and 6 from 2.10).
+struct FirmwareCase {
+    int type;
+    const char* firmware;
+    const char* name;
+};
+
+class DataControlSdkFirmwareTest : public testing::TestWithParam<FirmwareCase> {};
+
+TEST_P(DataControlSdkFirmwareTest, ChangesComeBackFromAnEmulatedController) {
+    RoundTripOnTheEmulator(GetParam().type, GetParam().firmware);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewerFirmware, DataControlSdkFirmwareTest,
+                         testing::Values(FirmwareCase{2, "V3.20", "Type2V320"}, FirmwareCase{4, "V2.20", "Type4V220"},
+                                         FirmwareCase{5, "V2.10", "Type5V210"}, FirmwareCase{6, "V2.10", "Type6V210"}),
+                         [](const testing::TestParamInfo<FirmwareCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qm::test

@@ -6,6 +6,7 @@
 // simulator).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,7 +44,18 @@ struct RoundTripCase {
     bool scripted = true;
     // Why a read through the SDK does not give it back yet; null when it does.
     const char* sdkGap = nullptr;
+    // Whether the controller's firmware, known after a read, has the setting;
+    // null when every firmware has it.
+    BOOL (*firmwareHas)() = nullptr;
+    // The types the simulator does not keep it for; empty: all of them.
+    std::vector<EnumController> simulatorKeepsNotFor = {};
 };
+
+inline bool SimulatorKeepsNot(const RoundTripCase& c, int type) {
+    return c.simulatorKeepsNot && (c.simulatorKeepsNotFor.empty() ||
+                                   std::find(c.simulatorKeepsNotFor.begin(), c.simulatorKeepsNotFor.end(), type) !=
+                                       c.simulatorKeepsNotFor.end());
+}
 
 // The name of the last entry of a catalogue, empty when it has none.
 template <std::size_t N>
@@ -120,9 +132,11 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
          },
          "the simulator has no objective model table: the catalogue keeps no user objective, so the read "
          "drops the position's user code"},
-        {"safety lock", {QM_Controller, X_Controller, QM720WKR_Controller},
+        {"safety lock", {QM_Controller, X_Controller, QM720WKR_Controller, QM860PH_Controller, QMHRBSN_Controller},
          [](SetupRecord& r) { r.nosepiece.bSafetyLock = 1; },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.nosepiece.bSafetyLock, 1); }},
+         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.nosepiece.bSafetyLock, 1); },
+         "on the simulator the SDK of types 5 and 6 reads no nosepiece lock", true, nullptr,
+         [] { return theApp.IsNosepieceControl(); }, {QM860PH_Controller, QMHRBSN_Controller}},
         {"filter cube", {QM_Controller, X_Controller, QM720WKR_Controller},
          [](SetupRecord& r) {
              r.filter.nCubeCode[2] = 243;
@@ -238,12 +252,14 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
              EXPECT_EQ(r.control.bSwitchOnLoad, 0);
              EXPECT_EQ(r.control.bBuzzerOnLoad, 0);
          }},
-        {"lamp types", {X_Controller},
+        {"lamp types", {X_Controller, QM720WKR_Controller},
          [](SetupRecord& r) { r.nEpiLampType = 1; },
          [](const SetupRecord&, const SetupRecord& r) {
              EXPECT_EQ(r.nEpiLampType, 1);
              EXPECT_EQ(r.nDiaLampType, 0);
-         }},
+         },
+         "the simulator answers the lamp kinds from its composition (type 2's SDK keeps them itself)", true, nullptr,
+         [] { return theApp.IsLampSelectable(); }, {QM720WKR_Controller}},
         {"composition", {QM_Controller, X_Controller, QM720WKR_Controller},
          [](SetupRecord& r) {
              SetupComposition& c = r.composeCurrent;
