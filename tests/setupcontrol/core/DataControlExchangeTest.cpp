@@ -539,6 +539,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "SendDevice()  error SendDevicePassword "},
         ControllerFault{"RefusedClosingCommand", true, "cDEC0:1", Exchange::Refuse('1'),
                         "SendDeviceCommand()  error 1 hr=", "SendDevice()  error SendDeviceCommand(cDEC0:1)) "},
+        // The closing commands of the other controller types.
+        ControllerFault{"RefusedSecondClosingCommandOfAType4", true, "cDEC0:11", Exchange::Refuse('1'),
+                        "SendDeviceCommand()  error 1 hr=", "SendDevice()  error SendDeviceCommand(cDEC0:11)) ",
+                        "V1.00", 1, QM720WKR_Controller},
+        ControllerFault{"GoneAtTheUpdateOfAType6", true, "cUPD", Exchange::Unplug(), "SendDeviceCommand()  error 1 hr=",
+                        "SendDevice()  error SendDeviceCommand(cUPD) ", "V1.00", 1, QMHRBSN_Controller},
         // The interlock step: the lamp presets of bright field, a user mode's definition.
         ControllerFault{"RefusedLampPreset", false, "rMPR2:1,0,0", Exchange::Refuse('1'),
                         "ReceiveDeviceInterlock()  error 5 i=1, hr=", "ReceiveDevice()  error ReceiveDeviceInterlock "},
