@@ -25,10 +25,6 @@
 namespace qm::test {
 namespace {
 
-std::u16string Text(const WCHAR* text) {
-    return text;
-}
-
 // A microscope whose database has all 249 entries of each list, the user
 // entries (241 to 249) unnamed, and whose controller answers the
 // composition reads.

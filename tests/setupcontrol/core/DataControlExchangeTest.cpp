@@ -27,10 +27,6 @@
 namespace qm::test {
 namespace {
 
-std::u16string Text(const WCHAR* text) {
-    return text;
-}
-
 class DataControlExchangeTest : public SetupAppFixture {
 protected:
     DataControlExchangeTest() {
@@ -393,22 +389,31 @@ void RoundTrip(int type, bool simulator) {
         CDataControl again;
         ASSERT_TRUE(again.ReceiveDevice()) << std::hex << again.m_hResult;
         // What no change touches stays as read.
-        EXPECT_EQ(SetupText(again.m_Setup.szFirmwareVersion), SetupText(read.m_Setup.szFirmwareVersion));
+        EXPECT_EQ(Text(again.m_Setup.szFirmwareVersion), Text(read.m_Setup.szFirmwareVersion));
         c.check(sent.m_Setup, again.m_Setup);
     }
     std::fprintf(stderr, "type %d%s: %d changes sent and read back\n", type, simulator ? " (simulator)" : "", cases);
 }
 
-// An emulated controller of the type reporting that firmware.
+// An emulated controller of the type reporting that firmware, as the SDK's
+// current device, with the set-up log started.
+struct EmulatedSession {
+    qm::emulator::Emulator emulator;
+    qm::emulator::EmulatedDevice& controller;
+    SdkSession session;
+
+    EmulatedSession(int type, const char* firmware)
+        : controller(emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type))) {
+        controller.WithModel([&](qm::emulator::ControllerModel& model) { model.SetVersionText(firmware); });
+        theApp.m_Log.Start(u"QMSetup");
+    }
+};
+
 void RoundTripOnTheEmulator(int type, const char* firmware) {
     InChildProcess([type, firmware] {
         ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
-        qm::emulator::Emulator emulator;
-        auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type));
-        controller.WithModel([&](qm::emulator::ControllerModel& model) { model.SetVersionText(firmware); });
-        theApp.m_Log.Start(u"QMSetup");
-        SdkSession session;
-        session.Start(false);
+        EmulatedSession emulated(type, firmware);
+        emulated.session.Start(false);
         if (testing::Test::HasFatalFailure()) return;
         RoundTrip(type, false);
     });
@@ -456,15 +461,12 @@ TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
     const ControllerFault fault = GetParam();
     InChildProcess([fault] {
         ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
-        qm::emulator::Emulator emulator;
-        auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(fault.type));
-        controller.WithModel([&](qm::emulator::ControllerModel& model) { model.SetVersionText(fault.firmware); });
-        theApp.m_Log.Start(u"QMSetup");
+        EmulatedSession emulated(fault.type, fault.firmware);
+        qm::emulator::EmulatedDevice& controller = emulated.controller;
         // Each row reads its log from the start: a log grown over many rows
         // would be rotated in the middle of one.
         DeleteFileW(theApp.m_Log.FilePath().c_str());
-        SdkSession session;
-        session.Start(false);
+        emulated.session.Start(false);
         if (testing::Test::HasFatalFailure()) return;
         CInfoControl info;
         ASSERT_TRUE(info.LoadSystem());
@@ -492,7 +494,7 @@ TEST_P(DataControlControllerFaultTest, StopsTheExchangeAtTheStep) {
         EXPECT_EQ(data.m_nErrorId, fault.send ? kSetupSendError : kSetupReceiveError);
         EXPECT_TRUE(FAILED(data.m_hResult) || data.m_hResult == 0) << std::hex << data.m_hResult;
         // Nothing reaches the caller's set-up, and a send leaves its record as it was.
-        EXPECT_EQ(SetupText(theApp.m_SetupData.m_Setup.szSystemName), u"CALLER");
+        EXPECT_EQ(Text(theApp.m_SetupData.m_Setup.szSystemName), u"CALLER");
         if (fault.send) {
             EXPECT_EQ(std::memcmp(&before, &data.m_Setup, sizeof before), 0);
         }
@@ -589,7 +591,6 @@ INSTANTIATE_TEST_SUITE_P(ControllerTypes, DataControlSdkTest, testing::Range(1, 
 struct FirmwareCase {
     int type;
     const char* firmware;
-    const char* name;
 };
 
 class DataControlSdkFirmwareTest : public testing::TestWithParam<FirmwareCase> {};
@@ -599,9 +600,13 @@ TEST_P(DataControlSdkFirmwareTest, ChangesComeBackFromAnEmulatedController) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NewerFirmware, DataControlSdkFirmwareTest,
-                         testing::Values(FirmwareCase{2, "V3.20", "Type2V320"}, FirmwareCase{4, "V2.20", "Type4V220"},
-                                         FirmwareCase{5, "V2.10", "Type5V210"}, FirmwareCase{6, "V2.10", "Type6V210"}),
-                         [](const testing::TestParamInfo<FirmwareCase>& info) { return std::string(info.param.name); });
+                         testing::Values(FirmwareCase{2, "V3.20"}, FirmwareCase{4, "V2.20"}, FirmwareCase{5, "V2.10"},
+                                         FirmwareCase{6, "V2.10"}),
+                         [](const testing::TestParamInfo<FirmwareCase>& info) {
+                             std::string version = info.param.firmware;
+                             std::erase(version, '.');
+                             return "Type" + std::to_string(info.param.type) + version;
+                         });
 
 }  // namespace
 }  // namespace qm::test

@@ -14,10 +14,6 @@
 namespace qm::test {
 namespace {
 
-std::u16string Text(const WCHAR* text) {
-    return text;
-}
-
 // A microscope with a little of everything, including entries a load leaves out.
 FakeScope TypicalScope() {
     auto scope = std::make_shared<FakeMicroscope>();

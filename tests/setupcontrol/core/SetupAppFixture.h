@@ -26,6 +26,9 @@ inline std::string ReadWindowsFile(const std::u16string& path) {
     return bytes;
 }
 
+// A record's fixed text field as a string, for comparisons.
+inline std::u16string Text(const WCHAR* text) { return text; }
+
 class SetupAppFixture : public testing::Test {
 protected:
     SetupAppFixture() { Restore(); }

@@ -14,12 +14,9 @@
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "setupcontrol/core/QMSetupApp.h"
 #include "setupcontrol/core/SetupRecord.h"
+#include "tests/setupcontrol/core/SetupAppFixture.h"
 
 namespace qm::test {
-
-inline std::u16string SetupText(const WCHAR* text) {
-    return text;
-}
 
 // Preset numbers of type 4's interlock cells. Dark field's cube is its own
 // (position 2); only a user observation chooses one.
@@ -90,10 +87,10 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
     static const std::vector<RoundTripCase> cases = {
         {"system name", {QM_Controller, X_Controller, QM720WKR_Controller},
          [](SetupRecord& r) { SetupCopyText(r.szSystemName, u"BENCH 7"); },
-         [](const SetupRecord& s, const SetupRecord& r) { EXPECT_EQ(SetupText(r.szSystemName), SetupText(s.szSystemName)); }},
+         [](const SetupRecord& s, const SetupRecord& r) { EXPECT_EQ(Text(r.szSystemName), Text(s.szSystemName)); }},
         {"password", {QM_Controller, X_Controller, QM720WKR_Controller},
          [](SetupRecord& r) { SetupCopyText(r.szPassword, u"pw 2"); },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(SetupText(r.szPassword), u"pw 2"); }},
+         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(Text(r.szPassword), u"pw 2"); }},
         {"objective", {QM_Controller, X_Controller, QM720WKR_Controller, QM860PH_Controller, QMHRBSN_Controller,
           QMOTYK_Controller},
          [](SetupRecord& r) { r.nosepiece.nObjectiveCode[1] = 17; },
@@ -121,14 +118,14 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
              const OptionalObjective& o = r.nosepiece.optional[2];
              EXPECT_EQ(r.nosepiece.nObjectiveCode[2], 243);
              EXPECT_EQ(o.nCode, 243);
-             EXPECT_EQ(SetupText(o.szName), u"MY OBJECTIVE");
-             EXPECT_EQ(SetupText(o.szSeries), SetupText(s.nosepiece.optional[2].szSeries));
-             EXPECT_EQ(SetupText(o.szType), SetupText(s.nosepiece.optional[2].szType));
+             EXPECT_EQ(Text(o.szName), u"MY OBJECTIVE");
+             EXPECT_EQ(Text(o.szSeries), Text(s.nosepiece.optional[2].szSeries));
+             EXPECT_EQ(Text(o.szType), Text(s.nosepiece.optional[2].szType));
              EXPECT_EQ(o.dMagnification, 63);
              EXPECT_EQ(o.dWorkingDistance, 0.12);
              EXPECT_EQ(o.dNumericalAperture, 1.4);
-             EXPECT_EQ(SetupText(o.szDic), SetupText(s.nosepiece.optional[2].szDic));
-             EXPECT_NE(SetupText(o.szSeries), u"");
+             EXPECT_EQ(Text(o.szDic), Text(s.nosepiece.optional[2].szDic));
+             EXPECT_NE(Text(o.szSeries), u"");
          },
          "the simulator has no objective model table: the catalogue keeps no user objective, so the read "
          "drops the position's user code"},
@@ -150,11 +147,11 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
              EXPECT_EQ(r.filter.nCubeCode[3], 12);
              const FilterBlockEntry& b = r.filter.optional[2];
              EXPECT_EQ(b.nCode, 243);
-             EXPECT_EQ(SetupText(b.szName), u"MY CUBE");
+             EXPECT_EQ(Text(b.szName), u"MY CUBE");
              EXPECT_EQ(b.nExcitation * 10000 + b.nDichroic * 100 + b.nBarrier % 100, 241 * 10000 + 242 * 100 + 43);
-             EXPECT_EQ(SetupText(r.filter.szExciter[0]), u"MY EX");
-             EXPECT_EQ(SetupText(r.filter.szBarrier[8]), u"MY BA");
-             EXPECT_EQ(SetupText(r.filter.szDichroic[4]), u"----------");
+             EXPECT_EQ(Text(r.filter.szExciter[0]), u"MY EX");
+             EXPECT_EQ(Text(r.filter.szBarrier[8]), u"MY BA");
+             EXPECT_EQ(Text(r.filter.szDichroic[4]), u"----------");
          }},
         {"lamp values of a preset", {QM_Controller, X_Controller},
          [](SetupRecord& r) { SetCell(r, 3, 1); },  // DIC, position 2
@@ -184,8 +181,8 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
          },
          [](const SetupRecord&, const SetupRecord& r) {
              const ObservationPresets& o = r.interlock.observation[8];
-             EXPECT_EQ(SetupText(o.szOptional), u"FL1");
-             EXPECT_EQ(SetupText(o.szLamp), u"EPI,---");
+             EXPECT_EQ(Text(o.szOptional), u"FL1");
+             EXPECT_EQ(Text(o.szLamp), u"EPI,---");
              EXPECT_EQ(o.bInterlock, 0);
              EXPECT_EQ(o.bObjectiveLock, 1);
              EXPECT_EQ(o.nNosepieceNo, 3);
@@ -198,7 +195,7 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
          },
          [](const SetupRecord&, const SetupRecord& r) {
              EXPECT_EQ(r.interlock.bOptionalControl, 1);
-             EXPECT_EQ(SetupText(r.interlock.szIlluminationMode), u"DIA");
+             EXPECT_EQ(Text(r.interlock.szIlluminationMode), u"DIA");
          }},
         {"preset numbers", {QM720WKR_Controller},
          [](SetupRecord& r) {
@@ -240,7 +237,7 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
          [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(r.control.bAlfMode, 1); }},
         {"initial observation", {QM_Controller, X_Controller, QM720WKR_Controller},
          [](SetupRecord& r) { SetupCopyText(r.control.szInitialMode, u"DIC"); },
-         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(SetupText(r.control.szInitialMode), u"DIC"); }},
+         [](const SetupRecord&, const SetupRecord& r) { EXPECT_EQ(Text(r.control.szInitialMode), u"DIC"); }},
         {"switch and buzzer", {QM_Controller, X_Controller, AF_Controller, QM720WKR_Controller},
          [](SetupRecord& r) {
              r.control.bSwitch = 0;
@@ -270,14 +267,14 @@ inline const std::vector<RoundTripCase>& RoundTripCases() {
          },
          [](const SetupRecord&, const SetupRecord& r) {
              const SetupComposition& m = r.composeManual;
-             EXPECT_EQ(SetupText(m.szEpiLamp), u"EXFO");
-             EXPECT_EQ(SetupText(m.szDiaLamp), u"OUTER");
+             EXPECT_EQ(Text(m.szEpiLamp), u"EXFO");
+             EXPECT_EQ(Text(m.szDiaLamp), u"OUTER");
              EXPECT_EQ(m.bNosepiece + m.bFilterCube, 2);
              EXPECT_EQ(m.bApertureStop, 0);
              // The controller without a focus or DIC setting reads both as absent.
              const bool settings = theApp.m_InfoData.m_nControllerType != QM720WKR_Controller;
              EXPECT_EQ(m.bDic, settings ? 1 : 0);
-             EXPECT_EQ(SetupText(m.szFocus), settings ? u"AF" : u"OFF");
+             EXPECT_EQ(Text(m.szFocus), settings ? u"AF" : u"OFF");
          },
          "the simulator answers the composition reads from its accessory string and keeps no setting",
          false},

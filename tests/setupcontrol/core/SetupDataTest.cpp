@@ -15,10 +15,6 @@
 namespace qm::test {
 namespace {
 
-std::u16string Text(const WCHAR* text) {
-    return text;
-}
-
 template <typename T>
 bool SameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
