@@ -61,6 +61,13 @@ char32_t CharacterOf(xcb_keysym_t sym) {
     return 0;
 }
 
+// Whether a FocusIn or FocusOut says the keyboard moved between windows:
+// not the pointer's share of it, nor a grab starting or ending.
+bool KeyboardMoved(const xcb_focus_in_event_t& e) {
+    return e.detail != XCB_NOTIFY_DETAIL_POINTER && e.mode != XCB_NOTIFY_MODE_GRAB &&
+           e.mode != XCB_NOTIFY_MODE_UNGRAB;
+}
+
 // The glyph of the server's cursor font for each system cursor.
 struct CursorGlyph {
     unsigned m_shape;
@@ -440,9 +447,7 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
         }
         case XCB_FOCUS_IN: {
             auto* e = reinterpret_cast<xcb_focus_in_event_t*>(event);
-            if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->mode == XCB_NOTIFY_MODE_GRAB ||
-                e->mode == XCB_NOTIFY_MODE_UNGRAB)
-                break;
+            if (!KeyboardMoved(*e)) break;
             {
                 std::lock_guard lock(m_mutex);
                 m_focused = e->event;
@@ -459,9 +464,7 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
         }
         case XCB_FOCUS_OUT: {
             auto* e = reinterpret_cast<xcb_focus_out_event_t*>(event);
-            if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->mode == XCB_NOTIFY_MODE_GRAB ||
-                e->mode == XCB_NOTIFY_MODE_UNGRAB)
-                break;
+            if (!KeyboardMoved(*e)) break;
             std::lock_guard lock(m_mutex);
             if (m_focused == e->event) m_focused = 0;
             break;
