@@ -13,6 +13,7 @@
 #include "platform/base/Utf.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "platform/ui/dialogs/Dialogs.h"
@@ -37,12 +38,6 @@ struct BoxState {
 
 std::u16string Wide(const fs::path& path) { return utf::Utf8ToUtf16(path.string()); }
 fs::path PathOf(const std::u16string& text) { return fs::path(utf::Utf16ToUtf8(text)); }
-
-std::u16string ItemText(HWND hwnd, UINT id) {
-    WCHAR buffer[1024] = {};
-    GetDlgItemTextW(hwnd, id, buffer, 1024);
-    return buffer;
-}
 
 bool HasWildcard(const std::u16string& text) { return text.find_first_of(u"*?") != std::u16string::npos; }
 
@@ -118,16 +113,14 @@ bool Entry(HWND hwnd, std::u16string& name) {
 }
 
 bool Ask(HWND hwnd, const std::u16string& text, UINT type) {
-    WCHAR title[256] = {};
-    GetWindowTextW(hwnd, title, 256);
-    const int answer = MessageBoxW(hwnd, text.c_str(), title, type);
+    const int answer = MessageBoxW(hwnd, text.c_str(), TextOf(hwnd).c_str(), type);
     return answer == IDOK || answer == IDYES;
 }
 
 // What the OK button does with the name field.
 void Accept(HWND hwnd, BoxState& box) {
     const FileDialogRequest& request = *box.m_request;
-    std::u16string typed = ItemText(hwnd, kName);
+    std::u16string typed = TextOf(GetDlgItem(hwnd, kName));
     typed.erase(0, typed.find_first_not_of(u' '));
     typed.erase(typed.find_last_not_of(u' ') + 1);
     if (typed.empty()) {
