@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
-
 #include "bench/BenchMain.h"
 #include "bench/IdleMeasure.h"
 #include "platform/ui/QuiescencePump.h"
@@ -36,9 +34,8 @@ void BM_IdleDialogOnScreen(benchmark::State& state) {
     const qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, idleMs);
     double load[1] = {0};
     getloadavg(load, 1);
-    state.counters["cpu_percent_of_core"] = cost.m_cpu / cost.m_wall * 100.0;
+    qm::bench::ReportIdle(state, cost);
     state.counters["cpu_ms"] = cost.m_cpu * 1000.0;
-    state.counters["context_switches_per_s"] = static_cast<double>(cost.m_switches) / cost.m_wall;
     state.counters["machine_load_1min"] = load[0];
     DestroyWindow(dialog);
 }

@@ -7,9 +7,7 @@
 // argument in seconds.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,9 +58,8 @@ void BM_IdleClientOnController(benchmark::State& state) {
             qm::ui::PumpUntilQuiescent();
             qm::clock::SetScale(scale);
             const qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, idleMs);
+            qm::bench::ReportIdle(state, cost);
             state.counters["cpu_ms_per_idle_minute"] = cost.m_cpu / cost.m_wall * 60'000.0;
-            state.counters["cpu_percent_of_core"] = cost.m_cpu / cost.m_wall * 100.0;
-            state.counters["context_switches_per_s"] = static_cast<double>(cost.m_switches) / cost.m_wall;
             device->Disconnect();
         }
     }

@@ -56,4 +56,10 @@ inline IdleCost MeasureIdle(benchmark::State& state, UINT milliseconds) {
     return cost;
 }
 
+// The counters every idle benchmark reports: a share of one core and the switches per second.
+inline void ReportIdle(benchmark::State& state, const IdleCost& cost) {
+    state.counters["cpu_percent_of_core"] = cost.m_cpu / cost.m_wall * 100.0;
+    state.counters["context_switches_per_s"] = static_cast<double>(cost.m_switches) / cost.m_wall;
+}
+
 }  // namespace qm::bench
