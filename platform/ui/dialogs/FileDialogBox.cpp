@@ -70,6 +70,7 @@ void Fill(HWND hwnd, BoxState& box) {
     SetDlgItemTextW(hwnd, kFolder, Wide(box.m_folder).c_str());
     HWND list = GetDlgItem(hwnd, kEntries);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    const std::u16string patterns = Patterns(hwnd, box);
     std::vector<std::string> folders, files;
     std::error_code error;
     for (fs::directory_iterator it(box.m_folder, error), end; !error && it != end; it.increment(error)) {
@@ -78,7 +79,7 @@ void Fill(HWND hwnd, BoxState& box) {
         std::error_code kindError;
         if (it->is_directory(kindError))
             folders.push_back(name);
-        else if (Matches(Patterns(hwnd, box), name))
+        else if (Matches(patterns, name))
             files.push_back(name);
     }
     std::sort(folders.begin(), folders.end());
