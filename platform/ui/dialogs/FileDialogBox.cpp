@@ -229,14 +229,14 @@ std::optional<std::u16string> RunFileDialogBox(const FileDialogRequest& request)
     const std::u16string title = !request.m_title.empty() ? request.m_title : request.m_save ? u"Save As" : u"Open";
     // Tab order: the name first, so it holds the focus and typing goes there.
     const std::vector<res::DialogItem> items{
-        {kNameLabel, WC_STATIC, u"File &name:", SS_LEFT | WS_VISIBLE, 0, 7, 148, 50, 8},
+        {kNameLabel, WC_STATIC, u"File &name:", SS_LEFT | WS_VISIBLE, 0, 7, 147, 50, 11},
         {kName, WC_EDIT, u"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 0, 60, 146, 150, 12},
-        {kTypeLabel, WC_STATIC, u"Files of &type:", SS_LEFT | WS_VISIBLE, 0, 7, 166, 50, 8},
+        {kTypeLabel, WC_STATIC, u"Files of &type:", SS_LEFT | WS_VISIBLE, 0, 7, 165, 50, 11},
         {kTypes, WC_COMBOBOX, nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 60, 164, 150, 60},
         {kEntries, WC_LISTBOX, nullptr, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 0, 7, 24, 261, 116},
         {IDOK, WC_BUTTON, accept, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 218, 145, 50, 14},
         {IDCANCEL, WC_BUTTON, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 218, 163, 50, 14},
-        {kFolderLabel, WC_STATIC, u"Look in:", SS_LEFT | WS_VISIBLE, 0, 7, 9, 40, 8},
+        {kFolderLabel, WC_STATIC, u"Look in:", SS_LEFT | WS_VISIBLE, 0, 7, 8, 40, 11},
         {kFolder, WC_EDIT, u"", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_VISIBLE, 0, 50, 7, 218, 12},
     };
     const res::DialogTemplate dialog{0,   0x0409, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER |

@@ -16,6 +16,7 @@
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/display/Display.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "tests/support/XvfbScreen.h"
 
 namespace qm::test {
@@ -107,6 +108,31 @@ TEST_F(FileDialogScreenTest, TheOpenDialogListsTheFolderAndTypingANameChoosesIt)
         Key("Return");
     });
     EXPECT_EQ(path, In("b.xml"));
+}
+
+// A label shorter than its font's cell cuts off the letters' tails.
+TEST_F(FileDialogScreenTest, EveryLabelIsTallEnoughForItsLetters) {
+    int labels = 0;
+    Run(false, [&](HWND dialog) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR name[64] = {};
+            GetClassNameW(child, name, 64);
+            if (std::u16string(name) != u"Static") continue;
+            ++labels;
+            HDC dc = GetDC(child);
+            HGDIOBJ font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+            HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            ReleaseDC(child, dc);
+            RECT client;
+            GetClientRect(child, &client);
+            EXPECT_GE(client.bottom - client.top, metrics.tmHeight);
+        }
+        EndDialog(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(labels, 3);
 }
 
 TEST_F(FileDialogScreenTest, CancelGivesNoPath) {
