@@ -16,10 +16,10 @@
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PrivateProfile.h"
-#include "platform/ui/gdi/Gdi.h"
 #include "simsetup/MainDlg.h"
 #include "simsetup/SimSettings.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/FontCell.h"
 #include "tests/support/UiDriver.h"
 
 CAppModule _Module;
@@ -111,17 +111,8 @@ TEST_F(SimSetupTest, EveryLabelIsTallEnoughForItsLetters) {
     for (int id : {0xFFFF, int(IDC_ROW_LABEL_FIRST), int(IDC_ROW_LABEL_FIRST) + 6}) {
         HWND label = Item(id);
         ASSERT_NE(label, nullptr) << id;
-        HDC dc = ::GetDC(label);
-        // Without a font of its own a control draws with the GUI font.
-        HGDIOBJ font = reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0));
-        HGDIOBJ old = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT));
-        TEXTMETRICW metrics{};
-        ::GetTextMetricsW(dc, &metrics);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(label, dc);
-        RECT client;
-        ::GetClientRect(label, &client);
-        EXPECT_GE(client.bottom - client.top, metrics.tmHeight) << id;
+        const qm::test::FontCell cell = qm::test::FontCellOf(label);
+        EXPECT_GE(cell.client, cell.cell) << id;
     }
 }
 

@@ -16,7 +16,7 @@
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/display/Display.h"
-#include "platform/ui/gdi/Gdi.h"
+#include "tests/support/FontCell.h"
 #include "tests/support/XvfbScreen.h"
 
 namespace qm::test {
@@ -119,16 +119,8 @@ TEST_F(FileDialogScreenTest, EveryLabelIsTallEnoughForItsLetters) {
             GetClassNameW(child, name, 64);
             if (std::u16string(name) != u"Static") continue;
             ++labels;
-            HDC dc = GetDC(child);
-            HGDIOBJ font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
-            HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
-            TEXTMETRICW metrics{};
-            GetTextMetricsW(dc, &metrics);
-            SelectObject(dc, old);
-            ReleaseDC(child, dc);
-            RECT client;
-            GetClientRect(child, &client);
-            EXPECT_GE(client.bottom - client.top, metrics.tmHeight);
+            const FontCell cell = FontCellOf(child);
+            EXPECT_GE(cell.client, cell.cell);
         }
         EndDialog(dialog, IDCANCEL);
     });
