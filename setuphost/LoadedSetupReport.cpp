@@ -3,6 +3,7 @@
 #include "platform/base/Utf.h"
 #include "platform/ui/User.h"
 #include "platform/ui/controls/CommCtrl.h"
+#include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
 
 namespace {
@@ -13,13 +14,6 @@ std::u16string ClassOf(HWND hwnd) {
     WCHAR name[64] = {};
     ::GetClassNameW(hwnd, name, 64);
     return name;
-}
-
-std::u16string TextOf(HWND hwnd) {
-    const int length = ::GetWindowTextLengthW(hwnd);
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(hwnd, text.data(), length + 1)));
-    return text;
 }
 
 // One line of a multi-line label: line breaks become blanks.
@@ -42,8 +36,8 @@ std::u16string ListItem(HWND list, UINT lengthMessage, UINT textMessage, int ind
 // The line for one window, empty when it shows nothing worth telling.
 std::string Describe(HWND hwnd) {
     const std::u16string cls = ClassOf(hwnd);
-    const std::string text = OneLine(TextOf(hwnd));
-    const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
+    const std::string text = OneLine(qm::ui::TextOf(hwnd));
+    const DWORD style = qm::ui::StyleOf(hwnd);
     if (cls == WC_STATIC) return (style & SS_TYPEMASK) <= SS_RIGHT ? text : std::string();
     if (cls == WC_BUTTON) {
         const DWORD type = style & BS_TYPEMASK;
