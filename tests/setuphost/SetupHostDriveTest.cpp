@@ -12,6 +12,7 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/ComPtr.h"
+#include "setupcontrol/wizard/WizardIds.h"
 #include "setuphost/LoadedSetupReport.h"
 #include "setuphost/QmSetupTestDlg.h"
 #include "setuphost/SetupHostResources.h"
@@ -28,13 +29,6 @@ namespace {
 enum class Backend { Simulator, Emulator };
 constexpr int kControllerType = 2;
 constexpr const char16_t* kPassword = u"abc";
-// The wizard frame's buttons, as the person sees them.
-constexpr int kNextButton = 302;
-constexpr int kPreviousButton = 304;
-constexpr int kQuitButton = 305;
-constexpr int kResetSystemButton = 306;
-// The password question's field.
-constexpr int kPasswordEdit = 290;
 
 // The microscope the host meets: the SDK's simulator alone, or an emulated
 // controller plugged in beside it (with a password of its own).
@@ -90,7 +84,7 @@ TEST_P(HostDriveTest, StartLoadWalkThePagesResetAndQuit) {
         HWND control = dlg.m_qmsetupctrl1.m_hWnd;
         first = DescribeLoadedSetup(control);
         // Through the pages with Next as far as it goes, and back with Previous.
-        for (int button : {kNextButton, kPreviousButton}) {
+        for (int button : {IDC_NEXT, IDC_PREVIOUS}) {
             for (int page = 0; page < 12; ++page) {
                 HWND move = FrameItem(dlg, button);
                 if (!UiDriver::Shown(move) || !UiDriver::Enabled(move)) break;
@@ -99,15 +93,15 @@ TEST_P(HostDriveTest, StartLoadWalkThePagesResetAndQuit) {
                 EXPECT_NE(DescribeLoadedSetup(control), shown) << "the page changed";
                 ++moves;
             }
-            if (button == kNextButton) last = DescribeLoadedSetup(control);
+            if (button == IDC_NEXT) last = DescribeLoadedSetup(control);
         }
         EXPECT_EQ(DescribeLoadedSetup(control), first) << "back at the first page";
         // Quit asks; Cancel keeps the wizard running on its page.
         m_ui.ExpectMessageBox(u"Finish QM Setup.", IDCANCEL);
-        ASSERT_TRUE(m_ui.Click(FrameItem(dlg, kQuitButton)));
+        ASSERT_TRUE(m_ui.Click(FrameItem(dlg, IDC_QUIT)));
         EXPECT_TRUE(UiDriver::Shown(dialog));
         EXPECT_EQ(DescribeLoadedSetup(control), first);
-        HWND reset = FrameItem(dlg, kResetSystemButton);
+        HWND reset = FrameItem(dlg, IDC_RESET_SYSTEM);
         if (Emulated()) {
             // The controller's first page offers Reset System, which ends the host through the same question.
             ASSERT_TRUE(UiDriver::Shown(reset) && UiDriver::Enabled(reset));
@@ -117,7 +111,7 @@ TEST_P(HostDriveTest, StartLoadWalkThePagesResetAndQuit) {
             EXPECT_TRUE(m_ui.Click(reset));
         } else {
             m_ui.ExpectMessageBox(u"Finish QM Setup.", IDOK);
-            EXPECT_TRUE(m_ui.Click(FrameItem(dlg, kQuitButton)));
+            EXPECT_TRUE(m_ui.Click(FrameItem(dlg, IDC_QUIT)));
         }
         EXPECT_FALSE(UiDriver::Shown(dialog));
     });
@@ -126,7 +120,7 @@ TEST_P(HostDriveTest, StartLoadWalkThePagesResetAndQuit) {
         m_ui.ExpectMessageBox(u"Password is not correct.", IDOK);
         for (const char16_t* answer : {u"abd", kPassword})
             m_ui.OnModalDialog([this, answer](HWND password) {
-                EXPECT_TRUE(m_ui.Type(UiDriver::Item(password, kPasswordEdit), answer));
+                EXPECT_TRUE(m_ui.Type(UiDriver::Item(password, IDC_PASSWORD_EDIT), answer));
                 EXPECT_TRUE(m_ui.Click(password, IDOK));
             });
     }
