@@ -562,6 +562,18 @@ POINT CDlgMainControl::GetBusyCentre() const {
     return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
+void CDlgMainControl::WaitPumping(HANDLE thread) {
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
 void CDlgMainControl::StartBusy() {
     if (m_pBusyThread == nullptr) {
         // The thread's queue exists once it has been created, so the first
@@ -583,15 +595,7 @@ void CDlgMainControl::StopBusy() {
         m_pBusyThread = nullptr;
         HANDLE handle = thread->m_hThread;
         thread->PostThreadMessage(WM_USER_SPLASH_END, 0, 0);
-        for (;;) {
-            const DWORD woken = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
-            if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) break;
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
+        WaitPumping(handle);
         delete thread;
     }
     if (IMainControlSite* site = Site()) site->FireWindowBusy(FALSE);

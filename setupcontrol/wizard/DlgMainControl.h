@@ -147,6 +147,9 @@ private:
     void ReleaseDevice(BOOL lampsOff);
     // Waits for a running load thread; its result is dropped.
     void AbandonLoad();
+    // Waits for `thread` to end while this thread's messages go on being
+    // dispatched, so that what the thread posts or sends meanwhile is served.
+    static void WaitPumping(HANDLE thread);
 
     // What the load thread needs of the user-interface thread, taken
     // before it starts, and the set-up it read, brought into the global

@@ -601,16 +601,7 @@ void CDlgMainControl::AbandonLoad() {
     // The thread uses the SDK pointers that are about to be released: it
     // is waited for, and what it loaded is dropped.
     m_bLoadAbandoned = TRUE;
-    HANDLE thread = m_hLoadThread;
-    for (;;) {
-        const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
-        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) break;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    WaitPumping(m_hLoadThread);
     ::CloseHandle(m_hLoadThread);
     m_hLoadThread = nullptr;
     m_bLoadAbandoned = FALSE;
