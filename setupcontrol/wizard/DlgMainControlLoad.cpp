@@ -60,6 +60,28 @@ bool Mounted(Accessory* accessory) {
     return ReadLong([accessory](VARIANT* v) { return accessory->get_IsMounted(v); }) == 1;
 }
 
+// The root's accessory through its getter; null, with 828 shown in the
+// frame, when it cannot be had.
+template <class Accessory, class Root, class Owner>
+CComPtr<Accessory> AccessoryOf(CDlgMainControl& frame, Root* root, HRESULT (STDMETHODCALLTYPE Owner::*get)(Accessory**)) {
+    CComPtr<Accessory> accessory;
+    const HRESULT hr = (root->*get)(&accessory);
+    if (FAILED(hr) || accessory == nullptr) {
+        frame.SetError(IDS_SDK_ACCESS_ERROR, hr);
+        accessory.Release();
+    }
+    return accessory;
+}
+
+// The value that puts a lamp off or a shutter closed.
+VARIANT Zero() {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    value.lVal = 0;
+    return value;
+}
+
 bool RevolverFamily(int type) { return type >= 5 && type <= 7; }
 int ControllerType() { return theApp.m_InfoData.m_nControllerType; }
 
@@ -453,20 +475,8 @@ LRESULT CDlgMainControl::OnLampChanged(WPARAM, LPARAM) {
     copy->SendDeviceLamp();
     IOrvekQm* root = theApp.m_pOrvekQm;
     try {
-        CComPtr<IEpiLamp> epi;
-        HRESULT hr = root->get_EpiLamp(&epi);
-        if (FAILED(hr) || epi == nullptr) {
-            SetError(IDS_SDK_ACCESS_ERROR, hr);
-        } else {
-            Mounted(epi.p);
-        }
-        CComPtr<IDiaLamp> dia;
-        hr = root->get_DiaLamp(&dia);
-        if (FAILED(hr) || dia == nullptr) {
-            SetError(IDS_SDK_ACCESS_ERROR, hr);
-        } else {
-            Mounted(dia.p);
-        }
+        if (CComPtr<IEpiLamp> epi = AccessoryOf(*this, root, &IOrvekQm::get_EpiLamp)) Mounted(epi.p);
+        if (CComPtr<IDiaLamp> dia = AccessoryOf(*this, root, &IOrvekQm::get_DiaLamp)) Mounted(dia.p);
     } catch (const ComFailure& e) {
         theApp.m_Log.Print(u"==== CDlgMainControl::OnLampChanged()  _com_error hr=%08lx \n", e.hr);
         SetError(IDS_RECEIVE_ERROR, e.hr);
@@ -495,37 +505,14 @@ void CDlgMainControl::SwitchLampsOff() {
     if (SUCCEEDED(root->get_Presets(&presets)) && presets != nullptr)
         mode = ReadLong([&presets](VARIANT* v) { return presets->get_EpiDiaLampMode(v); });
     if (mode == 3 || mode == 1) {
-        CComPtr<IEpiLamp> lamp;
-        HRESULT hr = root->get_EpiLamp(&lamp);
-        if (FAILED(hr) || lamp == nullptr) {
-            SetError(IDS_SDK_ACCESS_ERROR, hr);
-        } else if (Mounted(lamp.p)) {
-            VARIANT off;
-            VariantInit(&off);
-            off.vt = VT_I4;
-            off.lVal = 0;
-            Raise(lamp->put_IsOn(off));
-        }
-        CComPtr<IEpiShutter> shutter;
-        hr = root->get_EpiShutter(&shutter);
-        if (FAILED(hr) || shutter == nullptr) {
-            SetError(IDS_SDK_ACCESS_ERROR, hr);
-        } else if (Mounted(shutter.p)) {
-            VARIANT closed;
-            VariantInit(&closed);
-            closed.vt = VT_I4;
-            closed.lVal = 0;
-            Raise(shutter->put_IsOpened(closed));
-        }
+        CComPtr<IEpiLamp> lamp = AccessoryOf(*this, root, &IOrvekQm::get_EpiLamp);
+        if (lamp != nullptr && Mounted(lamp.p)) Raise(lamp->put_IsOn(Zero()));
+        CComPtr<IEpiShutter> shutter = AccessoryOf(*this, root, &IOrvekQm::get_EpiShutter);
+        if (shutter != nullptr && Mounted(shutter.p)) Raise(shutter->put_IsOpened(Zero()));
     }
     if (mode == 3 || mode == 2) {
-        CComPtr<IDiaLamp> lamp;
-        HRESULT hr = root->get_DiaLamp(&lamp);
-        if (FAILED(hr) || lamp == nullptr) {
-            SetError(IDS_SDK_ACCESS_ERROR, hr);
-        } else if (Mounted(lamp.p)) {
-            Raise(lamp->Off());
-        }
+        CComPtr<IDiaLamp> lamp = AccessoryOf(*this, root, &IOrvekQm::get_DiaLamp);
+        if (lamp != nullptr && Mounted(lamp.p)) Raise(lamp->Off());
     }
 }
 
