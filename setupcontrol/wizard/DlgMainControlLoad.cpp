@@ -268,6 +268,9 @@ BOOL CDlgMainControl::LoadSetupData() {
     CSetupLog& log = theApp.m_Log;
     const HWND frame = m_hWndLoad;
     const UINT guidance = m_nLoadGuidanceId;
+    auto postError = [frame](UINT id, HRESULT hr) {
+        ::PostMessageW(frame, WM_USER_ERROR, id, static_cast<LPARAM>(static_cast<DWORD>(hr)));
+    };
     log.Print(u"==== CDlgMainControl::LoadSetupData()  start \n");
     ::PostMessageW(frame, WM_USER_PROGRESS, kProgressReading, 0);
     ::PostMessageW(frame, WM_USER_STATUS, IDS_BUSY_READING, 0);
@@ -276,7 +279,7 @@ BOOL CDlgMainControl::LoadSetupData() {
         if (!info->Load()) {
             log.Print(u"==== CDlgMainControl::LoadSetupData()  error CInfoControl::Load() \n");
             ::PostMessageW(frame, WM_USER_STATUS, guidance, 0);
-            ::PostMessageW(frame, WM_USER_ERROR, info->m_nErrorId, static_cast<LPARAM>(static_cast<DWORD>(info->m_hResult)));
+            postError(info->m_nErrorId, info->m_hResult);
             return FALSE;
         }
         info->CopyTo(theApp.m_InfoData);
@@ -286,22 +289,22 @@ BOOL CDlgMainControl::LoadSetupData() {
         const BOOL received = data->ReceiveDevice();
 
         if (!RevolverFamily(ControllerType())) {
-            IOrvekQm* root = theApp.m_pOrvekQm;
-            if (m_bLoadSwitchOnLoad) {
-                const HRESULT hr = root->DisableSwitch();
+            const struct {
+                BOOL wanted;
+                HRESULT (STDMETHODCALLTYPE IOrvekQm1::*call)();
+                int step;
+                const WCHAR* name;
+            } disables[] = {
+                {m_bLoadSwitchOnLoad, &IOrvekQm1::DisableSwitch, 1, u"DisableSwitch"},
+                {m_bLoadBuzzerOnLoad, &IOrvekQm1::DisableBuzzer, 2, u"DisableBuzzer"},
+            };
+            for (const auto& d : disables) {
+                if (!d.wanted) continue;
+                const HRESULT hr = (theApp.m_pOrvekQm->*d.call)();
                 Raise(hr);
                 if (hr != S_OK) {
-                    log.Print(u"==== CDlgMainControl::LoadSetupData()  error 1 DisableSwitch hr=%08lx \n", hr);
-                    ::PostMessageW(frame, WM_USER_ERROR, IDS_SEND_ERROR, static_cast<LPARAM>(static_cast<DWORD>(hr)));
-                    return FALSE;
-                }
-            }
-            if (m_bLoadBuzzerOnLoad) {
-                const HRESULT hr = root->DisableBuzzer();
-                Raise(hr);
-                if (hr != S_OK) {
-                    log.Print(u"==== CDlgMainControl::LoadSetupData()  error 2 DisableBuzzer hr=%08lx \n", hr);
-                    ::PostMessageW(frame, WM_USER_ERROR, IDS_SEND_ERROR, static_cast<LPARAM>(static_cast<DWORD>(hr)));
+                    log.Print(u"==== CDlgMainControl::LoadSetupData()  error %d %s hr=%08lx \n", d.step, d.name, hr);
+                    postError(IDS_SEND_ERROR, hr);
                     return FALSE;
                 }
             }
@@ -309,7 +312,7 @@ BOOL CDlgMainControl::LoadSetupData() {
 
         ::PostMessageW(frame, WM_USER_STATUS, guidance, 0);
         if (!received) {
-            ::PostMessageW(frame, WM_USER_ERROR, data->m_nErrorId, static_cast<LPARAM>(static_cast<DWORD>(data->m_hResult)));
+            postError(data->m_nErrorId, data->m_hResult);
             log.Print(u"==== CDlgMainControl::LoadSetupData()  receive error \n");
             return FALSE;
         }
@@ -318,7 +321,7 @@ BOOL CDlgMainControl::LoadSetupData() {
     } catch (const ComFailure& e) {
         log.Print(u"==== CDlgMainControl::LoadSetupData()  _com_error hr=%08lx \n", e.hr);
         if (guidance != 0) ::PostMessageW(frame, WM_USER_STATUS, guidance, 0);
-        ::PostMessageW(frame, WM_USER_ERROR, IDS_RECEIVE_ERROR, static_cast<LPARAM>(static_cast<DWORD>(e.hr)));
+        postError(IDS_RECEIVE_ERROR, e.hr);
         return FALSE;
     }
     log.Print(u"==== CDlgMainControl::LoadSetupData()  end \n");
