@@ -12,11 +12,12 @@
 #include "platform/ui/UiTypes.h"
 #include "setupcontrol/core/SetupData.h"
 #include "setupcontrol/core/SetupMessages.h"
+#include "setupcontrol/core/SetupStrings.h"
 
 // Error ids of the exchange steps.
-inline constexpr int kSetupReceiveError = 826;    // "Receive error."
-inline constexpr int kSetupSdkAccessError = 828;  // "SDK access error."
-inline constexpr int kSetupSendError = 830;       // "Send error."
+inline constexpr int kSetupReceiveError = IDS_RECEIVE_ERROR;       // "Receive error."
+inline constexpr int kSetupSdkAccessError = IDS_SDK_ACCESS_ERROR;  // "SDK access error."
+inline constexpr int kSetupSendError = IDS_SEND_ERROR;             // "Send error."
 
 class CDataControl : public CSetupData {
 public:

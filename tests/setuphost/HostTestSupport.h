@@ -7,22 +7,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/base/Module.h"
 #include "platform/com/Com.h"
 #include "platform/ui/QuiescencePump.h"
 #include "setuphost/LoadedSetupReport.h"
 #include "setuphost/QmSetupTestDlg.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/ModuleRegistration.h"
 
 namespace qm::test {
-
-// Loads the module by name and runs its DllRegisterServer.
-inline HRESULT RegisterModule(const char* name) {
-    HMODULE module = LoadLibraryA(name);
-    if (module == nullptr) return E_FAIL;
-    auto entry = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
-    return entry != nullptr ? entry() : E_FAIL;
-}
 
 // The host's wizard has taken a load in: the control is not busy, a page
 // shows, and nothing is left to do.

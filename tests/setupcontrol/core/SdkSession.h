@@ -19,9 +19,9 @@
 #include "platform/base/Directories.h"
 #include "platform/base/Format.h"
 #include "platform/base/KnownFolders.h"
-#include "platform/base/Module.h"
 #include "platform/base/PrivateProfile.h"
 #include "setupcontrol/core/QMSetupApp.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/ParameterComponent.h"
 
 namespace qm::test {
@@ -70,11 +70,7 @@ public:
     // The current device must be the simulator or not, as `simulator` says.
     void Start(bool simulator) {
         RegisterParameterComponent();
-        HMODULE module = LoadLibraryA("OrvekQm");
-        ASSERT_NE(module, nullptr);
-        auto registerServer = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
+        ASSERT_EQ(RegisterModule("OrvekQm"), S_OK);
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
         m_comStarted = true;
         ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)),

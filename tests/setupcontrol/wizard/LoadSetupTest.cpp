@@ -14,7 +14,6 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/ComPtr.h"
-#include "platform/base/Module.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/mfc/OleInterfaces.h"
 #include "platform/ui/QuiescencePump.h"
@@ -33,6 +32,7 @@
 #include "tests/setupcontrol/core/SdkSession.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/ParameterComponent.h"
 #include "tests/support/UiDriver.h"
 #include "tests/support/UiLanguage.h"
@@ -107,10 +107,7 @@ public:
             }
         }
         RegisterParameterComponent();
-        HMODULE module = LoadLibraryA("OrvekQm");
-        EXPECT_NE(module, nullptr);
-        auto registerServer = GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer");
-        EXPECT_EQ(registerServer(), S_OK);
+        EXPECT_EQ(RegisterModule("OrvekQm"), S_OK);
         EXPECT_EQ(CoInitialize(nullptr), S_OK);
         EXPECT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)),
                   S_OK);
