@@ -9,14 +9,21 @@ endmacro()
 
 set(QM_WARNINGS -Wall -Wextra -Werror)
 
+# Optimised builds carry line tables only: enough for stack traces and the
+# sanitizers' reports at a fraction of full debug information's compile and
+# link time (a Debug build has it all).
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
 if(QM_SANITIZE AND QM_TSAN)
   message(FATAL_ERROR "QM_SANITIZE and QM_TSAN cannot be combined")
 endif()
 # The sanitizers' instrumentation makes GCC report maybe-uninitialized values
 # inside the standard library (std::function in std::regex) that are not.
 if(QM_SANITIZE)
+  # -O1: the checks need no more optimisation, and the instrumented tree,
+  # the larger of the two, builds much faster than at -O2.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-                      -Wno-maybe-uninitialized)
+                      -Wno-maybe-uninitialized $<$<CONFIG:RelWithDebInfo>:-O1>)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QM_TSAN)
