@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Clock.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/FileOperations.h"
 #include "platform/ui/User.h"
@@ -411,6 +412,10 @@ struct EmulatedSession {
 
 void RoundTripOnTheEmulator(int type, const char* firmware) {
     InChildProcess([type, firmware] {
+        // What comes back is checked here, not the pauses the exchange keeps
+        // (the command engine's tests and the exchange benchmark check
+        // those): at scale 0 a round trip takes seconds, not a minute.
+        qm::clock::SetScale(0);
         ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         EmulatedSession emulated(type, firmware);
         emulated.session.Start(false);
