@@ -1,0 +1,40 @@
+#pragma once
+// A wizard page in its frame on the fake SDK: shown as the frame shows it,
+// its controls at hand, captured for the test artifacts.
+#include <string>
+#include <utility>
+
+#include "platform/ui/gdi/Gdi.h"
+#include "tests/setupcontrol/wizard/WizardFixture.h"
+
+namespace qm::test {
+
+class PageFixture : public WizardFixture {
+protected:
+    // The page, made by the frame without applying the one shown before.
+    void Show(int pageId) {
+        if (m_control.m_frame == nullptr) Open();
+        Frame().ShowPage(pageId, FALSE);
+        m_driver.Pump();
+    }
+    // The frame goes, and the page with it, without applying.
+    void Close() {
+        if (m_control.m_frame != nullptr) m_control.m_frame->DestroyWindow();
+        m_driver.Pump();
+    }
+    HWND CurrentPageWindow() { return Frame().CurrentPage() != nullptr ? Frame().CurrentPage()->m_hWnd : nullptr; }
+    HWND PageItem(int id) { return ::GetDlgItem(CurrentPageWindow(), id); }
+    // The selected characters of an edit, first and end.
+    std::pair<int, int> Selected(int id) {
+        DWORD start = 0, end = 0;
+        ::SendMessageW(PageItem(id), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {static_cast<int>(start), static_cast<int>(end)};
+    }
+    bool Capture(const std::string& name) {
+        ::InvalidateRect(Frame().m_hWnd, nullptr, TRUE);
+        m_driver.Pump();
+        return qm::gdi::CaptureWindowToPng(m_control.m_hWnd, WizardArtifactPath(name).c_str());
+    }
+};
+
+}  // namespace qm::test
