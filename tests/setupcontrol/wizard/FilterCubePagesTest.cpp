@@ -58,8 +58,6 @@ protected:
             texts.push_back(UiDriver::Text(PageItem(id)));
         return texts;
     }
-    void Type(int id, const std::u16string& text) { ::SetWindowTextW(PageItem(id), text.c_str()); }
-    void Leave() { Frame().ShowPage(IDD_SETUP_SYSTEMNAME, TRUE); }
 };
 
 TEST_F(FilterCubePagesTest, EachPositionListsWhatFitsThereWithAndWithoutTheDicUnit) {

@@ -58,9 +58,6 @@ protected:
             texts.push_back(UiDriver::Text(PageItem(id)));
         return texts;
     }
-    // Leaves the page for another, as a page button does.
-    void Leave() { Frame().ShowPage(IDD_SETUP_SYSTEMNAME, TRUE); }
-    void Type(int id, const std::u16string& text) { ::SetWindowTextW(PageItem(id), text.c_str()); }
 };
 
 TEST_F(ObjectivePagesTest, EachPositionListsItsUserObjectiveTheDashesAndTheCatalogue) {

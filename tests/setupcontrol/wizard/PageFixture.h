@@ -22,6 +22,9 @@ protected:
         if (m_control.m_frame != nullptr) m_control.m_frame->DestroyWindow();
         m_driver.Pump();
     }
+    // Leaves the page for another, as a page button does: the page applies first.
+    void Leave() { Frame().ShowPage(IDD_SETUP_SYSTEMNAME, TRUE); }
+    void Type(int id, const std::u16string& text) { ::SetWindowTextW(PageItem(id), text.c_str()); }
     HWND CurrentPageWindow() { return Frame().CurrentPage() != nullptr ? Frame().CurrentPage()->m_hWnd : nullptr; }
     HWND PageItem(int id) { return ::GetDlgItem(CurrentPageWindow(), id); }
     // The selected characters of an edit, first and end.
