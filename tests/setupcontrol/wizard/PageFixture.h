@@ -34,7 +34,7 @@ protected:
         return {static_cast<int>(start), static_cast<int>(end)};
     }
     bool Capture(const std::string& name) {
-        ::InvalidateRect(Frame().m_hWnd, nullptr, TRUE);
+        ::RedrawWindow(Frame().m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         m_driver.Pump();
         return qm::gdi::CaptureWindowToPng(m_control.m_hWnd, WizardArtifactPath(name).c_str());
     }
