@@ -20,14 +20,7 @@ protected:
         CInfoData& info = theApp.m_InfoData;
         info.m_nNosepieceNum = 6;
         info.m_nFilterNum = 6;
-        info.m_nObjectiveModelNum = 2;
-        info.m_ObjectiveModel[0] = {1, u"Plan Apo"};
-        info.m_ObjectiveModel[1] = {2, u"Plan Fluor"};
-        info.m_nObjectiveTypeNum = 2;
-        info.m_ObjectiveType[0] = {1, u"Dry"};
-        info.m_ObjectiveType[1] = {2, u"Oil"};
-        info.m_nObjectiveDicNum = 1;
-        info.m_ObjectiveDic[0] = {1, u"N"};
+        ObjectiveNames();
         const double magnifications[] = {2.5, 4, 10, 20, 40, 60, 100};
         info.m_nObjectiveNum = 7;
         for (int k = 0; k < 7; ++k) {

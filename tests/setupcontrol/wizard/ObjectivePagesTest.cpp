@@ -26,14 +26,7 @@ protected:
         Microscope(2, true, true, true);
         CInfoData& info = theApp.m_InfoData;
         info.m_nNosepieceNum = 5;
-        info.m_nObjectiveModelNum = 2;
-        info.m_ObjectiveModel[0] = {1, u"Plan Apo"};
-        info.m_ObjectiveModel[1] = {2, u"Plan Fluor"};
-        info.m_nObjectiveTypeNum = 2;
-        info.m_ObjectiveType[0] = {1, u"Dry"};
-        info.m_ObjectiveType[1] = {2, u"Oil"};
-        info.m_nObjectiveDicNum = 1;
-        info.m_ObjectiveDic[0] = {1, u"N"};
+        ObjectiveNames();
         info.m_nObjectiveNum = 3;
         info.m_Objective[0] = {1, 1, 1, 2.5, 8.8, 0.075, u"PA 2.5x", 0};
         info.m_Objective[1] = {2, 2, 2, 10, 0.16, 0.3, u"PF 10x", 1};

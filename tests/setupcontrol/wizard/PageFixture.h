@@ -11,6 +11,18 @@ namespace qm::test {
 
 class PageFixture : public WizardFixture {
 protected:
+    // Two series, two types and one DIC in the device information.
+    static void ObjectiveNames() {
+        CInfoData& info = theApp.m_InfoData;
+        info.m_nObjectiveModelNum = 2;
+        info.m_ObjectiveModel[0] = {1, u"Plan Apo"};
+        info.m_ObjectiveModel[1] = {2, u"Plan Fluor"};
+        info.m_nObjectiveTypeNum = 2;
+        info.m_ObjectiveType[0] = {1, u"Dry"};
+        info.m_ObjectiveType[1] = {2, u"Oil"};
+        info.m_nObjectiveDicNum = 1;
+        info.m_ObjectiveDic[0] = {1, u"N"};
+    }
     // The page, made by the frame without applying the one shown before.
     void Show(int pageId) {
         if (m_control.m_frame == nullptr) Open();
