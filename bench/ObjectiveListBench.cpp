@@ -44,8 +44,8 @@ void FullCatalogue() {
 void BM_ObjectiveListFromFullCatalogue(benchmark::State& state) {
     qm::res::Registration registration(&kResources);
     FullCatalogue();
-    HWND host = CreateWindowExW(0, WC_STATIC, u"host", WS_POPUP | WS_VISIBLE, 0, 0, 752, 418, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND host = CreateWindowExW(0, WC_STATIC, u"host", WS_POPUP | WS_VISIBLE, 0, 0, 752, 418, nullptr, nullptr, nullptr,
+                                nullptr);
     auto* page = new CDlgSetupObjective;
     if (!page->Create(IDD_SETUP_OBJECTIVE, CWnd::FromHandle(host))) {
         state.SkipWithError("the Objective page was not created");
@@ -57,8 +57,7 @@ void BM_ObjectiveListFromFullCatalogue(benchmark::State& state) {
     for (auto _ : state) page->ShowPosition(0);
     // Proof of the work: the optional row, the dashes and the 240 catalogue codes (241 and up are user
     // codes, never listed), with the code's row chosen.
-    if (SendMessageW(list, LB_GETCOUNT, 0, 0) != 242 ||
-        SendMessageW(list, LB_GETCURSEL, 0, 0) != 201)
+    if (SendMessageW(list, LB_GETCOUNT, 0, 0) != 242 || SendMessageW(list, LB_GETCURSEL, 0, 0) != 201)
         state.SkipWithError("the list was not filled");
     state.counters["rows"] = static_cast<double>(SendMessageW(list, LB_GETCOUNT, 0, 0));
     page->DestroyWindow();

@@ -100,8 +100,9 @@ void CDlgSetupFiltercubes::ShowDetails() {
         for (size_t k = 0; k < std::size(kFilterKinds); ++k) {
             const int filterCode = BlockFilterCode(user, kFilterKinds[k]);
             SetItemText(this, kFields[k + 1],
-                        filterCode < kUserCodeFirst ? CatalogueFilterName(theApp.m_InfoData, kFilterKinds[k], filterCode)
-                                                    : UserFilterName(filter, kFilterKinds[k], filterCode));
+                        filterCode < kUserCodeFirst
+                            ? CatalogueFilterName(theApp.m_InfoData, kFilterKinds[k], filterCode)
+                            : UserFilterName(filter, kFilterKinds[k], filterCode));
         }
     } else {
         CString text;

@@ -37,8 +37,8 @@ int CDlgSetupObjective::GetPageId() { return IDD_SETUP_OBJECTIVE; }
 
 BOOL CDlgSetupObjective::OnInitDialog() {
     CDlgSetupBase::OnInitDialog();
-    SetFixedFont(this, {IDC_OBJECTIVE_LIST, IDC_OBJECTIVE_SERIES, IDC_OBJECTIVE_TYPE, IDC_OBJECTIVE_MAG, IDC_OBJECTIVE_WD,
-                        IDC_OBJECTIVE_NA, IDC_OBJECTIVE_NAME, IDC_OBJECTIVE_DIC});
+    SetFixedFont(this, {IDC_OBJECTIVE_LIST, IDC_OBJECTIVE_SERIES, IDC_OBJECTIVE_TYPE, IDC_OBJECTIVE_MAG,
+                        IDC_OBJECTIVE_WD, IDC_OBJECTIVE_NA, IDC_OBJECTIVE_NAME, IDC_OBJECTIVE_DIC});
     RefreshPage();
     PlacePage();
     return TRUE;
@@ -61,7 +61,8 @@ void CDlgSetupObjective::ShowPosition(int position) {
     for (int id : kFields) SetItemText(this, id, u"");
 
     const OptionalObjective& user = theApp.m_SetupData.m_Setup.nosepiece.optional[position];
-    if (user.nCode != 0) AddListItem(list, SetupLoadString(IDS_OPTIONAL_SETTING).c_str(), static_cast<DWORD>(user.nCode));
+    if (user.nCode != 0)
+        AddListItem(list, SetupLoadString(IDS_OPTIONAL_SETTING).c_str(), static_cast<DWORD>(user.nCode));
     AddListItem(list, CListRowLayout::Objective().Dashes().c_str(), 0);
     const CInfoData& info = theApp.m_InfoData;
     const int count = std::clamp(info.m_nObjectiveNum, 0, kInfoObjectiveCapacity);

@@ -80,8 +80,10 @@ void CDlgSetupOptionalcube::RefreshPage() {
         FilterBlockEntry& entry = m_Working[p];
         const int code = filter.nCubeCode[p];
         FilterBlockEntry source{};
-        if (code >= kUserCodeFirst && code <= kUserCodeLast) source = filter.optional[p];
-        else if (code != 0) info.FindFilterBlock(code, source);
+        if (code >= kUserCodeFirst && code <= kUserCodeLast)
+            source = filter.optional[p];
+        else if (code != 0)
+            info.FindFilterBlock(code, source);
         if (source.nCode != 0 || (code >= kUserCodeFirst && code <= kUserCodeLast)) {
             SetupCopyText(entry.szName, source.szName);
             entry.nExcitation = source.nExcitation;
@@ -164,8 +166,10 @@ BOOL CDlgSetupOptionalcube::StoreTab() {
 void CDlgSetupOptionalcube::OnTabChange(NMHDR*, LRESULT* result) {
     *result = 0;
     auto* tab = static_cast<CTabCtrl*>(GetDlgItem(IDC_OPTCUBE_TAB));
-    if (StoreTab()) ShowTab(tab->GetCurSel());
-    else tab->SetCurSel(m_nCurrentTab);
+    if (StoreTab())
+        ShowTab(tab->GetCurSel());
+    else
+        tab->SetCurSel(m_nCurrentTab);
 }
 
 BOOL CDlgSetupOptionalcube::ApplyPage() {

@@ -64,8 +64,9 @@ int CDlgSetupOptionalobj::GetPageId() { return IDD_SETUP_OPTIONALOBJ; }
 BOOL CDlgSetupOptionalobj::OnInitDialog() {
     CDlgSetupBase::OnInitDialog();
     EnableItem(this, IDC_OPTOBJ_DIC, FALSE);
-    SetFixedFont(this, {IDC_OPTOBJ_NAME, IDC_OPTOBJ_SERIES, IDC_OPTOBJ_SERIES_LIST, IDC_OPTOBJ_TYPE, IDC_OPTOBJ_TYPE_LIST,
-                        IDC_OPTOBJ_MAG, IDC_OPTOBJ_MAG_LIST, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA, IDC_OPTOBJ_DIC});
+    SetFixedFont(this,
+                 {IDC_OPTOBJ_NAME, IDC_OPTOBJ_SERIES, IDC_OPTOBJ_SERIES_LIST, IDC_OPTOBJ_TYPE, IDC_OPTOBJ_TYPE_LIST,
+                  IDC_OPTOBJ_MAG, IDC_OPTOBJ_MAG_LIST, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA, IDC_OPTOBJ_DIC});
     static_cast<CEdit*>(GetDlgItem(IDC_OPTOBJ_NAME))->SetLimitText(20);
     for (int id : {IDC_OPTOBJ_MAG, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA}) static_cast<CEdit*>(GetDlgItem(id))->SetLimitText(7);
     RefreshPage();
@@ -132,7 +133,8 @@ void CDlgSetupOptionalobj::ShowTab(int position) {
     magnifications->ResetContent();
     SetItemText(this, IDC_OPTOBJ_MAG, MagnificationNumber(entry.dMagnification));
     if (Autofocus()) {
-        for (int id : {IDC_OPTOBJ_NAME, IDC_OPTOBJ_SERIES, IDC_OPTOBJ_TYPE, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA, IDC_OPTOBJ_DIC})
+        for (int id :
+             {IDC_OPTOBJ_NAME, IDC_OPTOBJ_SERIES, IDC_OPTOBJ_TYPE, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA, IDC_OPTOBJ_DIC})
             SetItemText(this, id, u"");
         for (double m : kAutofocusMagnifications)
             AddListItem(magnifications, m == 0 ? kNoMagnification : MagnificationText(m).c_str(), 0);
@@ -186,7 +188,8 @@ BOOL CDlgSetupOptionalobj::StoreTab() {
         if (!noMagnification && !inRange(magnification, entry.dMagnification, 10, 5, 2000))
             return RefuseField(this, IDC_OPTOBJ_MAG, IDS_MAG_RANGE), FALSE;
         if (!util.IsNumeric(wd.c_str())) return RefuseField(this, IDC_OPTOBJ_WD, IDS_NUMERIC_ONLY), FALSE;
-        if (!inRange(wd, entry.dWorkingDistance, 100, 1, 4000)) return RefuseField(this, IDC_OPTOBJ_WD, IDS_WD_RANGE), FALSE;
+        if (!inRange(wd, entry.dWorkingDistance, 100, 1, 4000))
+            return RefuseField(this, IDC_OPTOBJ_WD, IDS_WD_RANGE), FALSE;
         if (!util.IsNumeric(na.c_str())) return RefuseField(this, IDC_OPTOBJ_NA, IDS_NUMERIC_ONLY), FALSE;
         if (!inRange(na, entry.dNumericalAperture, 1000, 1, 2000))
             return RefuseField(this, IDC_OPTOBJ_NA, IDS_NA_RANGE), FALSE;
@@ -201,8 +204,8 @@ BOOL CDlgSetupOptionalobj::StoreTab() {
         SetupCopyText(entry.szType, type.c_str());
         changed = 1;
     }
-    const double magnificationValue = IsNoMagnification(magnification) ? (Autofocus() ? 0.0 : entry.dMagnification)
-                                                                       : TextToNumber(magnification);
+    const double magnificationValue =
+        IsNoMagnification(magnification) ? (Autofocus() ? 0.0 : entry.dMagnification) : TextToNumber(magnification);
     if (Autofocus() || WholeSteps(magnificationValue, 10) != WholeSteps(entry.dMagnification, 10)) {
         entry.dMagnification = magnificationValue;
         changed = 1;
@@ -232,8 +235,10 @@ void CDlgSetupOptionalobj::OnTabChange(NMHDR*, LRESULT* result) {
     *result = 0;
     SendError(0, 0);
     auto* tab = static_cast<CTabCtrl*>(GetDlgItem(IDC_OPTOBJ_TAB));
-    if (StoreTab()) ShowTab(tab->GetCurSel());
-    else tab->SetCurSel(m_nCurrentTab);
+    if (StoreTab())
+        ShowTab(tab->GetCurSel());
+    else
+        tab->SetCurSel(m_nCurrentTab);
 }
 
 void CDlgSetupOptionalobj::OnSeriesChange() {
@@ -265,10 +270,10 @@ BOOL CDlgSetupOptionalobj::ApplyPage() {
     for (int i = 0; i < NosepiecePositions(); ++i) {
         if (!m_nChanged[i]) continue;
         const OptionalObjective& entry = m_Working[i];
-        const bool complete = Autofocus() ||
-                              (entry.szName[0] != 0 && entry.szSeries[0] != 0 && entry.szType[0] != 0 &&
-                               WholeSteps(entry.dMagnification, 10) > 4 && WholeSteps(entry.dWorkingDistance, 100) > 0 &&
-                               WholeSteps(entry.dNumericalAperture, 1000) > 0);
+        const bool complete =
+            Autofocus() || (entry.szName[0] != 0 && entry.szSeries[0] != 0 && entry.szType[0] != 0 &&
+                            WholeSteps(entry.dMagnification, 10) > 4 && WholeSteps(entry.dWorkingDistance, 100) > 0 &&
+                            WholeSteps(entry.dNumericalAperture, 1000) > 0);
         if (complete) {
             nosepiece.nObjectiveCode[i] = entry.nCode;
             OptionalObjective& stored = nosepiece.optional[i];

@@ -67,9 +67,9 @@ TEST_F(FilterCubePagesTest, EachPositionListsWhatFitsThereWithAndWithoutTheDicUn
         std::vector<int> data;
     };
     const Case cases[] = {
-        {TRUE, 0, {0}},           {TRUE, 1, {0}},       // the fixed BF and DF rows
-        {TRUE, 2, {0, 3, 5}},     {FALSE, 2, {0, 5}},   // the DIC block only with the DIC unit
-        {TRUE, 3, {0, 5}},        {TRUE, 4, {}},        // never at position 4; nothing from position 5 on
+        {TRUE, 0, {0}},       {TRUE, 1, {0}},      // the fixed BF and DF rows
+        {TRUE, 2, {0, 3, 5}}, {FALSE, 2, {0, 5}},  // the DIC block only with the DIC unit
+        {TRUE, 3, {0, 5}},    {TRUE, 4, {}},       // never at position 4; nothing from position 5 on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);

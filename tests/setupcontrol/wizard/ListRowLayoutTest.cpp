@@ -30,17 +30,39 @@ TEST_F(ListRowLayoutTest, ObjectiveRowsKeepTheirColumnsAndCutBack) {
         std::vector<std::u16string> cut;
     };
     const Case cases[] = {
-        {2.5, 8.8, 0.075, u"Plan Apo", u"PA 2.5x", u"N",
+        {2.5,
+         8.8,
+         0.075,
+         u"Plan Apo",
+         u"PA 2.5x",
+         u"N",
          u"Plan Apo            Dry        2.5x    8.80    0.075   PA 2.5x                N",
          {u"Plan Apo", u"Dry", u"2.5x", u"8.80", u"0.075", u"PA 2.5x", u"N"}},
-        {10, 0.16, 0.3, u"Plan Fluor", u"PF 10x", u"", u"Plan Fluor          Dry        10x     0.16    0.300   PF 10x                  ",
+        {10,
+         0.16,
+         0.3,
+         u"Plan Fluor",
+         u"PF 10x",
+         u"",
+         u"Plan Fluor          Dry        10x     0.16    0.300   PF 10x                  ",
          {u"Plan Fluor", u"Dry", u"10x", u"0.16", u"0.300", u"PF 10x", u""}},
         // A text longer than its column runs to the next column and is cut there; cut back it keeps its width.
-        {100, 0.2, 1.45, u"ABCDEFGHIJKLMNOPQRSTUVW", u"NAME LONGER THAN TWENTY", u"L",
+        {100,
+         0.2,
+         1.45,
+         u"ABCDEFGHIJKLMNOPQRSTUVW",
+         u"NAME LONGER THAN TWENTY",
+         u"L",
          u"ABCDEFGHIJKLMNOPQRSTDry        100x    0.20    1.450   NAME LONGER THAN TWENTYL",
          {u"ABCDEFGHIJKLMNO", u"Dry", u"100x", u"0.20", u"1.450", u"NAME LONGER THAN TWE", u"L"}},
         // Full-width names count one character each.
-        {40, 0.6, 0.95, u"プランアポ", u"対物レンズ四十倍", u"", u"プランアポ               Dry        40x     0.60    0.950   対物レンズ四十倍                ",
+        {40,
+         0.6,
+         0.95,
+         u"プランアポ",
+         u"対物レンズ四十倍",
+         u"",
+         u"プランアポ               Dry        40x     0.60    0.950   対物レンズ四十倍                ",
          {u"プランアポ", u"Dry", u"40x", u"0.60", u"0.950", u"対物レンズ四十倍", u""}},
     };
     const CListRowLayout& layout = CListRowLayout::Objective();

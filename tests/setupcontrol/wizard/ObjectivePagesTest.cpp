@@ -64,18 +64,21 @@ TEST_F(ObjectivePagesTest, EachPositionListsItsUserObjectiveTheDashesAndTheCatal
     const std::u16string dashes = CListRowLayout::Objective().Dashes();
     EXPECT_EQ(UiDriver::Items(PageItem(IDC_OBJECTIVE_TAB)).size(), 5u);
     EXPECT_EQ(UiDriver::Items(list),
-              (std::vector<std::u16string>{u"(Optional setting)", dashes,
-                                           u"Plan Apo            Dry        2.5x    8.80    0.075   PA 2.5x                 ",
-                                           u"Plan Fluor          Oil        10x     0.16    0.300   PF 10x                 N"}));
+              (std::vector<std::u16string>{
+                  u"(Optional setting)", dashes,
+                  u"Plan Apo            Dry        2.5x    8.80    0.075   PA 2.5x                 ",
+                  u"Plan Fluor          Oil        10x     0.16    0.300   PF 10x                 N"}));
     EXPECT_EQ(UiDriver::Selection(list), 0);
-    EXPECT_EQ(Fields(), (std::vector<std::u16string>{u"Plan Apo", u"Oil", u"60x", u"0.20", u"1.400", u"MINE 60x", u""}));
+    EXPECT_EQ(Fields(),
+              (std::vector<std::u16string>{u"Plan Apo", u"Oil", u"60x", u"0.20", u"1.400", u"MINE 60x", u""}));
 
     ASSERT_TRUE(m_driver.SelectTab(PageItem(IDC_OBJECTIVE_TAB), 1));
     EXPECT_EQ(UiDriver::Items(list).front(), dashes) << "no user objective, no optional row";
     EXPECT_EQ(UiDriver::Selection(list), 0);
     ASSERT_TRUE(m_driver.SelectTab(PageItem(IDC_OBJECTIVE_TAB), 2));
     EXPECT_EQ(UiDriver::Selection(list), 2);
-    EXPECT_EQ(Fields(), (std::vector<std::u16string>{u"Plan Fluor", u"Oil", u"10x", u"0.16", u"0.300", u"PF 10x", u"N"}));
+    EXPECT_EQ(Fields(),
+              (std::vector<std::u16string>{u"Plan Fluor", u"Oil", u"10x", u"0.16", u"0.300", u"PF 10x", u"N"}));
 }
 
 TEST_F(ObjectivePagesTest, TheRowsChosenOnEachTabAreStoredOnLeaving) {
@@ -125,14 +128,22 @@ TEST_F(ObjectivePagesTest, TheFieldsAreCheckedInOrderAndARefusedFieldKeepsTheTab
         UINT error;  // 0: accepted
     };
     const Case cases[] = {
-        {IDC_OPTOBJ_MAG, u"0.4", 10, IDS_MAG_RANGE},     {IDC_OPTOBJ_MAG, u"0.5", 10, 0},
-        {IDC_OPTOBJ_MAG, u"200", 10, 0},                 {IDC_OPTOBJ_MAG, u"200.1", 10, IDS_MAG_RANGE},
-        {IDC_OPTOBJ_MAG, u"200.1", 200.1, 0},            {IDC_OPTOBJ_MAG, u"1e2", 10, IDS_NUMERIC_ONLY},
-        {IDC_OPTOBJ_MAG, u"", 10, IDS_NUMERIC_ONLY},     {IDC_OPTOBJ_WD, u"0.009", 10, IDS_WD_RANGE},
-        {IDC_OPTOBJ_WD, u"40", 10, 0},                   {IDC_OPTOBJ_WD, u"40.01", 10, IDS_WD_RANGE},
-        {IDC_OPTOBJ_WD, u"x", 10, IDS_NUMERIC_ONLY},     {IDC_OPTOBJ_NA, u"2", 10, 0},
-        {IDC_OPTOBJ_NA, u"2.001", 10, IDS_NA_RANGE},     {IDC_OPTOBJ_NA, u"0", 10, IDS_NA_RANGE},
-        {IDC_OPTOBJ_NAME, u"a&b", 10, IDS_INPUT_AGAIN},  {IDC_OPTOBJ_NAME, u"Plan (60x)", 10, 0},
+        {IDC_OPTOBJ_MAG, u"0.4", 10, IDS_MAG_RANGE},
+        {IDC_OPTOBJ_MAG, u"0.5", 10, 0},
+        {IDC_OPTOBJ_MAG, u"200", 10, 0},
+        {IDC_OPTOBJ_MAG, u"200.1", 10, IDS_MAG_RANGE},
+        {IDC_OPTOBJ_MAG, u"200.1", 200.1, 0},
+        {IDC_OPTOBJ_MAG, u"1e2", 10, IDS_NUMERIC_ONLY},
+        {IDC_OPTOBJ_MAG, u"", 10, IDS_NUMERIC_ONLY},
+        {IDC_OPTOBJ_WD, u"0.009", 10, IDS_WD_RANGE},
+        {IDC_OPTOBJ_WD, u"40", 10, 0},
+        {IDC_OPTOBJ_WD, u"40.01", 10, IDS_WD_RANGE},
+        {IDC_OPTOBJ_WD, u"x", 10, IDS_NUMERIC_ONLY},
+        {IDC_OPTOBJ_NA, u"2", 10, 0},
+        {IDC_OPTOBJ_NA, u"2.001", 10, IDS_NA_RANGE},
+        {IDC_OPTOBJ_NA, u"0", 10, IDS_NA_RANGE},
+        {IDC_OPTOBJ_NAME, u"a&b", 10, IDS_INPUT_AGAIN},
+        {IDC_OPTOBJ_NAME, u"Plan (60x)", 10, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
@@ -147,7 +158,8 @@ TEST_F(ObjectivePagesTest, TheFieldsAreCheckedInOrderAndARefusedFieldKeepsTheTab
         EXPECT_EQ(UiDriver::Selection(PageItem(IDC_OPTOBJ_TAB)), c.error != 0 ? 0 : 1);
         if (c.error != 0) {
             EXPECT_EQ(::GetFocus(), PageItem(c.field));
-            EXPECT_EQ(Selected(c.field), (std::pair<int, int>{0, static_cast<int>(UiDriver::Text(PageItem(c.field)).size())}));
+            EXPECT_EQ(Selected(c.field),
+                      (std::pair<int, int>{0, static_cast<int>(UiDriver::Text(PageItem(c.field)).size())}));
         }
     }
 }
