@@ -45,8 +45,8 @@ BOOL CDlgSetupFiltercubes::OnInitDialog() {
 
 void CDlgSetupFiltercubes::RefreshPage() {
     const int positions = CassettePositions();
-    auto* tab = static_cast<CTabCtrl*>(GetDlgItem(IDC_CUBE_TAB));
-    FillPositionTabs(tab, positions);
+    DlgItem<CTabCtrl> tab(this, IDC_CUBE_TAB);
+    FillPositionTabs(&tab, positions);
     for (int p = 0; p < positions; ++p) m_nCubeCode[p] = p < 2 ? 0 : theApp.m_SetupData.m_Setup.filter.nCubeCode[p];
     if (positions == 0) return;
     const int first = std::min(2, positions - 1);
@@ -56,25 +56,25 @@ void CDlgSetupFiltercubes::RefreshPage() {
 
 void CDlgSetupFiltercubes::ShowPosition(int position) {
     if (position < 0 || position >= CassettePositions()) return;
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_CUBE_LIST));
+    DlgItem<CListBox> list(this, IDC_CUBE_LIST);
     list->ResetContent();
     for (int id : kFields) SetItemText(this, id, u"");
     const CListRowLayout& layout = CListRowLayout::FilterBlock();
     const SetupRecord& setup = theApp.m_SetupData.m_Setup;
     const CInfoData& info = theApp.m_InfoData;
     if (position < 2) {
-        AddListItem(list, layout.Build({position == 0 ? u"BF" : u"DF", kTenDashes, kTenDashes, kTenDashes}).c_str(), 0);
+        AddListItem(&list, layout.Build({position == 0 ? u"BF" : u"DF", kTenDashes, kTenDashes, kTenDashes}).c_str(), 0);
     } else if (position < 4) {
         const FilterBlockEntry& user = setup.filter.optional[position];
         if (user.nCode != 0)
-            AddListItem(list, SetupLoadString(IDS_OPTIONAL_SETTING).c_str(), static_cast<DWORD>(user.nCode));
-        AddListItem(list, layout.Dashes().c_str(), 0);
+            AddListItem(&list, SetupLoadString(IDS_OPTIONAL_SETTING).c_str(), static_cast<DWORD>(user.nCode));
+        AddListItem(&list, layout.Dashes().c_str(), 0);
         for (int k = 0; k < std::clamp(info.m_nFilterBlockNum, 0, kInfoFilterCapacity); ++k) {
             const FilterBlockEntry& block = info.m_FilterBlock[k];
             // Blocks 1 and 2 are the fixed positions'; the DIC block fits position 3 with a DIC unit only.
             if (block.nCode == 1 || block.nCode == 2 || block.nCode >= kUserCodeFirst) continue;
             if (block.nCode == kDicCube && (position == 3 || !setup.composeCurrent.bDic)) continue;
-            AddListItem(list,
+            AddListItem(&list,
                         layout
                             .Build({block.szName, CatalogueFilterName(info, FilterKind::Exciter, block.nExcitation),
                                     CatalogueFilterName(info, FilterKind::Dichroic, block.nDichroic),
@@ -83,13 +83,13 @@ void CDlgSetupFiltercubes::ShowPosition(int position) {
                         static_cast<DWORD>(block.nCode));
         }
     }
-    SelectItemData(list, m_nCubeCode[position]);
+    SelectItemData(&list, m_nCubeCode[position]);
     ShowDetails();
 }
 
 void CDlgSetupFiltercubes::ShowDetails() {
-    const int position = static_cast<CTabCtrl*>(GetDlgItem(IDC_CUBE_TAB))->GetCurSel();
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_CUBE_LIST));
+    const int position = DlgItem<CTabCtrl>(this, IDC_CUBE_TAB)->GetCurSel();
+    DlgItem<CListBox> list(this, IDC_CUBE_LIST);
     const int row = list->GetCurSel();
     if (position < 0 || position >= CassettePositions() || row < 0) return;
     const int code = static_cast<int>(list->GetItemData(row));
@@ -120,6 +120,6 @@ BOOL CDlgSetupFiltercubes::ApplyPage() {
 
 void CDlgSetupFiltercubes::OnTabChange(NMHDR*, LRESULT* result) {
     *result = 0;
-    const int position = static_cast<CTabCtrl*>(GetDlgItem(IDC_CUBE_TAB))->GetCurSel();
+    const int position = DlgItem<CTabCtrl>(this, IDC_CUBE_TAB)->GetCurSel();
     if (position >= 0) ShowPosition(position);
 }

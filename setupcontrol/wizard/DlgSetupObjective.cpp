@@ -46,37 +46,37 @@ BOOL CDlgSetupObjective::OnInitDialog() {
 
 void CDlgSetupObjective::RefreshPage() {
     const int positions = NosepiecePositions();
-    FillPositionTabs(static_cast<CTabCtrl*>(GetDlgItem(IDC_OBJECTIVE_TAB)), positions);
+    FillPositionTabs(DlgItem<CTabCtrl>(this, IDC_OBJECTIVE_TAB).get(), positions);
     for (int i = 0; i < positions; ++i) m_nObjectiveCode[i] = theApp.m_SetupData.m_Setup.nosepiece.nObjectiveCode[i];
     if (positions == 0) return;
-    static_cast<CTabCtrl*>(GetDlgItem(IDC_OBJECTIVE_TAB))->SetCurSel(0);
+    DlgItem<CTabCtrl>(this, IDC_OBJECTIVE_TAB)->SetCurSel(0);
     ShowPosition(0);
 }
 
 void CDlgSetupObjective::ShowPosition(int position) {
     if (position < 0 || position >= NosepiecePositions()) return;
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_OBJECTIVE_LIST));
+    DlgItem<CListBox> list(this, IDC_OBJECTIVE_LIST);
     list->EnableWindow(theApp.m_nZDriveType != 2);
     list->ResetContent();
     for (int id : kFields) SetItemText(this, id, u"");
 
     const OptionalObjective& user = theApp.m_SetupData.m_Setup.nosepiece.optional[position];
     if (user.nCode != 0)
-        AddListItem(list, SetupLoadString(IDS_OPTIONAL_SETTING).c_str(), static_cast<DWORD>(user.nCode));
-    AddListItem(list, CListRowLayout::Objective().Dashes().c_str(), 0);
+        AddListItem(&list, SetupLoadString(IDS_OPTIONAL_SETTING).c_str(), static_cast<DWORD>(user.nCode));
+    AddListItem(&list, CListRowLayout::Objective().Dashes().c_str(), 0);
     const CInfoData& info = theApp.m_InfoData;
     const int count = std::clamp(info.m_nObjectiveNum, 0, kInfoObjectiveCapacity);
     for (int k = 0; k < count; ++k) {
         const ObjectiveEntry& entry = info.m_Objective[k];
         if (entry.nCode >= kUserCodeFirst) continue;
-        AddListItem(list, CatalogueObjectiveRow(info, entry).c_str(), static_cast<DWORD>(entry.nCode));
+        AddListItem(&list, CatalogueObjectiveRow(info, entry).c_str(), static_cast<DWORD>(entry.nCode));
     }
-    if (SelectItemData(list, m_nObjectiveCode[position]) >= 0) ShowDetails();
+    if (SelectItemData(&list, m_nObjectiveCode[position]) >= 0) ShowDetails();
 }
 
 void CDlgSetupObjective::ShowDetails() {
-    const int position = static_cast<CTabCtrl*>(GetDlgItem(IDC_OBJECTIVE_TAB))->GetCurSel();
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_OBJECTIVE_LIST));
+    const int position = DlgItem<CTabCtrl>(this, IDC_OBJECTIVE_TAB)->GetCurSel();
+    DlgItem<CListBox> list(this, IDC_OBJECTIVE_LIST);
     const int row = list->GetCurSel();
     if (position < 0 || position >= NosepiecePositions() || row < 0) return;
     const int code = static_cast<int>(list->GetItemData(row));
@@ -100,6 +100,6 @@ BOOL CDlgSetupObjective::ApplyPage() {
 }
 
 void CDlgSetupObjective::OnTabChange(NMHDR*, LRESULT* result) {
-    ShowPosition(static_cast<CTabCtrl*>(GetDlgItem(IDC_OBJECTIVE_TAB))->GetCurSel());
+    ShowPosition(DlgItem<CTabCtrl>(this, IDC_OBJECTIVE_TAB)->GetCurSel());
     *result = 0;
 }

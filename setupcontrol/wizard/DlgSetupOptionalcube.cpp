@@ -43,10 +43,10 @@ BOOL CDlgSetupOptionalcube::OnInitDialog() {
     CDlgSetupBase::OnInitDialog();
     SetFixedFont(this, {IDC_OPTCUBE_NAME, IDC_OPTCUBE_EXCITER, IDC_OPTCUBE_EXCITER_LIST, IDC_OPTCUBE_DICHROIC,
                         IDC_OPTCUBE_DICHROIC_LIST, IDC_OPTCUBE_BARRIER, IDC_OPTCUBE_BARRIER_LIST});
-    static_cast<CEdit*>(GetDlgItem(IDC_OPTCUBE_NAME))->SetLimitText(10);
+    DlgItem<CEdit>(this, IDC_OPTCUBE_NAME)->SetLimitText(10);
     RefreshPage();
     PlacePage();
-    auto* name = static_cast<CEdit*>(GetDlgItem(IDC_OPTCUBE_NAME));
+    DlgItem<CEdit> name(this, IDC_OPTCUBE_NAME);
     name->SetFocus();
     name->SetSel(0, -1);
     return FALSE;
@@ -54,23 +54,23 @@ BOOL CDlgSetupOptionalcube::OnInitDialog() {
 
 void CDlgSetupOptionalcube::RefreshPage() {
     const int positions = CassettePositions();
-    auto* tab = static_cast<CTabCtrl*>(GetDlgItem(IDC_OPTCUBE_TAB));
-    FillPositionTabs(tab, positions);
+    DlgItem<CTabCtrl> tab(this, IDC_OPTCUBE_TAB);
+    FillPositionTabs(&tab, positions);
 
     const CInfoData& info = theApp.m_InfoData;
     const SetupFilter& filter = theApp.m_SetupData.m_Setup.filter;
     for (size_t k = 0; k < std::size(kFilterKinds); ++k) {
-        auto* list = static_cast<CListBox*>(GetDlgItem(kLists[k]));
+        DlgItem<CListBox> list(this, kLists[k]);
         list->ResetContent();
-        AddListItem(list, kTenDashes, 0);
+        AddListItem(&list, kTenDashes, 0);
         int count = 0;
         const FilterCatalogueName* catalogue = FilterCatalogue(info, kFilterKinds[k], count);
         for (int i = 0; i < count; ++i)
             if (catalogue[i].nCode < kUserCodeFirst)
-                AddListItem(list, catalogue[i].szName, static_cast<DWORD>(catalogue[i].nCode));
+                AddListItem(&list, catalogue[i].szName, static_cast<DWORD>(catalogue[i].nCode));
         const UserFilterNameTable& users = UserFilterNames(filter, kFilterKinds[k]);
         for (int r = 0; r < kSetupUserItemCount; ++r)
-            if (IsUserFilterDefined(users[r])) AddListItem(list, users[r], static_cast<DWORD>(kUserCodeFirst + r));
+            if (IsUserFilterDefined(users[r])) AddListItem(&list, users[r], static_cast<DWORD>(kUserCodeFirst + r));
     }
 
     m_nCurrentTab = -1;
@@ -111,9 +111,9 @@ void CDlgSetupOptionalcube::ShowTab(int position) {
         const FilterBlockEntry& entry = m_Working[position];
         SetItemText(this, IDC_OPTCUBE_NAME, entry.szName);
         for (size_t k = 0; k < std::size(kFilterKinds); ++k) {
-            auto* list = static_cast<CListBox*>(GetDlgItem(kLists[k]));
+            DlgItem<CListBox> list(this, kLists[k]);
             // A code the list lacks shows as none.
-            if (SelectItemData(list, BlockFilterCode(entry, kFilterKinds[k])) < 0) list->SetCurSel(0);
+            if (SelectItemData(&list, BlockFilterCode(entry, kFilterKinds[k])) < 0) list->SetCurSel(0);
             ShowListChoice(static_cast<int>(k));
         }
     }
@@ -121,7 +121,7 @@ void CDlgSetupOptionalcube::ShowTab(int position) {
 }
 
 void CDlgSetupOptionalcube::ShowListChoice(int kind) {
-    auto* list = static_cast<CListBox*>(GetDlgItem(kLists[kind]));
+    DlgItem<CListBox> list(this, kLists[kind]);
     CString text;
     if (list->GetCurSel() >= 0) list->GetText(list->GetCurSel(), text);
     SetItemText(this, kEdits[kind], text.GetString());
@@ -143,7 +143,7 @@ BOOL CDlgSetupOptionalcube::StoreTab() {
         changed = 1;
     }
     for (size_t k = 0; k < std::size(kFilterKinds); ++k) {
-        auto* list = static_cast<CListBox*>(GetDlgItem(kLists[k]));
+        DlgItem<CListBox> list(this, kLists[k]);
         const int row = list->GetCurSel();
         const int code = row > 0 ? static_cast<int>(list->GetItemData(row)) : 0;
         if (code != BlockFilterCode(entry, kFilterKinds[k])) {
@@ -165,7 +165,7 @@ BOOL CDlgSetupOptionalcube::StoreTab() {
 
 void CDlgSetupOptionalcube::OnTabChange(NMHDR*, LRESULT* result) {
     *result = 0;
-    auto* tab = static_cast<CTabCtrl*>(GetDlgItem(IDC_OPTCUBE_TAB));
+    DlgItem<CTabCtrl> tab(this, IDC_OPTCUBE_TAB);
     if (StoreTab())
         ShowTab(tab->GetCurSel());
     else

@@ -44,12 +44,12 @@ BOOL CDlgSetupOptionalitem::OnInitDialog() {
     for (int row = 0; row < kSetupUserItemCount; ++row) {
         for (size_t k = 0; k < std::size(kFilterKinds); ++k) {
             SetFixedFont(this, {EditOf(row, k)});
-            static_cast<CEdit*>(GetDlgItem(EditOf(row, k)))->SetLimitText(10);
+            DlgItem<CEdit>(this, EditOf(row, k))->SetLimitText(10);
         }
     }
     RefreshPage();
     PlacePage();
-    auto* first = static_cast<CEdit*>(GetDlgItem(EditOf(0, 0)));
+    DlgItem<CEdit> first(this, EditOf(0, 0));
     first->SetFocus();
     first->SetSel(0, -1);
     return FALSE;

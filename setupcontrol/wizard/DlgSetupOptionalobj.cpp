@@ -67,8 +67,8 @@ BOOL CDlgSetupOptionalobj::OnInitDialog() {
     SetFixedFont(this,
                  {IDC_OPTOBJ_NAME, IDC_OPTOBJ_SERIES, IDC_OPTOBJ_SERIES_LIST, IDC_OPTOBJ_TYPE, IDC_OPTOBJ_TYPE_LIST,
                   IDC_OPTOBJ_MAG, IDC_OPTOBJ_MAG_LIST, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA, IDC_OPTOBJ_DIC});
-    static_cast<CEdit*>(GetDlgItem(IDC_OPTOBJ_NAME))->SetLimitText(20);
-    for (int id : {IDC_OPTOBJ_MAG, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA}) static_cast<CEdit*>(GetDlgItem(id))->SetLimitText(7);
+    DlgItem<CEdit>(this, IDC_OPTOBJ_NAME)->SetLimitText(20);
+    for (int id : {IDC_OPTOBJ_MAG, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA}) DlgItem<CEdit>(this, id)->SetLimitText(7);
     RefreshPage();
     PlacePage();
     return TRUE;
@@ -76,7 +76,7 @@ BOOL CDlgSetupOptionalobj::OnInitDialog() {
 
 void CDlgSetupOptionalobj::RefreshPage() {
     const int positions = NosepiecePositions();
-    FillPositionTabs(static_cast<CTabCtrl*>(GetDlgItem(IDC_OPTOBJ_TAB)), positions);
+    FillPositionTabs(DlgItem<CTabCtrl>(this, IDC_OPTOBJ_TAB).get(), positions);
     m_nCurrentTab = -1;
     std::fill(std::begin(m_nChanged), std::end(m_nChanged), 0);
     std::fill(std::begin(m_Working), std::end(m_Working), OptionalObjective{});
@@ -115,19 +115,19 @@ void CDlgSetupOptionalobj::RefreshPage() {
     for (int id : {IDC_OPTOBJ_NAME, IDC_OPTOBJ_SERIES, IDC_OPTOBJ_SERIES_LIST, IDC_OPTOBJ_TYPE, IDC_OPTOBJ_TYPE_LIST,
                    IDC_OPTOBJ_MAG_LIST, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA})
         EnableItem(this, id, editable);
-    static_cast<CEdit*>(GetDlgItem(IDC_OPTOBJ_MAG))->SetReadOnly(!editable);
+    DlgItem<CEdit>(this, IDC_OPTOBJ_MAG)->SetReadOnly(!editable);
     EnableItem(this, IDC_OPTOBJ_DIC, FALSE);
     if (positions == 0) return;
-    static_cast<CTabCtrl*>(GetDlgItem(IDC_OPTOBJ_TAB))->SetCurSel(0);
+    DlgItem<CTabCtrl>(this, IDC_OPTOBJ_TAB)->SetCurSel(0);
     ShowTab(0);
 }
 
 void CDlgSetupOptionalobj::ShowTab(int position) {
     if (position < 0 || position >= NosepiecePositions()) return;
     const OptionalObjective& entry = m_Working[position];
-    auto* series = static_cast<CListBox*>(GetDlgItem(IDC_OPTOBJ_SERIES_LIST));
-    auto* type = static_cast<CListBox*>(GetDlgItem(IDC_OPTOBJ_TYPE_LIST));
-    auto* magnifications = static_cast<CListBox*>(GetDlgItem(IDC_OPTOBJ_MAG_LIST));
+    DlgItem<CListBox> series(this, IDC_OPTOBJ_SERIES_LIST);
+    DlgItem<CListBox> type(this, IDC_OPTOBJ_TYPE_LIST);
+    DlgItem<CListBox> magnifications(this, IDC_OPTOBJ_MAG_LIST);
     series->ResetContent();
     type->ResetContent();
     magnifications->ResetContent();
@@ -137,24 +137,24 @@ void CDlgSetupOptionalobj::ShowTab(int position) {
              {IDC_OPTOBJ_NAME, IDC_OPTOBJ_SERIES, IDC_OPTOBJ_TYPE, IDC_OPTOBJ_WD, IDC_OPTOBJ_NA, IDC_OPTOBJ_DIC})
             SetItemText(this, id, u"");
         for (double m : kAutofocusMagnifications)
-            AddListItem(magnifications, m == 0 ? kNoMagnification : MagnificationText(m).c_str(), 0);
+            AddListItem(&magnifications, m == 0 ? kNoMagnification : MagnificationText(m).c_str(), 0);
     } else {
         const CInfoData& info = theApp.m_InfoData;
         SetItemText(this, IDC_OPTOBJ_NAME, entry.szName);
         for (int k = 0; k < std::clamp(info.m_nObjectiveModelNum, 0, kInfoObjectiveNameCapacity); ++k)
-            AddListItem(series, info.m_ObjectiveModel[k].szName, static_cast<DWORD>(info.m_ObjectiveModel[k].nCode));
+            AddListItem(&series, info.m_ObjectiveModel[k].szName, static_cast<DWORD>(info.m_ObjectiveModel[k].nCode));
         for (int k = 0; k < std::clamp(info.m_nObjectiveTypeNum, 0, kInfoObjectiveNameCapacity); ++k)
-            AddListItem(type, info.m_ObjectiveType[k].szName, static_cast<DWORD>(info.m_ObjectiveType[k].nCode));
-        SetItemText(this, IDC_OPTOBJ_SERIES, ListText(series, SelectText(series, entry.szSeries)));
-        SetItemText(this, IDC_OPTOBJ_TYPE, ListText(type, SelectText(type, entry.szType)));
-        for (double m : kMagnifications) AddListItem(magnifications, MagnificationText(m).c_str(), 0);
+            AddListItem(&type, info.m_ObjectiveType[k].szName, static_cast<DWORD>(info.m_ObjectiveType[k].nCode));
+        SetItemText(this, IDC_OPTOBJ_SERIES, ListText(&series, SelectText(&series, entry.szSeries)));
+        SetItemText(this, IDC_OPTOBJ_TYPE, ListText(&type, SelectText(&type, entry.szType)));
+        for (double m : kMagnifications) AddListItem(&magnifications, MagnificationText(m).c_str(), 0);
         SetItemText(this, IDC_OPTOBJ_WD, WorkingDistanceText(entry.dWorkingDistance));
         SetItemText(this, IDC_OPTOBJ_NA, NumericalApertureText(entry.dNumericalAperture));
         SetItemText(this, IDC_OPTOBJ_DIC, entry.szDic);
     }
     const std::u16string shown = entry.dMagnification == 0 && Autofocus() ? std::u16string(kNoMagnification)
                                                                           : MagnificationText(entry.dMagnification);
-    if (SelectText(magnifications, shown) >= 0 && Autofocus()) OnMagnificationChange();
+    if (SelectText(&magnifications, shown) >= 0 && Autofocus()) OnMagnificationChange();
     m_nCurrentTab = position;
 }
 
@@ -167,11 +167,11 @@ BOOL CDlgSetupOptionalobj::StoreTab() {
         wd = u"0.1";
         na = u"0.01";
     } else {
-        auto* seriesList = static_cast<CListBox*>(GetDlgItem(IDC_OPTOBJ_SERIES_LIST));
-        auto* typeList = static_cast<CListBox*>(GetDlgItem(IDC_OPTOBJ_TYPE_LIST));
+        DlgItem<CListBox> seriesList(this, IDC_OPTOBJ_SERIES_LIST);
+        DlgItem<CListBox> typeList(this, IDC_OPTOBJ_TYPE_LIST);
         name = ItemText(this, IDC_OPTOBJ_NAME);
-        series = ListText(seriesList, seriesList->GetCurSel());
-        type = ListText(typeList, typeList->GetCurSel());
+        series = ListText(&seriesList, seriesList->GetCurSel());
+        type = ListText(&typeList, typeList->GetCurSel());
         wd = ItemText(this, IDC_OPTOBJ_WD);
         na = ItemText(this, IDC_OPTOBJ_NA);
 
@@ -234,7 +234,7 @@ BOOL CDlgSetupOptionalobj::StoreTab() {
 void CDlgSetupOptionalobj::OnTabChange(NMHDR*, LRESULT* result) {
     *result = 0;
     SendError(0, 0);
-    auto* tab = static_cast<CTabCtrl*>(GetDlgItem(IDC_OPTOBJ_TAB));
+    DlgItem<CTabCtrl> tab(this, IDC_OPTOBJ_TAB);
     if (StoreTab())
         ShowTab(tab->GetCurSel());
     else
@@ -242,20 +242,20 @@ void CDlgSetupOptionalobj::OnTabChange(NMHDR*, LRESULT* result) {
 }
 
 void CDlgSetupOptionalobj::OnSeriesChange() {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_OPTOBJ_SERIES_LIST));
-    SetItemText(this, IDC_OPTOBJ_SERIES, ListText(list, list->GetCurSel()));
+    DlgItem<CListBox> list(this, IDC_OPTOBJ_SERIES_LIST);
+    SetItemText(this, IDC_OPTOBJ_SERIES, ListText(&list, list->GetCurSel()));
     SetItemText(this, IDC_OPTOBJ_DIC, u"");
 }
 
 void CDlgSetupOptionalobj::OnTypeChange() {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_OPTOBJ_TYPE_LIST));
-    SetItemText(this, IDC_OPTOBJ_TYPE, ListText(list, list->GetCurSel()));
+    DlgItem<CListBox> list(this, IDC_OPTOBJ_TYPE_LIST);
+    SetItemText(this, IDC_OPTOBJ_TYPE, ListText(&list, list->GetCurSel()));
     SetItemText(this, IDC_OPTOBJ_DIC, u"");
 }
 
 void CDlgSetupOptionalobj::OnMagnificationChange() {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_OPTOBJ_MAG_LIST));
-    std::u16string text = ListText(list, list->GetCurSel());
+    DlgItem<CListBox> list(this, IDC_OPTOBJ_MAG_LIST);
+    std::u16string text = ListText(&list, list->GetCurSel());
     if (text.empty()) return;
     // The "x" goes; the entry for no magnification goes in as it is.
     if (!IsNoMagnification(text)) text.pop_back();

@@ -11,6 +11,19 @@ class CDlgSetupBase;
 // Texts that stand for "nothing" in the filter lists and fields.
 inline constexpr WCHAR kTenDashes[] = u"----------";
 
+// A control of a page, used as its own class while this lives: the page's
+// window objects are plain CWnd, so they are never cast to a control class.
+template <class Control>
+class DlgItem : public Control {
+public:
+    DlgItem(CWnd* page, int id) { this->m_hWnd = ::GetDlgItem(page->m_hWnd, id); }
+    ~DlgItem() { this->m_hWnd = nullptr; }
+    DlgItem(const DlgItem&) = delete;
+    DlgItem& operator=(const DlgItem&) = delete;
+    Control* operator->() { return this; }
+    Control* get() { return this; }
+};
+
 // One tab per position, labelled 1, 2, ...
 void FillPositionTabs(CTabCtrl* tab, int positions);
 std::u16string ItemText(CWnd* page, int id);
