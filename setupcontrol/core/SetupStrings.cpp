@@ -46,6 +46,16 @@ const qm::res::StringEntry kEnglish[] = {
     {IDS_OLD_PASSWORD_WRONG, u"OldPassword is not correct."},
     {IDS_REBOOT, u"Please reboot a system."},
     {IDS_SIMULATION_INSTEAD, u"Connect with the simulation device, because it is not connected now."},
+    // The objective and filter cube pages.
+    {IDS_MAG_RANGE, u"Please input it again.\nMAG = 0.5x - 200.0x"},
+    {IDS_NA_RANGE, u"Please input it again.\nNA = 0.001 - 2.000"},
+    {IDS_WD_RANGE, u"Please input it again.\nWD = 0.01 - 40.00"},
+    {IDS_NUMERIC_ONLY, u"Please input only the numerical value."},
+    {IDS_OPTIONAL_SETTING, u"(Optional setting)"},
+    {IDS_CLEAR_OPTIONAL_CUBE,
+     u"Either of item is not set to filter cube cassette tab[%d].\nClear the setting of the optional cube. OK ?"},
+    {IDS_CLEAR_OPTIONAL_OBJ,
+     u"Either of item is not set to nosepiece tab[%d].\nClear the setting of the optional objective. OK ?"},
 };
 const qm::res::StringEntry kJapanese[] = {
     {IDS_QMSETUP, u"QMSetup コントロール"},
@@ -88,6 +98,16 @@ const qm::res::StringEntry kJapanese[] = {
     {IDS_OLD_PASSWORD_WRONG, u"旧パスワードが正しくありません。"},
     {IDS_REBOOT, u"システムを再起動してください。"},
     {IDS_SIMULATION_INSTEAD, u"機器が接続されていないため、シミュレーション機器に接続します。"},
+    // The objective and filter cube pages.
+    {IDS_MAG_RANGE, u"もう一度入力してください。\nMAG = 0.5x - 200.0x"},
+    {IDS_NA_RANGE, u"もう一度入力してください。\nNA = 0.001 - 2.000"},
+    {IDS_WD_RANGE, u"もう一度入力してください。\nWD = 0.01 - 40.00"},
+    {IDS_NUMERIC_ONLY, u"数値のみを入力してください。"},
+    {IDS_OPTIONAL_SETTING, u"(オプション設定)"},
+    {IDS_CLEAR_OPTIONAL_CUBE,
+     u"フィルタキューブカセットのタブ[%d]に未設定の項目があります。\nオプションキューブの設定を解除します。よろしいですか？"},
+    {IDS_CLEAR_OPTIONAL_OBJ,
+     u"レボルバのタブ[%d]に未設定の項目があります。\nオプション対物レンズの設定を解除します。よろしいですか？"},
 };
 const qm::res::StringTable kTables[] = {{0x0409, kEnglish}, {0x0411, kJapanese}};
 

@@ -47,6 +47,14 @@ inline constexpr UINT IDS_PASSWORD_WRONG = 855;
 inline constexpr UINT IDS_OLD_PASSWORD_WRONG = 856;
 inline constexpr UINT IDS_REBOOT = 857;
 inline constexpr UINT IDS_SIMULATION_INSTEAD = 858;
+// The objective and filter cube pages.
+inline constexpr UINT IDS_MAG_RANGE = 821;
+inline constexpr UINT IDS_NA_RANGE = 822;
+inline constexpr UINT IDS_WD_RANGE = 823;
+inline constexpr UINT IDS_NUMERIC_ONLY = 825;
+inline constexpr UINT IDS_OPTIONAL_SETTING = 840;
+inline constexpr UINT IDS_CLEAR_OPTIONAL_CUBE = 850;  // %d: the cassette position from 1
+inline constexpr UINT IDS_CLEAR_OPTIONAL_OBJ = 851;   // %d: the nosepiece position from 1
 
 // Both languages, for the control's module to publish as its resources.
 std::span<const qm::res::StringTable> SetupStringTables();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
+#include "setupcontrol/wizard/ObjectiveCubeTemplates.h"
 #include "setupcontrol/wizard/WizardIds.h"
 
 extern const unsigned char kImage_busy_png[];
@@ -149,13 +150,18 @@ const DialogTemplate kDialogs[] = {
     QM_PAGE(IDD_SETUP_COMPOSE),
     QM_PAGE(IDD_SETUP_CONTROL),
     QM_PAGE(IDD_SETUP_ENDING),
-    QM_PAGE(IDD_SETUP_FILTERCUBES),
+    {IDD_SETUP_FILTERCUBES, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kFilterCubeEn},
+    {IDD_SETUP_FILTERCUBES, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kFilterCubeJa},
     QM_PAGE(IDD_SETUP_INTERLOCK),
     QM_PAGE(IDD_SETUP_LIMITCONTROL),
-    QM_PAGE(IDD_SETUP_OBJECTIVE),
-    QM_PAGE(IDD_SETUP_OPTIONALCUBE),
-    QM_PAGE(IDD_SETUP_OPTIONALITEM),
-    QM_PAGE(IDD_SETUP_OPTIONALOBJ),
+    {IDD_SETUP_OBJECTIVE, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kObjectiveEn},
+    {IDD_SETUP_OBJECTIVE, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kObjectiveJa},
+    {IDD_SETUP_OPTIONALCUBE, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalCubeEn},
+    {IDD_SETUP_OPTIONALCUBE, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalCubeJa},
+    {IDD_SETUP_OPTIONALITEM, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalItemEn},
+    {IDD_SETUP_OPTIONALITEM, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalItemJa},
+    {IDD_SETUP_OPTIONALOBJ, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalObjEn},
+    {IDD_SETUP_OPTIONALOBJ, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalObjJa},
     QM_PAGE(IDD_SETUP_SETUPMODE),
     QM_PAGE(IDD_SETUP_SYSTEMNAME),
     QM_PAGE(IDD_SETUP_LAMP),

@@ -1,0 +1,46 @@
+#pragma once
+// Control ids of the objective pages (713, 716) and the filter cube pages
+// (710, 714, 715).
+enum : int {
+    // Objective (713).
+    IDC_OBJECTIVE_TAB = 520,
+    IDC_OBJECTIVE_LIST = 521,
+    IDC_OBJECTIVE_SERIES = 522,
+    IDC_OBJECTIVE_TYPE = 523,
+    IDC_OBJECTIVE_MAG = 524,
+    IDC_OBJECTIVE_WD = 525,
+    IDC_OBJECTIVE_NA = 526,
+    IDC_OBJECTIVE_NAME = 527,
+    IDC_OBJECTIVE_DIC = 528,
+    // Optional Obj. (716).
+    IDC_OPTOBJ_TAB = 530,
+    IDC_OPTOBJ_NAME = 531,
+    IDC_OPTOBJ_SERIES = 532,
+    IDC_OPTOBJ_SERIES_LIST = 533,
+    IDC_OPTOBJ_TYPE = 534,
+    IDC_OPTOBJ_TYPE_LIST = 535,
+    IDC_OPTOBJ_MAG = 536,
+    IDC_OPTOBJ_MAG_LIST = 537,
+    IDC_OPTOBJ_WD = 538,
+    IDC_OPTOBJ_NA = 539,
+    IDC_OPTOBJ_DIC = 540,
+    // Filter Cube (710).
+    IDC_CUBE_TAB = 541,
+    IDC_CUBE_LIST = 542,
+    IDC_CUBE_NAME = 543,
+    IDC_CUBE_EXCITER = 544,
+    IDC_CUBE_DICHROIC = 545,
+    IDC_CUBE_BARRIER = 546,
+    // Optional Cube (714).
+    IDC_OPTCUBE_TAB = 547,
+    IDC_OPTCUBE_NAME = 548,
+    IDC_OPTCUBE_EXCITER = 549,
+    IDC_OPTCUBE_EXCITER_LIST = 550,
+    IDC_OPTCUBE_DICHROIC = 551,
+    IDC_OPTCUBE_DICHROIC_LIST = 552,
+    IDC_OPTCUBE_BARRIER = 553,
+    IDC_OPTCUBE_BARRIER_LIST = 554,
+    // Optional Item (715): row r (0 to 8), kind k (0 exciter, 1 dichroic,
+    // 2 barrier) is IDC_OPTITEM_FIRST + 3 r + k.
+    IDC_OPTITEM_FIRST = 560,
+};
