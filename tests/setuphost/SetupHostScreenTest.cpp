@@ -8,6 +8,7 @@
 
 #include "platform/ui/display/Display.h"
 #include "setuphost/SetupHostResources.h"
+#include "setupcontrol/wizard/WizardIds.h"
 #include "tests/setuphost/HostTestSupport.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/ParameterComponent.h"
@@ -16,6 +17,15 @@
 
 namespace qm::test {
 namespace {
+
+// The window of that id anywhere inside `root`.
+HWND Descendant(HWND root, int id) {
+    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == id) return child;
+        if (HWND inside = Descendant(child, id)) return inside;
+    }
+    return nullptr;
+}
 
 class SetupHostScreenTest : public testing::Test {
 protected:
@@ -80,6 +90,44 @@ TEST_F(SetupHostScreenTest, TheProgramClosesAfterItsQuestionIsAnsweredOnTheScree
     const int status = host.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(SetupHostScreenTest, TheKeyboardWorksFromTheStartAndAfterTheEndingPage) {
+    ASSERT_TRUE(ui::display::IsReal());
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    res::Registration resources(&kSetupHostResources);
+    UiDriver ui;
+    CQmSetupTestDlg dlg;
+    ui.OnModalDialog([&](HWND dialog) {
+        ASSERT_TRUE(WaitForLoad(dlg));
+        SettleScreen();
+        const xcb_window_t window = m_screen.FindWindow("QM Setup");
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_screen.InputFocus() == window; }));
+        HWND control = dlg.m_qmsetupctrl1.m_hWnd;
+        // Without a click the focus is on one of the wizard's controls, and Tab moves it.
+        HWND first = GetFocus();
+        EXPECT_TRUE(first && IsChild(control, first));
+        ASSERT_EQ(m_screen.Xdotool({"key", "Tab"}), 0);
+        EXPECT_TRUE(ui::PumpUntil([&] { return GetFocus() != first && GetFocus() && IsChild(control, GetFocus()); }));
+
+        // Finish pressed with Space shows the Ending page, which disables the
+        // focused button: the focus moves on and Tab still works.
+        HWND finish = Descendant(control, IDC_FINISH);
+        ASSERT_NE(finish, nullptr);
+        SetFocus(finish);
+        ASSERT_EQ(m_screen.Xdotool({"key", "space"}), 0);
+        ASSERT_TRUE(ui::PumpUntil([&] { return !IsWindowEnabled(finish); }));
+        HWND after = GetFocus();
+        EXPECT_TRUE(after && after != finish && IsWindowEnabled(after) && IsChild(control, after));
+        ASSERT_EQ(m_screen.Xdotool({"key", "Tab"}), 0);
+        EXPECT_TRUE(ui::PumpUntil([&] { return GetFocus() != after && GetFocus() && IsWindowEnabled(GetFocus()); }));
+
+        ui.ExpectMessageBox(u"Finish QM Setup.", IDOK);
+        ui.Close(dialog);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    CoUninitialize();
 }
 
 }  // namespace
