@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/ui/display/Display.h"
@@ -36,20 +37,32 @@ protected:
         ASSERT_EQ(RegisterModule("QMSetup"), S_OK);
     }
 
+    // The host dialog in this process, on the screen: `look` runs once the
+    // wizard has loaded and the window is up, then the host is closed.
+    void WithLoadedHost(const std::function<void(HWND dialog, CQmSetupTestDlg& dlg, xcb_window_t window)>& look) {
+        ASSERT_TRUE(ui::display::IsReal());
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        res::Registration resources(&kSetupHostResources);
+        UiDriver ui;
+        CQmSetupTestDlg dlg;
+        ui.OnModalDialog([&](HWND dialog) {
+            ASSERT_TRUE(WaitForLoad(dlg));
+            SettleScreen();
+            const xcb_window_t window = m_screen.FindWindow("QM Setup");
+            ASSERT_NE(window, 0u);
+            look(dialog, dlg, window);
+            ui.ExpectMessageBox(u"Finish QM Setup.", IDOK);
+            ui.Close(dialog);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        CoUninitialize();
+    }
+
     XvfbScreen& m_screen = XvfbScreen::Get();
 };
 
 TEST_F(SetupHostScreenTest, TheHostsWindowShowsTheLoadedWizard) {
-    ASSERT_TRUE(ui::display::IsReal());
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    res::Registration resources(&kSetupHostResources);
-    UiDriver ui;
-    CQmSetupTestDlg dlg;
-    ui.OnModalDialog([&](HWND dialog) {
-        ASSERT_TRUE(WaitForLoad(dlg));
-        SettleScreen();
-        const xcb_window_t window = m_screen.FindWindow("QM Setup");
-        ASSERT_NE(window, 0u);
+    WithLoadedHost([&](HWND dialog, CQmSetupTestDlg&, xcb_window_t window) {
         int rect[4];
         ASSERT_TRUE(m_screen.Geometry(window, rect));
         EXPECT_EQ(rect[2] - rect[0], 752);
@@ -66,11 +79,7 @@ TEST_F(SetupHostScreenTest, TheHostsWindowShowsTheLoadedWizard) {
                   CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(part);
         cairo_surface_destroy(shot);
-        ui.ExpectMessageBox(u"Finish QM Setup.", IDOK);
-        ui.Close(dialog);
     });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    CoUninitialize();
 }
 
 TEST_F(SetupHostScreenTest, TheProgramClosesAfterItsQuestionIsAnsweredOnTheScreen) {
@@ -93,16 +102,7 @@ TEST_F(SetupHostScreenTest, TheProgramClosesAfterItsQuestionIsAnsweredOnTheScree
 }
 
 TEST_F(SetupHostScreenTest, TheKeyboardWorksFromTheStartAndAfterTheEndingPage) {
-    ASSERT_TRUE(ui::display::IsReal());
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    res::Registration resources(&kSetupHostResources);
-    UiDriver ui;
-    CQmSetupTestDlg dlg;
-    ui.OnModalDialog([&](HWND dialog) {
-        ASSERT_TRUE(WaitForLoad(dlg));
-        SettleScreen();
-        const xcb_window_t window = m_screen.FindWindow("QM Setup");
-        ASSERT_NE(window, 0u);
+    WithLoadedHost([&](HWND, CQmSetupTestDlg& dlg, xcb_window_t window) {
         ASSERT_TRUE(ui::PumpUntil([&] { return m_screen.InputFocus() == window; }));
         HWND control = dlg.m_qmsetupctrl1.m_hWnd;
         // Without a click the focus is on one of the wizard's controls, and Tab moves it.
@@ -122,12 +122,7 @@ TEST_F(SetupHostScreenTest, TheKeyboardWorksFromTheStartAndAfterTheEndingPage) {
         EXPECT_TRUE(after && after != finish && IsWindowEnabled(after) && IsChild(control, after));
         ASSERT_EQ(m_screen.Xdotool({"key", "Tab"}), 0);
         EXPECT_TRUE(ui::PumpUntil([&] { return GetFocus() != after && GetFocus() && IsWindowEnabled(GetFocus()); }));
-
-        ui.ExpectMessageBox(u"Finish QM Setup.", IDOK);
-        ui.Close(dialog);
     });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    CoUninitialize();
 }
 
 }  // namespace
