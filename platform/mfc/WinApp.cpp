@@ -33,7 +33,7 @@ int AfxWinMain() {
     return app->Run();
 }
 
-HINSTANCE AfxGetResourceHandle() { return g_resources.load(); }
+HINSTANCE qm::mfc::ChosenResourceHandle() { return g_resources.load(); }
 void AfxSetResourceHandle(HINSTANCE instance) { g_resources = instance; }
 
 int AfxMessageBox(LPCWSTR text, UINT type, UINT) {

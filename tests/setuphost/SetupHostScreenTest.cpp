@@ -3,14 +3,24 @@
 // after its end question is answered on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include "platform/base/StringResource.h"
+#include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/display/Display.h"
+#include "setuphost/SetupHostIds.h"
 #include "setuphost/SetupHostResources.h"
 #include "setupcontrol/wizard/WizardIds.h"
+#include "tests/emulator/EmulatedDeviceConfig.h"
+#include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 #include "tests/setuphost/HostTestSupport.h"
+#include "tests/support/UiLanguage.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/ParameterComponent.h"
 #include "tests/support/UiDriver.h"
@@ -39,26 +49,46 @@ protected:
 
     // The host dialog in this process, on the screen: `look` runs once the
     // wizard has loaded and the window is up, then the host is closed.
-    void WithLoadedHost(const std::function<void(HWND dialog, CQmSetupTestDlg& dlg, xcb_window_t window)>& look) {
+    // `during` scripts what the load itself shows.
+    void WithLoadedHost(const std::function<void(HWND dialog, CQmSetupTestDlg& dlg, xcb_window_t window)>& look,
+                        const std::function<void(UiDriver& ui)>& during = {}) {
         ASSERT_TRUE(ui::display::IsReal());
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
         res::Registration resources(&kSetupHostResources);
         UiDriver ui;
         CQmSetupTestDlg dlg;
         ui.OnModalDialog([&](HWND dialog) {
+            if (m_holdLoadEnd) {
+                std::vector<MSG> held;
+                {
+                    ui::LoopFilterScope hold([&](MSG* msg) {
+                        if (msg->message != WM_USER_LOADFIN || !m_holdLoadEnd()) return false;
+                        held.push_back(*msg);
+                        return true;
+                    });
+                    EXPECT_TRUE(ui::PumpUntil([&] { return !m_holdLoadEnd(); }, 30000));
+                }
+                for (const MSG& msg : held) PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            }
             ASSERT_TRUE(WaitForLoad(dlg));
             SettleScreen();
             const xcb_window_t window = m_screen.FindWindow("QM Setup");
             ASSERT_NE(window, 0u);
             look(dialog, dlg, window);
-            ui.ExpectMessageBox(u"Finish QM Setup.", IDOK);
+            // The end question, in the UI language.
+            WCHAR* finish = nullptr;
+            const int length = LoadStringW(nullptr, IDS_FINISH_SETUP, reinterpret_cast<LPWSTR>(&finish), 0);
+            ui.ExpectMessageBox(std::u16string(finish, static_cast<size_t>(std::max(length, 0))), IDOK);
             ui.Close(dialog);
         });
+        if (during) during(ui);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         CoUninitialize();
     }
 
     XvfbScreen& m_screen = XvfbScreen::Get();
+    // While it holds, the wizard's load is kept from ending.
+    std::function<bool()> m_holdLoadEnd;
 };
 
 TEST_F(SetupHostScreenTest, TheHostsWindowShowsTheLoadedWizard) {
@@ -124,6 +154,64 @@ TEST_F(SetupHostScreenTest, TheKeyboardWorksFromTheStartAndAfterTheEndingPage) {
         EXPECT_TRUE(ui::PumpUntil([&] { return GetFocus() != after && GetFocus() && IsWindowEnabled(GetFocus()); }));
     });
 }
+
+// The busy window during a load from an emulated controller, as a person
+// sees it: its picture, its progress bar growing, centred on the page area.
+class BusyWindowScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad) {
+    UiLanguage language(GetParam());
+    ASSERT_TRUE(emulator::PlaceModelDataTablesOfEveryType());
+    emulator::Emulator emulator;
+    emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(2));
+    constexpr unsigned kBar = 0x4060FF;
+    int busyRect[4] = {};
+    std::atomic<bool> looked{false}, seen{false};
+    std::vector<unsigned> picture;
+    // The person watches the screen while the program loads.
+    std::thread person([&] {
+        const xcb_window_t busy = m_screen.WaitForWindow("");
+        cairo_surface_t* shot = nullptr;
+        if (busy && m_screen.Geometry(busy, busyRect))
+            shot = m_screen.CaptureWhen(busy, [&](cairo_surface_t* screen) {
+                return PixelAt(screen, busyRect[0] + 72, busyRect[1] + 138) == kBar;
+            });
+        if (shot) {
+            seen = PixelAt(shot, busyRect[0] + 72, busyRect[1] + 138) == kBar;
+            for (int y = 10; y < 120; y += 10) picture.push_back(PixelAt(shot, busyRect[0] + 190, busyRect[1] + y));
+            cairo_surface_t* part = cairo_surface_create_for_rectangle(
+                shot, busyRect[0], busyRect[1], busyRect[2] - busyRect[0], busyRect[3] - busyRect[1]);
+            std::filesystem::create_directories(QM_ARTIFACT_DIR);
+            cairo_surface_write_to_png(
+                part, (std::string(QM_ARTIFACT_DIR "/busy-window-") + std::string(GetParam()).substr(0, 2) + ".png").c_str());
+            cairo_surface_destroy(part);
+            cairo_surface_destroy(shot);
+        }
+        looked = true;
+    });
+    RECT pageArea{};
+    // The load's end, which takes the busy window down, waits until the person has looked.
+    m_holdLoadEnd = [&] { return !looked; };
+    WithLoadedHost(
+        [&](HWND, CQmSetupTestDlg& dlg, xcb_window_t) {
+            GetWindowRect(Descendant(dlg.m_qmsetupctrl1.m_hWnd, IDC_PAGE_FRAME), &pageArea);
+        },
+        // The controller's password, none here, is asked once it is read.
+        [](UiDriver& ui) { ui.OnModalDialog([&ui](HWND password) { EXPECT_TRUE(ui.Click(password, IDOK)); }); });
+    person.join();
+    EXPECT_TRUE(seen) << "the progress bar on the screen";
+    EXPECT_EQ(busyRect[2] - busyRect[0], 380);
+    EXPECT_EQ(busyRect[3] - busyRect[1], 170);
+    std::sort(picture.begin(), picture.end());
+    EXPECT_GT(std::unique(picture.begin(), picture.end()) - picture.begin(), 1) << "the picture drawn";
+    EXPECT_NEAR((busyRect[0] + busyRect[2]) / 2, (pageArea.left + pageArea.right) / 2, 1);
+    EXPECT_NEAR((busyRect[1] + busyRect[3]) / 2, (pageArea.top + pageArea.bottom) / 2, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BusyWindowScreenTest, testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
 
 }  // namespace
 }  // namespace qm::test
