@@ -356,7 +356,8 @@ void X11Screen::ReadEvents() {
         Translate(event);
         std::free(event);
     }
-    std::fprintf(stderr, "display: the connection to the X server was lost\n");
+    std::fprintf(stderr, "display: the connection to the X server was lost; the program ends\n");
+    m_sink(nullptr, ScreenEvent{ScreenEvent::Kind::Lost});
 }
 
 void X11Screen::Translate(xcb_generic_event_t* event) {

@@ -18,7 +18,8 @@
 namespace qm::ui::display {
 
 struct ScreenEvent {
-    enum class Kind { Exposed, Configured, PointerMoved, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Activated, CloseAsked };
+    // Lost: the connection to the server is gone (no window: it is about them all).
+    enum class Kind { Exposed, Configured, PointerMoved, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Activated, CloseAsked, Lost };
     explicit ScreenEvent(Kind kind) : m_kind(kind) {}
     Kind m_kind;
     RECT m_rect{};     // Exposed: the area (window coordinates); Configured: the screen rectangle
