@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/base/StringResource.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/display/Display.h"
@@ -211,6 +213,73 @@ TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad)
 INSTANTIATE_TEST_SUITE_P(Languages, BusyWindowScreenTest, testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(0, 2);
+                         });
+
+TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadless) {
+    Program first({(BinDir() / "QMSet-up").string()});
+    ASSERT_TRUE(first.Started());
+    const xcb_window_t window = m_screen.WaitForWindow("QM Setup");
+    ASSERT_NE(window, 0u);
+    const ProgramRun headless = RunProgram("QM_HEADLESS=1 " + (BinDir() / "QMSet-up").string());
+    EXPECT_NE(headless.exitCode, 0) << headless.output;
+
+    Program second({(BinDir() / "QMSet-up").string()});
+    ASSERT_TRUE(second.Started());
+    const xcb_window_t box = m_screen.WaitForWindow("QM Setup", {window});
+    ASSERT_NE(box, 0u);
+    SettleScreen();
+    int rect[4];
+    ASSERT_TRUE(m_screen.Geometry(box, rect));
+    cairo_surface_t* shot = m_screen.Capture();
+    ASSERT_NE(shot, nullptr);
+    int dark = 0;
+    for (int y = rect[1]; y < rect[3]; ++y)
+        for (int x = rect[0]; x < rect[2]; ++x) dark += PixelAt(shot, x, y) == 0x000000;
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    std::filesystem::create_directories(QM_ARTIFACT_DIR);
+    cairo_surface_write_to_png(part, QM_ARTIFACT_DIR "/second-host-message.png");
+    cairo_surface_destroy(part);
+    cairo_surface_destroy(shot);
+    EXPECT_GT(dark, 100) << "the message's letters";
+    ASSERT_EQ(m_screen.Xdotool({"key", "Return"}), 0);
+    const int status = second.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), headless.exitCode);
+}
+
+// A program whose X server goes away under it ends at once, with a failure
+// code, instead of waiting for a display that will not come back.
+struct ShownProgram {
+    const char* m_program;
+    const char* m_title;
+};
+class LostScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<ShownProgram> {};
+
+TEST_P(LostScreenTest, TheProgramEndsWhenItsDisplayGoes) {
+    Program program({(BinDir() / GetParam().m_program).string()});
+    ASSERT_TRUE(program.Started());
+    ASSERT_NE(m_screen.WaitForWindow(GetParam().m_title), 0u);
+    m_screen.Kill();
+    int status = 0;
+    ASSERT_TRUE(program.WaitFor(1000, status)) << "still running a second after its display went";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    // It gave the SDK back: a new root is not locked out.
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    IOrvekQm* root = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)), S_OK);
+    LONG locked = 1;
+    EXPECT_EQ(root->get_IsLocked(&locked), S_OK);
+    EXPECT_EQ(locked, 0);
+    root->Release();
+    CoUninitialize();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LostScreenTest,
+                         testing::Values(ShownProgram{"QMSet-up", "QM Setup"},
+                                         ShownProgram{"OrvekQmSimSet-up", "OrvekQmSimSetup"}),
+                         [](const testing::TestParamInfo<ShownProgram>& info) {
+                             return std::string(info.param.m_program) == "QMSet-up" ? "Host" : "SimulatorSetUp";
                          });
 
 }  // namespace
