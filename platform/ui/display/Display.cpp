@@ -55,6 +55,9 @@ bool LookOf(HWND hwnd, WindowLook& look, bool mustBeVisible) {
     look.m_topmost = (w->m_exStyle & WS_EX_TOPMOST) != 0;
     // A bare pop-up (a drop-down list, a tooltip) is placed by the program alone.
     look.m_framed = !(w->m_style & WS_POPUP) || (w->m_style & WS_CAPTION) == WS_CAPTION;
+    look.m_sizable = (w->m_style & WS_THICKFRAME) != 0;
+    look.m_maximizable = (w->m_style & WS_MAXIMIZEBOX) != 0;
+    look.m_minimizable = (w->m_style & WS_MINIMIZEBOX) != 0;
     return true;
 }
 
