@@ -295,9 +295,9 @@ LRESULT DefDlgProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             const auto previous = reinterpret_cast<HWND>(wParam);
             const bool movesOn = previous && IsChild(hwnd, previous) && !IsWindowEnabled(previous);
             HWND saved = state ? state->m_savedFocus : nullptr;
-            HWND target = movesOn                                                        ? GetNextDlgTabItem(hwnd, previous, FALSE)
-                          : saved && IsChild(hwnd, saved) && IsWindowEnabled(saved) ? saved
-                                                                                         : GetNextDlgTabItem(hwnd, nullptr, FALSE);
+            HWND target = GetNextDlgTabItem(hwnd, nullptr, FALSE);
+            if (movesOn) target = GetNextDlgTabItem(hwnd, previous, FALSE);
+            else if (saved && IsChild(hwnd, saved) && IsWindowEnabled(saved)) target = saved;
             if (target && IsWindowEnabled(target)) SetFocus(target);
             return 0;
         }
