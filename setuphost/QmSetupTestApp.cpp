@@ -32,6 +32,8 @@ BOOL CQmSetupTestApp::InitInstance() {
         qm::ui::SetModalDialogHook(previous);
         if (result == -1) std::fputs("QM Setup: the dialog with the set-up control could not be made.\n", stderr);
         m_nExitCode = dlg.ReportOutcome();
+    } else if (dlg.StartFailed()) {
+        m_nExitCode = 1;  // as without a screen
     }
     m_pMainWnd = nullptr;
 

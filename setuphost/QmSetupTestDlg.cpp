@@ -3,6 +3,7 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "platform/com/Com.h"
 #include "platform/mfc/DataExchange.h"
+#include "platform/ui/display/Display.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "setuphost/LoadedSetupReport.h"
 
@@ -91,6 +92,7 @@ BOOL CQmSetupTestDlg::OnInitDialog() {
         if (m_report != nullptr) PostMessage(WM_HOST_LOADOVER);
         return TRUE;
     }
+    m_startFailed = true;
     if (const UINT message = StartMessage(result); message != 0)
         ::MessageBoxW(m_hWnd, Text(message), kCaption, MB_ICONEXCLAMATION);
     else if (m_report != nullptr)
@@ -142,6 +144,12 @@ void CQmSetupTestDlg::OnClose() {
 }
 
 void CQmSetupTestDlg::OnDestroy() {
+    // Gone with its display: nobody can be asked, but the control still
+    // gives back the device and the SDK.
+    if (qm::ui::display::Lost() && !g_bEnded) {
+        m_qmsetupctrl1.End();
+        g_bEnded = TRUE;
+    }
     CDialog::OnDestroy();
     ReleaseRoot();
 }

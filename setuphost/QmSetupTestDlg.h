@@ -18,6 +18,8 @@ public:
     // close box does. The outcome is what the program ends with.
     void ReportWhenLoaded(std::FILE* out) { m_report = out; }
     int ReportOutcome() const { return m_reportOutcome; }
+    // The control refused to start (its message was shown).
+    bool StartFailed() const { return m_startFailed; }
 
     // Asks before the control is ended, once: after End nothing is asked again.
     BOOL ConfirmEnd();
@@ -56,5 +58,6 @@ private:
 
     std::FILE* m_report = nullptr;
     int m_reportOutcome = 1;
+    bool m_startFailed = false;
     bool m_reported = false;
 };

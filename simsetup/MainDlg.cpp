@@ -122,6 +122,8 @@ int Run(LPWSTR, int nCmdShow) {
     }
     dlgMain.ShowWindow(nCmdShow);
     int nRet = theLoop.Run();
+    // A loop ended from outside (the display went away) leaves the dialog to us.
+    if (dlgMain.IsWindow()) dlgMain.DestroyWindow();
     _Module.RemoveMessageLoop();
     return nRet;
 }

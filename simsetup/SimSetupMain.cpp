@@ -1,6 +1,9 @@
 // OrvekQmSimSet-up: chooses the controller type and the accessories that the
 // SDK's simulator plays. Takes no command line.
+#include <cstdio>
+
 #include "platform/com/Com.h"
+#include "platform/ui/display/Display.h"
 #include "simsetup/MainDlg.h"
 
 CAppModule _Module;
@@ -8,6 +11,12 @@ CAppModule _Module;
 QM_RESOURCES(kSimSetupResources)
 
 int main() {
+    // Nothing here can run without a person at a screen.
+    if (!qm::ui::display::IsReal()) {
+        std::fputs("OrvekQmSimSet-up: there is no display to show the dialog on (DISPLAY is not set or cannot be opened).\n",
+                   stderr);
+        return 1;
+    }
     CoInitialize(nullptr);
     _Module.Init(nullptr, nullptr);
     int nRet = Run(nullptr, SW_SHOW);

@@ -27,7 +27,17 @@ INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
         ::DestroyWindow(hwnd);
         return FALSE;
     }
-    return dialog->OnInitDialog();
+    const BOOL result = dialog->OnInitDialog();
+    // A pop-up whose template gives it no place of its own (it lies at its
+    // owner's client origin, or the screen's) is centred on its owner.
+    if (::IsWindow(hwnd) && !(::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) {
+        RECT rect{};
+        ::GetWindowRect(hwnd, &rect);
+        POINT origin{0, 0};
+        if (HWND owner = ::GetWindow(hwnd, GW_OWNER)) ::ClientToScreen(owner, &origin);
+        if (rect.left == origin.x && rect.top == origin.y) qm::ui::CenterWindow(hwnd);
+    }
+    return result;
 }
 
 const qm::res::DialogTemplate* CDialog::FindTemplate(HINSTANCE* found) const {

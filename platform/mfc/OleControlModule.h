@@ -37,7 +37,6 @@ public:
 };
 
 // The module's instance handle, once its DllMain has run.
-inline HINSTANCE afxModuleInstance = nullptr;
 inline HINSTANCE AfxGetInstanceHandle() { return afxModuleInstance; }
 
 // Registry flags of a class.

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/base/Threads.h"
+#include "platform/ui/display/Display.h"
 
 namespace {
 std::atomic<CWinApp*> g_app{nullptr};
@@ -29,11 +30,11 @@ int AfxWinMain() {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     app->m_nThreadID = ::GetCurrentThreadId();
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    const int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    return qm::ui::display::Lost() ? qm::ui::display::kScreenLostExitCode : code;
 }
 
-HINSTANCE AfxGetResourceHandle() { return g_resources.load(); }
+HINSTANCE qm::mfc::ChosenResourceHandle() { return g_resources.load(); }
 void AfxSetResourceHandle(HINSTANCE instance) { g_resources = instance; }
 
 int AfxMessageBox(LPCWSTR text, UINT type, UINT) {

@@ -32,8 +32,19 @@ inline void AfxEnableControlContainer() {}
 CWinApp* AfxGetApp();
 // The application's main window, or null.
 CWnd* AfxGetMainWnd();
-// Where resources are looked up (the program's own by default).
-HINSTANCE AfxGetResourceHandle();
+// The module's own instance handle once its DllMain has run; null in a
+// program. Inline, so each module (built with hidden symbols) has its own.
+inline HINSTANCE afxModuleInstance = nullptr;
+namespace qm::mfc {
+HINSTANCE ChosenResourceHandle();
+}  // namespace qm::mfc
+// Where resources are looked up: the handle AfxSetResourceHandle chose, else
+// the calling module's own (a program's own table for a program), on every
+// thread of the module alike.
+inline HINSTANCE AfxGetResourceHandle() {
+    HINSTANCE chosen = qm::mfc::ChosenResourceHandle();
+    return chosen ? chosen : afxModuleInstance;
+}
 void AfxSetResourceHandle(HINSTANCE instance);
 // A message box with the application's name as its caption; its owner is the main window.
 int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);

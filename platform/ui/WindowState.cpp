@@ -365,7 +365,12 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     if (wasDisabled == !enable) return wasDisabled;
     if (!enable) {
         // A disabled window takes no input: it loses the keyboard and the mouse.
-        if (GetFocus() == hwnd) SetFocus(nullptr);
+        // The keyboard stays with its active top-level window, which passes it
+        // on (a dialog to its next control), so typing goes on working.
+        if (GetFocus() == hwnd) {
+            HWND root = GetAncestor(hwnd, GA_ROOT);
+            SetFocus(root != hwnd && root == GetActiveWindow() && IsWindowEnabled(root) ? root : nullptr);
+        }
         if (GetCapture() == hwnd) ReleaseCapture();
     }
     SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);

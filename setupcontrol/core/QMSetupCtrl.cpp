@@ -157,6 +157,9 @@ int CQMSetupCtrl::OnCreate(LPCREATESTRUCT createStruct) {
         theApp.m_strVersion = version;
         theApp.m_nVersionMargin = 7;
     }
+    // The wizard's controls take part in the host dialog's keyboard
+    // navigation: its first focus and Tab reach into the control.
+    ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongW(m_hWnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     m_pdlgMainControl = CreateMainControl(this);
     if (m_pdlgMainControl == nullptr) return 0;
     const SIZE size = MainControlSize(m_pdlgMainControl);

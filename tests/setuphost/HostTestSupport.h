@@ -23,23 +23,7 @@ inline bool WaitForLoad(CQmSetupTestDlg& dlg) {
     return ui::PumpUntil([&] { return !dlg.m_bBusy && WizardShowsPage(control); }) && ui::PumpUntilQuiescent();
 }
 
-// The program QMSet-up run to its end: its output (standard output and
-// error together) and exit code (-1 when it did not exit).
-struct ProgramRun {
-    std::string output;
-    int exitCode = -1;
-};
-inline ProgramRun RunHostProgram() {
-    const std::string command = (BinDir() / "QMSet-up").string() + " 2>&1";
-    ProgramRun run;
-    std::fflush(nullptr);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+// The program QMSet-up run to its end.
+inline ProgramRun RunHostProgram() { return RunProgram((BinDir() / "QMSet-up").string()); }
 
 }  // namespace qm::test

@@ -3,12 +3,26 @@
 // after its end question is answered on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
+#include "SDK/core/OrvekQmGuids.h"
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "platform/base/StringResource.h"
+#include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/display/Display.h"
+#include "setuphost/SetupHostIds.h"
 #include "setuphost/SetupHostResources.h"
+#include "setupcontrol/wizard/WizardIds.h"
+#include "tests/emulator/EmulatedDeviceConfig.h"
+#include "tests/emulator/Emulator.h"
+#include "tests/emulator/ModelDataTables.h"
 #include "tests/setuphost/HostTestSupport.h"
+#include "tests/support/UiLanguage.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/ParameterComponent.h"
 #include "tests/support/UiDriver.h"
@@ -16,6 +30,15 @@
 
 namespace qm::test {
 namespace {
+
+// The window of that id anywhere inside `root`.
+HWND Descendant(HWND root, int id) {
+    for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == id) return child;
+        if (HWND inside = Descendant(child, id)) return inside;
+    }
+    return nullptr;
+}
 
 class SetupHostScreenTest : public testing::Test {
 protected:
@@ -26,20 +49,52 @@ protected:
         ASSERT_EQ(RegisterModule("QMSetup"), S_OK);
     }
 
+    // The host dialog in this process, on the screen: `look` runs once the
+    // wizard has loaded and the window is up, then the host is closed.
+    // `during` scripts what the load itself shows.
+    void WithLoadedHost(const std::function<void(HWND dialog, CQmSetupTestDlg& dlg, xcb_window_t window)>& look,
+                        const std::function<void(UiDriver& ui)>& during = {}) {
+        ASSERT_TRUE(ui::display::IsReal());
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        res::Registration resources(&kSetupHostResources);
+        UiDriver ui;
+        CQmSetupTestDlg dlg;
+        ui.OnModalDialog([&](HWND dialog) {
+            if (m_holdLoadEnd) {
+                std::vector<MSG> held;
+                {
+                    ui::LoopFilterScope hold([&](MSG* msg) {
+                        if (msg->message != WM_USER_LOADFIN || !m_holdLoadEnd()) return false;
+                        held.push_back(*msg);
+                        return true;
+                    });
+                    EXPECT_TRUE(ui::PumpUntil([&] { return !m_holdLoadEnd(); }, 30000));
+                }
+                for (const MSG& msg : held) PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            }
+            ASSERT_TRUE(WaitForLoad(dlg));
+            SettleScreen();
+            const xcb_window_t window = m_screen.FindWindow("QM Setup");
+            ASSERT_NE(window, 0u);
+            look(dialog, dlg, window);
+            // The end question, in the UI language.
+            WCHAR* finish = nullptr;
+            const int length = LoadStringW(nullptr, IDS_FINISH_SETUP, reinterpret_cast<LPWSTR>(&finish), 0);
+            ui.ExpectMessageBox(std::u16string(finish, static_cast<size_t>(std::max(length, 0))), IDOK);
+            ui.Close(dialog);
+        });
+        if (during) during(ui);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        CoUninitialize();
+    }
+
     XvfbScreen& m_screen = XvfbScreen::Get();
+    // While it holds, the wizard's load is kept from ending.
+    std::function<bool()> m_holdLoadEnd;
 };
 
 TEST_F(SetupHostScreenTest, TheHostsWindowShowsTheLoadedWizard) {
-    ASSERT_TRUE(ui::display::IsReal());
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    res::Registration resources(&kSetupHostResources);
-    UiDriver ui;
-    CQmSetupTestDlg dlg;
-    ui.OnModalDialog([&](HWND dialog) {
-        ASSERT_TRUE(WaitForLoad(dlg));
-        SettleScreen();
-        const xcb_window_t window = m_screen.FindWindow("QM Setup");
-        ASSERT_NE(window, 0u);
+    WithLoadedHost([&](HWND dialog, CQmSetupTestDlg&, xcb_window_t window) {
         int rect[4];
         ASSERT_TRUE(m_screen.Geometry(window, rect));
         EXPECT_EQ(rect[2] - rect[0], 752);
@@ -56,11 +111,7 @@ TEST_F(SetupHostScreenTest, TheHostsWindowShowsTheLoadedWizard) {
                   CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(part);
         cairo_surface_destroy(shot);
-        ui.ExpectMessageBox(u"Finish QM Setup.", IDOK);
-        ui.Close(dialog);
     });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    CoUninitialize();
 }
 
 TEST_F(SetupHostScreenTest, TheProgramClosesAfterItsQuestionIsAnsweredOnTheScreen) {
@@ -81,6 +132,155 @@ TEST_F(SetupHostScreenTest, TheProgramClosesAfterItsQuestionIsAnsweredOnTheScree
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST_F(SetupHostScreenTest, TheKeyboardWorksFromTheStartAndAfterTheEndingPage) {
+    WithLoadedHost([&](HWND, CQmSetupTestDlg& dlg, xcb_window_t window) {
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_screen.InputFocus() == window; }));
+        HWND control = dlg.m_qmsetupctrl1.m_hWnd;
+        // Without a click the focus is on one of the wizard's controls, and Tab moves it.
+        HWND first = GetFocus();
+        EXPECT_TRUE(first && IsChild(control, first));
+        ASSERT_EQ(m_screen.Xdotool({"key", "Tab"}), 0);
+        EXPECT_TRUE(ui::PumpUntil([&] { return GetFocus() != first && GetFocus() && IsChild(control, GetFocus()); }));
+
+        // Finish pressed with Space shows the Ending page, which disables the
+        // focused button: the focus moves on and Tab still works.
+        HWND finish = Descendant(control, IDC_FINISH);
+        ASSERT_NE(finish, nullptr);
+        SetFocus(finish);
+        ASSERT_EQ(m_screen.Xdotool({"key", "space"}), 0);
+        ASSERT_TRUE(ui::PumpUntil([&] { return !IsWindowEnabled(finish); }));
+        HWND after = GetFocus();
+        EXPECT_TRUE(after && after != finish && IsWindowEnabled(after) && IsChild(control, after));
+        ASSERT_EQ(m_screen.Xdotool({"key", "Tab"}), 0);
+        EXPECT_TRUE(ui::PumpUntil([&] { return GetFocus() != after && GetFocus() && IsWindowEnabled(GetFocus()); }));
+    });
+}
+
+// The busy window during a load from an emulated controller, as a person
+// sees it: its picture, its progress bar growing, centred on the page area.
+class BusyWindowScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad) {
+    UiLanguage language(GetParam());
+    ASSERT_TRUE(emulator::PlaceModelDataTablesOfEveryType());
+    emulator::Emulator emulator;
+    emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(2));
+    constexpr unsigned kBar = 0x4060FF;
+    int busyRect[4] = {};
+    std::atomic<bool> looked{false}, seen{false};
+    std::vector<unsigned> picture;
+    // The person watches the screen while the program loads.
+    std::thread person([&] {
+        const xcb_window_t busy = m_screen.WaitForWindow("");
+        cairo_surface_t* shot = nullptr;
+        if (busy && m_screen.Geometry(busy, busyRect))
+            shot = m_screen.CaptureWhen(busy, [&](cairo_surface_t* screen) {
+                return PixelAt(screen, busyRect[0] + 72, busyRect[1] + 138) == kBar;
+            });
+        if (shot) {
+            seen = PixelAt(shot, busyRect[0] + 72, busyRect[1] + 138) == kBar;
+            for (int y = 10; y < 120; y += 10) picture.push_back(PixelAt(shot, busyRect[0] + 190, busyRect[1] + y));
+            cairo_surface_t* part = cairo_surface_create_for_rectangle(
+                shot, busyRect[0], busyRect[1], busyRect[2] - busyRect[0], busyRect[3] - busyRect[1]);
+            std::filesystem::create_directories(QM_ARTIFACT_DIR);
+            cairo_surface_write_to_png(
+                part, (std::string(QM_ARTIFACT_DIR "/busy-window-") + std::string(GetParam()).substr(0, 2) + ".png").c_str());
+            cairo_surface_destroy(part);
+            cairo_surface_destroy(shot);
+        }
+        looked = true;
+    });
+    RECT pageArea{};
+    // The load's end, which takes the busy window down, waits until the person has looked.
+    m_holdLoadEnd = [&] { return !looked; };
+    WithLoadedHost(
+        [&](HWND, CQmSetupTestDlg& dlg, xcb_window_t) {
+            GetWindowRect(Descendant(dlg.m_qmsetupctrl1.m_hWnd, IDC_PAGE_FRAME), &pageArea);
+        },
+        // The controller's password, none here, is asked once it is read.
+        [](UiDriver& ui) { ui.OnModalDialog([&ui](HWND password) { EXPECT_TRUE(ui.Click(password, IDOK)); }); });
+    person.join();
+    EXPECT_TRUE(seen) << "the progress bar on the screen";
+    EXPECT_EQ(busyRect[2] - busyRect[0], 380);
+    EXPECT_EQ(busyRect[3] - busyRect[1], 170);
+    std::sort(picture.begin(), picture.end());
+    EXPECT_GT(std::unique(picture.begin(), picture.end()) - picture.begin(), 1) << "the picture drawn";
+    EXPECT_NEAR((busyRect[0] + busyRect[2]) / 2, (pageArea.left + pageArea.right) / 2, 1);
+    EXPECT_NEAR((busyRect[1] + busyRect[3]) / 2, (pageArea.top + pageArea.bottom) / 2, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BusyWindowScreenTest, testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
+
+TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadless) {
+    Program first({(BinDir() / "QMSet-up").string()});
+    ASSERT_TRUE(first.Started());
+    const xcb_window_t window = m_screen.WaitForWindow("QM Setup");
+    ASSERT_NE(window, 0u);
+    const ProgramRun headless = RunProgram("QM_HEADLESS=1 " + (BinDir() / "QMSet-up").string());
+    EXPECT_NE(headless.exitCode, 0) << headless.output;
+
+    Program second({(BinDir() / "QMSet-up").string()});
+    ASSERT_TRUE(second.Started());
+    const xcb_window_t box = m_screen.WaitForWindow("QM Setup", {window});
+    ASSERT_NE(box, 0u);
+    SettleScreen();
+    int rect[4];
+    ASSERT_TRUE(m_screen.Geometry(box, rect));
+    cairo_surface_t* shot = m_screen.Capture();
+    ASSERT_NE(shot, nullptr);
+    int dark = 0;
+    for (int y = rect[1]; y < rect[3]; ++y)
+        for (int x = rect[0]; x < rect[2]; ++x) dark += PixelAt(shot, x, y) == 0x000000;
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    std::filesystem::create_directories(QM_ARTIFACT_DIR);
+    cairo_surface_write_to_png(part, QM_ARTIFACT_DIR "/second-host-message.png");
+    cairo_surface_destroy(part);
+    cairo_surface_destroy(shot);
+    EXPECT_GT(dark, 100) << "the message's letters";
+    ASSERT_EQ(m_screen.Xdotool({"key", "Return"}), 0);
+    const int status = second.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), headless.exitCode);
+}
+
+// A program whose X server goes away under it ends at once, with a failure
+// code, instead of waiting for a display that will not come back.
+struct ShownProgram {
+    const char* m_program;
+    const char* m_title;
+};
+class LostScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<ShownProgram> {};
+
+TEST_P(LostScreenTest, TheProgramEndsWhenItsDisplayGoes) {
+    Program program({(BinDir() / GetParam().m_program).string()});
+    ASSERT_TRUE(program.Started());
+    ASSERT_NE(m_screen.WaitForWindow(GetParam().m_title), 0u);
+    m_screen.Kill();
+    int status = 0;
+    ASSERT_TRUE(program.WaitFor(1000, status)) << "still running a second after its display went";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    // It gave the SDK back: a new root is not locked out.
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    IOrvekQm* root = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)), S_OK);
+    LONG locked = 1;
+    EXPECT_EQ(root->get_IsLocked(&locked), S_OK);
+    EXPECT_EQ(locked, 0);
+    root->Release();
+    CoUninitialize();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LostScreenTest,
+                         testing::Values(ShownProgram{"QMSet-up", "QM Setup"},
+                                         ShownProgram{"OrvekQmSimSet-up", "OrvekQmSimSetup"}),
+                         [](const testing::TestParamInfo<ShownProgram>& info) {
+                             return std::string(info.param.m_program) == "QMSet-up" ? "Host" : "SimulatorSetUp";
+                         });
 
 }  // namespace
 }  // namespace qm::test

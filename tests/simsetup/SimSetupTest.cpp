@@ -221,6 +221,14 @@ TEST_F(SimSetupTest, TheSdkLoadedAfterwardsPlaysTheStoredComposition) {
 // The other process's side: a root object made now connects the simulator,
 // which answers the composition query with the stored string and mounts
 // what its digits say.
+TEST(SimSetupProgram, WithoutADisplayItSaysWhyAndEndsWithAFailure) {
+    // Bounded: a program that waits for a screen that is not there would hang the test.
+    const qm::test::ProgramRun run =
+        qm::test::RunProgram("QM_HEADLESS=1 timeout 20 " + (qm::test::BinDir() / "OrvekQmSimSet-up").string());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
+}
+
 TEST(SimSetupChild, PlaysTheStoredComposition) {
     const char* root = std::getenv(kChildVariable);
     if (!root) GTEST_SKIP() << "runs only as the child of a SimSetupTest";

@@ -2,9 +2,13 @@
 // Programs a test starts: the build's own programs beside the test binary,
 // or the test binary itself on a child test.
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +41,16 @@ public:
         }
     }
     bool Started() const { return m_pid > 0; }
+    // Waits up to `timeoutMs` for the program's end; false when it still runs.
+    bool WaitFor(int timeoutMs, int& status) {
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+        if (fd < 0) return false;
+        pollfd ended{fd, POLLIN, 0};
+        const bool done = poll(&ended, 1, timeoutMs) == 1;
+        close(fd);
+        if (done) status = Wait();
+        return done;
+    }
     int Wait() {
         int status = 0;
         waitpid(m_pid, &status, 0);
@@ -49,5 +63,23 @@ private:
     pid_t m_pid = -1;
     bool m_waited = false;
 };
+
+// A shell command run to its end: its output (standard output and error
+// together) and exit code (-1 when it did not exit).
+struct ProgramRun {
+    std::string output;
+    int exitCode = -1;
+};
+inline ProgramRun RunProgram(const std::string& command) {
+    ProgramRun run;
+    std::fflush(nullptr);
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
 
 }  // namespace qm::test

@@ -83,6 +83,13 @@ XvfbScreen::~XvfbScreen() {
     }
 }
 
+void XvfbScreen::Kill() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    Reap(m_pid);
+    m_pid = -1;
+}
+
 cairo_surface_t* XvfbScreen::Capture() const {
     if (!m_connection) return nullptr;
     auto geometry = Own(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));

@@ -25,6 +25,9 @@ public:
 
     // The whole screen read back from the server; the caller destroys it.
     cairo_surface_t* Capture() const;
+    // Ends the server at once, as when a display goes away under its
+    // programs; the screen is of no use afterwards.
+    void Kill();
     // Runs xdotool on this display; its exit status.
     int Xdotool(const std::vector<std::string>& arguments) const;
 

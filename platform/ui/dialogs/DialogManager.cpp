@@ -291,10 +291,14 @@ LRESULT DefDlgProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_SETFOCUS: {
-            HWND target = state && state->m_savedFocus && IsChild(hwnd, state->m_savedFocus)
-                              ? state->m_savedFocus
-                              : GetNextDlgTabItem(hwnd, nullptr, FALSE);
-            if (target) SetFocus(target);
+            // From a control that was just disabled the focus moves on to the next one.
+            const auto previous = reinterpret_cast<HWND>(wParam);
+            const bool movesOn = previous && IsChild(hwnd, previous) && !IsWindowEnabled(previous);
+            HWND saved = state ? state->m_savedFocus : nullptr;
+            HWND target = GetNextDlgTabItem(hwnd, nullptr, FALSE);
+            if (movesOn) target = GetNextDlgTabItem(hwnd, previous, FALSE);
+            else if (saved && IsChild(hwnd, saved) && IsWindowEnabled(saved)) target = saved;
+            if (target && IsWindowEnabled(target)) SetFocus(target);
             return 0;
         }
         case DM_GETDEFID: {

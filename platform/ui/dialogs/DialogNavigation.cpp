@@ -14,7 +14,12 @@ namespace {
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
-bool Reachable(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+// By the control's own style, as the dialog manager judges it: a dialog that
+// is not shown yet (its first focus is chosen then) still has reachable controls.
+bool Reachable(HWND hwnd) {
+    const DWORD style = StyleOf(hwnd);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 // The dialog's controls in tab order; a child dialog marked as a control
 // parent lends its own controls in its place.

@@ -2,7 +2,10 @@
 // owns the window they are about.
 #include "platform/ui/display/Display.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <string_view>
 
@@ -11,6 +14,7 @@
 #include "platform/ui/Messaging.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/UserState.h"
+#include "platform/ui/ThreadQueue.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/display/X11Screen.h"
 #include "platform/ui/gdi/WindowSurface.h"
@@ -51,6 +55,9 @@ bool LookOf(HWND hwnd, WindowLook& look, bool mustBeVisible) {
     look.m_topmost = (w->m_exStyle & WS_EX_TOPMOST) != 0;
     // A bare pop-up (a drop-down list, a tooltip) is placed by the program alone.
     look.m_framed = !(w->m_style & WS_POPUP) || (w->m_style & WS_CAPTION) == WS_CAPTION;
+    look.m_sizable = (w->m_style & WS_THICKFRAME) != 0;
+    look.m_maximizable = (w->m_style & WS_MAXIMIZEBOX) != 0;
+    look.m_minimizable = (w->m_style & WS_MINIMIZEBOX) != 0;
     return true;
 }
 
@@ -106,16 +113,42 @@ void Apply(HWND hwnd, const ScreenEvent& event) {
         case Kind::CloseAsked:
             if (IsWindowEnabled(hwnd)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
+        case Kind::Lost: break;
     }
 }
 
+std::atomic<bool> g_lost{false};
+
+// Nothing can be shown or answered any more: every thread with a window
+// leaves its message loops (a modal loop passes the quit outwards), so the
+// program unwinds and gives back what it holds.
+void ScreenLost() {
+    if (g_lost.exchange(true)) return;
+    std::vector<DWORD> threads;
+    {
+        auto& state = UserState::Get();
+        auto lock = state.Lock();
+        for (HWND top : state.TopLevels())
+            if (WindowObject* w = state.Windows().Find(top)) threads.push_back(w->m_queue->ThreadId());
+    }
+    std::sort(threads.begin(), threads.end());
+    threads.erase(std::unique(threads.begin(), threads.end()), threads.end());
+    for (DWORD thread : threads) PostThreadMessageW(thread, WM_QUIT, kScreenLostExitCode, 0);
+}
+
 void Route(HWND hwnd, ScreenEvent&& event) {
+    if (event.m_kind == ScreenEvent::Kind::Lost) {
+        ScreenLost();
+        return;
+    }
     RunOnWindowThread(hwnd, [hwnd, event = std::move(event)] { Apply(hwnd, event); });
 }
 
 }  // namespace
 
 bool IsReal() { return Screen() != nullptr; }
+
+bool Lost() { return g_lost; }
 
 void WindowShown(HWND hwnd) {
     WindowLook look;

@@ -12,6 +12,10 @@ namespace qm::ui::display {
 
 // Whether windows are shown on a real screen.
 bool IsReal();
+// Whether the real screen went away. Every thread with a window then gets
+// WM_QUIT with this exit code, and the program is to end with it.
+inline constexpr int kScreenLostExitCode = 3;
+bool Lost();
 
 // A window became visible, was hidden, moved or resized, or got a new
 // caption; each is ignored for windows that are not top-level ones.

@@ -20,8 +20,13 @@ constexpr uint32_t kEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_
                              XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                              XCB_EVENT_MASK_FOCUS_CHANGE;
 
-// The fields of WM_NORMAL_HINTS this sets: a position and size the program chose.
-constexpr uint32_t kUserPosition = 1, kUserSize = 2, kProgramPosition = 4, kProgramSize = 8;
+// The fields of WM_NORMAL_HINTS this sets: a position and size the program
+// chose, and for a window without a sizing border its one size.
+constexpr uint32_t kUserPosition = 1, kUserSize = 2, kProgramPosition = 4, kProgramSize = 8, kMinSize = 16,
+                   kMaxSize = 32;
+// _MOTIF_WM_HINTS: the functions field, and the functions a window offers.
+constexpr uint32_t kMotifFunctions = 1, kFunctionResize = 2, kFunctionMove = 4, kFunctionMinimize = 8,
+                   kFunctionMaximize = 16, kFunctionClose = 32;
 
 uint16_t Extent(LONG from, LONG to) { return static_cast<uint16_t>(std::clamp<LONG>(to - from, 1, 0x7FFF)); }
 
@@ -116,6 +121,7 @@ X11Screen* X11Screen::Open(const char* name, EventSink sink) {
     screen->m_windowType = screen->Atom("_NET_WM_WINDOW_TYPE");
     screen->m_typeDialog = screen->Atom("_NET_WM_WINDOW_TYPE_DIALOG");
     screen->m_typeNormal = screen->Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    screen->m_motifHints = screen->Atom("_MOTIF_WM_HINTS");
     screen->ReadKeyboardMap();
     screen->m_reader = std::thread([screen] { screen->ReadEvents(); });
     screen->m_reader.detach();
@@ -138,6 +144,18 @@ void X11Screen::SetTitleLocked(xcb_window_t id, const std::string& title) {
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
                         title.data());
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, m_netName, m_utf8, 8, length, title.data());
+}
+
+void X11Screen::SizeHintsLocked(xcb_window_t id, const RECT& rect, bool fixed) {
+    const uint32_t width = Extent(rect.left, rect.right), height = Extent(rect.top, rect.bottom);
+    uint32_t hints[18] = {kUserPosition | kUserSize | kProgramPosition | kProgramSize | (fixed ? kMinSize | kMaxSize : 0),
+                          static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top), width, height};
+    if (fixed) {
+        hints[5] = hints[7] = width;
+        hints[6] = hints[8] = height;
+    }
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
 }
 
 void X11Screen::RaiseTopmostLocked() {
@@ -169,11 +187,18 @@ void X11Screen::Show(HWND hwnd, const WindowLook& look) {
                             sizeof kClass, kClass);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_protocols, XCB_ATOM_ATOM, 32, 1,
                             &m_deleteWindow);
-        uint32_t hints[18] = {kUserPosition | kUserSize | kProgramPosition | kProgramSize,
-                              static_cast<uint32_t>(look.m_rect.left), static_cast<uint32_t>(look.m_rect.top),
-                              static_cast<uint32_t>(shown.m_width), static_cast<uint32_t>(shown.m_height)};
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        shown.m_fixed = look.m_framed && !look.m_sizable;
+        SizeHintsLocked(shown.m_id, look.m_rect, shown.m_fixed);
+        if (look.m_framed) {
+            // What the window manager offers: no resizing without a sizing border,
+            // maximise and minimise only when the window has their boxes.
+            const uint32_t functions = kFunctionMove | kFunctionClose | (look.m_sizable ? kFunctionResize : 0) |
+                                       (look.m_maximizable ? kFunctionMaximize : 0) |
+                                       (look.m_minimizable ? kFunctionMinimize : 0);
+            const uint32_t motif[5] = {kMotifFunctions, functions, 0, 0, 0};
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_motifHints, m_motifHints, 32, 5,
+                                motif);
+        }
         // An owned window (a dialog, a message box) stays above its owner.
         auto owner = look.m_owner ? m_shown.find(look.m_owner) : m_shown.end();
         if (owner != m_shown.end())
@@ -275,6 +300,8 @@ void X11Screen::Place(HWND hwnd, const RECT& rect) {
     Shown& shown = found->second;
     shown.m_width = Extent(rect.left, rect.right);
     shown.m_height = Extent(rect.top, rect.bottom);
+    // The program's own resize moves the one size the window manager allows.
+    if (shown.m_fixed) SizeHintsLocked(shown.m_id, rect, true);
     const uint32_t values[] = {static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top),
                                static_cast<uint32_t>(shown.m_width), static_cast<uint32_t>(shown.m_height)};
     xcb_configure_window(m_connection, shown.m_id,
@@ -356,7 +383,8 @@ void X11Screen::ReadEvents() {
         Translate(event);
         std::free(event);
     }
-    std::fprintf(stderr, "display: the connection to the X server was lost\n");
+    std::fprintf(stderr, "display: the connection to the X server was lost; the program ends\n");
+    m_sink(nullptr, ScreenEvent{ScreenEvent::Kind::Lost});
 }
 
 void X11Screen::Translate(xcb_generic_event_t* event) {

@@ -18,7 +18,8 @@
 namespace qm::ui::display {
 
 struct ScreenEvent {
-    enum class Kind { Exposed, Configured, PointerMoved, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Activated, CloseAsked };
+    // Lost: the connection to the server is gone (no window: it is about them all).
+    enum class Kind { Exposed, Configured, PointerMoved, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Activated, CloseAsked, Lost };
     explicit ScreenEvent(Kind kind) : m_kind(kind) {}
     Kind m_kind;
     RECT m_rect{};     // Exposed: the area (window coordinates); Configured: the screen rectangle
@@ -35,6 +36,9 @@ struct WindowLook {
     HWND m_owner = nullptr;
     bool m_topmost = false;
     bool m_framed = true;  // the window manager gives it a frame (false: a drop-down, a tooltip)
+    bool m_sizable = true;      // a sizing border: the window manager may resize it
+    bool m_maximizable = true;  // a maximise box
+    bool m_minimizable = true;  // a minimise box
 };
 
 class X11Screen {
@@ -65,12 +69,14 @@ private:
         cairo_surface_t* m_target = nullptr;  // the X window as a cairo surface
         int m_width = 0, m_height = 0;
         bool m_topmost = false;
+        bool m_fixed = false;   // no sizing border: its size is the program's alone
         bool m_mapped = false;  // as the server last said
     };
     X11Screen(xcb_connection_t* connection, EventSink sink);
 
     xcb_atom_t Atom(const char* name);
     void SetTitleLocked(xcb_window_t id, const std::string& title);
+    void SizeHintsLocked(xcb_window_t id, const RECT& rect, bool fixed);
     void MappedLocked(xcb_window_t id, bool mapped);
     void FocusLocked(xcb_window_t id);
     xcb_cursor_t CursorLocked(unsigned shape);
@@ -86,7 +92,7 @@ private:
     xcb_visualtype_t* m_visual = nullptr;
     EventSink m_sink;
     xcb_atom_t m_protocols = 0, m_deleteWindow = 0, m_netName = 0, m_utf8 = 0, m_state = 0, m_stateAbove = 0,
-               m_windowType = 0, m_typeDialog = 0, m_typeNormal = 0;
+               m_windowType = 0, m_typeDialog = 0, m_typeNormal = 0, m_motifHints = 0;
 
     std::mutex m_mutex;  // guards the maps and every drawing on the connection
     std::unordered_map<HWND, Shown> m_shown;

@@ -169,6 +169,36 @@ TEST_F(ScreenTest, OwnedAndTopmostWindowsCarryTheirHints) {
     DestroyWindow(owned);
 }
 
+TEST_F(ScreenTest, AWindowWithoutASizingBorderTellsTheWindowManagerItsOneSize) {
+    constexpr uint32_t kMinSize = 16, kMaxSize = 32, kResize = 2, kMaximize = 16;
+    struct Case {
+        DWORD style;
+        bool fixed, maximizable;
+    };
+    for (const Case& c : {Case{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, true, false},
+                          Case{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE, true, true},
+                          Case{WS_OVERLAPPEDWINDOW | WS_VISIBLE, false, true}}) {
+        HWND hwnd = m_class.Create(&m_paint, c.style, nullptr, 0, RECT{100, 80, 300, 200}, u"Hints");
+        SetWindowPos(hwnd, nullptr, 0, 0, 240, 130, SWP_NOMOVE | SWP_NOZORDER);
+        Settle();
+        const xcb_window_t id = m_screen.FindWindow("Hints");
+        ASSERT_NE(id, 0u);
+        const std::vector<xcb_atom_t> hints = m_screen.AtomsOf(id, "WM_NORMAL_HINTS");
+        ASSERT_GE(hints.size(), 9u);
+        EXPECT_EQ((hints[0] & (kMinSize | kMaxSize)) != 0, c.fixed) << std::hex << c.style;
+        if (c.fixed) {
+            EXPECT_EQ((std::vector<xcb_atom_t>{hints.begin() + 5, hints.begin() + 9}),
+                      (std::vector<xcb_atom_t>{240, 130, 240, 130}));
+        }
+        const std::vector<xcb_atom_t> motif = m_screen.AtomsOf(id, "_MOTIF_WM_HINTS");
+        ASSERT_GE(motif.size(), 2u);
+        EXPECT_EQ((motif[1] & kResize) != 0, !c.fixed) << std::hex << c.style;
+        EXPECT_EQ((motif[1] & kMaximize) != 0, c.maximizable) << std::hex << c.style;
+        DestroyWindow(hwnd);
+        Settle();
+    }
+}
+
 TEST_F(ScreenTest, TheCursorTheProgramSetsShowsOverItsWindows) {
     // The images the server's own arrow and watch make, from windows of the test's own.
     const std::vector<uint32_t> arrow = m_screen.GlyphCursorImage(68), watch = m_screen.GlyphCursorImage(150);

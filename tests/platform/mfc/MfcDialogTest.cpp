@@ -292,6 +292,24 @@ TEST_F(MfcTest, ModalLoopsNestAndADialogObjectNeedsNoWindow) {
     EXPECT_EQ(quick.DoModal(), 4);
 }
 
+TEST_F(MfcTest, ADialogWithoutAPlaceOfItsOwnOpensCentredOnItsOwner) {
+    CMainDlg outer;
+    CValuesDlg inner(&outer);
+    RECT outerRect{}, innerRect{};
+    m_driver.OnModalDialog([&](HWND) {
+        inner.DoModal();
+        outer.EndDialog(IDOK);
+    });
+    m_driver.OnModalDialog([&](HWND hwnd) {
+        ::GetWindowRect(outer.m_hWnd, &outerRect);
+        ::GetWindowRect(hwnd, &innerRect);
+        m_driver.Key(VK_ESCAPE);
+    });
+    outer.DoModal();
+    EXPECT_NEAR((innerRect.left + innerRect.right) / 2, (outerRect.left + outerRect.right) / 2, 1);
+    EXPECT_NEAR((innerRect.top + innerRect.bottom) / 2, (outerRect.top + outerRect.bottom) / 2, 1);
+}
+
 TEST_F(MfcTest, FileDialogWaitCursorAndControlClasses) {
     CFileDialog save(FALSE, u"xml", u"C:\\Users\\me\\Documents\\*.xml", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
                      u"XML Files (*.xml)|*.xml||");
