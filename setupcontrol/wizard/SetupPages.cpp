@@ -1,23 +1,28 @@
 // The page of each page id: the one place that names the page classes.
 #include "setupcontrol/wizard/DlgMainControl.h"
+#include "setupcontrol/wizard/DlgSetupCompose.h"
 #include "setupcontrol/wizard/DlgSetupEmptyPage.h"
+#include "setupcontrol/wizard/DlgSetupLamp.h"
+#include "setupcontrol/wizard/DlgSetupLimitcontrol.h"
+#include "setupcontrol/wizard/DlgSetupSetupmode.h"
+#include "setupcontrol/wizard/DlgSetupSystemname.h"
 #include "setupcontrol/wizard/WizardIds.h"
 
 CDlgSetupBase* CDlgMainControl::NewPage(int pageId) {
     switch (pageId) {
-        case IDD_SETUP_COMPOSE:
         case IDD_SETUP_CONTROL:
         case IDD_SETUP_ENDING:
         case IDD_SETUP_FILTERCUBES:
         case IDD_SETUP_INTERLOCK:
-        case IDD_SETUP_LIMITCONTROL:
         case IDD_SETUP_OBJECTIVE:
         case IDD_SETUP_OPTIONALCUBE:
         case IDD_SETUP_OPTIONALITEM:
-        case IDD_SETUP_OPTIONALOBJ:
-        case IDD_SETUP_SETUPMODE:
-        case IDD_SETUP_SYSTEMNAME:
-        case IDD_SETUP_LAMP: return new CDlgSetupEmptyPage(pageId);
+        case IDD_SETUP_OPTIONALOBJ: return new CDlgSetupEmptyPage(pageId);
+        case IDD_SETUP_COMPOSE: return new CDlgSetupCompose;
+        case IDD_SETUP_LIMITCONTROL: return new CDlgSetupLimitcontrol;
+        case IDD_SETUP_SETUPMODE: return new CDlgSetupSetupmode;
+        case IDD_SETUP_SYSTEMNAME: return new CDlgSetupSystemname;
+        case IDD_SETUP_LAMP: return new CDlgSetupLamp;
         default: return nullptr;
     }
 }
