@@ -13,10 +13,17 @@
 namespace {
 
 constexpr int kNameLimit = 15;
+// After a refused name the frame puts the focus on its page button; the
+// name takes it back once the frame is done.
+constexpr UINT kRefocusName = WM_APP + 1;
 
 bool NameEditable(int type) { return type == 1 || type == 2 || type == 4; }
 
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CDlgSetupSystemname, CDlgSetupBase)
+    ON_MESSAGE(kRefocusName, &CDlgSetupSystemname::OnRefocusName)
+END_MESSAGE_MAP()
 
 CDlgSetupSystemname::CDlgSetupSystemname() : CDlgSetupBase(IDD_SETUP_SYSTEMNAME) {}
 
@@ -54,6 +61,11 @@ void CDlgSetupSystemname::FocusName() {
     m_editName.SetSel(0, -1);
 }
 
+LRESULT CDlgSetupSystemname::OnRefocusName(WPARAM, LPARAM) {
+    FocusName();
+    return 0;
+}
+
 void CDlgSetupSystemname::RefreshPage() {
     const SetupRecord& setup = theApp.m_SetupData.m_Setup;
     const int type = theApp.m_InfoData.m_nControllerType;
@@ -85,6 +97,7 @@ BOOL CDlgSetupSystemname::ApplyPage() {
     if (!theApp.m_Util.IsValidName(name)) {
         SendError(IDS_INPUT_AGAIN, 0);
         FocusName();
+        PostMessage(kRefocusName, 0, 0);
         return FALSE;
     }
     SetupRecord& setup = theApp.m_SetupData.m_Setup;

@@ -20,4 +20,6 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void FocusName();
+    LRESULT OnRefocusName(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
 };

@@ -63,14 +63,9 @@ void Choose(UiDriver& driver, HWND list, const std::vector<std::u16string>& rows
 
 class ComposePageTest : public WizardFixture {
 protected:
-    // The page made directly, as the frame makes it, for any controller type.
+    // The page's list; the page made directly, so for any controller type.
     HWND ShowCompose(int type) {
-        if (m_control.m_frame == nullptr) Open();
-        SetControllerType(type);
-        SetDevice(false);
-        EXPECT_TRUE(Frame().CreatePageObject(new CDlgSetupCompose));
-        m_driver.Pump();
-        return UiDriver::Item(Frame().CurrentPage()->m_hWnd, IDC_ACCESSORY_LIST);
+        return UiDriver::Item(ShowPageObject(new CDlgSetupCompose, type), IDC_ACCESSORY_LIST);
     }
     SetupRecord& Record() { return theApp.m_SetupData.m_Setup; }
 };

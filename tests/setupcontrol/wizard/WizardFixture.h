@@ -122,6 +122,16 @@ protected:
         m_driver.Pump();
         return *frame;
     }
+    // `page` made directly on the frame (opened when there is none), as the
+    // frame makes it, for any controller type with a real device; its window.
+    HWND ShowPageObject(CDlgSetupBase* page, int type) {
+        if (m_control.m_frame == nullptr) Open();
+        SetControllerType(type);
+        SetDevice(false);
+        EXPECT_TRUE(Frame().CreatePageObject(page));
+        m_driver.Pump();
+        return page->m_hWnd;
+    }
     CDlgMainControl& Frame() { return *m_control.m_frame; }
     HWND Item(int id) { return ::GetDlgItem(Frame().m_hWnd, id); }
     int CurrentPage() { return Frame().CurrentPage() != nullptr ? Frame().CurrentPage()->GetPageId() : 0; }
