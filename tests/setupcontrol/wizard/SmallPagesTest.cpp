@@ -376,6 +376,34 @@ TEST_F(SmallPagesTest, ALampTypeChangeTheControllerMustHearReachesTheFrame) {
     EXPECT_EQ(UiDriver::Checked(PageItem(IDC_DIA_HALOGEN)), BST_CHECKED);
 }
 
+using LampEmulatorTest = SetupAppFixture;
+
+TEST_F(LampEmulatorTest, TheControllerHearsOfADiaChangeButNotOfTheEpiLampOnTypeFour) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 4);
+        s.m_device->WithModel([](qm::emulator::ControllerModel& m) { m.SetVersionText("V2.20"); });
+        s.Load(u"abc");
+        auto lampCommands = [&s] {
+            std::vector<std::string> sent;
+            for (const std::string& command : s.Commands())
+                if (command.rfind("cLRJ", 0) == 0) sent.push_back(command);
+            return sent;
+        };
+        for (int radio : {IDC_EPI_LED, IDC_DIA_LED}) {
+            SCOPED_TRACE(radio);
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_PAGE_LAMP)));
+            ASSERT_EQ(s.Page(), IDD_SETUP_LAMP);
+            ASSERT_TRUE(s.driver.Click(UiDriver::Item(s.Frame().CurrentPage()->m_hWnd, radio)));
+            s.m_device->ClearCommands();
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_NEXT)));
+            EXPECT_EQ(s.Frame().m_nErrorId, 0u);
+            EXPECT_EQ(lampCommands().size(), radio == IDC_DIA_LED ? 1u : 0u);
+        }
+        EXPECT_EQ(theApp.m_SetupData.m_Setup.nEpiLampType, 1);
+        EXPECT_EQ(theApp.m_SetupData.m_Setup.nDiaLampType, 1);
+    });
+}
+
 TEST_F(SmallPagesTest, LimitControlStoresTheSafetyLock) {
     for (BOOL lock : {FALSE, TRUE}) {
         SCOPED_TRACE(lock);
