@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/BenchMain.h"
+#include "bench/SetupBenchConnection.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
@@ -29,9 +30,8 @@ void BM_ComposeApplyPage(benchmark::State& state) {
     qm::emulator::PlaceModelDataTablesOfEveryType();
     qm::emulator::Emulator emulator;
     auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type));
-    HMODULE module = LoadLibraryA("OrvekQm");
-    auto registerServer = module ? GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer") : nullptr;
-    if (registerServer == nullptr || registerServer() != S_OK || CoInitialize(nullptr) != S_OK) {
+    HMODULE module = qm::bench::StartSetupSdk();
+    if (module == nullptr) {
         state.SkipWithError("the OrvekQm module cannot be registered");
         return;
     }
@@ -40,13 +40,9 @@ void BM_ComposeApplyPage(benchmark::State& state) {
     {
         CComPtr<IOrvekQm> root;
         CComPtr<IOrvekQmDevice> device;
-        if (CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)) != S_OK ||
-            root->get_Device(&device) != S_OK || device->Connect() != S_OK || root->put_Device(device) != S_OK) {
+        if (!qm::bench::ConnectApplication(root, device)) {
             state.SkipWithError("the emulated controller cannot be connected");
         } else {
-            theApp.m_pOrvekQm = root;
-            theApp.m_pDevice = device;
-            theApp.m_bPasswordAccepted = TRUE;
             CInfoControl info;
             info.LoadSystem();
             info.CopyTo(theApp.m_InfoData);
