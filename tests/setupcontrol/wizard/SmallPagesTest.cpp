@@ -121,24 +121,39 @@ TEST_F(SmallPagesTest, SystemNameStoresAValidNameAndRefusesOthersWhileTheNameCan
     }
 }
 
-// On the simulator the wizard starts on System Name; a typed name reaches
-// the record and the top band.
-TEST_F(SmallPagesTest, ATypedNameReachesTheRecordAndTheTopBandOnTheSimulator) {
-    InChildProcess([] {
-        LoadSession s(Backend::Simulator, 2);
-        s.Load();
+// A typed name reaches the record, the log's tag and the top band, on the
+// simulator (where the wizard starts on System Name) and on a controller.
+class TypedNameTest : public SetupAppFixture, public testing::WithParamInterface<Backend> {};
+
+TEST_P(TypedNameTest, ATypedNameReachesTheRecordTheLogAndTheTopBand) {
+    const Backend backend = GetParam();
+    InChildProcess([backend] {
+        const bool emulator = backend == Backend::Emulator;
+        LoadSession s(backend, emulator ? 4 : 2);
+        s.Load(emulator ? std::optional<std::u16string>(u"abc") : std::nullopt);
+        if (emulator) {
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_PAGE_SYSTEMNAME)));
+        }
         ASSERT_EQ(s.Page(), IDD_SETUP_SYSTEMNAME);
         HWND edit = UiDriver::Item(s.Frame().CurrentPage()->m_hWnd, IDC_SYSTEM_NAME);
-        EXPECT_EQ(::GetFocus(), edit) << "the page opens on the name";
+        if (!emulator) {
+            EXPECT_EQ(::GetFocus(), edit) << "the page opens on the name";
+        }
         ::SetWindowTextW(edit, u"");
         ASSERT_TRUE(s.driver.Type(edit, u"Line 7"));
         ASSERT_TRUE(s.driver.Click(s.Item(IDC_NEXT)));
         EXPECT_EQ(s.Page(), IDD_SETUP_SETUPMODE);
         EXPECT_EQ(std::u16string(theApp.m_SetupData.m_Setup.szSystemName), u"Line 7");
+        theApp.m_Log.Print(u"probe\n");
+        EXPECT_NE(ReadWindowsFile(theApp.m_Log.FilePath()).rfind("[Line 7]\tprobe"), std::string::npos);
         s.driver.Pump();
-        EXPECT_TRUE(qm::gdi::CaptureWindowToPng(s.Frame().m_hWnd, WizardArtifactPath("wizard-718-typed.png").c_str()));
+        EXPECT_TRUE(qm::gdi::CaptureWindowToPng(
+            s.Frame().m_hWnd, WizardArtifactPath("wizard-718-typed-" + BackendName(backend) + ".png").c_str()));
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TypedNameTest, testing::Values(Backend::Simulator, Backend::Emulator),
+                         [](const testing::TestParamInfo<Backend>& info) { return BackendName(info.param); });
 
 // ---- Setup Mode --------------------------------------------------------------------
 
