@@ -269,7 +269,11 @@ TEST_F(SetupModeImportTest, TheChosenSectionsAndTheNameComeInAndTheFrameMovesOn)
     EXPECT_EQ(offered, (std::vector<std::u16string>{u"Objective", u"Filter Cube", u"Illuminator", u"Interlock",
                                                     u"Control"}));
     ASSERT_EQ(m_driver.FileDialogs().size(), 1u);
-    EXPECT_EQ(m_driver.FileDialogs()[0].m_defaultExtension, u"xml");
+    const qm::ui::FileDialogRequest& asked = m_driver.FileDialogs()[0];
+    EXPECT_EQ(asked.m_defaultExtension, u"xml");
+    EXPECT_EQ(asked.m_fileName, theApp.m_strMyDocuments + u"\\*.xml") << "no file yet: the documents folder";
+    ASSERT_EQ(asked.m_filters.size(), 1u);
+    EXPECT_EQ(asked.m_filters[0].second, u"*.xml");
     EXPECT_EQ(CurrentPage(), IDD_SETUP_OBJECTIVE) << "the page showed again and the frame went on";
     EXPECT_EQ(Frame().m_nErrorId, 0u);
     const SetupRecord& r = Record();
