@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "bench/SetupBenchConnection.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
@@ -95,9 +96,8 @@ void BM_SetupExchange(benchmark::State& state) {
     qm::emulator::PlaceModelDataTablesOfEveryType();
     qm::emulator::Emulator emulator;
     auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type));
-    HMODULE module = LoadLibraryA("OrvekQm");
-    auto registerServer = module ? GetProcAddressAs<HRESULT (*)()>(module, "DllRegisterServer") : nullptr;
-    if (registerServer == nullptr || registerServer() != S_OK || CoInitialize(nullptr) != S_OK) {
+    HMODULE module = qm::bench::StartSetupSdk();
+    if (module == nullptr) {
         state.SkipWithError("the OrvekQm module cannot be registered");
         return;
     }
@@ -107,13 +107,9 @@ void BM_SetupExchange(benchmark::State& state) {
         CComPtr<IOrvekQmDevice> device;
         // Connecting reads the controller's name tables: done without the pauses.
         qm::clock::SetScale(0);
-        if (CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)) != S_OK ||
-            root->get_Device(&device) != S_OK || device->Connect() != S_OK || root->put_Device(device) != S_OK) {
+        if (!qm::bench::ConnectApplication(root, device)) {
             state.SkipWithError("the emulated controller cannot be connected");
         } else {
-            theApp.m_pOrvekQm = root;
-            theApp.m_pDevice = device;
-            theApp.m_bPasswordAccepted = TRUE;
             CInfoControl info;
             info.LoadSystem();
             info.LoadNoespiece();

@@ -203,6 +203,17 @@ void CopyCut(WCHAR (&field)[N], const std::u16string* text, size_t chars) {
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
+// Names from a file end up inside controller commands; this program never
+// writes control characters, so a file holding one is not taken.
+bool HoldsControlCharacter(const std::vector<std::pair<std::u16string, std::u16string>>& attributes) {
+    for (const auto& attribute : attributes) {
+        for (char16_t c : attribute.second) {
+            if (c < 0x20 || c == 0x7F) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 CDataControl::CDataControl() : m_nErrorId(0) {}
@@ -494,7 +505,7 @@ BOOL CDataControl::ReadXmlChildren(IXMLDOMNode* parent, const ElementRule* rules
         if (!NodeName(child, name)) return FALSE;
         for (size_t r = 0; r < count; ++r) {
             if (name != rules[r].name) continue;
-            if (!ReadAttributes(child, attributes)) return FALSE;
+            if (!ReadAttributes(child, attributes) || HoldsControlCharacter(attributes)) return FALSE;
             if (!(this->*rules[r].read)(child, attributes)) return FALSE;
             break;
         }

@@ -84,10 +84,14 @@ void CSetupData::CopyInterlockTo(SetupInterlock& destination) const {
         destination = m_Setup.interlock;
         return;
     }
+    // A file names no accessories, so whether the microscope has lamps is
+    // the destination's to keep.
     WCHAR units[SetupUnitCount][9];
     std::memcpy(units, destination.szUnit, sizeof(units));
+    const BOOL lampMode = destination.bLampMode;
     destination = m_Setup.interlock;
     std::memcpy(destination.szUnit, units, sizeof(units));
+    destination.bLampMode = lampMode;
 }
 
 void CSetupData::CopyControlTo(SetupControl& destination) const {

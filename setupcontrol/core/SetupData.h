@@ -25,7 +25,7 @@ public:
     // was not read from the microscope brings over only what it describes
     // when copied onto one that was: the destination keeps what belongs to
     // its microscope (compositions, password, last values, mounted flags,
-    // unit texts, switch and buzzer states found at the read).
+    // unit texts, lamp mode, switch and buzzer states found at the read).
     void CopyTo(CSetupData& destination) const;
     // The system name and the sections chosen by `flags`; no state members.
     void CopySections(int flags, CSetupData& destination) const;

@@ -56,6 +56,31 @@ inline constexpr UINT IDS_OPTIONAL_SETTING = 840;
 inline constexpr UINT IDS_CLEAR_OPTIONAL_CUBE = 850;  // %d: the cassette position from 1
 inline constexpr UINT IDS_CLEAR_OPTIONAL_OBJ = 851;   // %d: the nosepiece position from 1
 
+// The Accessories, System Name, Setup Mode, Illuminator and Limit Control
+// pages: accessory rows, set-up sections and their errors.
+inline constexpr UINT IDS_COMMUNICATING = 750;
+inline constexpr UINT IDS_NO_ROTATION = 758;
+inline constexpr UINT IDS_ACCESSORY_APERTURE_STOP = 780;
+inline constexpr UINT IDS_SECTION_CONTROL = 781;
+inline constexpr UINT IDS_ACCESSORY_FILTER_CUBE = 782;
+inline constexpr UINT IDS_SECTION_FILTER_CUBE = 783;
+inline constexpr UINT IDS_ACCESSORY_DIA_INNER = 784;
+inline constexpr UINT IDS_ACCESSORY_DIA_OUTER = 785;
+inline constexpr UINT IDS_ACCESSORY_DIC = 788;
+inline constexpr UINT IDS_ACCESSORY_EPI_EXFO = 789;
+inline constexpr UINT IDS_ACCESSORY_EPI_FIBER = 790;
+inline constexpr UINT IDS_ACCESSORY_EPI_INNER = 792;
+inline constexpr UINT IDS_ACCESSORY_EPI_OUTER = 793;
+inline constexpr UINT IDS_ACCESSORY_FOCUS_AF = 796;
+inline constexpr UINT IDS_ACCESSORY_FOCUS_FM = 797;
+inline constexpr UINT IDS_SECTION_INTERLOCK = 798;
+inline constexpr UINT IDS_CONNECTED_ACCESSORIES = 799;
+inline constexpr UINT IDS_ACCESSORY_NOSEPIECE = 800;
+inline constexpr UINT IDS_SECTION_OBJECTIVE = 801;
+inline constexpr UINT IDS_SECTION_ILLUMINATOR = 803;
+inline constexpr UINT IDS_SAME_ACCESSORIES = 811;
+inline constexpr UINT IDS_AUTO_FOCUS_REFUSED = 829;
+
 // Both languages, for the control's module to publish as its resources.
 std::span<const qm::res::StringTable> SetupStringTables();
 

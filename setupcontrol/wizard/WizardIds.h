@@ -66,6 +66,25 @@ enum : int {
     IDC_MESSAGE_TEXT = 686,
 };
 
+// Controls of the Accessories (707), System Name (718), Setup Mode (717),
+// Illuminator (719) and Limit Control (712) pages.
+enum : int {
+    IDC_ACCESSORY_LIST = 350,
+    IDC_COMPOSE_AUTO = 351,
+    IDC_COMPOSE_MANUAL = 352,
+    IDC_SYSTEM_NAME = 360,
+    IDC_CONNECTED_LIST = 361,
+    IDC_MODE_NORMAL = 365,
+    IDC_MODE_FILE = 366,
+    IDC_SECTION_LIST = 367,
+    IDC_EPI_HALOGEN = 370,
+    IDC_EPI_LED = 371,
+    IDC_DIA_HALOGEN = 372,
+    IDC_DIA_LED = 373,
+    IDC_ALWAYS_ROTATES = 375,
+    IDC_NO_ROTATION = 376,
+};
+
 // The busy window's picture.
 inline constexpr int IDB_BUSY = 911;
 

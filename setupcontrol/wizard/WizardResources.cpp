@@ -3,6 +3,7 @@
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "setupcontrol/wizard/ObjectiveCubeTemplates.h"
+#include "setupcontrol/wizard/SmallPageTemplates.h"
 #include "setupcontrol/wizard/WizardIds.h"
 
 extern const unsigned char kImage_busy_png[];
@@ -131,6 +132,11 @@ constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
     {id, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, {}}, \
     {id, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, {}}
 
+// A page with its own items in both languages.
+#define QM_PAGE_WITH(id, en, ja) \
+    {id, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, small_pages::en}, \
+    {id, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, small_pages::ja}
+
 const DialogTemplate kDialogs[] = {
     {IDD_MAIN_CONTROL, kEnglish, kFrameStyle, 0, 0, 0, 430, 303, nullptr, kPoints, nullptr, kFrameEn},
     {IDD_MAIN_CONTROL, kJapanese, kFrameStyle, 0, 0, 0, 430, 303, nullptr, kPoints, nullptr, kFrameJa},
@@ -147,26 +153,22 @@ const DialogTemplate kDialogs[] = {
      kPoints, nullptr, kMessageEn},
     {IDD_QM_MESSAGEBOX, kJapanese, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 60, u"QM Setup",
      kPoints, nullptr, kMessageJa},
-    QM_PAGE(IDD_SETUP_COMPOSE),
+    QM_PAGE_WITH(IDD_SETUP_COMPOSE, kComposeEn, kComposeJa),
     QM_PAGE(IDD_SETUP_CONTROL),
     QM_PAGE(IDD_SETUP_ENDING),
-    {IDD_SETUP_FILTERCUBES, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kFilterCubeEn},
-    {IDD_SETUP_FILTERCUBES, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kFilterCubeJa},
+    QM_PAGE_WITH(IDD_SETUP_FILTERCUBES, objective_cube_templates::kFilterCubeEn, objective_cube_templates::kFilterCubeJa),
     QM_PAGE(IDD_SETUP_INTERLOCK),
-    QM_PAGE(IDD_SETUP_LIMITCONTROL),
-    {IDD_SETUP_OBJECTIVE, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kObjectiveEn},
-    {IDD_SETUP_OBJECTIVE, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kObjectiveJa},
-    {IDD_SETUP_OPTIONALCUBE, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalCubeEn},
-    {IDD_SETUP_OPTIONALCUBE, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalCubeJa},
-    {IDD_SETUP_OPTIONALITEM, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalItemEn},
-    {IDD_SETUP_OPTIONALITEM, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalItemJa},
-    {IDD_SETUP_OPTIONALOBJ, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalObjEn},
-    {IDD_SETUP_OPTIONALOBJ, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, objective_cube_templates::kOptionalObjJa},
-    QM_PAGE(IDD_SETUP_SETUPMODE),
-    QM_PAGE(IDD_SETUP_SYSTEMNAME),
-    QM_PAGE(IDD_SETUP_LAMP),
+    QM_PAGE_WITH(IDD_SETUP_LIMITCONTROL, kLimitEn, kLimitJa),
+    QM_PAGE_WITH(IDD_SETUP_OBJECTIVE, objective_cube_templates::kObjectiveEn, objective_cube_templates::kObjectiveJa),
+    QM_PAGE_WITH(IDD_SETUP_OPTIONALCUBE, objective_cube_templates::kOptionalCubeEn, objective_cube_templates::kOptionalCubeJa),
+    QM_PAGE_WITH(IDD_SETUP_OPTIONALITEM, objective_cube_templates::kOptionalItemEn, objective_cube_templates::kOptionalItemJa),
+    QM_PAGE_WITH(IDD_SETUP_OPTIONALOBJ, objective_cube_templates::kOptionalObjEn, objective_cube_templates::kOptionalObjJa),
+    QM_PAGE_WITH(IDD_SETUP_SETUPMODE, kSetupModeEn, kSetupModeJa),
+    QM_PAGE_WITH(IDD_SETUP_SYSTEMNAME, kSystemNameEn, kSystemNameJa),
+    QM_PAGE_WITH(IDD_SETUP_LAMP, kLampEn, kLampJa),
 };
 #undef QM_PAGE
+#undef QM_PAGE_WITH
 
 const qm::res::ImageResource kImages[] = {
     {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},

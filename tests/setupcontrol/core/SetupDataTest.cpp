@@ -137,7 +137,6 @@ TEST_F(SetupDataTest, FileSetUpCopiedOverReadOneKeepsTheMicroscopesFacts) {
     EXPECT_TRUE(SameBytes(r.nosepiece, f.nosepiece));
     EXPECT_TRUE(SameBytes(r.filter, f.filter));
     EXPECT_TRUE(SameBytes(r.interlock.observation, f.interlock.observation));
-    EXPECT_EQ(r.interlock.bLampMode, TRUE);
     EXPECT_EQ(r.control.bSwitch, FALSE);
     EXPECT_EQ(r.control.dCompensation[1], 1.5);
     EXPECT_EQ(r.nEpiLampType, 1);
@@ -151,6 +150,7 @@ TEST_F(SetupDataTest, FileSetUpCopiedOverReadOneKeepsTheMicroscopesFacts) {
     EXPECT_EQ(r.bEpiLampMounted + r.bDiaLampMounted + r.bNDFilterMounted, 3);
     EXPECT_EQ(Text(r.interlock.szUnit[SetupUnitEpi]), u"V");
     EXPECT_EQ(Text(r.interlock.szUnit[SetupUnitDic]), u"l");
+    EXPECT_EQ(r.interlock.bLampMode, FALSE) << "a file names no accessories, so no lamps";
     EXPECT_EQ(r.control.bSwitchOnLoad, FALSE);
     EXPECT_EQ(r.control.bBuzzerOnLoad, FALSE);
     // The state is the source's.

@@ -95,10 +95,14 @@ protected:
         return resources;
     }
 
-    // The application's device: none, the simulator or a real one.
+    // The application's device: none, the simulator or a real one. A real
+    // one comes with the fake root, so that pages that exchange on leaving
+    // (Accessories) let the frame go on.
     void SetDevice(std::optional<bool> simulation) {
         if (theApp.m_pDevice != nullptr) theApp.m_pDevice->Release();
         theApp.m_pDevice = simulation ? new SimulationFlagDevice(m_scope, *simulation) : nullptr;
+        if (theApp.m_pOrvekQm != nullptr) theApp.m_pOrvekQm->Release();
+        theApp.m_pOrvekQm = simulation && !*simulation ? new FakeRoot(m_scope) : nullptr;
     }
     // The set-up of a controller as a load leaves it.
     void Microscope(int type, bool realDevice, bool nosepiece, bool cube) {
@@ -106,6 +110,9 @@ protected:
         SetDevice(!realDevice);
         theApp.m_SetupData.m_Setup.composeCurrent.bNosepiece = nosepiece;
         theApp.m_SetupData.m_Setup.composeCurrent.bFilterCube = cube;
+        // The Accessories page sends the hand-set composition when it is left.
+        theApp.m_SetupData.m_Setup.composeManual.bNosepiece = nosepiece;
+        theApp.m_SetupData.m_Setup.composeManual.bFilterCube = cube;
     }
 
     CDlgMainControl& Open() {
@@ -114,6 +121,16 @@ protected:
         m_control.m_frame = frame;
         m_driver.Pump();
         return *frame;
+    }
+    // `page` made directly on the frame (opened when there is none), as the
+    // frame makes it, for any controller type with a real device; its window.
+    HWND ShowPageObject(CDlgSetupBase* page, int type) {
+        if (m_control.m_frame == nullptr) Open();
+        SetControllerType(type);
+        SetDevice(false);
+        EXPECT_TRUE(Frame().CreatePageObject(page));
+        m_driver.Pump();
+        return page->m_hWnd;
     }
     CDlgMainControl& Frame() { return *m_control.m_frame; }
     HWND Item(int id) { return ::GetDlgItem(Frame().m_hWnd, id); }
