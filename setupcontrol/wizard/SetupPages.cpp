@@ -1,13 +1,14 @@
 // The page of each page id: the one place that names the page classes.
 #include "setupcontrol/wizard/DlgMainControl.h"
 #include "setupcontrol/wizard/DlgSetupEmptyPage.h"
+#include "setupcontrol/wizard/DlgSetupEnding.h"
 #include "setupcontrol/wizard/WizardIds.h"
 
 CDlgSetupBase* CDlgMainControl::NewPage(int pageId) {
     switch (pageId) {
+        case IDD_SETUP_ENDING: return new CDlgSetupEnding;
         case IDD_SETUP_COMPOSE:
         case IDD_SETUP_CONTROL:
-        case IDD_SETUP_ENDING:
         case IDD_SETUP_FILTERCUBES:
         case IDD_SETUP_INTERLOCK:
         case IDD_SETUP_LIMITCONTROL:

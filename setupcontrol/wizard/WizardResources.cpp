@@ -130,6 +130,21 @@ constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
     {id, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, {}}, \
     {id, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, {}}
 
+// ---- the Ending page (709) ----
+#define QM_ENDING_ITEMS(group, save, send)                                                                       \
+    {0xFFFF, WC_BUTTON, group, BS_GROUPBOX | kShown, 0, 7, 3, 355, 176},                                        \
+    {IDC_ENDING_LIST, WC_LISTBOX, nullptr,                                                                       \
+     LBS_NOINTEGRALHEIGHT | LBS_NOSEL | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 14, 15, 341, 158}, \
+    {IDC_ENDING_SAVE, WC_BUTTON, save, kCommand, 0, 250, 185, 52, 16},                                           \
+    {IDC_ENDING_SEND, WC_BUTTON, send, kCommand, 0, 310, 185, 52, 16}
+const DialogItem kEndingEn[] = {QM_ENDING_ITEMS(u"Setup List", u"Save", u"Send")};
+const DialogItem kEndingJa[] = {QM_ENDING_ITEMS(u"設定一覧", u"保存", u"送信")};
+#undef QM_ENDING_ITEMS
+#define QM_ENDING_PAGE                                                                              \
+    {IDD_SETUP_ENDING, kEnglish, kPageStyle, 0, 0, 0, 369, 207, nullptr, kPoints, nullptr, kEndingEn}, \
+    {IDD_SETUP_ENDING, kJapanese, kPageStyle, 0, 0, 0, 369, 207, nullptr, kPoints, nullptr, kEndingJa}
+// ---- end of the Ending page ----
+
 const DialogTemplate kDialogs[] = {
     {IDD_MAIN_CONTROL, kEnglish, kFrameStyle, 0, 0, 0, 430, 303, nullptr, kPoints, nullptr, kFrameEn},
     {IDD_MAIN_CONTROL, kJapanese, kFrameStyle, 0, 0, 0, 430, 303, nullptr, kPoints, nullptr, kFrameJa},
@@ -148,7 +163,7 @@ const DialogTemplate kDialogs[] = {
      kPoints, nullptr, kMessageJa},
     QM_PAGE(IDD_SETUP_COMPOSE),
     QM_PAGE(IDD_SETUP_CONTROL),
-    QM_PAGE(IDD_SETUP_ENDING),
+    QM_ENDING_PAGE,
     QM_PAGE(IDD_SETUP_FILTERCUBES),
     QM_PAGE(IDD_SETUP_INTERLOCK),
     QM_PAGE(IDD_SETUP_LIMITCONTROL),
@@ -161,6 +176,7 @@ const DialogTemplate kDialogs[] = {
     QM_PAGE(IDD_SETUP_LAMP),
 };
 #undef QM_PAGE
+#undef QM_ENDING_PAGE
 
 const qm::res::ImageResource kImages[] = {
     {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},
