@@ -19,6 +19,9 @@ public:
         setenv("QM_STANDIN_SCRIPT", script, 1);
         m_step = CreateEventW(nullptr, FALSE, FALSE, u"QM_STANDIN_STEP");
         m_done = CreateEventW(nullptr, FALSE, FALSE, u"QM_STANDIN_DONE");
+        // Named events outlive an earlier stand-in of the same system root.
+        ResetEvent(m_step);
+        ResetEvent(m_done);
     }
     ~StandInConsole() {
         CloseHandle(m_step);
