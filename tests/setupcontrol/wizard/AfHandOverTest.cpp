@@ -18,7 +18,10 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Windows.h"
 #include "tests/setupcontrol/wizard/WizardSession.h"
+#include "setupcontrol/wizard/QMMessageBox.h"
+#include "tests/setupcontrol/wizard/WizardFixture.h"
 #include "tests/support/StandInConsole.h"
+#include "tests/support/UiLanguage.h"
 
 namespace qm::test {
 namespace {
@@ -201,6 +204,39 @@ TEST(AfHandOver, EndingTheControlDuringAHandOverStopsItAndShowsTheHost) {
         EXPECT_TRUE(UiDriver::Enabled(s.Frame().m_hWnd));
         console.Step();  // the console ends on its own
     });
+}
+
+// ---- how it looks ----
+
+TEST(AfHandOver, TheEndingPageAndTheMessageWindowInEnglishAndJapanese) {
+    for (const char* lang : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        const std::string suffix = std::string(lang).substr(0, 2);
+        SCOPED_TRACE(suffix);
+        InChildProcess([lang, suffix] {
+            UiLanguage language(lang);
+            LoadSession s(Backend::Emulator, 2);
+            Prepare(s);
+            theApp.m_strVersion = u"Ver. 1.0.0.1";
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_PAGE_ENDING)));
+            ASSERT_EQ(s.Page(), IDD_SETUP_ENDING);
+            s.driver.Pump();
+            EXPECT_TRUE(qm::gdi::CaptureWindowToPng(s.Frame().m_hWnd,
+                                                    WizardArtifactPath("wizard-ending-" + suffix + ".png").c_str()));
+
+            // The message window stays while the hand-over waits for the console's first signal.
+            StandInConsole console("wait,exit");
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_AF_SETTING)));
+            qm::clock::SetManual(true);
+            ASSERT_NE(s.Frame().m_pMessageBox, nullptr);
+            HWND box = s.Frame().m_pMessageBox->m_hWnd;
+            EXPECT_EQ(UiDriver::Text(UiDriver::Item(box, IDC_MESSAGE_TEXT)), u"AF-Setup is started.");
+            s.driver.Pump();
+            EXPECT_TRUE(qm::gdi::CaptureWindowToPng(box, WizardArtifactPath("wizard-af-message-" + suffix + ".png").c_str()));
+            console.Step();
+            qm::clock::SetManual(false);
+            ASSERT_TRUE(HandedBack(s));
+        });
+    }
 }
 
 }  // namespace
