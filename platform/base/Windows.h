@@ -29,3 +29,4 @@
 #include "platform/base/Interlocked.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
+#include "platform/base/Process.h"

@@ -81,6 +81,47 @@ inline constexpr UINT IDS_SECTION_ILLUMINATOR = 803;
 inline constexpr UINT IDS_SAME_ACCESSORIES = 811;
 inline constexpr UINT IDS_AUTO_FOCUS_REFUSED = 829;
 
+// The Ending page: its prompts and the labels of its list.
+inline constexpr UINT IDS_APERTURE_KEEPING = 730;  // "KeepingRadius"
+inline constexpr UINT IDS_APERTURE_STORED = 731;   // "StoredRadius"
+inline constexpr UINT IDS_APERTURE_IRIS = 732;     // "ThreeQuartersOfIris"
+inline constexpr UINT IDS_COMPLETED = 852;
+inline constexpr UINT IDS_OVERWRITE = 854;
+inline constexpr UINT IDS_LIST_APERTURE_STOP = 870;
+inline constexpr UINT IDS_LIST_DIA_ILLUMINATOR = 871;
+inline constexpr UINT IDS_LIST_DIC_UNIT = 872;
+inline constexpr UINT IDS_LIST_EPI_ILLUMINATOR = 873;
+inline constexpr UINT IDS_LIST_FILTER_CUBE_UNIT = 874;
+inline constexpr UINT IDS_LIST_NOSEPIECE_UNIT = 875;
+inline constexpr UINT IDS_LIST_SETUP_MODE = 876;
+inline constexpr UINT IDS_LIST_Z_FOCUS = 877;
+inline constexpr UINT IDS_LIST_ACCESSORIES = 878;
+inline constexpr UINT IDS_LIST_CONTROL = 879;
+inline constexpr UINT IDS_LIST_ALF = 880;
+inline constexpr UINT IDS_LIST_BUZZER = 881;
+inline constexpr UINT IDS_LIST_FOCUS = 882;
+inline constexpr UINT IDS_LIST_INITIALIZE_MODE = 883;
+inline constexpr UINT IDS_LIST_LOWER_LIMIT = 884;
+inline constexpr UINT IDS_LIST_SWITCH = 885;
+inline constexpr UINT IDS_LIST_UPPER_LIMIT = 886;
+inline constexpr UINT IDS_LIST_CUBE = 887;
+inline constexpr UINT IDS_LIST_OPTIONAL_CUBE = 888;
+inline constexpr UINT IDS_LIST_OPTIONAL_ITEM = 889;
+inline constexpr UINT IDS_LIST_FILTER_CUBE = 890;
+inline constexpr UINT IDS_LIST_INTERLOCK_MODE = 891;
+inline constexpr UINT IDS_LIST_ILLUMINATION_MODE = 892;
+inline constexpr UINT IDS_LIST_OBSERVATION_MODE = 893;
+inline constexpr UINT IDS_LIST_INTERLOCK = 894;
+inline constexpr UINT IDS_LIST_NOSEPIECE = 895;
+inline constexpr UINT IDS_LIST_OBJECTIVE = 896;
+inline constexpr UINT IDS_LIST_OPTIONAL_OBJ = 897;
+inline constexpr UINT IDS_LIST_SAFETY = 898;
+inline constexpr UINT IDS_LIST_SYSTEM_NAME = 899;
+inline constexpr UINT IDS_LIST_SYSTEM = 900;
+inline constexpr UINT IDS_LIST_ILLUMINATOR = 901;
+inline constexpr UINT IDS_LIST_HALOGEN = 902;
+inline constexpr UINT IDS_LIST_LED = 903;
+
 // Both languages, for the control's module to publish as its resources.
 std::span<const qm::res::StringTable> SetupStringTables();
 

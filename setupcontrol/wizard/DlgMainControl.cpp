@@ -114,6 +114,8 @@ BEGIN_MESSAGE_MAP(CDlgMainControl, CDialog)
     ON_MESSAGE(WM_USER_PROGRESS, &CDlgMainControl::OnUserProgress)
     ON_MESSAGE(WM_USER_LOADFIN, &CDlgMainControl::OnLoadFinished)
     ON_MESSAGE(WM_USER_LAMPCHANGED, &CDlgMainControl::OnLampChanged)
+    ON_BN_CLICKED(IDC_AF_SETTING, &CDlgMainControl::OnAfSetting)
+    ON_MESSAGE(WM_USER_AFSETUPFIN, &CDlgMainControl::OnAfSetupFinished)
     ON_WM_TIMER()
     ON_BN_CLICKED(IDC_CONNECT, &CDlgMainControl::OnConnect)
     ON_BN_CLICKED(IDC_CHANGE_PASSWORD, &CDlgMainControl::OnPassword)
@@ -134,6 +136,7 @@ CDlgMainControl::CDlgMainControl()
       m_hLoadThread(nullptr),
       m_bFirstLoadDone(FALSE),
       m_pMessageBox(nullptr),
+      m_strAfConsolePath(AfConsolePath()),
       m_brushBack(nullptr),
       m_nWidth(kInitialWidth),
       m_nHeight(kInitialHeight),
@@ -145,7 +148,11 @@ CDlgMainControl::CDlgMainControl()
       m_nLoadGuidanceId(0),
       m_bLoadSwitchOnLoad(FALSE),
       m_bLoadBuzzerOnLoad(FALSE),
-      m_bLoadAbandoned(FALSE) {}
+      m_bLoadAbandoned(FALSE),
+      m_hAfStop(nullptr),
+      m_hWndAf(nullptr),
+      m_bAfHostHidden(FALSE),
+      m_bAfAbandoned(FALSE) {}
 
 CDlgMainControl::~CDlgMainControl() {
     if (m_brushBack != nullptr) DeleteObject(m_brushBack);

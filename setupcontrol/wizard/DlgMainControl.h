@@ -5,6 +5,7 @@
 // the window pages and worker threads report to. It drives the busy window,
 // which runs on a thread of its own, through thread messages.
 #include <memory>
+#include <string>
 
 #include "platform/mfc/Mfc.h"
 
@@ -28,6 +29,14 @@ public:
     BOOL Start();
     void End();
     void Destroy();
+
+    // The autofocus hand-over: the console runs on the microscope alone
+    // while the frame waits on a thread of its own.
+    static DWORD AfSetupThread(LPVOID frame);
+    // The hand-over thread's body.
+    void StartAfSetup();
+    // The console's path: the control module's folder and "QM-RMX.exe".
+    static std::u16string AfConsolePath();
 
     // Loading the set-up: the device choice, then the load thread.
     BOOL Load();
@@ -61,6 +70,9 @@ public:
     // A new page object of that id, or null when the id is no page.
     static CDlgSetupBase* NewPage(int pageId);
 
+    // Waits for `thread` to end while this thread's messages go on being
+    // dispatched, so that what the thread posts or sends meanwhile is served.
+    static void WaitPumping(HANDLE thread);
     CDlgSetupBase* CurrentPage() const { return m_pCurrentPage; }
     BOOL BusyRunning() const { return m_pBusyThread != nullptr; }
 
@@ -76,6 +88,8 @@ public:
     HANDLE m_hLoadThread;
     BOOL m_bFirstLoadDone;
     CQMMessageBox* m_pMessageBox;
+    // The console the hand-over starts; tests point it elsewhere.
+    std::u16string m_strAfConsolePath;
     HBRUSH m_brushBack;
     int m_nWidth;
     int m_nHeight;
@@ -120,6 +134,8 @@ protected:
     LRESULT OnUserProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnLoadFinished(WPARAM wParam, LPARAM lParam);
     LRESULT OnLampChanged(WPARAM wParam, LPARAM lParam);
+    void OnAfSetting();
+    LRESULT OnAfSetupFinished(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void OnConnect();
     void OnPassword();
@@ -147,9 +163,11 @@ private:
     void ReleaseDevice(BOOL lampsOff);
     // Waits for a running load thread; its result is dropped.
     void AbandonLoad();
-    // Waits for `thread` to end while this thread's messages go on being
-    // dispatched, so that what the thread posts or sends meanwhile is served.
-    static void WaitPumping(HANDLE thread);
+    // Stops and joins a running hand-over thread; the host is shown again.
+    void AbandonAfSetup();
+    // Takes the microscope back after the console; 812 or 828 shown on failure.
+    BOOL ReconnectAfterAf();
+    void DestroyMessageBox();
 
     // What the load thread needs of the user-interface thread, taken
     // before it starts, and the set-up it read, brought into the global
@@ -160,4 +178,11 @@ private:
     BOOL m_bLoadBuzzerOnLoad;
     std::unique_ptr<CSetupData> m_pLoadedSetup;
     BOOL m_bLoadAbandoned;
+
+    // The hand-over's stop signal, the window its thread reports to, and
+    // whether the host was told to hide.
+    HANDLE m_hAfStop;
+    HWND m_hWndAf;
+    BOOL m_bAfHostHidden;
+    BOOL m_bAfAbandoned;
 };

@@ -628,24 +628,23 @@ void CDlgMainControl::ReleaseDevice(BOOL lampsOff) {
 void CDlgMainControl::End() {
     Log(u"==== CDlgMainControl::End()  start \n");
     AbandonLoad();
+    AbandonAfSetup();
+    // A page's own exchange (the Ending page's send) ends before the device goes.
+    if (m_pCurrentPage != nullptr) m_pCurrentPage->DestroyPage();
     ReleaseDevice(TRUE);
     // A later Start is a session of its own: its device choice is a first one.
     m_bFirstLoadDone = FALSE;
-    if (m_pCurrentPage != nullptr) m_pCurrentPage->DestroyPage();
     ShowWindow(SW_HIDE);
 }
 
 void CDlgMainControl::Destroy() {
     if (BusyRunning()) StopBusy();
     AbandonLoad();
+    AbandonAfSetup();
+    if (m_pCurrentPage != nullptr) m_pCurrentPage->DestroyPage();
     if (theApp.m_pDevice != nullptr) {
         MoveDicOutOfPosition();
         ReleaseDevice(FALSE);
-    }
-    if (m_pCurrentPage != nullptr) m_pCurrentPage->DestroyPage();
-    if (m_hAfThread != nullptr) {
-        ::CloseHandle(m_hAfThread);
-        m_hAfThread = nullptr;
     }
     DestroyWindow();
 }

@@ -2,6 +2,7 @@
 #include "setupcontrol/wizard/DlgMainControl.h"
 #include "setupcontrol/wizard/DlgSetupCompose.h"
 #include "setupcontrol/wizard/DlgSetupEmptyPage.h"
+#include "setupcontrol/wizard/DlgSetupEnding.h"
 #include "setupcontrol/wizard/DlgSetupFiltercubes.h"
 #include "setupcontrol/wizard/DlgSetupLamp.h"
 #include "setupcontrol/wizard/DlgSetupLimitcontrol.h"
@@ -16,8 +17,8 @@
 CDlgSetupBase* CDlgMainControl::NewPage(int pageId) {
     switch (pageId) {
         case IDD_SETUP_CONTROL:
-        case IDD_SETUP_ENDING:
         case IDD_SETUP_INTERLOCK: return new CDlgSetupEmptyPage(pageId);
+        case IDD_SETUP_ENDING: return new CDlgSetupEnding;
         case IDD_SETUP_COMPOSE: return new CDlgSetupCompose;
         case IDD_SETUP_FILTERCUBES: return new CDlgSetupFiltercubes;
         case IDD_SETUP_LIMITCONTROL: return new CDlgSetupLimitcontrol;

@@ -85,6 +85,13 @@ enum : int {
     IDC_NO_ROTATION = 376,
 };
 
+// Controls of the Ending page (709).
+enum : int {
+    IDC_ENDING_SAVE = 420,
+    IDC_ENDING_SEND = 421,
+    IDC_ENDING_LIST = 422,
+};
+
 // The busy window's picture.
 inline constexpr int IDB_BUSY = 911;
 

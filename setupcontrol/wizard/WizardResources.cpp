@@ -134,8 +134,22 @@ constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
 
 // A page with its own items in both languages.
 #define QM_PAGE_WITH(id, en, ja) \
-    {id, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, small_pages::en}, \
-    {id, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, small_pages::ja}
+    {id, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, en}, \
+    {id, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, ja}
+// ---- the Ending page (709) ----
+#define QM_ENDING_ITEMS(group, save, send)                                                                       \
+    {0xFFFF, WC_BUTTON, group, BS_GROUPBOX | kShown, 0, 7, 3, 355, 176},                                        \
+    {IDC_ENDING_LIST, WC_LISTBOX, nullptr,                                                                       \
+     LBS_NOINTEGRALHEIGHT | LBS_NOSEL | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 14, 15, 341, 158}, \
+    {IDC_ENDING_SAVE, WC_BUTTON, save, kCommand, 0, 250, 185, 52, 16},                                           \
+    {IDC_ENDING_SEND, WC_BUTTON, send, kCommand, 0, 310, 185, 52, 16}
+const DialogItem kEndingEn[] = {QM_ENDING_ITEMS(u"Setup List", u"Save", u"Send")};
+const DialogItem kEndingJa[] = {QM_ENDING_ITEMS(u"設定一覧", u"保存", u"送信")};
+#undef QM_ENDING_ITEMS
+#define QM_ENDING_PAGE                                                                              \
+    {IDD_SETUP_ENDING, kEnglish, kPageStyle, 0, 0, 0, 369, 207, nullptr, kPoints, nullptr, kEndingEn}, \
+    {IDD_SETUP_ENDING, kJapanese, kPageStyle, 0, 0, 0, 369, 207, nullptr, kPoints, nullptr, kEndingJa}
+// ---- end of the Ending page ----
 
 const DialogTemplate kDialogs[] = {
     {IDD_MAIN_CONTROL, kEnglish, kFrameStyle, 0, 0, 0, 430, 303, nullptr, kPoints, nullptr, kFrameEn},
@@ -153,22 +167,23 @@ const DialogTemplate kDialogs[] = {
      kPoints, nullptr, kMessageEn},
     {IDD_QM_MESSAGEBOX, kJapanese, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 60, u"QM Setup",
      kPoints, nullptr, kMessageJa},
-    QM_PAGE_WITH(IDD_SETUP_COMPOSE, kComposeEn, kComposeJa),
+    QM_PAGE_WITH(IDD_SETUP_COMPOSE, small_pages::kComposeEn, small_pages::kComposeJa),
     QM_PAGE(IDD_SETUP_CONTROL),
-    QM_PAGE(IDD_SETUP_ENDING),
+    QM_ENDING_PAGE,
     QM_PAGE_WITH(IDD_SETUP_FILTERCUBES, objective_cube_templates::kFilterCubeEn, objective_cube_templates::kFilterCubeJa),
     QM_PAGE(IDD_SETUP_INTERLOCK),
-    QM_PAGE_WITH(IDD_SETUP_LIMITCONTROL, kLimitEn, kLimitJa),
+    QM_PAGE_WITH(IDD_SETUP_LIMITCONTROL, small_pages::kLimitEn, small_pages::kLimitJa),
     QM_PAGE_WITH(IDD_SETUP_OBJECTIVE, objective_cube_templates::kObjectiveEn, objective_cube_templates::kObjectiveJa),
     QM_PAGE_WITH(IDD_SETUP_OPTIONALCUBE, objective_cube_templates::kOptionalCubeEn, objective_cube_templates::kOptionalCubeJa),
     QM_PAGE_WITH(IDD_SETUP_OPTIONALITEM, objective_cube_templates::kOptionalItemEn, objective_cube_templates::kOptionalItemJa),
     QM_PAGE_WITH(IDD_SETUP_OPTIONALOBJ, objective_cube_templates::kOptionalObjEn, objective_cube_templates::kOptionalObjJa),
-    QM_PAGE_WITH(IDD_SETUP_SETUPMODE, kSetupModeEn, kSetupModeJa),
-    QM_PAGE_WITH(IDD_SETUP_SYSTEMNAME, kSystemNameEn, kSystemNameJa),
-    QM_PAGE_WITH(IDD_SETUP_LAMP, kLampEn, kLampJa),
+    QM_PAGE_WITH(IDD_SETUP_SETUPMODE, small_pages::kSetupModeEn, small_pages::kSetupModeJa),
+    QM_PAGE_WITH(IDD_SETUP_SYSTEMNAME, small_pages::kSystemNameEn, small_pages::kSystemNameJa),
+    QM_PAGE_WITH(IDD_SETUP_LAMP, small_pages::kLampEn, small_pages::kLampJa),
 };
 #undef QM_PAGE
 #undef QM_PAGE_WITH
+#undef QM_ENDING_PAGE
 
 const qm::res::ImageResource kImages[] = {
     {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},
