@@ -46,6 +46,9 @@ const qm::res::StringEntry kEnglish[] = {
     {IDS_OLD_PASSWORD_WRONG, u"OldPassword is not correct."},
     {IDS_REBOOT, u"Please reboot a system."},
     {IDS_SIMULATION_INSTEAD, u"Connect with the simulation device, because it is not connected now."},
+    // The Interlock page.
+    {IDS_ILLUMINATION_CHANGED, u"Please check all interlock settings when you turn the Illumination Mode."},
+    {IDS_SAFETY_LOCK, u"It was not possible to move because specified\nobjective was in the limitation of safety lock."},
 };
 const qm::res::StringEntry kJapanese[] = {
     {IDS_QMSETUP, u"QMSetup コントロール"},
@@ -88,6 +91,9 @@ const qm::res::StringEntry kJapanese[] = {
     {IDS_OLD_PASSWORD_WRONG, u"旧パスワードが正しくありません。"},
     {IDS_REBOOT, u"システムを再起動してください。"},
     {IDS_SIMULATION_INSTEAD, u"機器が接続されていないため、シミュレーション機器に接続します。"},
+    // The Interlock page.
+    {IDS_ILLUMINATION_CHANGED, u"照明モードを切り替えたときは、すべての連動設定を確認してください。"},
+    {IDS_SAFETY_LOCK, u"指定した対物レンズは安全ロックの制限内にあるため、\n移動できませんでした。"},
 };
 const qm::res::StringTable kTables[] = {{0x0409, kEnglish}, {0x0411, kJapanese}};
 

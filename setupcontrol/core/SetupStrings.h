@@ -47,6 +47,9 @@ inline constexpr UINT IDS_PASSWORD_WRONG = 855;
 inline constexpr UINT IDS_OLD_PASSWORD_WRONG = 856;
 inline constexpr UINT IDS_REBOOT = 857;
 inline constexpr UINT IDS_SIMULATION_INSTEAD = 858;
+// The Interlock page.
+inline constexpr UINT IDS_ILLUMINATION_CHANGED = 810;
+inline constexpr UINT IDS_SAFETY_LOCK = 827;
 
 // Both languages, for the control's module to publish as its resources.
 std::span<const qm::res::StringTable> SetupStringTables();

@@ -1,6 +1,7 @@
 // The page of each page id: the one place that names the page classes.
 #include "setupcontrol/wizard/DlgMainControl.h"
 #include "setupcontrol/wizard/DlgSetupEmptyPage.h"
+#include "setupcontrol/wizard/DlgSetupInterlock.h"
 #include "setupcontrol/wizard/WizardIds.h"
 
 CDlgSetupBase* CDlgMainControl::NewPage(int pageId) {
@@ -9,7 +10,6 @@ CDlgSetupBase* CDlgMainControl::NewPage(int pageId) {
         case IDD_SETUP_CONTROL:
         case IDD_SETUP_ENDING:
         case IDD_SETUP_FILTERCUBES:
-        case IDD_SETUP_INTERLOCK:
         case IDD_SETUP_LIMITCONTROL:
         case IDD_SETUP_OBJECTIVE:
         case IDD_SETUP_OPTIONALCUBE:
@@ -18,6 +18,7 @@ CDlgSetupBase* CDlgMainControl::NewPage(int pageId) {
         case IDD_SETUP_SETUPMODE:
         case IDD_SETUP_SYSTEMNAME:
         case IDD_SETUP_LAMP: return new CDlgSetupEmptyPage(pageId);
+        case IDD_SETUP_INTERLOCK: return new CDlgSetupInterlock;
         default: return nullptr;
     }
 }
