@@ -462,6 +462,20 @@ TEST_P(InterlockLampModeTest, NarrowsTheIllumination) {
 INSTANTIATE_TEST_SUITE_P(Modes, InterlockLampModeTest, testing::ValuesIn(kLampModeCases),
                          [](const testing::TestParamInfo<LampModeCase>& info) { return std::string(info.param.name); });
 
+TEST_F(InterlockPageTest, ALampModeThatCannotBeReadAllowsBothLamps) {
+    InChildProcess([] {
+        InterlockSession s(1, kHalogen);
+        s.Open(true, [&s] {
+            SetupCopyText(Record().interlock.szIlluminationMode, u"EPI+DIA");
+            s.m_device->ScriptCommand("rLMB", qm::emulator::Exchange::Refuse('1'), 1);
+        });
+        ASSERT_TRUE(s.Sent("rLMB"));
+        for (int id : {IDC_IL_EPIDIA, IDC_IL_ILLUM_EPI, IDC_IL_ILLUM_DIA}) EXPECT_TRUE(s.Enabled(id)) << id;
+        EXPECT_EQ(UiDriver::Checked(s.On(IDC_IL_EPIDIA)), 1);
+        EXPECT_EQ(Text(Record().interlock.szIlluminationMode), u"EPI+DIA");
+    });
+}
+
 TEST_F(InterlockPageTest, TheCheckedIlluminationAgainDoesNothingAnotherWarns) {
     InChildProcess([] {
         InterlockSession s(1, kHalogen);
