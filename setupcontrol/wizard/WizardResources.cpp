@@ -139,6 +139,8 @@ constexpr DWORD kIlList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kShown;
 constexpr DWORD kIlSlider = TBS_AUTOTICKS | WS_TABSTOP | kShown;
 constexpr DWORD kIlGroup = BS_GROUPBOX | kShown;
 
+// The tab and the frames lie under the controls they surround and draw
+// around them (WS_CLIPSIBLINGS).
 // One row of a value: label, edit, unit, lower limit, slider, upper limit.
 #define QM_IL_VALUE_ROW(label, text, edit, unit, lower, slider, upper, y)                 \
     {label, WC_STATIC, text, kLabel, 0, 14, y + 2, 46, 8},                                 \
@@ -187,11 +189,11 @@ constexpr DWORD kIlGroup = BS_GROUPBOX | kShown;
     {IDC_IL_CALIBRATION, WC_BUTTON, t.calibration, kIlCommand, 0, 316, 158, 44, 14},                         \
     {IDC_IL_INDICATOR, WC_STATIC, nullptr, SS_BITMAP | kShown, 0, 332, 176, 12, 12},                         \
     {IDC_IL_CLEAR, WC_BUTTON, t.clear, kIlCommand, 0, 316, 192, 44, 14},                                     \
-    {0xFFFF, WC_BUTTON, t.interlock, kIlGroup, 0, 102, 76, 80, 22},                                          \
-    {0xFFFF, WC_BUTTON, t.interlockMode, kIlGroup, 0, 4, 3, 90, 28},                                         \
-    {0xFFFF, WC_BUTTON, t.illuminations, kIlGroup, 0, 98, 3, 128, 28},                                       \
-    {IDC_IL_TAB, WC_TABCONTROL, nullptr, WS_TABSTOP | kShown, 0, 8, 62, 353, 148},                           \
-    {IDC_IL_POSITION_GROUP, WC_BUTTON, nullptr, kIlGroup, 0, 4, 54, 361, 160}
+    {0xFFFF, WC_BUTTON, t.interlock, kIlGroup | WS_CLIPSIBLINGS, 0, 102, 76, 80, 22},                        \
+    {0xFFFF, WC_BUTTON, t.interlockMode, kIlGroup | WS_CLIPSIBLINGS, 0, 4, 3, 90, 28},                       \
+    {0xFFFF, WC_BUTTON, t.illuminations, kIlGroup | WS_CLIPSIBLINGS, 0, 98, 3, 128, 28},                     \
+    {IDC_IL_TAB, WC_TABCONTROL, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP | kShown, 0, 8, 62, 353, 148},         \
+    {IDC_IL_POSITION_GROUP, WC_BUTTON, nullptr, kIlGroup | WS_CLIPSIBLINGS, 0, 4, 54, 361, 160}
 
 constexpr InterlockTexts kInterlockEnglish = {u"Interlock Mode", u"Default", u"Optional", u"Illuminations",
                                               u"Observation Mode", u"Fix the objective", u"Interlock", u"Default",

@@ -17,6 +17,7 @@
 #include "setupcontrol/wizard/InterlockPageIds.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
 #include "tests/setupcontrol/wizard/WizardSession.h"
+#include "tests/support/UiLanguage.h"
 
 namespace qm::test {
 namespace {
@@ -571,6 +572,24 @@ TEST_F(InterlockPageTest, OnTheSimulatorThePageOpensAndDrivesWithoutAnError) {
         ASSERT_TRUE(s.driver.Click(s.Item(IDC_NEXT)));
         EXPECT_EQ(s.Frame().m_nErrorId, 0u);
     });
+}
+
+// ---- how it looks ----
+
+TEST_F(InterlockPageTest, ThePageInEnglishAndJapanese) {
+    for (const char* lang : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        const std::string suffix = std::string(lang).substr(0, 2);
+        InChildProcess([lang, suffix] {
+            UiLanguage language(lang);
+            InterlockSession s(2, kFibre);
+            s.Open(true, [] { SetupCopyText(Record().composeCurrent.szEpiLamp, u"FIBER"); });
+            ASSERT_TRUE(s.Lamp(u"BF(EPI,DIA)"));
+            ::InvalidateRect(s.Frame().m_hWnd, nullptr, TRUE);
+            s.driver.Pump();
+            EXPECT_TRUE(qm::gdi::CaptureWindowToPng(s.Frame().m_hWnd,
+                                                    WizardArtifactPath("wizard-interlock-" + suffix + ".png").c_str()));
+        });
+    }
 }
 
 }  // namespace
