@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/BenchMain.h"
+#include "bench/SetupAppConnection.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
@@ -74,20 +75,9 @@ void BM_InterlockPage(benchmark::State& state) {
     {
         CComPtr<IOrvekQm> root;
         CComPtr<IOrvekQmDevice> device;
-        if (CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)) != S_OK ||
-            root->get_Device(&device) != S_OK || device->Connect() != S_OK || root->put_Device(device) != S_OK) {
+        if (!qm::bench::ConnectSetupApp(root, device)) {
             state.SkipWithError("the emulated controller cannot be connected");
         } else {
-            theApp.m_pOrvekQm = root;
-            theApp.m_pDevice = device;
-            theApp.m_bPasswordAccepted = TRUE;
-            CInfoControl info;
-            info.LoadSystem();
-            info.LoadNoespiece();
-            info.LoadFilter();
-            info.LoadInterlock();
-            info.LoadControl();
-            info.CopyTo(theApp.m_InfoData);
             CDataControl read;
             read.ReceiveDevice();
             read.CopyTo(theApp.m_SetupData);
