@@ -268,6 +268,37 @@ TEST_P(InterlockLampTest, SwitchesTheLampsAndSendsThePreset) {
 INSTANTIATE_TEST_SUITE_P(Combinations, InterlockLampTest, testing::ValuesIn(kLampCases),
                          [](const testing::TestParamInfo<LampCase>& info) { return std::string(info.param.name); });
 
+TEST_F(InterlockPageTest, EpiIlluminationWithNoLampsSwitchesOnlyTheDiaLampOff) {
+    InChildProcess([] {
+        InterlockSession s(1, kHalogen);
+        s.Open();
+        ASSERT_TRUE(s.Lamp(u"BF(EPI,DIA)"));
+        ASSERT_TRUE(s.Lamps().EpiOn() && s.Lamps().DiaOn());
+        ASSERT_TRUE(s.driver.Click(s.On(IDC_IL_ILLUM_EPI)));
+        EXPECT_EQ(UiDriver::Items(s.On(IDC_IL_LAMP)), (std::vector<std::u16string>{u"BF(---)", u"BF(EPI)"}));
+        EXPECT_EQ(UiDriver::Selection(s.On(IDC_IL_LAMP)), 0) << "\"EPI,DIA\" is not offered: \"OFF\"";
+        EXPECT_TRUE(s.Lamps().EpiOn()) << "left as it is";
+        EXPECT_FALSE(s.Lamps().DiaOn());
+        EXPECT_TRUE(s.Enabled(IDC_IL_EPI));
+        EXPECT_FALSE(s.Enabled(IDC_IL_DIA));
+    });
+}
+
+TEST_F(InterlockPageTest, AUserObservationImitatingDarkFieldHasNoAperture) {
+    InChildProcess([] {
+        InterlockSession s(1, kHalogen);
+        s.Open();
+        ASSERT_TRUE(s.Observation(u"User Option 1"));
+        ASSERT_TRUE(s.Lamp(u"BF(EPI,DIA)"));
+        EXPECT_TRUE(s.Enabled(IDC_IL_APERTURE));
+        ASSERT_TRUE(s.Lamp(u"DF(EPI,DIA)"));
+        EXPECT_FALSE(s.Enabled(IDC_IL_APERTURE));
+        EXPECT_FALSE(s.Enabled(IDC_IL_APERTURE_SLIDER));
+        EXPECT_EQ(Text(Record().interlock.observation[7].szOptional), u"DF");
+        EXPECT_EQ(Text(Record().interlock.observation[7].szLamp), u"EPI,DIA");
+    });
+}
+
 // ---- the value boxes and sliders ----
 
 struct EntryCase {
