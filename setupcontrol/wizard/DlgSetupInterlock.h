@@ -92,12 +92,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 public:
-    // One value quantity of a cell: its controls, its range and its field.
+    // One value quantity of a cell with an edit box and a slider (the ND
+    // percentage has a list instead): its controls and its field.
     struct Quantity {
         int type;        // UpdateCell's type number
-        int edit;        // 0 for the ND list
-        int slider;      // 0 for none
-        int labelLower;  // limit labels, 0 for none
+        int edit;
+        int slider;
+        int labelLower;  // limit labels; the DIC slider has a scale instead (0)
         int labelUpper;
         double PresetCell::*field;
     };
