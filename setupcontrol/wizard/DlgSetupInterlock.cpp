@@ -194,7 +194,8 @@ int CDlgSetupInterlock::ObjectiveDicPosition() const {
 }
 
 int CDlgSetupInterlock::SelectedOptionalMode() const {
-    auto* lamp = static_cast<CComboBox*>(GetDlgItem(IDC_IL_LAMP));
+    Control<CComboBox> lampControl(this, IDC_IL_LAMP);
+    auto* lamp = &lampControl;
     const int selected = lamp->GetCurSel();
     if (selected < 0) return -1;
     int high = 0;
@@ -206,13 +207,15 @@ int CDlgSetupInterlock::SelectedOptionalMode() const {
 // ---- refreshing ----
 
 void CDlgSetupInterlock::RefillObservationCombo() {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_IL_OBSERVATION));
+    Control<CComboBox> comboControl(this, IDC_IL_OBSERVATION);
+    auto* combo = &comboControl;
     combo->ResetContent();
     FillObservationCombos(LampMode(), -1, combo, nullptr, ObjectiveDicPosition() != 0 ? 1 : 0);
 }
 
 void CDlgSetupInterlock::RefillLampCombo() {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_IL_LAMP));
+    Control<CComboBox> comboControl(this, IDC_IL_LAMP);
+    auto* combo = &comboControl;
     combo->ResetContent();
     FillObservationCombos(LampMode(), m_nObservation, nullptr, combo, ObjectiveDicPosition() != 0 ? 1 : 0);
 }
@@ -233,7 +236,8 @@ void CDlgSetupInterlock::RefreshPage() {
     }
 
     if (compose.bNosepiece) {
-        auto* tab = static_cast<CTabCtrl*>(GetDlgItem(IDC_IL_TAB));
+        Control<CTabCtrl> tabControl(this, IDC_IL_TAB);
+    auto* tab = &tabControl;
         if (password) {
             for (int p = 0; p < PositionCount(); ++p) tab->InsertItem(p, qm::Format(u"%d", p + 1).c_str());
         }
@@ -361,7 +365,8 @@ void CDlgSetupInterlock::RefreshPage() {
 // ---- observation, position and lamp combination ----
 
 void CDlgSetupInterlock::SelectObservation(int index) {
-    auto* observations = static_cast<CComboBox*>(GetDlgItem(IDC_IL_OBSERVATION));
+    Control<CComboBox> observationsControl(this, IDC_IL_OBSERVATION);
+    auto* observations = &observationsControl;
     if (index < 0 || index >= observations->GetCount()) return;
     const int observation = static_cast<int>(observations->GetItemData(index));
     if (observation < 0 || observation >= kSetupObservationCount) return;
@@ -373,7 +378,8 @@ void CDlgSetupInterlock::SelectObservation(int index) {
 
     SetupRecord& record = Record();
     ObservationPresets& entry = record.interlock.observation[m_nObservation];
-    auto* lamp = static_cast<CComboBox*>(GetDlgItem(IDC_IL_LAMP));
+    Control<CComboBox> lampControl(this, IDC_IL_LAMP);
+    auto* lamp = &lampControl;
     if (!IsType4()) {
         const int word = SetupTableIndexOf(kLampWords, entry.szLamp);
         const int l = word < 0 ? 0 : word;
@@ -419,7 +425,7 @@ void CDlgSetupInterlock::SelectObservation(int index) {
         const int fixed = m_nFixedPosition[m_nObservation];
         // A fixed position the nosepiece does not have is no target.
         if (m_bObjectiveLock[m_nObservation] == 1 && fixed >= 0 && fixed < PositionCount()) target = fixed;
-        static_cast<CTabCtrl*>(GetDlgItem(IDC_IL_TAB))->SetCurSel(target);
+        Control<CTabCtrl>(this, IDC_IL_TAB).SetCurSel(target);
         SelectPosition(target);
     }
     ApplyLampCombination(FALSE);
@@ -455,7 +461,7 @@ void CDlgSetupInterlock::SelectPosition(int position) {
             LONG controlError = 0;
             if (SUCCEEDED(nosepiece->get_IsNosepieceControlError(&controlError)) && controlError != 0) {
                 SendError(IDS_SAFETY_LOCK, 0);
-                static_cast<CTabCtrl*>(GetDlgItem(IDC_IL_TAB))->SetCurSel(m_nPosition);
+                Control<CTabCtrl>(this, IDC_IL_TAB).SetCurSel(m_nPosition);
             } else {
                 SendError(IDS_SEND_ERROR, hr);
             }
@@ -472,17 +478,18 @@ void CDlgSetupInterlock::SelectPosition(int position) {
 void CDlgSetupInterlock::OnSelchangeObservation() {
     CWaitCursor wait;
     Prologue();
-    SelectObservation(static_cast<CComboBox*>(GetDlgItem(IDC_IL_OBSERVATION))->GetCurSel());
+    SelectObservation(Control<CComboBox>(this, IDC_IL_OBSERVATION).GetCurSel());
     Flush();
 }
 
 void CDlgSetupInterlock::OnSelchangeTab(NMHDR*, LRESULT* result) {
     CWaitCursor wait;
     Prologue();
-    SelectPosition(static_cast<CTabCtrl*>(GetDlgItem(IDC_IL_TAB))->GetCurSel());
+    SelectPosition(Control<CTabCtrl>(this, IDC_IL_TAB).GetCurSel());
     *result = 0;
     // The new objective may offer other observations (DIC needs a prism).
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_IL_OBSERVATION));
+    Control<CComboBox> comboControl(this, IDC_IL_OBSERVATION);
+    auto* combo = &comboControl;
     const int oldCount = combo->GetCount();
     const int oldSelection = combo->GetCurSel();
     const DWORD_PTR oldData = oldSelection >= 0 ? combo->GetItemData(oldSelection) : static_cast<DWORD_PTR>(-1);
@@ -503,7 +510,8 @@ void CDlgSetupInterlock::Illumination(int id) {
     m_nIlluminationRadio = id;
     CWaitCursor wait;
     SendError(0, 0);
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_IL_OBSERVATION));
+    Control<CComboBox> comboControl(this, IDC_IL_OBSERVATION);
+    auto* combo = &comboControl;
     const int selected = combo->GetCurSel();
     const DWORD_PTR data = selected >= 0 ? combo->GetItemData(selected) : static_cast<DWORD_PTR>(-1);
     RefillObservationCombo();
@@ -522,7 +530,8 @@ void CDlgSetupInterlock::OnSelchangeSilCmbOptional() { ApplyLampCombination(TRUE
 
 void CDlgSetupInterlock::ApplyLampCombination(BOOL byUser) {
     Log(u"---- CDlgSetupInterlock::OnSelchangeSilCmbOptional()  start \n");
-    auto* lamp = static_cast<CComboBox*>(GetDlgItem(IDC_IL_LAMP));
+    Control<CComboBox> lampControl(this, IDC_IL_LAMP);
+    auto* lamp = &lampControl;
     if (!lamp->IsWindowEnabled()) {
         Log(u"---- CDlgSetupInterlock::OnSelchangeSilCmbOptional()  return !pcmb->IsWindowEnabled() \n");
         return;

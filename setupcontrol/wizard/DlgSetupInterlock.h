@@ -104,6 +104,16 @@ public:
     };
 
 private:
+    // A control of the page seen through its class for one use.
+    template <class T>
+    class Control : public T {
+    public:
+        Control(const CWnd* page, int id) { this->m_hWnd = ::GetDlgItem(page->m_hWnd, id); }
+        ~Control() { this->m_hWnd = nullptr; }
+        Control(const Control&) = delete;
+        Control& operator=(const Control&) = delete;
+    };
+
     static const Quantity* QuantityOfEdit(int id);
     static const Quantity* QuantityOfSlider(int id);
     static const Quantity& QuantityOfType(int type);

@@ -112,7 +112,8 @@ void CDlgSetupInterlock::SetValueText(int editId, double value, int perUnit) {
 // ---- set-up ----
 
 void CDlgSetupInterlock::FillNdList() {
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_IL_ND));
+    Control<CComboBox> listControl(this, IDC_IL_ND);
+    auto* list = &listControl;
     list->ResetContent();
     const WCHAR* lamp = Record().composeCurrent.szEpiLamp;
     const std::u16string_view word(lamp);
@@ -127,7 +128,8 @@ void CDlgSetupInterlock::SetupSliders() {
     for (const Quantity& q : kQuantities) {
         if (q.type == kTypeDic) continue;
         const ValueRange& range = RangeOf(q.type);
-        auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(q.slider));
+        Control<CSliderCtrl> sliderControl(this, q.slider);
+        auto* slider = &sliderControl;
         slider->SetRange(range.nLower, range.nUpper);
         slider->SendMessage(TBM_SETLINESIZE, 0, 1);
         slider->SendMessage(TBM_SETPAGESIZE, 0, 10);
@@ -142,7 +144,8 @@ void CDlgSetupInterlock::SetupSliders() {
     }
     // The DIC slider starts at 0; its thumb's ends place the scale labels.
     const ValueRange& dic = RangeOf(kTypeDic);
-    auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_IL_DIC_SLIDER));
+    Control<CSliderCtrl> sliderControl(this, IDC_IL_DIC_SLIDER);
+    auto* slider = &sliderControl;
     slider->SetRange(0, dic.nUpper - dic.nLower);
     slider->SendMessage(TBM_SETLINESIZE, 0, 1);
     slider->SendMessage(TBM_SETPAGESIZE, 0, 15);
@@ -206,7 +209,7 @@ BOOL CDlgSetupInterlock::SliderToEdit(int sliderId) {
     const ValueRange& range = RangeOf(q->type);
     if (range.nValuePerUnit <= 0) return FALSE;
     const int offset = q->type == kTypeDic ? range.nLower : 0;
-    const int position = static_cast<CSliderCtrl*>(GetDlgItem(sliderId))->GetPos();
+    const int position = Control<CSliderCtrl>(this, sliderId).GetPos();
     const double value = static_cast<double>(position + offset) / range.nValuePerUnit;
     const std::u16string text = qm::Format(u"%.*f", theApp.m_Util.DecimalsForScale(range.nValuePerUnit), value);
     if (ItemText(this, q->edit) == text) return FALSE;
@@ -267,8 +270,7 @@ void CDlgSetupInterlock::ShowValue(const Quantity& q) {
     const double value = Cell().*q.field;
     SetValueText(q.edit, value, range.nValuePerUnit);
     const int offset = q.type == kTypeDic ? range.nLower : 0;
-    static_cast<CSliderCtrl*>(GetDlgItem(q.slider))
-        ->SetPos(ToLong(Steps(value, range.nValuePerUnit)) - offset);
+    Control<CSliderCtrl>(this, q.slider).SetPos(ToLong(Steps(value, range.nValuePerUnit)) - offset);
 }
 
 void CDlgSetupInterlock::ExchangeNd(BOOL send, BOOL read) {
@@ -304,7 +306,8 @@ void CDlgSetupInterlock::ExchangeNd(BOOL send, BOOL read) {
 }
 
 void CDlgSetupInterlock::ShowNd() {
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_IL_ND));
+    Control<CComboBox> listControl(this, IDC_IL_ND);
+    auto* list = &listControl;
     const int count = list->GetCount();
     int selected = 0;
     for (int i = 0; i < count; ++i) {
@@ -362,7 +365,8 @@ HRESULT CDlgSetupInterlock::ReadEpiDiaLampMode(int& mode, UINT errorId) {
 void CDlgSetupInterlock::UpdateLampGroup() {
     if (IsType4() || m_nObservation < 0) return;
     const int illumination = LampMode();
-    auto* lamp = static_cast<CComboBox*>(GetDlgItem(IDC_IL_LAMP));
+    Control<CComboBox> lampControl(this, IDC_IL_LAMP);
+    auto* lamp = &lampControl;
     const int selected = lamp->GetCurSel();
     if (selected < 0) return;
     int high = 0;
@@ -508,7 +512,8 @@ void CDlgSetupInterlock::OnSelchangeNd() {
     CWaitCursor wait;
     Prologue();
     if (m_nObservation < 0) return;
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_IL_ND));
+    Control<CComboBox> listControl(this, IDC_IL_ND);
+    auto* list = &listControl;
     const int selected = list->GetCurSel();
     if (selected < 0) return;
     CString text;
