@@ -6,6 +6,7 @@
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
 #include "platform/base/Module.h"
+#include "setupcontrol/core/InfoControl.h"
 #include "setupcontrol/core/QMSetupApp.h"
 
 namespace qm::bench {
@@ -28,6 +29,17 @@ inline bool ConnectApplication(CComPtr<IOrvekQm>& root, CComPtr<IOrvekQmDevice>&
     theApp.m_pDevice = device;
     theApp.m_bPasswordAccepted = TRUE;
     return true;
+}
+
+// The device information block read into the application, as a load leaves it.
+inline void LoadDeviceInformation() {
+    CInfoControl info;
+    info.LoadSystem();
+    info.LoadNoespiece();
+    info.LoadFilter();
+    info.LoadInterlock();
+    info.LoadControl();
+    info.CopyTo(theApp.m_InfoData);
 }
 
 }  // namespace qm::bench

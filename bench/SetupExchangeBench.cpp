@@ -110,13 +110,7 @@ void BM_SetupExchange(benchmark::State& state) {
         if (!qm::bench::ConnectApplication(root, device)) {
             state.SkipWithError("the emulated controller cannot be connected");
         } else {
-            CInfoControl info;
-            info.LoadSystem();
-            info.LoadNoespiece();
-            info.LoadFilter();
-            info.LoadInterlock();
-            info.LoadControl();
-            info.CopyTo(theApp.m_InfoData);
+            qm::bench::LoadDeviceInformation();
             CDataControl warm;
             int skipped = 0;
             Run(warm, ReadSteps(), skipped);

@@ -119,6 +119,9 @@ const qm::res::StringEntry kEnglish[] = {
     {IDS_LIST_ILLUMINATOR, u"Illuminator"},
     {IDS_LIST_HALOGEN, u"Halogen"},
     {IDS_LIST_LED, u"LED"},
+    // The Interlock page.
+    {IDS_ILLUMINATION_CHANGED, u"Please check all interlock settings when you turn the Illumination Mode."},
+    {IDS_SAFETY_LOCK, u"It was not possible to move because specified\nobjective was in the limitation of safety lock."},
 };
 const qm::res::StringEntry kJapanese[] = {
     {IDS_QMSETUP, u"QMSetup コントロール"},
@@ -234,6 +237,9 @@ const qm::res::StringEntry kJapanese[] = {
     {IDS_LIST_ILLUMINATOR, u"照明"},
     {IDS_LIST_HALOGEN, u"ハロゲン"},
     {IDS_LIST_LED, u"LED"},
+    // The Interlock page.
+    {IDS_ILLUMINATION_CHANGED, u"照明モードを切り替えたときは、すべての連動設定を確認してください。"},
+    {IDS_SAFETY_LOCK, u"指定した対物レンズは安全ロックの制限内にあるため、\n移動できませんでした。"},
 };
 const qm::res::StringTable kTables[] = {{0x0409, kEnglish}, {0x0411, kJapanese}};
 

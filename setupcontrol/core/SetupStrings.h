@@ -121,6 +121,9 @@ inline constexpr UINT IDS_LIST_SYSTEM = 900;
 inline constexpr UINT IDS_LIST_ILLUMINATOR = 901;
 inline constexpr UINT IDS_LIST_HALOGEN = 902;
 inline constexpr UINT IDS_LIST_LED = 903;
+// The Interlock page.
+inline constexpr UINT IDS_ILLUMINATION_CHANGED = 810;
+inline constexpr UINT IDS_SAFETY_LOCK = 827;
 
 // Both languages, for the control's module to publish as its resources.
 std::span<const qm::res::StringTable> SetupStringTables();

@@ -4,6 +4,7 @@
 #include "setupcontrol/wizard/DlgSetupEmptyPage.h"
 #include "setupcontrol/wizard/DlgSetupEnding.h"
 #include "setupcontrol/wizard/DlgSetupFiltercubes.h"
+#include "setupcontrol/wizard/DlgSetupInterlock.h"
 #include "setupcontrol/wizard/DlgSetupLamp.h"
 #include "setupcontrol/wizard/DlgSetupLimitcontrol.h"
 #include "setupcontrol/wizard/DlgSetupObjective.h"
@@ -16,8 +17,8 @@
 
 CDlgSetupBase* CDlgMainControl::NewPage(int pageId) {
     switch (pageId) {
-        case IDD_SETUP_CONTROL:
-        case IDD_SETUP_INTERLOCK: return new CDlgSetupEmptyPage(pageId);
+        case IDD_SETUP_CONTROL: return new CDlgSetupEmptyPage(pageId);
+        case IDD_SETUP_INTERLOCK: return new CDlgSetupInterlock;
         case IDD_SETUP_ENDING: return new CDlgSetupEnding;
         case IDD_SETUP_COMPOSE: return new CDlgSetupCompose;
         case IDD_SETUP_FILTERCUBES: return new CDlgSetupFiltercubes;

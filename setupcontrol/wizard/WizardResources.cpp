@@ -1,7 +1,9 @@
 #include "setupcontrol/wizard/WizardResources.h"
 
+#include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
+#include "setupcontrol/wizard/InterlockPageIds.h"
 #include "setupcontrol/wizard/ObjectiveCubeTemplates.h"
 #include "setupcontrol/wizard/SmallPageTemplates.h"
 #include "setupcontrol/wizard/WizardIds.h"
@@ -125,6 +127,90 @@ const DialogItem kMessageJa[] = {QM_MESSAGE_ITEMS(u"QM メッセージ", u"閉�
 #undef QM_SELECT_SETUP_ITEMS
 #undef QM_MESSAGE_ITEMS
 
+// ---- the Interlock page (711) ----
+
+struct InterlockTexts {
+    const WCHAR *interlockMode, *byDefault, *optional, *illuminations, *observation, *fixObjective, *interlock,
+        *defaultCheck, *defaultButton, *calibration, *clear, *aperture;
+};
+
+constexpr DWORD kIlRadio = BS_AUTORADIOBUTTON | WS_TABSTOP | kShown;
+constexpr DWORD kIlCommand = BS_AUTORADIOBUTTON | BS_PUSHLIKE | WS_GROUP | WS_TABSTOP | kShown;
+constexpr DWORD kIlEdit = ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kShown;
+constexpr DWORD kIlList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kShown;
+constexpr DWORD kIlSlider = TBS_AUTOTICKS | WS_TABSTOP | kShown;
+constexpr DWORD kIlGroup = BS_GROUPBOX | kShown;
+
+// The tab and the frames lie under the controls they surround and draw
+// around them (WS_CLIPSIBLINGS).
+// One row of a value: label, edit, unit, lower limit, slider, upper limit.
+#define QM_IL_VALUE_ROW(label, text, edit, unit, lower, slider, upper, y)                 \
+    {label, WC_STATIC, text, kLabel, 0, 14, y + 2, 46, 8},                                 \
+    {edit, WC_EDIT, nullptr, kIlEdit, 0, 62, y, 34, 12},                                   \
+    {unit, WC_STATIC, nullptr, kLabel, 0, 98, y + 2, 18, 8},                               \
+    {lower, WC_STATIC, nullptr, SS_RIGHT | kShown, 0, 114, y + 2, 22, 8},                  \
+    {slider, TRACKBAR_CLASS, nullptr, kIlSlider, 0, 138, y - 2, 148, 16},                  \
+    {upper, WC_STATIC, nullptr, kLabel, 0, 288, y + 2, 26, 8}
+
+#define QM_INTERLOCK_ITEMS(t)                                                                                \
+    {IDC_IL_MODE_DEFAULT, WC_BUTTON, t.byDefault, kIlRadio | WS_GROUP, 0, 10, 14, 38, 10},                   \
+    {IDC_IL_MODE_OPTIONAL, WC_BUTTON, t.optional, kIlRadio, 0, 50, 14, 40, 10},                              \
+    {IDC_IL_EPIDIA, WC_BUTTON, u"EPI+DIA", kIlRadio | WS_GROUP, 0, 104, 14, 44, 10},                         \
+    {IDC_IL_ILLUM_EPI, WC_BUTTON, u"EPI", kIlRadio, 0, 152, 14, 32, 10},                                     \
+    {IDC_IL_ILLUM_DIA, WC_BUTTON, u"DIA", kIlRadio, 0, 188, 14, 32, 10},                                     \
+    {0xFFFF, WC_STATIC, t.observation, kLabel | WS_GROUP, 0, 6, 40, 62, 8},                                  \
+    {IDC_IL_OBSERVATION, WC_COMBOBOX, nullptr, kIlList, 0, 70, 38, 100, 120},                                \
+    {0xFFFF, WC_STATIC, u"->", kLabel, 0, 174, 40, 10, 8},                                                   \
+    {IDC_IL_LAMP, WC_COMBOBOX, nullptr, kIlList, 0, 186, 38, 124, 300},                                      \
+    {IDC_IL_FIX_OBJECTIVE, WC_BUTTON, t.fixObjective, BS_AUTOCHECKBOX | WS_TABSTOP | kShown, 0, 14, 84, 80, 10}, \
+    {IDC_IL_ON, WC_BUTTON, u"ON", kIlRadio | WS_GROUP, 0, 108, 85, 30, 10},                                  \
+    {IDC_IL_OFF, WC_BUTTON, u"OFF", kIlRadio, 0, 142, 85, 34, 10},                                           \
+    {IDC_IL_DEFAULT_CHECK, WC_BUTTON, t.defaultCheck, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP | kShown, 0, 192, 85, 60, 10}, \
+    {IDC_IL_DEFAULT_BUTTON, WC_BUTTON, t.defaultButton, kIlCommand, 0, 300, 82, 58, 14},                     \
+    QM_IL_VALUE_ROW(IDC_IL_EPI_LABEL, u"EPI", IDC_IL_EPI, IDC_IL_EPI_UNIT, IDC_IL_EPI_LOWER, IDC_IL_EPI_SLIDER, \
+                    IDC_IL_EPI_UPPER, 104),                                                                  \
+    {IDC_IL_ND_LABEL, WC_STATIC, u"ND", kLabel, 0, 14, 124, 46, 8},                                          \
+    {IDC_IL_ND, WC_COMBOBOX, nullptr, kIlList, 0, 62, 122, 34, 80},                                          \
+    {IDC_IL_ND_UNIT, WC_STATIC, nullptr, kLabel, 0, 98, 124, 18, 8},                                         \
+    QM_IL_VALUE_ROW(IDC_IL_APERTURE_LABEL, t.aperture, IDC_IL_APERTURE, IDC_IL_APERTURE_UNIT,                \
+                    IDC_IL_APERTURE_LOWER, IDC_IL_APERTURE_SLIDER, IDC_IL_APERTURE_UPPER, 140),              \
+    {IDC_IL_APERTURE_PRESET, WC_COMBOBOX, nullptr, kIlList & ~kShown, 0, 62, 140, 80, 60},                   \
+    QM_IL_VALUE_ROW(IDC_IL_DIA_LABEL, u"DIA", IDC_IL_DIA, IDC_IL_DIA_UNIT, IDC_IL_DIA_LOWER, IDC_IL_DIA_SLIDER, \
+                    IDC_IL_DIA_UPPER, 158),                                                                  \
+    {IDC_IL_DIC_LABEL, WC_STATIC, u"DIC", kLabel, 0, 14, 178, 46, 8},                                        \
+    {IDC_IL_DIC, WC_EDIT, nullptr, kIlEdit, 0, 62, 176, 34, 12},                                             \
+    {IDC_IL_DIC_UNIT, WC_STATIC, nullptr, kLabel, 0, 98, 178, 18, 10},                                       \
+    {IDC_IL_DIC_LOWER, WC_STATIC, u"min", SS_RIGHT, 0, 114, 178, 22, 8},                                     \
+    {IDC_IL_DIC_SLIDER, TRACKBAR_CLASS, nullptr, WS_TABSTOP | kShown, 0, 138, 174, 148, 16},                 \
+    {IDC_IL_DIC_UPPER, WC_STATIC, u"max", SS_LEFT, 0, 288, 178, 26, 8},                                      \
+    {IDC_IL_SCALE1, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 140, 192, 20, 8},                             \
+    {IDC_IL_SCALE2, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 174, 192, 20, 8},                             \
+    {IDC_IL_SCALE3, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 208, 192, 20, 8},                             \
+    {IDC_IL_SCALE4, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 242, 192, 20, 8},                             \
+    {IDC_IL_SCALE5, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 276, 192, 20, 8},                             \
+    {IDC_IL_CALIBRATION, WC_BUTTON, t.calibration, kIlCommand, 0, 316, 158, 44, 14},                         \
+    {IDC_IL_INDICATOR, WC_STATIC, nullptr, SS_BITMAP | kShown, 0, 332, 176, 12, 12},                         \
+    {IDC_IL_CLEAR, WC_BUTTON, t.clear, kIlCommand, 0, 316, 192, 44, 14},                                     \
+    {0xFFFF, WC_BUTTON, t.interlock, kIlGroup | WS_CLIPSIBLINGS, 0, 102, 76, 80, 22},                        \
+    {0xFFFF, WC_BUTTON, t.interlockMode, kIlGroup | WS_CLIPSIBLINGS, 0, 4, 3, 90, 28},                       \
+    {0xFFFF, WC_BUTTON, t.illuminations, kIlGroup | WS_CLIPSIBLINGS, 0, 98, 3, 128, 28},                     \
+    {IDC_IL_TAB, WC_TABCONTROL, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP | kShown, 0, 8, 62, 353, 148},         \
+    {IDC_IL_POSITION_GROUP, WC_BUTTON, nullptr, kIlGroup | WS_CLIPSIBLINGS, 0, 4, 54, 361, 160}
+
+constexpr InterlockTexts kInterlockEnglish = {u"Interlock Mode", u"Default", u"Optional", u"Illuminations",
+                                              u"Observation Mode", u"Fix the objective", u"Interlock", u"Default",
+                                              u"Default", u"Calibration", u"Clear", u"Aperture Stop"};
+constexpr InterlockTexts kInterlockJapanese = {u"連動モード", u"標準", u"任意", u"照明", u"観察法",
+                                               u"対物レンズを固定", u"連動", u"標準", u"初期値", u"校正",
+                                               u"クリア", u"開口絞り"};
+
+const DialogItem kInterlockEn[] = {QM_INTERLOCK_ITEMS(kInterlockEnglish)};
+const DialogItem kInterlockJa[] = {QM_INTERLOCK_ITEMS(kInterlockJapanese)};
+#undef QM_INTERLOCK_ITEMS
+#undef QM_IL_VALUE_ROW
+
+// ---- end of the Interlock page ----
+
 constexpr DWORD kFrameStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
 // A page fills the frame's page area; pages still to be built show an empty one.
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
@@ -171,7 +257,7 @@ const DialogTemplate kDialogs[] = {
     QM_PAGE(IDD_SETUP_CONTROL),
     QM_ENDING_PAGE,
     QM_PAGE_WITH(IDD_SETUP_FILTERCUBES, objective_cube_templates::kFilterCubeEn, objective_cube_templates::kFilterCubeJa),
-    QM_PAGE(IDD_SETUP_INTERLOCK),
+    QM_PAGE_WITH(IDD_SETUP_INTERLOCK, kInterlockEn, kInterlockJa),
     QM_PAGE_WITH(IDD_SETUP_LIMITCONTROL, small_pages::kLimitEn, small_pages::kLimitJa),
     QM_PAGE_WITH(IDD_SETUP_OBJECTIVE, objective_cube_templates::kObjectiveEn, objective_cube_templates::kObjectiveJa),
     QM_PAGE_WITH(IDD_SETUP_OPTIONALCUBE, objective_cube_templates::kOptionalCubeEn, objective_cube_templates::kOptionalCubeJa),

@@ -268,7 +268,7 @@ bool UiDriver::DoubleClickRow(HWND listView, int row) {
     return DoubleClickAt(listView, at);
 }
 
-bool UiDriver::DragTrackbar(HWND trackbar, int position) {
+bool UiDriver::DragTrackbar(HWND trackbar, int position, const std::function<void()>& whileHeld) {
     RECT thumb{}, channel{};
     SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
     SendMessageW(trackbar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
@@ -285,7 +285,9 @@ bool UiDriver::DragTrackbar(HWND trackbar, int position) {
     POINT to = ToScreen(trackbar, vertical ? POINT{thumbCentre.x, along} : POINT{along, thumbCentre.y});
     if (!Button(true, from)) return false;
     qm::ui::input::PointerMoved(to);
-    return Pump() && Button(false, to);
+    if (!Pump()) return false;
+    if (whileHeld) whileHeld();
+    return Button(false, to);
 }
 
 bool UiDriver::Spin(HWND upDown, int delta) {

@@ -54,7 +54,8 @@ public:
     // A list-view row; -1 clicks below the last row.
     bool ClickRow(HWND listView, int row);
     bool DoubleClickRow(HWND listView, int row);
-    bool DragTrackbar(HWND trackbar, int position);
+    // `whileHeld` runs with the thumb moved and the button still down.
+    bool DragTrackbar(HWND trackbar, int position, const std::function<void()>& whileHeld = {});
     // Clicks the up arrow `delta` times (the down arrow for a negative delta).
     bool Spin(HWND upDown, int delta);
     // The close box (WM_SYSCOMMAND SC_CLOSE).

@@ -1,0 +1,39 @@
+#pragma once
+// What both halves of the Interlock page use to reach the microscope and
+// the set-up: the accessory getters of the application's SDK root object
+// and the global set-up record.
+#include "SDK/core/OrvekQmInterfaces.h"
+#include "platform/atl/ComPtr.h"
+#include "setupcontrol/core/QMSetupApp.h"
+#include "setupcontrol/core/SetupTables.h"
+
+namespace interlock {
+
+// An accessory or preset object of the root object; a missing root or a
+// getter that succeeds without an object fails as E_POINTER.
+template <class Root, class T>
+HRESULT Reach(HRESULT (STDMETHODCALLTYPE Root::*getter)(T**), CComPtr<T>& out) {
+    out.Release();
+    IOrvekQm* root = theApp.m_pOrvekQm;
+    if (root == nullptr) return E_POINTER;
+    HRESULT hr = (static_cast<Root*>(root)->*getter)(&out);
+    if (SUCCEEDED(hr) && out == nullptr) hr = E_POINTER;
+    return hr;
+}
+
+inline SetupRecord& Record() { return theApp.m_SetupData.m_Setup; }
+
+// User observations are the entries 7 to 12.
+inline bool IsUserObservation(int observation) { return observation >= 7 && observation <= 12; }
+
+// The optional observation mode of an observation code 0 to 5 (the high
+// part of a lamp-combo item); anything else, the separator's 0 among them,
+// is "OFF".
+inline int OptionalModeOf(int code) {
+    return code >= 0 && code < kOptionalObservationCount ? kOptionalObservationValues[code] : 0;
+}
+
+// A lamp state outside the six lamp words (the separator item's 8) is "OFF".
+inline int LampWordOf(int state) { return state >= 0 && state < kLampWordCount ? state : 0; }
+
+}  // namespace interlock
