@@ -12,6 +12,18 @@ public:
     void SetState(BOOL highlight) { ::SendMessageW(m_hWnd, BM_SETSTATE, highlight, 0); }
     UINT GetButtonStyle() const { return static_cast<UINT>(::GetWindowLongW(m_hWnd, GWL_STYLE)) & 0xFFFF; }
     void SetButtonStyle(UINT style, BOOL redraw = TRUE) { ::SendMessageW(m_hWnd, BM_SETSTYLE, style, redraw); }
+
+    // An owner-drawn button paints itself here; the parent's WM_DRAWITEM is
+    // reflected to it. Nothing by default.
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (result != nullptr) *result = TRUE;
+        return TRUE;
+    }
 };
 
 class CStatic : public CWnd {

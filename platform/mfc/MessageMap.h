@@ -88,6 +88,11 @@ protected:                                           \
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, QM_AFX_HANDLER(QM_AFX_THIS(target)->OnDestroy(); return true;)},
 #define ON_WM_SYSCOMMAND() \
     {WM_SYSCOMMAND, 0, 0, 0, QM_AFX_HANDLER(QM_AFX_THIS(target)->OnSysCommand(static_cast<UINT>(wParam), lParam); return true;)},
+// void OnDrawItem(int id, LPDRAWITEMSTRUCT); the message's answer is TRUE.
+#define ON_WM_DRAWITEM()                                                                                         \
+    {WM_DRAWITEM, 0, 0, 0,                                                                                       \
+     QM_AFX_HANDLER(QM_AFX_THIS(target)->OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); \
+                    result = TRUE; return true;)},
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, 0, QM_AFX_HANDLER(result = reinterpret_cast<LRESULT>(QM_AFX_THIS(target)->OnQueryDragIcon()); return true;)},
 // Every WM_CTLCOLOR* message: HBRUSH OnCtlColor(CDC*, CWnd*, UINT kind), the

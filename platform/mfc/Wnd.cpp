@@ -233,6 +233,16 @@ BOOL CWnd::ReflectLastMsg(HWND child, UINT message, WPARAM wParam, LPARAM lParam
     return wnd ? wnd->OnChildNotify(message, wParam, lParam, result) : FALSE;
 }
 
+BOOL CWnd::ReflectDrawItem(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    return item != nullptr && item->hwndItem != nullptr && ReflectLastMsg(item->hwndItem, WM_DRAWITEM, wParam, lParam, result);
+}
+
+void CWnd::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
+    LRESULT ignored = 0;
+    if (!ReflectDrawItem(static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(item), &ignored)) Default();
+}
+
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     LRESULT ignored = 0;
     UINT code = 0;
@@ -263,6 +273,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         case WM_VSCROLL:
             if (lParam && ReflectLastMsg(reinterpret_cast<HWND>(lParam), message, wParam, lParam, result)) return TRUE;
             break;
+        case WM_DRAWITEM:
+            if (DispatchToMap(message, 0, 0, wParam, lParam, *result)) return TRUE;
+            return ReflectDrawItem(wParam, lParam, result);
         default: break;
     }
     return DispatchToMap(message, 0, 0, wParam, lParam, *result) ? TRUE : FALSE;

@@ -7,7 +7,10 @@
 // the control's own object (OnChildNotify, reflection); what the control
 // consumes the parent never sees. Then the class's map is searched, the
 // class first and its bases after; what no entry takes goes to the window's
-// previous procedure (DefWindowProc).
+// previous procedure (DefWindowProc). WM_DRAWITEM is the other way round:
+// the parent's own ON_WM_DRAWITEM first, as a parent that draws its items
+// wants; without one (or from CWnd::OnDrawItem) it is reflected to the
+// item's object.
 #include <string>
 
 #include "platform/mfc/DC.h"
@@ -180,6 +183,8 @@ protected:
     // The default colours of a control (ON_WM_CTLCOLOR handlers call it for
     // what they leave alone).
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+    // The default of ON_WM_DRAWITEM: the item's own object draws it.
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
     static BOOL ReflectLastMsg(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // The window's procedure before this object took it over.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -190,6 +195,8 @@ protected:
     WNDPROC m_pfnSuper = nullptr;
 
 private:
+    static BOOL ReflectDrawItem(WPARAM wParam, LPARAM lParam, LRESULT* result);
+
     MSG m_lastMsg{};  // the message WindowProc is in, for Default
 };
 

@@ -246,6 +246,13 @@ void EmulatedDevice::WithModel(const std::function<void(ControllerModel&)>& fn) 
     fn(m_model);
 }
 
+void EmulatedDevice::AtTheMicroscope(const std::function<void(ControllerModel&)>& fn) {
+    auto lock = Lock();
+    fn(m_model);
+    ApplyStatusEditsLocked(m_model.StatusBytes());
+    m_changed.notify_all();
+}
+
 Exchange EmulatedDevice::SelectExchange(std::string_view command) {
     if (m_conversationActive) {
         if (!m_conversation.empty() && m_conversation.front().command == command) {

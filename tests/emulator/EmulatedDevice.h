@@ -103,6 +103,10 @@ public:
     void ClearScripts();
     // Runs fn on the controller model under the device's lock.
     void WithModel(const std::function<void(ControllerModel&)>& fn);
+    // Runs fn on the model as a change made at the microscope, then reports
+    // the model's state in the status block (a pending status read completes
+    // when that changed it).
+    void AtTheMicroscope(const std::function<void(ControllerModel&)>& fn);
 
     // --- Record ---------------------------------------------------------
     std::vector<RecordedCommand> Commands() const;

@@ -258,6 +258,22 @@ TEST_F(EmulatorTest, SynchronousStatusReadsReturnTheCurrentBlock) {
     EXPECT_THROW(device.SetStatusByte(64, 1), std::out_of_range);
 }
 
+TEST_F(EmulatorTest, ChangesAtTheMicroscopeShowInTheStatusBlock) {
+    EmulatedDevice& device = Add(EmulatedDeviceConfig::ForControllerType(2));  // DIA halogen, own fibre
+    device.AtTheMicroscope([](ControllerModel& model) {
+        model.Lamps().SetDiaOn(true);
+        model.Lamps().SetDiaTenths(75);
+        model.Lamps().SetEpiOn(true);
+        model.Lamps().SetTransmission(25);
+    });
+    const StatusBlock block = device.GetStatusBlock();
+    EXPECT_EQ(block[LampModel::kDiaByte] & 0x08, 0x08);
+    EXPECT_EQ(block[LampModel::kDiaVoltsByte], 75);
+    EXPECT_EQ(block[LampModel::kEpiByte] & 0x08, 0x08) << "the shutter is open";
+    EXPECT_EQ(block[LampModel::kEpiVoltsByte], 25);
+    EXPECT_TRUE(device.CommandTexts().empty()) << "no command made the change";
+}
+
 TEST_F(EmulatorTest, OverlappedStatusReadsPendUntilTheBlockChanges) {
     EmulatedDevice& device = Add({});
     WireClient client(device.SocketPath());

@@ -52,6 +52,15 @@ public:
     // The last timed opening, in tenths of a second; -1 when none came.
     int TimerTenths() const { return m_timerTenths; }
 
+    // Changes made at the microscope (its switches and dials), not by a
+    // command. EpiOn is the reflected-light lamp's switch or the fibre's
+    // shutter; the transmission is one of the ND filters' percentages.
+    void SetDiaOn(bool on) { m_diaOn = on; }
+    void SetDiaTenths(int tenths) { m_diaTenths = tenths; }
+    void SetEpiOn(bool on) { m_epiOn = on; }
+    void SetEpiTenths(int tenths) { m_epiTenths = tenths; }
+    void SetTransmission(int percent) { m_transmission = percent; }
+
 private:
     using Replies = std::vector<std::string>;
     Replies LampCommand(std::string_view command, bool reflected, char digit);

@@ -156,6 +156,19 @@ bool UiDriver::Key(UINT virtualKey, bool shift, bool control, bool alt) {
     return Pump();
 }
 
+bool UiDriver::HoldKey(UINT virtualKey, int repeats) {
+    if (!qm::ui::input::KeyTarget()) {
+        ADD_FAILURE() << "key refused: no window takes the keyboard";
+        return false;
+    }
+    for (int i = 0; i <= repeats; ++i) {
+        qm::ui::input::KeyPressed(virtualKey);
+        if (!Pump()) return false;
+    }
+    qm::ui::input::KeyReleased(virtualKey);
+    return Pump();
+}
+
 bool UiDriver::Type(HWND hwnd, const std::u16string& text) {
     if (GetFocus() != hwnd && !Click(hwnd)) return false;
     if (GetFocus() != hwnd) {

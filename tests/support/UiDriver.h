@@ -43,6 +43,9 @@ public:
 
     // Keyboard: to the window with the focus.
     bool Key(UINT virtualKey, bool shift = false, bool control = false, bool alt = false);
+    // Holds the key down: the press, then `repeats` auto-repeat key-downs,
+    // then the release, pumping after each.
+    bool HoldKey(UINT virtualKey, int repeats);
     // Clicks the window first unless it has the focus; "\r" and "\t" press Return and Tab.
     bool Type(HWND hwnd, const std::u16string& text);
 
