@@ -180,8 +180,6 @@ std::vector<std::string> ControllerModel::ReadProgramName(std::string_view comma
 
 std::optional<std::vector<std::string>> ControllerModel::AnswerKeptHead(std::string_view command) {
     if (!m_keepsUnitHeads) return std::nullopt;
-    // The observation method is the controller's own.
-    if (command.substr(0, kHeadLength) == "cMCC") return std::vector{MakeReplyLine(ReplyKind::Done, CodeOf(command))};
     // It names itself; the rest it keeps comes from the unit.
     ControllerModel* unit = Unit(qm::console::kAutofocusPort);
     if (!unit || !qm::console::IsKeptByController(command) || command.substr(0, kHeadLength) == "rPNM")
