@@ -137,6 +137,34 @@ TEST_F(ConsoleConnect, RemovalInEachModeReportsOnceAndReconnects) {
     }
 }
 
+// Every error that means the device is gone ends the poller with one removal
+// (the device is still there, so the console connects again at once); any
+// other error is read past.
+TEST_F(ConsoleConnect, StatusErrorsMeaningGoneReportOneRemoval) {
+    struct Case {
+        DWORD error;
+        bool gone;
+    };
+    for (const Case& c : {Case{ERROR_INVALID_FUNCTION, true}, Case{ERROR_ACCESS_DENIED, true},
+                          Case{ERROR_INVALID_HANDLE, true}, Case{ERROR_CRC, true}, Case{ERROR_GEN_FAILURE, false}}) {
+        SCOPED_TRACE(c.error);
+        emulator::Emulator emulator;
+        emulator::EmulatedDevice& unit = emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
+        Start();
+        ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
+        ASSERT_TRUE(unit.WaitForPendingStatusReads(1, std::chrono::seconds(10)));
+        unit.ScriptStatusReads({emulator::StatusReadOutcome::Fail(c.error)});
+        if (c.gone) {
+            EXPECT_TRUE(ui::PumpUntil([&] { return m_dlg->m_watches == 1 && Text(IDC_DEVICE) == u"7803:QM-RMX"; }));
+        } else {
+            ASSERT_TRUE(unit.WaitForPendingStatusReads(1, std::chrono::seconds(10)));
+        }
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(m_dlg->m_watches, c.gone ? 1 : 0);
+        TearDown();
+    }
+}
+
 TEST_F(ConsoleConnect, CloseDuringAPendingStatusReadEndsTheWorkersQuietly) {
     emulator::EmulatedDevice& unit = AddUnit();
     Start();
