@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SDK/core/CodeText.h"
+#include "afconsole/core/ExchangeRules.h"
 #include "SDK/core/CommandLanguage.h"
 #include "platform/base/Format.h"
 #include "tests/emulator/ModelReplies.h"
@@ -14,7 +15,9 @@ using namespace qm::cmdlang;
 
 ControllerModel::ControllerModel(int controllerType, std::string accessoryString,
                                  const std::map<int, int>& relayUnits)
-    : m_controllerType(controllerType), m_accessoryString(std::move(accessoryString)) {
+    : m_controllerType(controllerType),
+      m_accessoryString(std::move(accessoryString)),
+      m_programName(DefaultProgramName(controllerType)) {
     for (const auto& [port, unitType] : relayUnits)
         m_units[port] = std::make_unique<ControllerModel>(unitType, DefaultAccessoryString(unitType));
 }
@@ -30,6 +33,7 @@ std::span<const ControllerModel::Row> ControllerModel::Rows() {
         {"rMGS", &ControllerModel::ReadObjectiveCodes},
         {"rVEN", &ControllerModel::ReadVersion},
         {"rVER", &ControllerModel::ReadVersion},
+        {"rPNM", &ControllerModel::ReadProgramName},
         {"rPWB", &ControllerModel::ReadPassword},
         {"cPWA", &ControllerModel::Done},
         {"cCSA", &ControllerModel::StoreCompositionSetting},
@@ -74,6 +78,7 @@ ControllerModel* ControllerModel::Unit(int port) {
 
 std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (command.size() < kHeadLength) return {};
+    if (auto kept = AnswerKeptHead(command)) return *kept;
     if (auto focus = m_focus.Answer(command, FocusDriveType())) {
         m_statusTouched = true;
         return *focus;
@@ -165,6 +170,21 @@ std::vector<std::string> ControllerModel::ReadVersion(std::string_view command) 
     std::string_view unit = Selector(command);
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command),
                           unit.empty() ? m_versionText : std::string(unit) + ":" + m_versionText)};
+}
+
+std::vector<std::string> ControllerModel::ReadProgramName(std::string_view command) {
+    std::string_view unit = Selector(command);
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command),
+                          unit.empty() ? m_programName : std::string(unit) + ":" + m_programName)};
+}
+
+std::optional<std::vector<std::string>> ControllerModel::AnswerKeptHead(std::string_view command) {
+    if (!m_keepsUnitHeads) return std::nullopt;
+    // It names itself; the rest it keeps comes from the unit.
+    ControllerModel* unit = Unit(qm::console::kAutofocusPort);
+    if (!unit || !qm::console::IsKeptByController(command) || command.substr(0, kHeadLength) == "rPNM")
+        return std::nullopt;
+    return unit->Answer(command);
 }
 
 std::vector<std::string> ControllerModel::ReadPassword(std::string_view command) {

@@ -6,6 +6,7 @@
 // so its completion waits in the reply queue until it is read.
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ public:
     // The front switches and the buzzer as "cWES" and "cWBS" left them.
     bool SwitchEnabled() const { return m_switch == '1'; }
     bool BuzzerEnabled() const { return m_buzzer == '1'; }
+    // What "rPNM[<u>]" answers after the unit (default: that of the type).
+    void SetProgramName(std::string value) { m_programName = std::move(value); }
+    // Answer the heads the controller keeps from the autofocus unit's state.
+    void SetKeepsUnitHeads(bool keeps) { m_keepsUnitHeads = keeps; }
     // What "rVEN<u>" and "rVER" answer after the unit (default "V1.00").
     void SetVersionText(std::string value) { m_versionText = std::move(value); }
 
@@ -74,6 +79,9 @@ private:
     std::vector<std::string> ReadLampKinds(std::string_view command);
     std::vector<std::string> ReadObjectiveCodes(std::string_view command);
     std::vector<std::string> ReadVersion(std::string_view command);
+    std::vector<std::string> ReadProgramName(std::string_view command);
+    // The unit behind the autofocus port answers a head this controller keeps; nullopt otherwise.
+    std::optional<std::vector<std::string>> AnswerKeptHead(std::string_view command);
     std::vector<std::string> ReadPassword(std::string_view command);
     std::vector<std::string> ReadTableSize(std::string_view command);
     std::vector<std::string> ReadTableEntry(std::string_view command);
@@ -103,6 +111,8 @@ private:
     char m_switch = '1';
     char m_buzzer = '1';
     std::string m_versionText = "V1.00";
+    std::string m_programName;
+    bool m_keepsUnitHeads = false;
     std::map<int, std::unique_ptr<ControllerModel>> m_units;
     FocusModel m_focus;
     LampModel m_lamps;

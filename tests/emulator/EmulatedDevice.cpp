@@ -49,6 +49,8 @@ EmulatedDevice::EmulatedDevice(Emulator& owner, EmulatedDeviceConfig config)
     : m_owner(owner),
       m_config(std::move(config)),
       m_model(m_config.controllerType, m_config.accessoryString, m_config.relayUnits) {
+    m_model.SetProgramName(m_config.programName);
+    m_model.SetKeepsUnitHeads(m_config.keepsUnitHeads);
     if (m_config.instance < 0 || m_config.instance > 9999)
         throw std::runtime_error("emulator: the instance number must lie in 0-9999");
     // The block starts with what the controller's state reports (its focus drive).

@@ -22,6 +22,8 @@ int ControllerTypeOfProductId(uint16_t productId);
 uint16_t ProductIdOfControllerType(int controllerType);
 // The composition a controller of that type reports by default.
 std::string DefaultAccessoryString(int controllerType);
+// The program name "rPNM" reports for a controller of that type.
+std::string DefaultProgramName(int controllerType);
 
 struct EmulatedDeviceConfig {
     std::string interfaceClass = kDefaultInterfaceClass;  // upper case with braces
@@ -38,11 +40,20 @@ struct EmulatedDeviceConfig {
     std::string accessoryString = DefaultAccessoryString(1);
     // Units behind the controller, reached with "cTRN<port>:": port -> controller type they play.
     std::map<int, int> relayUnits;
+    // The program name "rPNM" reports.
+    std::string programName = DefaultProgramName(1);
+    // The controller answers the commands it keeps for itself (the
+    // autofocus heads, recipe selection...) from the state of the unit on
+    // the autofocus port, and relays only the rest, as the console expects.
+    bool keepsUnitHeads = false;
 
     // A device of that product id: hardware id, device information, controller
     // type, composition and relayed units follow from it.
     static EmulatedDeviceConfig ForProductId(uint16_t productId, int instance = 0);
     static EmulatedDeviceConfig ForControllerType(int controllerType, int instance = 0);
+    // The controller (type 2) with the autofocus unit on port 3: its focus
+    // position reports an autofocus drive, and it keeps the unit's heads.
+    static EmulatedDeviceConfig ForAutofocusController(int instance = 0);
 };
 
 }  // namespace qm::emulator

@@ -43,6 +43,11 @@ Device (the options before the first --device describe the first device):
   --device-info HEX|fail   the 8 device-information bytes, e.g. 0100000001780000
                            (default: available, with the product id)
   --who DIGITS             the composition answered to "rWHO"
+  --program-name TEXT      the name answered to "rPNM" (default: that of the type,
+                           e.g. XEPO-MCPU for type 2, DA-DA for type 3)
+  --af-controller          a controller (type 2) with the autofocus unit on port 3:
+                           it answers the heads it keeps from the unit's state
+                           and relays the rest
 
 Fault injection. PATTERN is a command text; '?' matches any one character and
 a trailing '*' any rest ("?ZMA*" is every ZMA command). Options with the same
@@ -101,6 +106,8 @@ struct Options {
     std::optional<std::optional<uint32_t>> deviceIndex;
     std::optional<std::optional<DeviceInfoBytes>> deviceInfo;
     std::optional<std::string> who;
+    std::optional<std::string> programName;
+    bool afController = false;
     std::vector<std::string> patterns;  // in order of first use
     std::map<std::string, Exchange> faults;
 
@@ -119,6 +126,10 @@ std::vector<Options> ParseOptions(int argc, char** argv) {
         if (option == "--help" || option == "-h") {
             std::cout << kHelp;
             std::exit(0);
+        }
+        if (option == "--af-controller") {
+            options.afController = true;
+            continue;
         }
         if (option == "--device") {
             devices.emplace_back();
@@ -150,6 +161,8 @@ std::vector<Options> ParseOptions(int argc, char** argv) {
             options.deviceInfo = ParseBytes<8>(value, option);
         } else if (option == "--who") {
             options.who = value;
+        } else if (option == "--program-name") {
+            options.programName = value;
         } else if (option == "--refuse") {
             auto [pattern, digit] = SplitPattern(value, option);
             if (digit.size() != 1) Fail("--refuse takes one digit");
@@ -177,13 +190,16 @@ std::vector<Options> ParseOptions(int argc, char** argv) {
 
 EmulatedDeviceConfig MakeConfig(const Options& options) {
     EmulatedDeviceConfig config =
-        EmulatedDeviceConfig::ForProductId(options.productId.value_or(ProductIdOfControllerType(options.type)),
-                                           options.instance);
+        options.afController
+            ? EmulatedDeviceConfig::ForAutofocusController(options.instance)
+            : EmulatedDeviceConfig::ForProductId(options.productId.value_or(ProductIdOfControllerType(options.type)),
+                                                 options.instance);
     config.interfaceClass = options.interfaceClass;
     if (options.driverVersion) config.driverVersion = *options.driverVersion;
     if (options.deviceIndex) config.deviceValue = *options.deviceIndex;
     if (options.deviceInfo) config.deviceInfo = *options.deviceInfo;
     if (options.who) config.accessoryString = *options.who;
+    if (options.programName) config.programName = *options.programName;
     return config;
 }
 

@@ -1,0 +1,40 @@
+#include "afconsole/core/QMRMXDlg.h"
+#include "afconsole/core/UsbLink.h"
+
+BOOL CQMRMXDlg::OpenDevice() {
+    // The unit before the controller, on the default kind before the alternative one.
+    struct Wanted {
+        WORD productId;
+        LPCWSTR name;
+    };
+    static constexpr Wanted kWanted[] = {{kProductIdAutofocusUnit, u"QM-RMX"}, {kProductIdController, u"QM-XEPO"}};
+    bool found = false;
+    for (int kind : {0, 1}) {
+        SelectInterfaceGuid(kind);
+        for (const Wanted& wanted : kWanted)
+            if (!found && FindDevice(wanted.productId, wanted.name)) found = true;
+        if (found) break;
+    }
+    if (!found) return FALSE;
+    return OpenFoundDevice();
+}
+
+LRESULT CQMRMXDlg::OnDeviceArrival(WPARAM, LPARAM) {
+    if (!IsNoHandle(m_hDevice)) return 0;  // already open: an arrival posted twice
+    if (!OpenDevice()) {
+        // Wait for the present devices to change rather than never again.
+        StartWatcher(PresentInterfacePaths());
+        return 0;
+    }
+    CString device;
+    device.Format(u"%04X:%s", static_cast<unsigned>(m_nProductId), static_cast<LPCWSTR>(m_strDeviceName));
+    SetDlgItemText(IDC_DEVICE, device);
+    SendCommand(CString(u"rPNM0"));
+    return 0;
+}
+
+LRESULT CQMRMXDlg::OnDeviceRemoved(WPARAM, LPARAM) {
+    SetDlgItemText(IDC_DEVICE, u"");
+    StartDeviceWatch();
+    return 0;
+}

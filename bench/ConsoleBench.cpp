@@ -1,0 +1,120 @@
+// The autofocus console's costs: one exchange of the console pane against a
+// bare driver round trip to the same emulated unit (in-process, so both pay
+// the same transport), and what the console costs while it waits, connected
+// (status notification and status polling) and with no device (the arrival
+// watcher), against a unit served by another process. Run at QM_TIME_SCALE=1:
+// the watcher's and the poller's periods are what is being measured.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afconsole/core/DebugYmLog.h"
+#include "afconsole/core/QMRMXDlg.h"
+#include "afconsole/core/QMRMXResources.h"
+#include "bench/BenchMain.h"
+#include "bench/IdleMeasure.h"
+#include "platform/base/HandleTable.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/QuiescencePump.h"
+#include "platform/usb/DeviceIo.h"
+#include "platform/usb/DevicePath.h"
+#include "platform/usb/DriverControlCodes.h"
+#include "platform/usb/DriverInterfaceClasses.h"
+#include "tests/emulator/Emulator.h"
+#include "tests/emulator/EmulatorProcess.h"
+
+namespace {
+
+// The console's main dialog, modeless on this thread, once it shows a device (or gave up looking).
+std::unique_ptr<CQMRMXDlg> StartConsole(bool expectDevice) {
+    auto dlg = std::make_unique<CQMRMXDlg>();
+    if (!dlg->Create(IDD_QMRMX_DIALOG)) return nullptr;
+    if (expectDevice) {
+        CString shown;
+        qm::ui::PumpUntil([&] {
+            dlg->GetDlgItemText(IDC_DEVICE, shown);
+            return !shown.IsEmpty();
+        });
+        if (shown.IsEmpty()) return nullptr;
+    }
+    qm::ui::PumpUntilQuiescent(1000);
+    return dlg;
+}
+
+void BM_BareDriverRoundTrip(benchmark::State& state) {
+    qm::emulator::Emulator emulator;
+    emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForProductId(0x7803));
+    const std::string path = qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 0});
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        state.SkipWithError("the emulated unit cannot be opened");
+        return;
+    }
+    char command[] = "rAFR";
+    for (auto _ : state) {
+        char reply[120] = {};
+        DWORD count = 0;
+        DeviceIoControl(handle, IOCTL_QM_WRITE_COMMAND, command, 4, nullptr, 0, &count, nullptr);
+        if (!DeviceIoControl(handle, IOCTL_QM_READ_REPLY, nullptr, 0, reply, sizeof reply, &count, nullptr))
+            state.SkipWithError("no reply");
+    }
+    CloseHandle(handle);
+}
+BENCHMARK(BM_BareDriverRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// Everything one exchange of the pane does around the same round trip:
+// routing, the controls, the debug log, matching, classification, framing.
+void BM_ConsoleExchange(benchmark::State& state) {
+    std::filesystem::create_directories(qm::HostPath(kDebugYmLogName)->parent_path());
+    qm::emulator::Emulator emulator;
+    emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForProductId(0x7803));
+    std::unique_ptr<CQMRMXDlg> dlg = StartConsole(true);
+    if (!dlg) {
+        state.SkipWithError("the console did not connect");
+        return;
+    }
+    for (auto _ : state) dlg->SendCommand(CString(u"rAFR"));
+    if (dlg->m_strReplyText.Find(u"aAFR") != 0) state.SkipWithError("the exchange failed");
+    dlg->DestroyWindow();
+}
+BENCHMARK(BM_ConsoleExchange)->Unit(benchmark::kMicrosecond);
+
+// Idle in the message loop with the console open; the argument is the idle time in seconds.
+void IdleConsole(benchmark::State& state, const std::vector<std::string>& emulatorArguments) {
+    std::unique_ptr<qm::test::EmulatorProcess> emulator;
+    if (!emulatorArguments.empty()) {
+        emulator = std::make_unique<qm::test::EmulatorProcess>(emulatorArguments);
+        if (emulator->ReadLine().rfind("qm-emulator: serving ", 0) != 0) {
+            state.SkipWithError("qm-emulator did not start");
+            return;
+        }
+    }
+    std::unique_ptr<CQMRMXDlg> dlg = StartConsole(emulator != nullptr);
+    if (!dlg) {
+        state.SkipWithError("the console did not start as expected");
+        return;
+    }
+    const qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, static_cast<UINT>(state.range(0) * 1000));
+    qm::bench::ReportIdle(state, cost);
+    dlg->DestroyWindow();
+}
+
+void BM_ConsoleIdleNotified(benchmark::State& state) { IdleConsole(state, {"--type", "3"}); }
+void BM_ConsoleIdlePolling(benchmark::State& state) {
+    IdleConsole(state, {"--type", "3", "--driver-version", "fail"});
+}
+void BM_ConsoleIdleWaitingForADevice(benchmark::State& state) { IdleConsole(state, {}); }
+BENCHMARK(BM_ConsoleIdleNotified)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ConsoleIdlePolling)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ConsoleIdleWaitingForADevice)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qm::res::Registration resources(&kQMRMXResources);
+    return qm::bench::RunInOwnRoot(argc, argv, "1");
+}

@@ -1,0 +1,84 @@
+#pragma once
+// What the console's tests share: an emulator on the test's own system root,
+// the main dialog made modeless on the test's thread, and the console pane
+// read back as a person sees it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "afconsole/core/DebugYmLog.h"
+#include "afconsole/core/QMRMXDlg.h"
+#include "afconsole/core/QMRMXResources.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/QuiescencePump.h"
+#include "tests/emulator/Emulator.h"
+#include "tests/support/UiDriver.h"
+
+namespace qm::test {
+
+// The main dialog, counting what the tests look for.
+class CountingDlg : public CQMRMXDlg {
+public:
+    BOOL OpenDevice() override {
+        ++m_opens;
+        return CQMRMXDlg::OpenDevice();
+    }
+    BOOL StartDeviceWatch() override {
+        ++m_watches;
+        return CQMRMXDlg::StartDeviceWatch();
+    }
+    int m_opens = 0;
+    int m_watches = 0;
+};
+
+inline emulator::EmulatedDeviceConfig OnAlternativeKind(emulator::EmulatedDeviceConfig config) {
+    config.interfaceClass = emulator::kAlternativeInterfaceClass;
+    return config;
+}
+
+class ConsoleFixture : public testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(LogPath().parent_path()); }
+    void TearDown() override {
+        if (m_dlg && m_dlg->m_hWnd) m_dlg->DestroyWindow();
+        m_dlg.reset();
+    }
+
+    emulator::EmulatedDevice& Add(emulator::EmulatedDeviceConfig config) { return m_emulator.AddDevice(std::move(config)); }
+    emulator::EmulatedDevice& AddUnit(int instance = 0) {
+        return Add(emulator::EmulatedDeviceConfig::ForProductId(0x7803, instance));
+    }
+
+    // Makes the main dialog; it looks for a device at once.
+    CountingDlg& Start() {
+        m_dlg = std::make_unique<CountingDlg>();
+        EXPECT_TRUE(m_dlg->Create(IDD_QMRMX_DIALOG));
+        m_dlg->ShowWindow(SW_SHOW);
+        return *m_dlg;
+    }
+    std::u16string Text(int id) const { return UiDriver::Text(UiDriver::Item(m_dlg->m_hWnd, id)); }
+    bool WaitForDevice(const std::u16string& text) {
+        return ui::PumpUntil([&] { return Text(IDC_DEVICE) == text; });
+    }
+    // One exchange as a page makes it.
+    void Send(const char16_t* command) { m_dlg->SendCommand(CString(command)); }
+
+    static std::filesystem::path LogPath() { return *HostPath(kDebugYmLogName); }
+    static std::string LogText() {
+        std::ifstream in(LogPath(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    res::Registration m_resources{&kQMRMXResources};
+    emulator::Emulator m_emulator;
+    UiDriver m_ui;
+    std::unique_ptr<CountingDlg> m_dlg;
+};
+
+}  // namespace qm::test

@@ -1,0 +1,68 @@
+// The autofocus unit and the controller that carries it on port 3, as the
+// console meets them: how each names itself, what the controller keeps and
+// answers from the unit's state, and what it relays.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/emulator/ControllerModel.h"
+#include "tests/emulator/EmulatedDeviceConfig.h"
+
+namespace qm::emulator {
+namespace {
+
+ControllerModel ModelOf(const EmulatedDeviceConfig& config) {
+    ControllerModel model(config.controllerType, config.accessoryString, config.relayUnits);
+    model.SetProgramName(config.programName);
+    model.SetKeepsUnitHeads(config.keepsUnitHeads);
+    return model;
+}
+
+std::string Last(const std::vector<std::string>& lines) { return lines.empty() ? "(none)" : lines.back(); }
+
+TEST(AutofocusControllerTest, AnswersAsTheConsoleExpects) {
+    struct Case {
+        const char* command;
+        const char* unit;        // the unit on its own (0x7803)
+        const char* controller;  // the controller with the unit on port 3
+        const char* plain;       // the default type-2 set-up the SDK's tests use
+    };
+    const Case cases[] = {
+        {"rPNM0", "aPNM0:DA-DA\r\n", "aPNM0:XEPO-MCPU\r\n", "aPNM0:XEPO-MCPU\r\n"},
+        // A kept autofocus head (the controller answers it from the unit, the
+        // plain one from its own drive).
+        {"cAFG1", "oAFG\r\n", "oAFG\r\n", "oAFG\r\n"},
+        // The observation method is the controller's own.
+        {"cMCC4", "oMCC\r\n", "oMCC\r\n", "oMCC\r\n"},
+        // Everything else goes through the relay, which the unit has not.
+        {"cTRN3:rSPR", "nTRN5\r\n", "oTRN3:aSPR0\r\n", "oTRN3:aSPR0\r\n"},
+    };
+    for (const Case& c : cases) {
+        ControllerModel unit = ModelOf(EmulatedDeviceConfig::ForProductId(0x7803));
+        ControllerModel controller = ModelOf(EmulatedDeviceConfig::ForAutofocusController());
+        ControllerModel plain = ModelOf(EmulatedDeviceConfig::ForControllerType(2));
+        EXPECT_EQ(Last(unit.Answer(c.command)), c.unit) << c.command;
+        EXPECT_EQ(Last(controller.Answer(c.command)), c.controller) << c.command;
+        EXPECT_EQ(Last(plain.Answer(c.command)), c.plain) << c.command;
+    }
+}
+
+TEST(AutofocusControllerTest, KeptHeadsShareTheUnitsState) {
+    ControllerModel controller = ModelOf(EmulatedDeviceConfig::ForAutofocusController());
+    ASSERT_EQ(Last(controller.Answer("cAFG2")), "oAFG\r\n");
+    const int mode = controller.Unit(3)->Focus().AfMode();
+    // Read back kept and through the relay: the same state.
+    EXPECT_EQ(Last(controller.Answer("rAFR")), "aAFR" + std::to_string(mode) + "\r\n");
+    EXPECT_EQ(Last(controller.Answer("cTRN3:rAFR")), "oTRN3:aAFR" + std::to_string(mode) + "\r\n");
+    EXPECT_NE(controller.Focus().AfMode(), mode) << "the controller's own drive took the command";
+}
+
+TEST(AutofocusControllerTest, IdentificationCanBeScripted) {
+    EmulatedDeviceConfig config = EmulatedDeviceConfig::ForProductId(0x7803);
+    config.programName = "QM-AFX";
+    EXPECT_EQ(Last(ModelOf(config).Answer("rPNM0")), "aPNM0:QM-AFX\r\n");
+    EXPECT_EQ(Last(ModelOf(config).Answer("rPNM")), "aPNMQM-AFX\r\n");
+}
+
+}  // namespace
+}  // namespace qm::emulator
