@@ -19,6 +19,7 @@
 #include "setupcontrol/core/DataControl.h"
 #include "setupcontrol/core/SetupStrings.h"
 #include "setupcontrol/core/SetupTables.h"
+#include "tests/fuzz/SetupXmlProperties.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
 
 namespace {
@@ -70,18 +71,7 @@ protected:
     // A device of the type with the ranges the presets are clamped to, and a
     // global set-up of its defaults.
     static void DeviceOfType(int type, const char16_t* firmware = u"V2.20") {
-        SetControllerType(type);
-        CInfoData& info = theApp.m_InfoData;
-        info.m_nNosepieceNum = 7;
-        info.m_nFilterNum = 6;
-        info.m_rangeEpi = {0, 12000, 100};
-        info.m_rangeDia = {0, 12000, 100};
-        info.m_rangeAperture = {0, 3000, 100};
-        info.m_rangeDic = {-5000, 5000, 1000};
-        info.m_nFocusLower = -200000;
-        info.m_nFocusUpper = 1000000;
-        info.m_nFocusValuePerUnit = 100;
-        theApp.m_SetupData.Reset();
+        qm::fuzz::UseSetupXmlDevice(type);
         SetupCopyText(theApp.m_SetupData.m_Setup.szFirmwareVersion, firmware);
     }
 
