@@ -24,11 +24,17 @@ std::string ApertureCommand(LONG controllerType, LONG tenths) {
     return Printed(narrow ? "cARC%3.1lf" : "cARC%4.1lf", static_cast<double>(tenths) / kTenths);
 }
 
-std::optional<ApertureReading> ReadingOfReply(std::string_view reply) {
-    if (reply.size() <= 2) return std::nullopt;
+HRESULT ReadingOfReply(std::string_view reply, std::optional<ApertureReading>& reading) {
+    reading.reset();
+    if (reply.size() <= 2) return S_OK;
     const double millimetres = std::strtod(std::string(reply).c_str(), nullptr);
-    return ApertureReading{static_cast<LONG>((millimetres + 0.05) * kTenths), millimetres};
+    const std::optional<LONG> value = sdk::TruncatedLong((millimetres + 0.05) * kTenths);
+    if (!value) return ORVEKQM_ERROR_BADRESPONSE;
+    reading = ApertureReading{*value, millimetres};
+    return S_OK;
 }
+
+std::optional<LONG> ValueOfMillimetres(double millimetres) { return sdk::TruncatedLong(millimetres * kTenths); }
 
 LONG DefaultAperture(double millimetres, LONG lower, LONG upper) {
     const LONG value = sdk::TenthsOf(millimetres);

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/Types.h"
+#include "SDK/core/OrvekQmTypes.h"
+#include "platform/base/Errors.h"
 
 namespace qm::aperture {
 
@@ -21,8 +22,13 @@ struct ApertureReading {
     LONG value;         // tenths of a millimetre
     double millimetres;
 };
-// Nullopt for an answer of two characters or fewer.
-std::optional<ApertureReading> ReadingOfReply(std::string_view reply);
+// `reading` stays empty for an answer of two characters or fewer (the stored
+// aperture stands); ORVEKQM_ERROR_BADRESPONSE for a number no aperture holds
+// (huge, infinite, NaN).
+HRESULT ReadingOfReply(std::string_view reply, std::optional<ApertureReading>& reading);
+// The value in tenths of an aperture a client sets in millimetres; nullopt
+// beyond the 32-bit integers.
+std::optional<LONG> ValueOfMillimetres(double millimetres);
 
 // The position value line reports the aperture in twentieths of a millimetre.
 inline LONG ValueOfLinePosition(LONG position) { return position / 2; }

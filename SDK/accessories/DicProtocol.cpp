@@ -1,5 +1,6 @@
 #include "SDK/accessories/DicProtocol.h"
 
+#include <climits>
 #include <cmath>
 
 #include "SDK/accessories/PresetCommands.h"
@@ -13,6 +14,13 @@ LONG WavesToSteps(double waves) {
     if (!(std::fabs(waves) < kMost / kStepsPerWave)) return waves < 0 ? -static_cast<LONG>(kMost) : static_cast<LONG>(kMost);
     const double magnitude = std::trunc((std::fabs(waves) + 0.0001) * kStepsPerWave);
     return static_cast<LONG>(waves < 0 ? -magnitude : magnitude);
+}
+
+LONG PhaseToSteps(double phase, LONG reference) {
+    const std::int64_t steps = std::int64_t{reference} + WavesToSteps(phase);
+    if (steps > INT_MAX) return INT_MAX;
+    if (steps < INT_MIN) return INT_MIN;
+    return static_cast<LONG>(steps);
 }
 
 std::string MoveCommand(LONG steps) { return Format("cDIE%6d", static_cast<int>(steps)); }

@@ -2,6 +2,7 @@
 // Steps and phase of the DIC prism, apart from the objects: 1000 steps make
 // one wavelength, and the phase is counted from the calibration reference.
 // Pure functions; the DIC prism and the presets object do the talking.
+#include <cstdint>
 #include <string>
 
 #include "platform/base/Types.h"
@@ -18,16 +19,17 @@ inline constexpr LONG kShiftFloor = 7467;
 // wavelengths (so 0.5 is 500 despite the float), the sign kept, so -0.25 is
 // -250 and not one step short.
 LONG WavesToSteps(double waves);
-// The step count of a phase around the reference.
-inline LONG PhaseToSteps(double phase, LONG reference) { return reference + WavesToSteps(phase); }
+// The step count of a phase around the reference, held within the 32-bit
+// integers (a reference the controller reports may lie anywhere).
+LONG PhaseToSteps(double phase, LONG reference);
 inline double StepsToPhase(LONG steps, LONG reference) {
-    return static_cast<double>(steps - reference) / kStepsPerWave;
+    return (static_cast<double>(steps) - static_cast<double>(reference)) / kStepsPerWave;
 }
 
 // A read step count as the prism's value: 0 (out of the light path) below
 // the lower limit minus the margin.
 inline LONG ValueOfReading(LONG steps, LONG lowerLimit) {
-    return steps < lowerLimit - kOutOfPathMargin ? 0 : steps;
+    return std::int64_t{steps} < std::int64_t{lowerLimit} - kOutOfPathMargin ? 0 : steps;
 }
 
 // "cDIE%6d": the move to a step count (0 moves the prism out).

@@ -51,7 +51,10 @@ HRESULT CEpiApertureStop::get__Value(LONG* pVal) {
         qm::sdk::ReadDeviceString(device, "rARR", ApertureText(CachedLong(m_scope.m_Value)).c_str(), answer);
     if (FAILED(hr)) return ReportError(hr, "");
     // A short answer changes nothing: the stored aperture stands.
-    if (auto reading = ReadingOfReply(answer)) {
+    std::optional<ApertureReading> reading;
+    hr = ReadingOfReply(answer, reading);
+    if (FAILED(hr)) return ReportError(hr, "");
+    if (reading) {
         qm::sdk::StoreLong(m_scope.m_Value, reading->value, false);
         qm::sdk::StoreDouble(m_ApertureStop, reading->millimetres, false);
     }
@@ -138,7 +141,9 @@ HRESULT CEpiApertureStop::get__ApertureStop(double* pVal) {
 }
 
 HRESULT CEpiApertureStop::put__ApertureStop(double newVal) {
-    return put__Value(static_cast<LONG>(newVal * kTenths));
+    const std::optional<LONG> value = ValueOfMillimetres(newVal);
+    if (!value) return ReportError(ORVEKQM_ERROR_INVALIDARG, "");
+    return put__Value(*value);
 }
 
 HRESULT CEpiApertureStop::get_CompensationRatio(VARIANT* pVal) {

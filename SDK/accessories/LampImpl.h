@@ -41,7 +41,10 @@ public:
         HRESULT hr = qm::sdk::ReadDeviceString(device, Channel().readVolts, prefill.c_str(), answer);
         if (FAILED(hr)) return this->ReportError(hr, "");
         // A short answer changes nothing: the stored setting stands.
-        if (auto reading = qm::lamp::ReadingOfReply(answer, perUnit, led)) {
+        std::optional<qm::lamp::LampReading> reading;
+        hr = qm::lamp::ReadingOfReply(answer, perUnit, led, reading);
+        if (FAILED(hr)) return this->ReportError(hr, "");
+        if (reading) {
             qm::sdk::StoreLong(m_scope.m_Value, reading->value, false);
             qm::sdk::StoreDouble(m_Voltage, reading->voltage, false);
         }
@@ -111,7 +114,9 @@ public:
         return hr;
     }
     HRESULT STDMETHODCALLTYPE put__Voltage(double newVal) override {
-        return put__Value(static_cast<LONG>(PerUnit() * newVal));
+        const std::optional<LONG> value = qm::sdk::TruncatedLong(PerUnit() * newVal);
+        if (!value) return this->ReportError(ORVEKQM_ERROR_INVALIDARG, "");
+        return put__Value(*value);
     }
 
     HRESULT STDMETHODCALLTYPE get_LampType(VARIANT* pVal) override {
@@ -213,8 +218,9 @@ private:
         return this->ReportError(hr, "");
     }
 
-    // Value's bounds and step in lamp steps, Voltage's in volts: each taken
-    // only where Value's differs; PropertiesChanged on both when any did.
+    // Value's bounds and step in lamp steps, Voltage's in volts: the bounds
+    // taken only where Value's differ, each step where it differs itself;
+    // PropertiesChanged on both when any did.
     void ApplyRange(LONG lower, LONG upper, LONG step, double lowerVolts, double upperVolts, double stepVolts) {
         LONG valueLower = 0, valueUpper = 0;
         double voltsLower = 0, voltsUpper = 0;
@@ -233,10 +239,11 @@ private:
         }
         m_scope.m_Value.SetLimits(valueLower, valueUpper);
         m_Voltage.SetLimits(voltsLower, voltsUpper);
-        if (qm::sdk::ChangeStep(m_scope.m_Value, step)) {
-            m_Voltage.SetStepSize(stepVolts);
-            changed = true;
-        }
+        // The steps each on their own: an LED keeps Value's step 1 but
+        // Voltage's goes from 0.1 to 1.0.
+        const bool valueStepChanged = qm::sdk::ChangeStep(m_scope.m_Value, step);
+        const bool voltsStepChanged = qm::sdk::ChangeStep(m_Voltage, stepVolts);
+        if (valueStepChanged || voltsStepChanged) changed = true;
         if (changed) {
             m_scope.m_Value.Fire_PropertiesChanged();
             m_Voltage.Fire_PropertiesChanged();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SDK/accessories/RangeReply.h"
+
 namespace qm::lamp {
 
 bool IsLampType(LONG type) { return type == 1 || type == 2 || type == 7 || type == 8; }
@@ -25,7 +27,7 @@ bool LedFlagOfKinds(std::string_view answer, const LampChannel& channel) {
 }
 
 double VoltsOfValue(LONG value, LONG perUnit, bool led) {
-    if (led) return (value + 10) / 10.0;
+    if (led) return (static_cast<double>(value) + 10.0) / 10.0;
     return perUnit != 0 ? static_cast<double>(value) / perUnit : 0.0;
 }
 
@@ -42,19 +44,20 @@ std::string SetVoltsCommand(const LampChannel& channel, LONG controllerType, dou
     return text;
 }
 
-std::optional<LampReading> ReadingOfReply(std::string_view reply, LONG perUnit, bool led) {
-    if (reply.size() <= 3) return std::nullopt;
+HRESULT ReadingOfReply(std::string_view reply, LONG perUnit, bool led, std::optional<LampReading>& reading) {
+    reading.reset();
+    if (reply.size() <= 3) return S_OK;
     const double volts = std::strtod(std::string(reply).c_str(), nullptr);
-    if (led) {
-        const LONG value = static_cast<LONG>((volts - 1.0) * 10.0 + 0.5);
-        return LampReading{value, static_cast<double>(value)};
-    }
-    return LampReading{static_cast<LONG>((volts + 0.05) * perUnit), volts};
+    const std::optional<LONG> value =
+        sdk::TruncatedLong(led ? (volts - 1.0) * 10.0 + 0.5 : (volts + 0.05) * perUnit);
+    if (!value) return ORVEKQM_ERROR_BADRESPONSE;
+    reading = LampReading{*value, led ? static_cast<double>(*value) : volts};
+    return S_OK;
 }
 
 LONG ValueOfLineVoltage(LONG tenths, bool led) {
     if (!led) return tenths;
-    return static_cast<LONG>((tenths / 10.0 - 1.0) * 10.0 + 0.5);
+    return sdk::SaturatedLong((tenths / 10.0 - 1.0) * 10.0 + 0.5);
 }
 
 }  // namespace qm::lamp

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/Types.h"
+#include "SDK/core/OrvekQmTypes.h"
+#include "platform/base/Errors.h"
 
 namespace qm::lamp {
 
@@ -62,8 +63,10 @@ struct LampReading {
     LONG value;
     double voltage;
 };
-// Nullopt for an answer of three characters or fewer.
-std::optional<LampReading> ReadingOfReply(std::string_view reply, LONG perUnit, bool led);
+// `reading` stays empty for an answer of three characters or fewer (the
+// stored setting stands); ORVEKQM_ERROR_BADRESPONSE for a number no setting
+// holds (huge, infinite, NaN).
+HRESULT ReadingOfReply(std::string_view reply, LONG perUnit, bool led, std::optional<LampReading>& reading);
 
 // A voltage value line (tenths of a volt) in steps: unchanged for a halogen
 // lamp, trunc((v / 10 - 1) x 10 + 0.5) for an LED.

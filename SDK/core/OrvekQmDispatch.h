@@ -17,9 +17,9 @@ namespace qm::sdk {
 #define QM_ORVEKQM_DISP_PUT(I, id, name) ::qm::DispPropPut<&I::put_##name>(u"" #name, id),
 #define QM_ORVEKQM_DISP_METHOD(I, id, name) ::qm::DispMethod<&I::name>(u"" #name, id),
 #define QM_ORVEKQM_DISP_METHODRET(I, id, name) ::qm::DispMethodRet<&I::name>(u"" #name, id),
-#define QM_ORVEKQM_DISP_RECGET(I, id, name)
-#define QM_ORVEKQM_DISP_RECPUT(I, id, name)
-#define QM_ORVEKQM_DISP_RECMETHOD(I, id, name)
+#define QM_ORVEKQM_DISP_RECGET(I, id, name) QM_ORVEKQM_DISP_GET(I, id, name)
+#define QM_ORVEKQM_DISP_RECPUT(I, id, name) QM_ORVEKQM_DISP_PUT(I, id, name)
+#define QM_ORVEKQM_DISP_RECMETHOD(I, id, name) QM_ORVEKQM_DISP_METHOD(I, id, name)
 #define QM_ORVEKQM_DISP_MEMBER(I, kind, id, name, params) QM_ORVEKQM_DISP_##kind(I, id, name)
 
 // nullptr for IDispatch itself; specialised below for every interface.

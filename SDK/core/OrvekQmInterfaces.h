@@ -8,8 +8,7 @@
 // PUT are the get_ and put_ slots of a property, METHOD a method, METHODRET a
 // method whose last parameter is its result. RECGET, RECPUT and RECMETHOD
 // take a record (ElementData, ObjectiveData, CompositionData,
-// FilterBlockData) and are reached through the vtable only: IDispatch does
-// not carry records here.
+// FilterBlockData), which IDispatch carries as VT_RECORD.
 #include "platform/com/Dispatch.h"
 #include "SDK/core/OrvekQmTypes.h"
 

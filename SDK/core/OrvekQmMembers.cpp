@@ -7,9 +7,9 @@ namespace {
 #define QM_MEMBER_KIND_PUT MemberKind::Put, true
 #define QM_MEMBER_KIND_METHOD MemberKind::Method, true
 #define QM_MEMBER_KIND_METHODRET MemberKind::Method, true
-#define QM_MEMBER_KIND_RECGET MemberKind::Get, false
-#define QM_MEMBER_KIND_RECPUT MemberKind::Put, false
-#define QM_MEMBER_KIND_RECMETHOD MemberKind::Method, false
+#define QM_MEMBER_KIND_RECGET MemberKind::Get, true
+#define QM_MEMBER_KIND_RECPUT MemberKind::Put, true
+#define QM_MEMBER_KIND_RECMETHOD MemberKind::Method, true
 #define QM_MEMBER_ENTRY(Interface, kind, dispid, name, params) {QM_MEMBER_KIND_##kind, dispid, #name},
 
 // An empty list still needs an array; the sentinel is cut off below.

@@ -13,7 +13,7 @@ enum class MemberKind { Get, Put, Method };
 
 struct InterfaceMember {
     MemberKind kind;
-    bool dispatchable;  // false: takes a record, reached through the vtable only
+    bool dispatchable;  // every member is, records as VT_RECORD
     DISPID dispid;
     const char* name;
 };

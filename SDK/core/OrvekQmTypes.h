@@ -5,6 +5,7 @@
 #include "SDK/core/OrvekQmTypeList.h"
 #include "platform/base/Types.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/Guid.h"
 
 #define QM_ORVEKQM_ENUM_CONSTANT(name, value) name = value,
 #define QM_ORVEKQM_ENUM_DECLARE(E, guid) \
@@ -25,4 +26,13 @@ enum Enum_OrvekQmError : int32_t { QM_ENUM_Enum_OrvekQmError(QM_ORVEKQM_ENUM_CON
     };
 QM_ORVEKQM_RECORDS(QM_ORVEKQM_RECORD_DECLARE)
 #undef QM_ORVEKQM_RECORD_DECLARE
+
+// Each record travels through IDispatch as VT_RECORD under its GUID.
+#define QM_ORVEKQM_RECORD_GUID(R, guid)                     \
+    template <>                                             \
+    struct qm::RecordGuid<R> {                              \
+        static constexpr GUID value = qm::MakeGuid(guid);   \
+    };
+QM_ORVEKQM_RECORDS(QM_ORVEKQM_RECORD_GUID)
+#undef QM_ORVEKQM_RECORD_GUID
 #undef QM_ORVEKQM_RECORD_FIELD

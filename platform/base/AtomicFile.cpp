@@ -36,6 +36,8 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+}  // namespace
+
 // Temporaries are named "<target>.tmp-<pid>-<n>". One whose writer process
 // is gone (killed between write and rename) would stay forever: remove it.
 // A live writer's temporary is left alone.
@@ -54,7 +56,6 @@ void RemoveDeadWritersTemporaries(const std::filesystem::path& target) {
         ::unlink(it->path().c_str());
     }
 }
-}  // namespace
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     std::filesystem::path temporary = target;

@@ -28,6 +28,11 @@ DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content);
 // rename onto the target is atomic).
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
 
+// Removes the temporaries beside `target` whose writer process is gone
+// (killed between write and rename); a live writer's are left alone. Every
+// writer through TemporaryBeside calls it after its rename.
+void RemoveDeadWritersTemporaries(const std::filesystem::path& target);
+
 // For tests: called after the temporary is complete and before the rename,
 // so a test can stop the process exactly there. nullptr removes it.
 using AtomicWriteHook = void (*)(const std::filesystem::path& temporary, const std::filesystem::path& target);

@@ -88,6 +88,7 @@ DWORD Copy(const path& source, const path& target, bool failIfExists) {
     }
     ::unlink(temporary.c_str());  // after a link, or a failure; gone already after a rename
     if (!ok) return err == EEXIST ? ERROR_FILE_EXISTS : qm::Win32ErrorFromErrno(err);
+    qm::RemoveDeadWritersTemporaries(target);
     return ERROR_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/com/DispMember.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/RecordInfo.h"
 
 namespace qm {
 namespace {
@@ -66,6 +67,16 @@ HRESULT PrepareArg(const DispMember& m, int index, VARIANT* given, CallArgs& cal
             ref->pvarVal->vt == want)
             ref = ref->pvarVal;
         if (ref->vt != want || ref->byref == nullptr) return DISP_E_TYPEMISMATCH;
+        out = *ref;
+        return S_OK;
+    }
+    if (want == VT_RECORD) {
+        // The caller's record, by value or by reference, of the declared type.
+        const VARIANT* ref = given->vt == (VT_VARIANT | VT_BYREF) && given->pvarVal != nullptr ? given->pvarVal : given;
+        GUID guid{};
+        if ((ref->vt & ~VT_BYREF) != VT_RECORD || ref->pvRecord == nullptr || ref->pRecInfo == nullptr ||
+            FAILED(ref->pRecInfo->GetGuid(&guid)) || m.paramIids[index] == nullptr || guid != *m.paramIids[index])
+            return DISP_E_TYPEMISMATCH;
         out = *ref;
         return S_OK;
     }
@@ -176,6 +187,18 @@ HRESULT DispatchInvoke(void* object, const DispInterfaceInfo& info, DISPID dispi
     VariantInit(&scratch);
     VARIANT* out = result != nullptr ? result : &scratch;
     if (m->result != VT_EMPTY) VariantClear(out);
+    if (m->result == VT_RECORD) {
+        // The method fills a record made from its library's description.
+        IRecordInfo* record = nullptr;
+        if (m->resultRecord == nullptr || FAILED(LoadedRecordInfo(*m->resultRecord, &record))) return DISP_E_BADVARTYPE;
+        out->pvRecord = record->RecordCreate();
+        if (out->pvRecord == nullptr) {
+            record->Release();
+            return E_OUTOFMEMORY;
+        }
+        out->pRecInfo = record;
+        out->vt = VT_RECORD;
+    }
     HRESULT hr;
     try {
         hr = m->thunk(object, call.values, out);
@@ -184,6 +207,7 @@ HRESULT DispatchInvoke(void* object, const DispInterfaceInfo& info, DISPID dispi
     }
     VariantClear(&scratch);
     if (FAILED(hr)) {
+        if (m->result == VT_RECORD) VariantClear(out);
         if (excepInfo == nullptr) return hr;
         FillException(excepInfo, hr);
         return DISP_E_EXCEPTION;

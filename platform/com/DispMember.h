@@ -15,7 +15,9 @@
 // VT_R8, VARIANT_BOOL VT_BOOL, BSTR VT_BSTR, VARIANT VT_VARIANT, an enum
 // VT_I4, an interface pointer VT_DISPATCH or VT_UNKNOWN; a pointer to one of
 // these is an [out] or [in, out] argument (VT_BYREF), except the last one of
-// a property get or of a DispMethodRet, which is the result.
+// a property get or of a DispMethodRet, which is the result. A pointer to a
+// record with a RecordGuid is an [in] VT_RECORD argument, or, as the result,
+// a VT_RECORD value that Invoke creates from its library's description.
 // The object a thunk is given is the interface's own IDispatch pointer.
 #include <cstring>
 #include <initializer_list>
@@ -42,9 +44,10 @@ struct DispMember {
     BYTE paramCount = 0;
     BYTE optionalCount = 0;  // trailing VARIANT parameters a caller may leave out
     VARTYPE params[kMaxDispParams] = {};
-    const IID* paramIids[kMaxDispParams] = {};  // interface asked of an object argument
+    const IID* paramIids[kMaxDispParams] = {};  // interface asked of an object argument; a record's GUID
     DispThunk thunk = nullptr;                  // null in a description of events
     const OLECHAR* doc = nullptr;
+    const GUID* resultRecord = nullptr;  // the record a VT_RECORD result holds
 
     constexpr DispMember Optional(int count) const {
         DispMember m = *this;
@@ -82,6 +85,9 @@ HRESULT DispatchInvoke(void* object, const DispInterfaceInfo& info, DISPID dispi
 HRESULT DispatchGetIDsOfNames(const DispInterfaceInfo& info, LPOLESTR* names, UINT count, DISPID* dispids);
 // The member that answers `dispid` for these flags, or null.
 const DispMember* FindDispMember(const DispInterfaceInfo& info, DISPID dispid, WORD flags);
+
+template <class T>
+concept DispRecord = requires { RecordGuid<T>::value; };
 
 namespace detail {
 
@@ -165,7 +171,9 @@ template <class T>
 struct ArgHolder<T*, false> {  // [out] or [in, out]
     explicit ArgHolder(VARIANT& v) : arg(v) {}
     T* Get() {
-        if constexpr (std::is_pointer_v<T> && kIsInterface<std::remove_pointer_t<T>>)
+        if constexpr (DispRecord<T>)
+            return reinterpret_cast<T*>(arg.pvRecord);  // the caller's record, checked by Invoke
+        else if constexpr (std::is_pointer_v<T> && kIsInterface<std::remove_pointer_t<T>>)
             return &local;  // the caller's cell holds an IDispatch or IUnknown pointer
         else
             return reinterpret_cast<T*>(arg.byref);
@@ -185,7 +193,10 @@ struct ArgHolder<T*, false> {  // [out] or [in, out]
 // Describes parameter i of type T in a member.
 template <class T>
 constexpr void DescribeParam(DispMember& m, int i) {
-    if constexpr (kIsDispValue<T>) {
+    if constexpr (std::is_pointer_v<T> && DispRecord<std::remove_pointer_t<T>>) {
+        m.params[i] = VT_RECORD;
+        m.paramIids[i] = &RecordGuid<std::remove_pointer_t<T>>::value;
+    } else if constexpr (kIsDispValue<T>) {
         m.params[i] = DispValue<T>::Vt();
         m.paramIids[i] = DispValue<T>::Iid();
     } else {
@@ -198,10 +209,11 @@ struct RetHolder {  // the [retval] of type T*
     explicit RetHolder(VARIANT* r) : result(r) {}
     T* Get() {
         if constexpr (std::is_same_v<T, VARIANT>) return result;
+        else if constexpr (DispRecord<T>) return reinterpret_cast<T*>(result->pvRecord);  // made by Invoke
         else return &local;
     }
     void Finish() {
-        if constexpr (!std::is_same_v<T, VARIANT>) DispValue<T>::Store(result, local);
+        if constexpr (!std::is_same_v<T, VARIANT> && !DispRecord<T>) DispValue<T>::Store(result, local);
     }
     VARIANT* result;
     T local{};
@@ -276,7 +288,13 @@ struct MemberFn<R (STDMETHODCALLTYPE C::*)(A...)> {
         if constexpr (Retval) {
             using Last = std::tuple_element_t<kCount - 1, Args>;
             static_assert(std::is_pointer_v<Last>, "the result of a dispatch member is its last, pointer argument");
-            m.result = DispValue<std::remove_pointer_t<Last>>::Vt();
+            using Result = std::remove_pointer_t<Last>;
+            if constexpr (DispRecord<Result>) {
+                m.result = VT_RECORD;
+                m.resultRecord = &RecordGuid<Result>::value;
+            } else {
+                m.result = DispValue<Result>::Vt();
+            }
         }
         return m;
     }

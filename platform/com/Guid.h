@@ -47,6 +47,11 @@ constexpr const IID& uuidof() {
     return InterfaceId<Interface>::value;
 }
 
+// The GUID of a record type of a type library; specialised next to each
+// record that travels through IDispatch (as VT_RECORD).
+template <class Record>
+struct RecordGuid;
+
 // "{4193F944-5653-4A37-BB45-23C53BF3D8D2}" (upper case, braces).
 std::string GuidToString(REFGUID guid);
 std::u16string GuidToWString(REFGUID guid);

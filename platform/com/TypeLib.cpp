@@ -39,8 +39,16 @@ struct VarDescBlock {
     VARIANT value{};
 };
 
-void SetParamType(ELEMDESC& e, TYPEDESC& pointee, VARTYPE vt) {
-    if ((vt & VT_BYREF) != 0) {
+// `record`: the library index of a VT_RECORD argument's record.
+void SetParamType(ELEMDESC& e, TYPEDESC& pointee, VARTYPE vt, int record) {
+    if (vt == VT_RECORD) {
+        // A record is passed by pointer: [in] a pointer to the user-defined type.
+        pointee.vt = VT_USERDEFINED;
+        pointee.hreftype = HREFTYPE(record);
+        e.tdesc.vt = VT_PTR;
+        e.tdesc.lptdesc = &pointee;
+        e.paramdesc.wParamFlags = PARAMFLAG_FIN;
+    } else if ((vt & VT_BYREF) != 0) {
         pointee.vt = VARTYPE(vt & ~VT_BYREF);
         e.tdesc.vt = VT_PTR;
         e.tdesc.lptdesc = &pointee;
@@ -157,8 +165,12 @@ public:
         f.oVft = SHORT(index * sizeof(void*));
         f.lprgelemdescParam = m->paramCount > 0 ? block->params : nullptr;
         for (int i = 0; i < m->paramCount && i < kMaxDispParams; ++i)
-            SetParamType(block->params[i], block->pointees[i], m->params[i]);
+            SetParamType(block->params[i], block->pointees[i], m->params[i], RecordIndex(m->paramIids[i]));
         f.elemdescFunc.tdesc.vt = m->result == VT_EMPTY ? VARTYPE(VT_VOID) : m->result;
+        if (m->result == VT_RECORD) {
+            f.elemdescFunc.tdesc.vt = VT_USERDEFINED;
+            f.elemdescFunc.tdesc.hreftype = HREFTYPE(RecordIndex(m->resultRecord));
+        }
         *out = &block->desc;
         return S_OK;
     }
@@ -275,6 +287,7 @@ public:
     }
 
 private:
+    int RecordIndex(const GUID* record) const { return record != nullptr ? m_lib.IndexOf(*record) : -1; }
     static bool SameName(const OLECHAR* a, const OLECHAR* b) {
         if (a == nullptr || b == nullptr) return false;
         auto fold = [](OLECHAR c) { return c >= u'A' && c <= u'Z' ? OLECHAR(c - u'A' + u'a') : c; };
@@ -479,6 +492,15 @@ TypeLibrary* FindLoadedTypeLib(REFGUID libid) {
     std::lock_guard lock(g_lock);
     for (TypeLibrary* lib : g_loaded)
         if (lib->Info().libid == libid) return lib;
+    return nullptr;
+}
+
+ITypeInfo* FindLoadedTypeInfo(REFGUID guid) {
+    std::lock_guard lock(g_lock);
+    for (TypeLibrary* lib : g_loaded) {
+        ITypeInfo* info = nullptr;
+        if (SUCCEEDED(lib->GetTypeInfoOfGuid(guid, &info))) return info;
+    }
     return nullptr;
 }
 

@@ -125,6 +125,8 @@ private:
 TypeLibrary* FindLoadedTypeLib(REFGUID libid, WORD major, WORD minor);
 // Any version of it.
 TypeLibrary* FindLoadedTypeLib(REFGUID libid);
+// The type with this GUID in any library a loaded module defines, or null.
+ITypeInfo* FindLoadedTypeInfo(REFGUID guid);
 
 }  // namespace qm
 

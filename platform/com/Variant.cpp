@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/com/Dispatch.h"
+#include "platform/com/RecordInfo.h"
 #include "platform/com/SafeArray.h"
 
 namespace {
@@ -12,7 +13,7 @@ bool KnownType(VARTYPE vt) {
     case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY:
     case VT_DATE: case VT_BSTR: case VT_DISPATCH: case VT_ERROR: case VT_BOOL: case VT_VARIANT:
     case VT_UNKNOWN: case VT_DECIMAL: case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4:
-    case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
+    case VT_I8: case VT_UI8: case VT_INT: case VT_UINT: case VT_RECORD:
         return true;
     default:
         return false;
@@ -34,6 +35,9 @@ HRESULT VariantClear(VARIANTARG* v) {
             SysFreeString(v->bstrVal);
         } else if (v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH) {
             if (v->punkVal != nullptr) v->punkVal->Release();
+        } else if (v->vt == VT_RECORD && v->pRecInfo != nullptr) {
+            v->pRecInfo->RecordDestroy(v->pvRecord);
+            v->pRecInfo->Release();
         }
     }
     VariantInit(v);
@@ -55,6 +59,14 @@ HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src) {
             if (copy.bstrVal == nullptr) return E_OUTOFMEMORY;
         } else if ((src->vt == VT_UNKNOWN || src->vt == VT_DISPATCH) && src->punkVal != nullptr) {
             src->punkVal->AddRef();
+        } else if (src->vt == VT_RECORD) {
+            if (src->pRecInfo == nullptr) return E_INVALIDARG;
+            copy.pvRecord = nullptr;
+            if (src->pvRecord != nullptr) {
+                HRESULT hr = src->pRecInfo->RecordCreateCopy(src->pvRecord, &copy.pvRecord);
+                if (FAILED(hr)) return hr;
+            }
+            src->pRecInfo->AddRef();
         }
     }
     HRESULT hr = VariantClear(dest);
@@ -77,6 +89,9 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANTARG* src) {
     VariantInit(&value);
     if (vt == VT_DECIMAL) {
         std::memcpy(&value, src->pdecVal, sizeof(DECIMAL));
+    } else if (vt == VT_RECORD) {
+        value.pvRecord = src->pvRecord;
+        value.pRecInfo = src->pRecInfo;
     } else {
         size_t size = (vt & VT_ARRAY) ? sizeof(SAFEARRAY*)
                       : vt == VT_I1 || vt == VT_UI1 ? 1

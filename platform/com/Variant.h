@@ -73,6 +73,8 @@ enum VARENUM : VARTYPE {
     VT_TYPEMASK = 0x0FFF,
 };
 
+struct IRecordInfo;
+
 struct VARIANT {
     union {
         struct {
@@ -124,12 +126,17 @@ struct VARIANT {
                 ULONGLONG* pullVal;
                 INT* pintVal;
                 UINT* puintVal;
+                struct {  // VT_RECORD: the instance and its description
+                    PVOID pvRecord;
+                    IRecordInfo* pRecInfo;
+                };
             };
         };
         DECIMAL decVal;  // overlays the whole VARIANT, type word included
     };
 };
-static_assert(sizeof(VARIANT) == 16);
+// A record's two pointers widen it beyond 16 bytes, as on 64-bit Windows.
+static_assert(sizeof(VARIANT) == 8 + 2 * sizeof(void*));
 using VARIANTARG = VARIANT;
 using LPVARIANT = VARIANT*;
 using LPVARIANTARG = VARIANT*;

@@ -2,8 +2,10 @@
 // Texts are read and written in the invariant English form whatever the
 // locale: '.' as decimal point, ',' as optional thousands separator, dates as
 // MM/DD/YYYY HH:MM:SS.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -22,6 +24,7 @@ struct Number {
     ULONGLONG u = 0;  // Unsigned
     double r = 0;     // Real
     bool fromBool = false;
+    int digits = 15;  // significant digits a Real carries (7 from VT_R4)
 
     double AsReal() const {
         switch (kind) {
@@ -90,6 +93,61 @@ bool ToUnsigned(const Number& n, ULONGLONG hi, ULONGLONG& out) {
         return true;
     }
     }
+}
+
+// A DECIMAL from a sign, a magnitude below 2^96 and a scale.
+DECIMAL MakeDecimal(bool negative, unsigned __int128 magnitude, int scale) {
+    DECIMAL d{};
+    d.Lo64 = ULONGLONG(magnitude);
+    d.Hi32 = ULONG(magnitude >> 64);
+    d.scale = BYTE(scale);
+    d.sign = negative && magnitude != 0 ? DECIMAL_NEG : 0;
+    return d;
+}
+
+// A real number as a DECIMAL of its significant digits, the shortest that
+// keep them; false for NaN, the infinities and magnitudes of 2^96 and more.
+bool RealToDecimal(double d, int digits, DECIMAL& out) {
+    if (!std::isfinite(d)) return false;
+    out = MakeDecimal(false, 0, 0);
+    if (d == 0) return true;
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific, digits - 1);
+    if (ec != std::errc()) return false;
+    const std::string text(buf, end);  // "d.ddde+XX"
+    const size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    int power = std::atoi(text.c_str() + e + 1) - int(mantissa.size() - 1);
+    unsigned __int128 magnitude = std::stoull(mantissa);
+    const unsigned __int128 limit = static_cast<unsigned __int128>(1) << 96;
+    for (; power > 0; --power) {
+        magnitude *= 10;
+        if (magnitude >= limit) return false;
+    }
+    // Beyond 28 decimals the last digits are rounded away.
+    for (; power < -28; ++power) magnitude = (magnitude + 5) / 10;
+    out = MakeDecimal(d < 0, magnitude, magnitude == 0 ? 0 : -power);
+    return true;
+}
+
+HRESULT StoreDecimal(const Number& n, VARIANT& out) {
+    DECIMAL d{};
+    switch (n.kind) {
+    case Number::Signed:
+        d = MakeDecimal(n.i < 0, n.i < 0 ? ULONGLONG(0) - ULONGLONG(n.i) : ULONGLONG(n.i), 0);
+        break;
+    case Number::Unsigned: d = MakeDecimal(false, n.u, 0); break;
+    case Number::Currency:
+        d = MakeDecimal(n.i < 0, n.i < 0 ? ULONGLONG(0) - ULONGLONG(n.i) : ULONGLONG(n.i), 4);
+        break;
+    default:
+        if (!RealToDecimal(n.r, n.digits, d)) return DISP_E_OVERFLOW;
+    }
+    out.decVal = d;  // the DECIMAL overlays the type word: set it after
+    out.vt = VT_DECIMAL;
+    return S_OK;
 }
 
 std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
@@ -360,7 +418,7 @@ std::optional<Number> ToNumber(const VARIANT& v, VARTYPE target) {
     case VT_UI2: n.kind = Number::Unsigned; n.u = v.uiVal; return n;
     case VT_UI4: case VT_UINT: n.kind = Number::Unsigned; n.u = v.ulVal; return n;
     case VT_UI8: n.kind = Number::Unsigned; n.u = v.ullVal; return n;
-    case VT_R4: n.kind = Number::Real; n.r = v.fltVal; return n;
+    case VT_R4: n.kind = Number::Real; n.r = v.fltVal; n.digits = 7; return n;
     case VT_R8: n.kind = Number::Real; n.r = v.dblVal; return n;
     case VT_DATE: n.kind = Number::Real; n.r = v.date; return n;
     case VT_CY: n.kind = Number::Currency; n.i = v.cyVal.int64; return n;
@@ -419,6 +477,7 @@ HRESULT StoreNumber(const Number& n, VARTYPE vt, VARIANT& out) {
         out.ulVal = ULONG(u);
         return S_OK;
     case VT_UI8: if (!ToUnsigned(n, UINT64_MAX, u)) return DISP_E_OVERFLOW; out.ullVal = u; return S_OK;
+    case VT_DECIMAL: return StoreDecimal(n, out);
     case VT_R4: {
         double d = n.AsReal();
         if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return DISP_E_OVERFLOW;
@@ -466,7 +525,7 @@ bool ConvertibleTarget(VARTYPE vt) {
     switch (vt) {
     case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE:
     case VT_BSTR: case VT_DISPATCH: case VT_ERROR: case VT_BOOL: case VT_UNKNOWN: case VT_I1: case VT_UI1:
-    case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
+    case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT: case VT_UINT: case VT_DECIMAL:
         return true;
     default: return false;
     }

@@ -1,4 +1,5 @@
 // The set-up file: WriteXml and ReadXml of CDataControl.
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <clocale>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include <iterator>
+#include <optional>
 
 #include "platform/atl/ComBSTR.h"
 #include "platform/base/CodePage.h"
@@ -15,6 +17,7 @@
 #include "platform/base/FileOperations.h"
 #include "platform/base/Format.h"
 #include "platform/base/Locale.h"
+#include "platform/base/Utf.h"
 #include "setupcontrol/core/DataControl.h"
 #include "setupcontrol/core/QMSetupApp.h"
 #include "setupcontrol/core/SetupStrings.h"
@@ -35,6 +38,9 @@ bool HasControlSection() {
     return type != 5 && type != 6 && type != 7;
 }
 
+// The code page of the declared encoding, Shift_JIS as Windows reads it.
+constexpr UINT kFileCodePage = 932;
+
 bool Equals(const WCHAR* a, const WCHAR* b) { return std::u16string_view(a) == std::u16string_view(b); }
 
 // The filter position count of the device, bounded by the record.
@@ -43,8 +49,7 @@ int FilterPositions() {
     return n < 0 ? 0 : (n > kSetupFilterPositions ? kSetupFilterPositions : n);
 }
 
-// The run-time locale that string 841 names ("eng" or "jpn"): the code page
-// of the file's text.
+// The run-time locale that string 841 names ("eng" or "jpn").
 void SetFileLocale() {
     std::u16string locale = SetupLoadString(IDS_RUNTIME_LOCALE);
     _wsetlocale(LC_ALL, locale.c_str());
@@ -88,24 +93,43 @@ void Append(std::u16string& out, const WCHAR* format, ...) {
     va_end(args);
 }
 
-// The text in the run-time locale's code page, each "\n" as CR LF, as the
-// run-time's text mode writes it.
+// One character in the Windows Japanese code page, the bytes a Shift_JIS
+// reader takes back to the same character; nullopt when the page lacks it.
+std::optional<std::string> InJapanesePage(std::u16string_view character) {
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    const int size = WideCharToMultiByte(kFileCodePage, 0, character.data(), static_cast<int>(character.size()), bytes,
+                                         sizeof bytes, nullptr, &usedDefault);
+    if (size <= 0 || usedDefault) return std::nullopt;
+    WCHAR back[4];
+    const int length = MultiByteToWideChar(kFileCodePage, 0, bytes, size, back, 4);
+    if (std::u16string_view(back, length > 0 ? length : 0) != character) return std::nullopt;
+    return std::string(bytes, static_cast<size_t>(size));
+}
+
+// The text as the declaration says, Shift_JIS (the Windows Japanese code
+// page), whatever the interface language, each "\n" as CR LF. A character
+// the page lacks ("é", "µ") goes out as a character reference, so every text
+// saved loads back as it was; only attribute values hold such characters.
 std::string ToFileBytes(const std::u16string& text) {
-    std::u16string lines;
-    lines.reserve(text.size() + text.size() / 16);
-    for (char16_t c : text) {
-        if (c == u'\n') lines += u'\r';
-        lines += c;
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size();) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            if (c == u'\n') bytes += '\r';
+            bytes += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        bool invalid = false;
+        const char32_t codePoint = qm::utf::DecodeUtf16(text, i, invalid);
+        if (auto encoded = InJapanesePage(std::u16string_view(text).substr(start, i - start)))
+            bytes += *encoded;
+        else
+            bytes += qm::Format("&#%u;", static_cast<unsigned>(codePoint));
     }
-    if (lines.empty()) return {};
-    UINT codePage = qm::CrtCodePage();
-    if (codePage == 0) codePage = 1252;  // the "C" locale: the bytes of the Western page
-    int size = WideCharToMultiByte(codePage, 0, lines.data(), static_cast<int>(lines.size()), nullptr, 0, nullptr,
-                                   nullptr);
-    std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(codePage, 0, lines.data(), static_cast<int>(lines.size()), bytes.data(), size, nullptr,
-                            nullptr);
     return bytes;
 }
 
@@ -194,11 +218,11 @@ BOOL NodeName(IXMLDOMNode* node, std::u16string& name) {
     return TRUE;
 }
 
-// Copies at most `chars` characters of a text (empty when absent) into a field.
+// Copies at most `chars` characters of a text (empty when absent) into a
+// field: the field's own cut narrowed, so a surrogate pair is never split.
 template <size_t N>
 void CopyCut(WCHAR (&field)[N], const std::u16string* text, size_t chars) {
-    std::u16string value = text ? text->substr(0, chars) : std::u16string();
-    SetupCopyText(field, value.c_str());
+    SetupCopyText(field, std::min(N, chars + 1), text ? text->c_str() : nullptr);
 }
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }

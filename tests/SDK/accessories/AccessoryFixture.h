@@ -77,8 +77,9 @@ protected:
     LONG Long(Getter getter) { return sdk::CachedLong(Member(getter)); }
     double Double(Getter getter) { return sdk::CachedDouble(Member(getter)); }
     // The member's bounds and step.
-    std::vector<double> Range(Getter getter) {
-        IQelParameter* parameter = Member(getter).Interface();
+    std::vector<double> Range(Getter getter) { return Range(Member(getter)); }
+    std::vector<double> Range(CQelParamMember& member) {
+        IQelParameter* parameter = member.Interface();
         CComVariant lower, upper, step;
         parameter->get_Minimum(&lower);
         parameter->get_Maximum(&upper);
@@ -87,8 +88,9 @@ protected:
         return {lower.dblVal, upper.dblVal, step.dblVal};
     }
     // The member's events from now on.
-    ParamEventSink& Watch(Getter getter) {
-        CQelParamMember* member = &Member(getter);
+    ParamEventSink& Watch(Getter getter) { return Watch(Member(getter)); }
+    ParamEventSink& Watch(CQelParamMember& watched) {
+        CQelParamMember* member = &watched;
         Watched& watch = m_watches[member];
         if (watch.cookie == 0) {
             EXPECT_EQ(AtlAdvise(member->Interface(), &watch.sink, IID_IQelParameterEvents, &watch.cookie), S_OK);

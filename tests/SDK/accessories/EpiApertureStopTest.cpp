@@ -104,6 +104,24 @@ TEST_F(EpiApertureStopTest, ReadingAndStepping) {
     EXPECT_EQ(Sent(), (std::vector<std::string>{"SendStringData cARU1", "SendStringData cARD1"}));
 }
 
+// A reading or an aperture no value holds is refused and changes nothing.
+TEST_F(EpiApertureStopTest, NumbersOutOfReachAreRefused) {
+    LinkAs();
+    const LONG before = Value();
+    for (const double millimetres : {1e300, -1e300, static_cast<double>(NAN), 214748365.0}) {
+        SCOPED_TRACE(millimetres);
+        EXPECT_EQ(object->put__ApertureStop(millimetres), static_cast<HRESULT>(0xE00004BBu));
+    }
+    EXPECT_TRUE(Sent().empty());
+    for (const char* answer : {"1e300", "nan", "-inf", "2147483648"}) {
+        SCOPED_TRACE(answer);
+        device->Answer("rARR", answer);
+        LONG value = 0;
+        EXPECT_EQ(object->get__Value(&value), kBadResponse);
+    }
+    EXPECT_EQ(Value(), before);
+}
+
 // The default aperture from the objective's crossing aperture.
 TEST_F(EpiApertureStopTest, DefaultsFollowTheObjective) {
     const struct {

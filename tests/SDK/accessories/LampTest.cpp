@@ -45,11 +45,12 @@ protected:
         this->Link();
     }
     LONG Value() { return this->Long(&IVolumeAccessory2::get_Value); }
-    double Voltage() {
+    CQelParamMember& VoltageMember() {
         CComVariant parameter;
         Lamp()->get_Voltage(&parameter);
-        return sdk::CachedDouble(*static_cast<CQelParamMember*>(reinterpret_cast<IQelParameter*>(parameter.pdispVal)));
+        return *static_cast<CQelParamMember*>(reinterpret_cast<IQelParameter*>(parameter.pdispVal));
     }
+    double Voltage() { return sdk::CachedDouble(VoltageMember()); }
     C* Lamp() { return this->object; }
     LONG LampType() {
         EnumLampType type = LampTypeUnknown;
@@ -152,6 +153,21 @@ TYPED_TEST(LampTest, LedRangeAndHalogenRangeFollowTheLatestProbe) {
     EXPECT_EQ(events.propertiesChanged, 1);
 }
 
+// Voltage's step follows the lamp kind even where Value's stays 1.
+TYPED_TEST(LampTest, VoltageStepFollowsTheLampKind) {
+    ParamEventSink& events = this->Watch(this->VoltageMember());
+    this->LinkAs(QM_Controller, '7');
+    EXPECT_EQ(this->Range(this->VoltageMember()), (std::vector<double>{0.0, 110.0, 1.0}));
+    EXPECT_EQ(events.propertiesChanged, 1);
+
+    this->device->Answer(this->Probe(), Format("%d:1", this->kNumber));
+    this->device->Answer(this->RangeProbe(), Format("%d:1.0,12.0,0.1", this->kNumber));
+    EnumStatus mounted = StatusUnknown;
+    EXPECT_EQ(this->object->get__IsMounted(&mounted), S_OK);
+    EXPECT_EQ(this->Range(this->VoltageMember()), (std::vector<double>{1.0, 12.0, 0.1}));
+    EXPECT_EQ(events.propertiesChanged, 2);
+}
+
 TYPED_TEST(LampTest, UnreadableRangeIsShownAndReported) {
     this->device->Answer(this->RangeProbe(), Format("%d:1.0,12.0", this->kNumber));
     this->LinkAs(QM_Controller, '1');
@@ -234,6 +250,25 @@ TYPED_TEST(LampTest, AFailedCommandChangesNothing) {
     EXPECT_EQ(this->Lamp()->On(), static_cast<HRESULT>(0xE00004BBu));
     EXPECT_EQ(this->Value(), 10);
     EXPECT_EQ(this->Long(&IVolumeAccessory2::get_IsOn), StatusFalse);
+    EXPECT_EQ(value.valueChanged, 0);
+}
+
+// A reading or a voltage no setting holds is refused and changes nothing.
+TYPED_TEST(LampTest, NumbersOutOfReachAreRefused) {
+    this->LinkAs(QM_Controller, '1');
+    ParamEventSink& value = this->Watch(&IVolumeAccessory2::get_Value);
+    for (const double volts : {1e300, -1e300, static_cast<double>(NAN), 214748365.0}) {
+        SCOPED_TRACE(volts);
+        EXPECT_EQ(this->Lamp()->put__Voltage(volts), static_cast<HRESULT>(0xE00004BBu));
+    }
+    EXPECT_TRUE(this->Sent().empty());
+    for (const char* answer : {" 1e300", " nan", "-inf", "2147483648"}) {
+        SCOPED_TRACE(answer);
+        this->device->Answer(TypeParam::kChannel.readVolts, answer);
+        LONG read = -1;
+        EXPECT_EQ(this->Lamp()->get__Value(&read), kBadResponse);
+    }
+    EXPECT_EQ(this->Value(), 10);
     EXPECT_EQ(value.valueChanged, 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/base/Windows.h"
@@ -94,6 +96,28 @@ TEST_F(Files, CopyFileHonoursFailIfExistsAndReadOnlyTargets) {
     // Nothing but the files themselves is left behind.
     size_t entries = std::distance(fs::directory_iterator(Host(m_dir)), fs::directory_iterator());
     EXPECT_EQ(entries, 3u);
+}
+
+// A copy killed before its rename leaves its temporary; the next copy onto
+// the same target removes it, but not a live writer's.
+TEST_F(Files, CopyFileRemovesTheTemporariesOfDeadWriters) {
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string stray = At("dst.tmp-" + std::to_string(dead) + "-0");
+    const std::string live = At("dst.tmp-" + std::to_string(getpid()) + "-999");
+    Write(live, "busy");
+    Write(At("src"), "new");
+    for (const BOOL failIfExists : {TRUE, FALSE}) {
+        SCOPED_TRACE(failIfExists);
+        Write(stray, "half");
+        if (failIfExists) DeleteFileA(At("dst").c_str());
+        ASSERT_TRUE(CopyFileA(At("src").c_str(), At("dst").c_str(), failIfExists));
+        EXPECT_FALSE(fs::exists(Host(stray)));
+        EXPECT_EQ(Read(live), "busy");
+        EXPECT_EQ(Read(At("dst")), "new");
+    }
 }
 
 TEST_F(Files, MoveAndDelete) {

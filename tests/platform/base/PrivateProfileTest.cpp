@@ -190,6 +190,7 @@ TEST_F(Ini, NamesThatCannotBeReadBackAreRefused) {
     const std::string before = Read(file);
     const std::pair<const char*, const char*> refused[] = {
         {"a]b", "k"}, {"S", "a=b"}, {"S", ";k"}, {"S", "  ;k"}, {"S", "[k]"},
+        {"S", "k\n[Lamp]"}, {"S", "k\r\nx"}, {"S", "\n[Lamp]"}, {"Lamp\r\nS", "k"}, {"S\n", "k"},
     };
     for (const auto& [section, key] : refused) {
         SCOPED_TRACE(std::string(section) + " / " + key);
@@ -197,8 +198,11 @@ TEST_F(Ini, NamesThatCannotBeReadBackAreRefused) {
         EXPECT_FALSE(WritePrivateProfileStringA(section, key, "v", file.c_str()));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
-    EXPECT_FALSE(WritePrivateProfileSectionA("a]b", "k=v\0", file.c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    for (const char* section : {"a]b", "S\r\nT"}) {
+        SCOPED_TRACE(section);
+        EXPECT_FALSE(WritePrivateProfileSectionA(section, "k=v\0", file.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
     EXPECT_EQ(Read(file), before);
 
     const std::pair<const char*, const char*> kept[] = {{"a[b", "k"}, {"S", "a[1]"}, {"S", "k;x"}, {"a=b", "k"}};

@@ -187,6 +187,60 @@ TEST(VariantChangeType, AutomationConversionTable) {
     }
 }
 
+// Into a DECIMAL: integers exactly, currency with its four places, reals by
+// their significant digits; what no DECIMAL holds overflows. And back.
+TEST(VariantChangeType, ToDecimal) {
+    struct DecimalCase {
+        int line;
+        Var from;
+        HRESULT hr;
+        ULONGLONG lo;
+        ULONG hi;
+        int scale;
+        bool negative;
+    };
+    const DecimalCase cases[] = {
+        {__LINE__, I4(-5), S_OK, 5, 0, 0, true},
+        {__LINE__, I8(INT64_MIN), S_OK, 0x8000000000000000ULL, 0, 0, true},
+        {__LINE__, UI8(UINT64_MAX), S_OK, UINT64_MAX, 0, 0, false},
+        {__LINE__, Cy(-12345), S_OK, 12345, 0, 4, true},
+        {__LINE__, Bool(true), S_OK, 1, 0, 0, true},
+        {__LINE__, R8(0.1), S_OK, 1, 0, 1, false},
+        {__LINE__, R8(-2.5), S_OK, 25, 0, 1, true},
+        {__LINE__, R8(1.0 / 3), S_OK, 333333333333333ULL, 0, 15, false},
+        {__LINE__, R8(1e20), S_OK, 7766279631452241920ULL, 5, 0, false},
+        {__LINE__, R8(1e-30), S_OK, 0, 0, 0, false},
+        {__LINE__, R8(1.5e-28), S_OK, 2, 0, 28, false},
+        {__LINE__, R4(0.1f), S_OK, 1, 0, 1, false},
+        {__LINE__, Str(u"12.5"), S_OK, 125, 0, 1, false},
+        {__LINE__, R8(1e300), DISP_E_OVERFLOW, 0, 0, 0, false},
+        {__LINE__, R8(-8e28), DISP_E_OVERFLOW, 0, 0, 0, false},
+        {__LINE__, R8(std::nan("")), DISP_E_OVERFLOW, 0, 0, 0, false},
+        {__LINE__, R8(HUGE_VAL), DISP_E_OVERFLOW, 0, 0, 0, false},
+        {__LINE__, Str(u"abc"), DISP_E_TYPEMISMATCH, 0, 0, 0, false},
+    };
+    for (const DecimalCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row at line " << c.line);
+        Var out;
+        ASSERT_EQ(VariantChangeType(&out.v, &c.from.v, 0, VT_DECIMAL), c.hr);
+        if (FAILED(c.hr)) {
+            EXPECT_EQ(out.v.vt, VT_EMPTY);
+            continue;
+        }
+        EXPECT_EQ(out.v.vt, VT_DECIMAL);
+        EXPECT_EQ(out.v.decVal.Lo64, c.lo);
+        EXPECT_EQ(out.v.decVal.Hi32, c.hi);
+        EXPECT_EQ(out.v.decVal.scale, c.scale);
+        EXPECT_EQ(out.v.decVal.sign, c.negative ? DECIMAL_NEG : 0);
+    }
+    Var decimal;
+    Var half = R8(-2.5);
+    ASSERT_EQ(VariantChangeType(&decimal.v, &half.v, 0, VT_DECIMAL), S_OK);
+    Var back;
+    ASSERT_EQ(VariantChangeType(&back.v, &decimal.v, 0, VT_R8), S_OK);
+    EXPECT_EQ(back.v.dblVal, -2.5);
+}
+
 TEST(VariantChangeType, InPlaceAndThroughReferences) {
     Var v = Str(u"41");
     ASSERT_EQ(VariantChangeType(&v.v, &v.v, 0, VT_I4), S_OK);

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/CodePage.h"
 #include "platform/base/FileAttributes.h"
 #include "platform/base/Paths.h"
 #include "setupcontrol/core/DataControl.h"
 #include "setupcontrol/core/SetupStrings.h"
 #include "setupcontrol/core/SetupTables.h"
+#include "tests/fuzz/SetupXmlProperties.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
 
 namespace {
@@ -31,7 +33,7 @@ std::string ReadHostFile(const std::filesystem::path& path) {
     return s.str();
 }
 
-// The interface language decides string 841 and so the file's code page.
+// The interface language decides string 841 and so the run-time locale.
 class UiLanguage {
 public:
     explicit UiLanguage(bool japanese) {
@@ -69,18 +71,7 @@ protected:
     // A device of the type with the ranges the presets are clamped to, and a
     // global set-up of its defaults.
     static void DeviceOfType(int type, const char16_t* firmware = u"V2.20") {
-        SetControllerType(type);
-        CInfoData& info = theApp.m_InfoData;
-        info.m_nNosepieceNum = 7;
-        info.m_nFilterNum = 6;
-        info.m_rangeEpi = {0, 12000, 100};
-        info.m_rangeDia = {0, 12000, 100};
-        info.m_rangeAperture = {0, 3000, 100};
-        info.m_rangeDic = {-5000, 5000, 1000};
-        info.m_nFocusLower = -200000;
-        info.m_nFocusUpper = 1000000;
-        info.m_nFocusValuePerUnit = 100;
-        theApp.m_SetupData.Reset();
+        qm::fuzz::UseSetupXmlDevice(type);
         SetupCopyText(theApp.m_SetupData.m_Setup.szFirmwareVersion, firmware);
     }
 
@@ -272,6 +263,38 @@ TEST_F(DataControlXmlTest, RoundTripsAcrossTypesCompositionsAndLanguages) {
     }
 }
 
+// Names in either interface language, whatever their characters: each file
+// loads back equal, and saving it again gives the same bytes.
+TEST_F(DataControlXmlTest, NamesOfAnyScriptLoadBackEqual) {
+    const char16_t* const names[] = {u"café µm ±½", u"対物レンズ", u"Ünï 対物 é", u"\U0001F600x\U0001F52C"};
+    for (bool japanese : {false, true}) {
+        UiLanguage language(japanese);
+        for (const char16_t* name : names) {
+            SCOPED_TRACE(testing::Message() << "japanese " << japanese << " " << qm::ToUtf8(name));
+            DeviceOfType(2);
+            CDataControl source;
+            FillFixedSetup(source);
+            FillAllCells(source);
+            SetupCopyText(source.m_Setup.szSystemName, name);
+            SetupCopyText(source.m_Setup.nosepiece.optional[2].szName, name);
+            SetupCopyText(source.m_Setup.filter.szExciter[0], name);
+            ASSERT_TRUE(source.WriteXml(At("a.xml").c_str()));
+            const std::string bytes = ReadWindowsFile(At("a.xml"));
+            EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\"?>\r\n", 0), 0u);
+            EXPECT_EQ(bytes.find('?', bytes.find("<QMSetup>")), std::string::npos);  // nothing replaced
+
+            CDataControl reader;
+            ASSERT_TRUE(reader.ReadXml(At("a.xml").c_str()));
+            EXPECT_EQ(std::u16string(reader.m_Setup.szSystemName), name);
+            EXPECT_EQ(std::u16string(reader.m_Setup.nosepiece.optional[2].szName), name);
+            EXPECT_EQ(std::u16string(reader.m_Setup.filter.szExciter[0]), name);
+            reader.m_Setup.composeCurrent = source.m_Setup.composeCurrent;
+            ASSERT_TRUE(reader.WriteXml(At("b.xml").c_str()));
+            EXPECT_EQ(ReadWindowsFile(At("b.xml")), bytes);
+        }
+    }
+}
+
 TEST_F(DataControlXmlTest, WritesOnlyTheSectionsOfTheControllerType) {
     struct Case {
         int type;
@@ -378,6 +401,13 @@ TEST_F(DataControlXmlTest, ReadsLinesByTheirRules) {
              EXPECT_EQ(std::u16string(r.nosepiece.optional[0].szName), u"ABCDEFGHIJKLMNOPQRST");
              EXPECT_EQ(std::u16string(r.nosepiece.optional[0].szDic), u"A");
              EXPECT_EQ(r.nosepiece.nObjectiveCode[0], 0);  // the user objective line leaves the code alone
+         }},
+        {"a cut never keeps half a surrogate pair",
+         "<SYSTEM><QMNAME NAME=\"ABCDEFGHIJKLMN&#x1F600;\"/></SYSTEM>"
+         "<NOSEPIECE><OPTIONAL POSITION=\"1\" CODE=\"241\" NAME=\"ABCDEFGHIJKLMNOPQR&#x1F600;\"/></NOSEPIECE>",
+         [](const SetupRecord& r) {
+             EXPECT_EQ(std::u16string(r.szSystemName), u"ABCDEFGHIJKLMN");
+             EXPECT_EQ(std::u16string(r.nosepiece.optional[0].szName), u"ABCDEFGHIJKLMNOPQR\U0001F600");
          }},
         {"focus compensation: the not-set mark and missing values change nothing; limits taken",
          "<CONTROL><FOCUSDRIVE><FOCUSCOMPENSATION POSITION=\"1\" VALUE=\"4294967295\"/>"
