@@ -49,6 +49,8 @@ public:
         } else {
             Load(m_backend == Backend::Emulator ? std::optional<std::u16string>(u"abc") : std::nullopt);
         }
+        // Leaving the first page stores the composition it shows; the test's own changes come after that.
+        Frame().ShowPage(IDD_SETUP_SYSTEMNAME, TRUE);
         if (beforePage) beforePage();
         if (m_device != nullptr) m_device->ClearCommands();
         ASSERT_TRUE(driver.Click(Item(IDC_PAGE_INTERLOCK)));

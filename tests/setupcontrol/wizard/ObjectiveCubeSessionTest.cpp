@@ -38,6 +38,8 @@ TEST_P(ObjectiveSessionTest, TheObjectivesChosenOnEveryTabAreStoredOnLeaving) {
             });
         }
         s.Load(c.backend == Backend::Emulator && c.type != 3 ? std::optional<std::u16string>(u"abc") : std::nullopt);
+        // Leaving the first page stores the composition it shows; the test's own changes come after that.
+        s.Frame().ShowPage(IDD_SETUP_SYSTEMNAME, TRUE);
         // The list takes no choice with the autofocus module; the same microscope with a plain focus drive does.
         theApp.m_nZDriveType = 0;
         ASSERT_TRUE(s.driver.Click(s.Item(IDC_PAGE_OBJECTIVE)));
@@ -107,6 +109,8 @@ TEST_F(FilterCubeSessionTest, UserFiltersAndAUserBlockReachTheListsAndTheControl
     InChildProcess([] {
         LoadSession s(Backend::Emulator, 2);
         s.Load(u"abc");
+        // Leaving the first page stores the composition it shows; the test's own changes come after that.
+        s.Frame().ShowPage(IDD_SETUP_SYSTEMNAME, TRUE);
         SetupRecord& setup = theApp.m_SetupData.m_Setup;
         ASSERT_TRUE(setup.composeCurrent.bFilterCube);
         for (const BOOL dic : {FALSE, TRUE}) {
