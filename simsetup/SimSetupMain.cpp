@@ -11,11 +11,12 @@ CAppModule _Module;
 QM_RESOURCES(kSimSetupResources)
 
 int main() {
-    // Nothing here can run without a person at a screen.
+    // Nothing here can run without a person at a screen. Not 1 or 2: those
+    // are the dialog's own OK and Cancel.
     if (!qm::ui::display::IsReal()) {
         std::fputs("OrvekQmSimSet-up: there is no display to show the dialog on (DISPLAY is not set or cannot be opened).\n",
                    stderr);
-        return 1;
+        return qm::ui::display::kScreenLostExitCode;
     }
     CoInitialize(nullptr);
     _Module.Init(nullptr, nullptr);

@@ -225,7 +225,7 @@ TEST(SimSetupProgram, WithoutADisplayItSaysWhyAndEndsWithAFailure) {
     // Bounded: a program that waits for a screen that is not there would hang the test.
     const qm::test::ProgramRun run =
         qm::test::RunProgram("QM_HEADLESS=1 timeout 20 " + (qm::test::BinDir() / "OrvekQmSimSet-up").string());
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 3) << run.output;  // 1 and 2 are OK and Cancel
     EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
 }
 
