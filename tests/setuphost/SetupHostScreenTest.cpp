@@ -261,7 +261,9 @@ TEST_P(LostScreenTest, TheProgramEndsWhenItsDisplayGoes) {
     ASSERT_NE(m_screen.WaitForWindow(GetParam().m_title), 0u);
     m_screen.Kill();
     int status = 0;
-    ASSERT_TRUE(program.WaitFor(1000, status)) << "still running a second after its display went";
+    // It ends at once; the bound only tells "ended" from "waits for ever"
+    // on a loaded machine or under the sanitizers' exit checks.
+    ASSERT_TRUE(program.WaitFor(10000, status)) << "still running ten seconds after its display went";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_NE(WEXITSTATUS(status), 0);
     // It gave the SDK back: a new root is not locked out.
