@@ -61,8 +61,11 @@ TEST(SimSetupScreenTest, TheDialogShowsOnTheScreenAndOkEndsTheProgramWithItsOkCo
                 if ((PixelAt(s, rect[0] + x, rect[1] + y) & 0xC0C0C0) == 0) return true;
         return false;
     };
+    // The geometry is read again each time: the dialog may still be placed
+    // after its window first shows (a slow start, under the sanitizers).
     cairo_surface_t* shot = screen.CaptureWhen(window, [&](cairo_surface_t* s) {
-        return PixelAt(s, rect[0] + 1, rect[1] + 1) == faceColour && okCaptionShows(s);
+        return screen.Geometry(window, rect) && PixelAt(s, rect[0] + 1, rect[1] + 1) == faceColour &&
+               okCaptionShows(s);
     });
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(okCaptionShows(shot)) << "the dialog's controls never showed";

@@ -179,7 +179,9 @@ xcb_window_t XvfbScreen::WaitForWindow(const std::string& title, const std::vect
 
 cairo_surface_t* XvfbScreen::CaptureWhen(xcb_window_t window, const std::function<bool(cairo_surface_t*)>& done,
                                          int timeoutMs) const {
-    // A connection of its own that hears each drawing in the window.
+    // A connection of its own that hears each drawing in the window, and
+    // each move or resize (a window placed after it first shows draws
+    // nothing new where it lands).
     xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(watcher, &xcb_damage_id);
     if (!damage || !damage->present) {
@@ -189,6 +191,8 @@ cairo_surface_t* XvfbScreen::CaptureWhen(xcb_window_t window, const std::functio
     std::free(xcb_damage_query_version_reply(watcher, xcb_damage_query_version(watcher, 1, 1), nullptr));
     const xcb_damage_damage_t watch = xcb_generate_id(watcher);
     xcb_damage_create(watcher, watch, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watcher, window, XCB_CW_EVENT_MASK, &structure);
     std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     cairo_surface_t* shot = nullptr;
