@@ -227,14 +227,18 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     ASSERT_TRUE(second.Started());
     const xcb_window_t box = m_screen.WaitForWindow("QM Setup", {window});
     ASSERT_NE(box, 0u);
-    SettleScreen();
-    int rect[4];
-    ASSERT_TRUE(m_screen.Geometry(box, rect));
-    cairo_surface_t* shot = m_screen.Capture();
-    ASSERT_NE(shot, nullptr);
+    // The box may still be drawn or placed after it first shows: the picture
+    // is taken once its letters are there (or the time-out passed).
+    int rect[4] = {};
     int dark = 0;
-    for (int y = rect[1]; y < rect[3]; ++y)
-        for (int x = rect[0]; x < rect[2]; ++x) dark += PixelAt(shot, x, y) == 0x000000;
+    cairo_surface_t* shot = m_screen.CaptureWhen(box, [&](cairo_surface_t* s) {
+        dark = 0;
+        if (!m_screen.Geometry(box, rect)) return false;
+        for (int y = rect[1]; y < rect[3]; ++y)
+            for (int x = rect[0]; x < rect[2]; ++x) dark += PixelAt(s, x, y) == 0x000000;
+        return dark > 100;
+    });
+    ASSERT_NE(shot, nullptr);
     cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
     std::filesystem::create_directories(QM_ARTIFACT_DIR);
     cairo_surface_write_to_png(part, QM_ARTIFACT_DIR "/second-host-message.png");
