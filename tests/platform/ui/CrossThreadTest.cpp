@@ -123,12 +123,21 @@ TEST_F(CrossThreadTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
             });
         }
         HANDLE ready[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        HANDLE sent[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
         auto body = [&](int i) {
             return [&, i]() -> DWORD {
                 windows[i] = m_class.Create(&handlers[i]);
                 SetEvent(ready[i]);
                 WaitForSingleObject(go, INFINITE);
                 results[i] = SendMessageW(windows[1 - i], WM_USER + 1, 0, 0);
+                // The window stays until the other thread's send to it has
+                // been served: a thread whose own send came back first would
+                // otherwise destroy it under the other's message.
+                SetEvent(sent[i]);
+                while (MsgWaitForMultipleObjects(1, &sent[1 - i], FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+                    MSG pending;
+                    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);  // serves the send that woke the wait
+                }
                 DestroyWindow(windows[i]);
                 return 0;
             };
@@ -144,7 +153,7 @@ TEST_F(CrossThreadTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
             EXPECT_EQ(log.Count(WM_USER + 1), 2u);
             EXPECT_EQ(log.Count(WM_USER + 2), nested ? 2u : 0u);
         }
-        for (HANDLE h : {go, ready[0], ready[1]}) CloseHandle(h);
+        for (HANDLE h : {go, ready[0], ready[1], sent[0], sent[1]}) CloseHandle(h);
     }
 }
 
