@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -65,6 +66,13 @@ public:
         }
     }
     void Signal(int signal) { kill(m_pid, signal); }
+    // Stops the program and returns once every thread of it has stopped:
+    // a request sent after this cannot reach a controller still running.
+    bool Stop() { return kill(m_pid, SIGSTOP) == 0 && WaitForState(WUNTRACED, [](int s) { return WIFSTOPPED(s); }); }
+    // Lets the program run again and returns once it does.
+    bool Continue() {
+        return kill(m_pid, SIGCONT) == 0 && WaitForState(WCONTINUED, [](int s) { return WIFCONTINUED(s); });
+    }
     void CloseInput() {
         if (m_stdin >= 0) close(m_stdin);
         m_stdin = -1;
@@ -80,6 +88,20 @@ public:
     }
 
 private:
+    template <class Reached>
+    bool WaitForState(int option, Reached reached) {
+        for (;;) {
+            int status = 0;
+            pid_t got = waitpid(m_pid, &status, option);
+            if (got == m_pid && reached(status)) return true;
+            if (got == m_pid && (WIFEXITED(status) || WIFSIGNALED(status))) {
+                m_pid = -1;
+                return false;
+            }
+            if (got < 0 && errno != EINTR) return false;
+        }
+    }
+
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_stdout = -1;

@@ -208,14 +208,17 @@ TEST(DeviceCommandEngineTest, AStoppedControllerTimesOutAndServesAgainAfterwards
     struct Restore {
         qm::test::EmulatorProcess& process;
         ~Restore() {
-            process.Signal(SIGCONT);
+            process.Signal(SIGCONT);  // a no-op once the test has let it run
             qm::usb::DeviceHandle::SetRequestTimeLimitForTesting(qm::usb::DeviceHandle::kDefaultRequestTimeLimitMs);
         }
     } restore{process};
     auto e = EngineOnDevice::OnOtherProcess(1);
     ASSERT_EQ(e->Send("cDEC0:1"), S_OK);
 
-    process.Signal(SIGSTOP);
+    // Only a stop that has happened makes the next write the one that times
+    // out; a controller still running took it and its reply went to a read
+    // already given up, which left that reply counted as pending.
+    ASSERT_TRUE(process.Stop());
     EXPECT_EQ(e->Send("cDEC0:1"), ORVEKQM_ERROR_TRANSMITFAIL);
     std::string answer;
     EXPECT_EQ(e->Get("rWHO", answer), ORVEKQM_ERROR_TRANSMITFAIL);
@@ -223,7 +226,7 @@ TEST(DeviceCommandEngineTest, AStoppedControllerTimesOutAndServesAgainAfterwards
 
     // The controller is back: give it the normal limit, so a loaded machine
     // waking the emulator slowly is not taken for another stop.
-    process.Signal(SIGCONT);
+    ASSERT_TRUE(process.Continue());
     qm::usb::DeviceHandle::SetRequestTimeLimitForTesting(qm::usb::DeviceHandle::kDefaultRequestTimeLimitMs);
     EXPECT_EQ(e->Send("cDEC0:1"), S_OK);
     EXPECT_EQ(e->Get("rWHO", answer), S_OK);
