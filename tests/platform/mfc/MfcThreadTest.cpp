@@ -55,12 +55,19 @@ TEST(MfcThreadTest, AUiThreadServesThreadMessagesUntilItEndsItselfFromAHandler) 
     g_gone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CBusyThread));
     ASSERT_NE(thread, nullptr);
+    // The object deletes itself before its thread has finished; the test
+    // keeps the thread's handle so it ends only after that thread, not while
+    // it still winds down in a process that is being torn down.
+    HANDLE running = thread->m_hThread;
+    thread->m_hThread = nullptr;
     // The thread's queue exists as soon as it was begun: posting at once works.
     EXPECT_TRUE(thread->PostThreadMessage(WM_USER + 1001, 1, 0));
     EXPECT_TRUE(thread->PostThreadMessage(WM_USER + 1001, 2, 0));
     EXPECT_TRUE(thread->PostThreadMessage(WM_USER + 1000, 0, 0));
     EXPECT_EQ(::WaitForSingleObject(g_gone, 10000), WAIT_OBJECT_0) << "the object deleted itself";
     ::CloseHandle(g_gone);
+    EXPECT_EQ(::WaitForSingleObject(running, 10000), WAIT_OBJECT_0);
+    ::CloseHandle(running);
     std::lock_guard lock(g_mutex);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"init", "show 1", "show 2", "end"})) << "AfxEndThread skips ExitInstance";
 }
