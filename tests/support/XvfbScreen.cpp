@@ -33,6 +33,24 @@ int Reap(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Waits until the watcher has heard something, or the deadline passes, and
+// throws away what it heard. Events already read off the socket (by a round
+// trip on that connection) count: poll() alone would sleep through them.
+bool AwaitEvents(xcb_connection_t* watcher, std::chrono::steady_clock::time_point deadline) {
+    bool heard = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(watcher)) {
+        std::free(event);
+        heard = true;
+    }
+    if (heard) return true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd p{xcb_get_file_descriptor(watcher), POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) std::free(event);
+    return true;
+}
+
 }  // namespace
 
 XvfbScreen& XvfbScreen::Get() {
@@ -166,12 +184,7 @@ xcb_window_t XvfbScreen::WaitForWindow(const std::string& title, const std::vect
     for (;;) {
         for (xcb_window_t window : WindowsTitled(title))
             if (IsMapped(window) && std::find(known.begin(), known.end(), window) == known.end()) found = window;
-        if (found) break;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd p{xcb_get_file_descriptor(watcher), POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) std::free(event);
+        if (found || !AwaitEvents(watcher, deadline)) break;
     }
     xcb_disconnect(watcher);
     return found;
@@ -202,12 +215,9 @@ cairo_surface_t* XvfbScreen::CaptureWhen(xcb_window_t window, const std::functio
         std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
         if (shot) cairo_surface_destroy(shot);
         shot = Capture();
-        if (!shot || done(shot)) break;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd p{xcb_get_file_descriptor(watcher), POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) std::free(event);
+        // The damage report of drawing that came during the round trip above
+        // is queued already; the drawing after it reports nothing new.
+        if (!shot || done(shot) || !AwaitEvents(watcher, deadline)) break;
     }
     xcb_disconnect(watcher);
     return shot;
