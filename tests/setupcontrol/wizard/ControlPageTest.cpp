@@ -204,6 +204,29 @@ TEST_F(ControlPageTest, WithoutAValuePerUnitNoPitchMovesAndNoValueIsShown) {
     });
 }
 
+// What the label of an address shows for the value the controller holds.
+TEST_F(ControlPageTest, ACompensationShowsInUnitsOrAsHyphensBelowTheLowerLimit) {
+    struct Case {
+        double lower;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{-200.0, u"25.00"}, Case{30.0, u"--------"}}) {
+        InChildProcess([c] {
+            ControlSession s(2);
+            s.Open([&s, &c] {
+                theApp.m_InfoData.m_nFocusValuePerUnit = 100;
+                Record().control.dLowerLimit = c.lower;
+                CComPtr<IPresets> presets;
+                ASSERT_EQ(s.root->get_Presets(&presets), S_OK);
+                ASSERT_EQ(presets->SetMemorizedPresetsEx(AccessoryZDrive, static_cast<EnumObservationMode>(0), 1, 2500),
+                          S_OK);
+            });
+            EXPECT_EQ(s.TextOf(IDC_CT_VALUE1), c.shown);
+            EXPECT_EQ(Record().control.dCompensation[0], 25.0) << "kept also when hyphens show";
+        });
+    }
+}
+
 TEST_F(ControlPageTest, AnAddressRadioMovesTheNosepieceUnlessTheSafetyLockRefuses) {
     InChildProcess([] {
         ControlSession s(2);
