@@ -301,13 +301,17 @@ TEST_F(ControlPageTest, MemoryAndClearSendElevenModesAndNeverStayPressedAlfSends
 TEST_F(ControlPageTest, AnImportedCompensationIsWrittenWhereTheControllerDiffersAndUnnamedAddressesCleared) {
     InChildProcess([] {
         ControlSession s(2);
-        s.Open([] {
+        s.Open([&s] {
             theApp.m_InfoData.m_nFocusValuePerUnit = 10;
             SetupControl& c = Record().control;
             c.dLowerLimit = -2000.0;
             for (double& value : c.dCompensation) value = -4294967295.0;  // as an import leaves unnamed addresses
             c.dCompensation[1] = 12.5;
             c.bCompensationPending = TRUE;
+            // DF already holds it.
+            CComPtr<IPresets> presets;
+            ASSERT_EQ(s.root->get_Presets(&presets), S_OK);
+            ASSERT_EQ(presets->SetMemorizedPresetsEx(AccessoryZDrive, static_cast<EnumObservationMode>(2), 2, 125), S_OK);
         });
         EXPECT_EQ(s.Frame().m_nErrorId, 0u);
         EXPECT_FALSE(Record().control.bCompensationPending);
@@ -318,12 +322,13 @@ TEST_F(ControlPageTest, AnImportedCompensationIsWrittenWhereTheControllerDiffers
             if (p.operation == "2") {
                 ++written;
                 EXPECT_EQ(p.position, "2") << c;
+                EXPECT_NE(p.mode, "2") << c;
                 EXPECT_EQ(std::stod(p.value), 125.0) << c;
             } else if (p.operation == "0" && p.position == "3") {
                 ++cleared;
             }
         }
-        EXPECT_EQ(written, 11);
+        EXPECT_EQ(written, 10);
         EXPECT_EQ(cleared, 11) << "address 3 had no value in the file";
         EXPECT_EQ(s.TextOf(IDC_CT_VALUE1 + 1), u"0.0") << "the label reads mode 0";
     });
@@ -339,11 +344,12 @@ struct LampCase {
     const char* name;
     int type;
     const char* accessories;
-    int mode;  // -1: the controller answers no mode it knows
+    int mode;  // -1: the controller answers no mode it knows; -2: it refuses to tell
     bool epi, shutter, nd, dia;
 };
 const LampCase kLampCases[] = {
     {"Type2Unknown", 2, kHalogen, -1, false, false, false, false},
+    {"Type2Unreadable", 2, kHalogen, -2, false, false, false, false},
     {"Type2Disabled", 2, kHalogen, 0, false, false, false, false},
     {"Type2Epi", 2, kHalogen, 1, true, false, false, false},
     {"Type2EpiFibre", 2, kFibre, 1, false, true, true, false},
@@ -366,10 +372,14 @@ TEST_P(ControlLampTest, BindsTheLampPartsOfTheMode) {
                 CComPtr<IPresets> presets;
                 ASSERT_EQ(s.root->get_Presets(&presets), S_OK);
                 ASSERT_EQ(presets->put__EpiDiaLampMode(static_cast<EnumEpiDiaLampMode>(c.mode)), S_OK);
-            } else {
+            } else if (c.mode == -1) {
                 s.m_device->ScriptCommand("rLMB", qm::emulator::Exchange::Reply({"aLMB9"}), 1);
+            } else {
+                s.m_device->ScriptCommand("rLMB", qm::emulator::Exchange::Refuse('1'), 1);
             }
         });
+        // An unreadable mode disables the whole group, its frame too, before
+        // anything else is touched. (The frame clears what opening reported.)
         EXPECT_EQ(s.Frame().m_nErrorId, 0u);
         EXPECT_EQ(s.Enabled(IDC_CT_CHECK_EPI), c.epi);
         EXPECT_EQ(s.Enabled(IDC_CT_SLIDER_EPI), c.epi);
@@ -377,18 +387,18 @@ TEST_P(ControlLampTest, BindsTheLampPartsOfTheMode) {
         EXPECT_EQ(s.Enabled(IDC_CT_ND), c.nd);
         EXPECT_EQ(s.Enabled(IDC_CT_CHECK_DIA), c.dia);
         EXPECT_EQ(s.Enabled(IDC_CT_SLIDER_DIA), c.dia);
-        EXPECT_EQ(s.Enabled(IDC_CT_ILLUMINATION_GROUP), c.type != 4);
+        EXPECT_EQ(s.Enabled(IDC_CT_ILLUMINATION_GROUP), c.type != 4 && c.mode != -2);
         if (c.epi) {
             EXPECT_EQ(s.TextOf(IDC_CT_EPI_MIN), u"1.0");
             EXPECT_EQ(s.TextOf(IDC_CT_EPI_MAX), u"12.0");
         } else if (c.type != 4) {
-            EXPECT_EQ(s.TextOf(IDC_CT_EPI_MAX), u"");
+            EXPECT_EQ(s.TextOf(IDC_CT_EPI_MAX), c.mode == -2 ? u"max" : u"");
         }
         if (c.dia) {
             EXPECT_EQ(s.TextOf(IDC_CT_DIA_MAX), u"12.0");
         }
         // The aperture stop is opened whenever the group is in use.
-        EXPECT_EQ(s.SentStarting("cARC").size(), c.type == 4 ? 0u : 1u);
+        EXPECT_EQ(s.SentStarting("cARC").size(), c.type == 4 || c.mode == -2 ? 0u : 1u);
         if (c.dia) {
             // A lamp switched at the microscope shows in its check box.
             s.m_device->AtTheMicroscope([](qm::emulator::ControllerModel& m) { m.Lamps().SetDiaOn(true); });
