@@ -120,7 +120,7 @@ TEST_P(ControlTypeTest, OpensWithItsPartsAndNextStoresTheStates) {
             const int before = s.FocusPosition();
             ASSERT_TRUE(s.driver.Click(s.On(IDC_CT_STEP_UP)));
             EXPECT_EQ(s.FocusPosition(), before + 1);
-            EXPECT_EQ(s.SentStarting("cZMB").size(), 1u);
+            EXPECT_EQ(s.SentStarting("cZMB"), std::vector<std::string>{"cZMB1,6"});
             ASSERT_TRUE(s.driver.Click(s.On(IDC_CT_STEP_DOWN)));
             EXPECT_EQ(s.FocusPosition(), before);
             // ALF shows what the controller holds; a click turns it over at once.
@@ -430,6 +430,11 @@ TEST_F(ControlPageTest, ThePageInEnglishAndJapanese) {
             UiLanguage language(lang);
             ControlSession s(2, Backend::Emulator, kHalogen);
             s.Open([] { Record().interlock.bLampMode = 1; });
+            // The group boxes do not fill their insides: let the frame paint
+            // over what the page before left there.
+            ::ShowWindow(s.P().m_hWnd, SW_HIDE);
+            s.driver.Pump();
+            ::ShowWindow(s.P().m_hWnd, SW_SHOW);
             ::RedrawWindow(s.Frame().m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             s.driver.Pump();
             EXPECT_TRUE(qm::gdi::CaptureWindowToPng(s.Frame().m_hWnd,
