@@ -8,129 +8,61 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <string>
 
 #include "bench/BenchMain.h"
-#include "bench/SetupBenchConnection.h"
-#include "SDK/core/OrvekQmGuids.h"
-#include "SDK/core/OrvekQmInterfaces.h"
-#include "platform/atl/Atl.h"
-#include "platform/base/Clock.h"
-#include "platform/base/Module.h"
-#include "platform/base/Resources.h"
-#include "platform/mfc/Mfc.h"
+#include "bench/WizardBenchSession.h"
 #include "platform/ui/controls/CommCtrl.h"
-#include "setupcontrol/core/DataControl.h"
-#include "setupcontrol/core/InfoControl.h"
-#include "setupcontrol/core/QMSetupApp.h"
-#include "setupcontrol/core/SetupStrings.h"
-#include "setupcontrol/wizard/DlgMainControl.h"
 #include "setupcontrol/wizard/DlgSetupBase.h"
 #include "setupcontrol/wizard/InterlockPageIds.h"
-#include "setupcontrol/wizard/MainControlSite.h"
 #include "setupcontrol/wizard/WizardIds.h"
-#include "setupcontrol/wizard/WizardResources.h"
-#include "tests/emulator/Emulator.h"
-#include "tests/emulator/ModelDataTables.h"
 
 namespace {
-
-// The control window the frame lives in; its events go nowhere.
-class Site : public CWnd, public IMainControlSite {
-public:
-    Site() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"QMInterlockBenchSite";
-        RegisterClassW(&wc);
-        Attach(CreateWindowExW(0, u"QMInterlockBenchSite", u"QMSetup", WS_POPUP | WS_VISIBLE, 0, 0, 752, 418, nullptr,
-                               nullptr, nullptr, nullptr));
-    }
-    ~Site() override {
-        if (m_hWnd != nullptr) ::DestroyWindow(Detach());
-    }
-    void FireEndNotice() override {}
-    void FireErrorNotice(BOOL, LONG) override {}
-    void FireWindowStatus(BOOL) override {}
-    void FireWindowBusy(BOOL) override {}
-    void MainControlDestroyed() override {}
-};
 
 double MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_InterlockPage(benchmark::State& state) {
-    qm::emulator::PlaceModelDataTablesOfEveryType();
-    qm::emulator::Emulator emulator;
-    auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(2));
-    HMODULE module = qm::bench::StartSetupSdk();
-    if (module == nullptr) {
-        state.SkipWithError("the OrvekQm module cannot be registered");
-        return;
-    }
-    static const qm::res::ModuleResources resources{SetupStringTables(), {}, nullptr, WizardDialogs(), WizardImages()};
-    qm::res::Registration registration(&resources);
-    {
-        CComPtr<IOrvekQm> root;
-        CComPtr<IOrvekQmDevice> device;
-        if (!qm::bench::ConnectApplication(root, device)) {
-            state.SkipWithError("the emulated controller cannot be connected");
-        } else {
-            qm::bench::LoadDeviceInformation();
-            CDataControl read;
-            read.ReceiveDevice();
-            read.CopyTo(theApp.m_SetupData);
-
-            Site site;
-            auto* frame = new CDlgMainControl;
-            frame->Create(&site, &site);
-            double openMs = 0;
-            double tabMs = 0;
-            double openCommands = 0;
-            double tabCommands = 0;
-            int tab = 1;
-            for (auto _ : state) {
-                controller.ClearCommands();
-                auto start = std::chrono::steady_clock::now();
-                frame->ShowPage(IDD_SETUP_INTERLOCK, FALSE);
-                const double open = MsSince(start);
-                CDlgSetupBase* page = frame->CurrentPage();
-                if (page == nullptr || page->GetPageId() != IDD_SETUP_INTERLOCK) {
-                    state.SkipWithError("the page did not open");
-                    break;
-                }
-                openCommands += static_cast<double>(controller.CommandTexts().size());
-                controller.ClearCommands();
-
-                HWND tabs = ::GetDlgItem(page->m_hWnd, IDC_IL_TAB);
-                start = std::chrono::steady_clock::now();
-                ::SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
-                NMHDR header{tabs, static_cast<UINT_PTR>(IDC_IL_TAB), TCN_SELCHANGE};
-                ::SendMessageW(page->m_hWnd, WM_NOTIFY, IDC_IL_TAB, reinterpret_cast<LPARAM>(&header));
-                const double change = MsSince(start);
-                tabCommands += static_cast<double>(controller.CommandTexts().size());
-                tab = tab == 1 ? 2 : 1;
-
-                state.SetIterationTime((open + change) / 1000.0);
-                openMs += open;
-                tabMs += change;
-                // Another page takes its place, outside the measured time.
-                frame->ShowPage(IDD_SETUP_CONTROL, FALSE);
+    qm::bench::RunOnWizardFrame(state, 2, [&state](qm::emulator::EmulatedDevice& controller, CDlgMainControl& frame) {
+        double openMs = 0;
+        double tabMs = 0;
+        double openCommands = 0;
+        double tabCommands = 0;
+        int tab = 1;
+        for (auto _ : state) {
+            controller.ClearCommands();
+            auto start = std::chrono::steady_clock::now();
+            frame.ShowPage(IDD_SETUP_INTERLOCK, FALSE);
+            const double open = MsSince(start);
+            CDlgSetupBase* page = frame.CurrentPage();
+            if (page == nullptr || page->GetPageId() != IDD_SETUP_INTERLOCK) {
+                state.SkipWithError("the page did not open");
+                break;
             }
-            const double n = static_cast<double>(state.iterations() ? state.iterations() : 1);
-            state.counters["open_ms"] = openMs / n;
-            state.counters["tab_ms"] = tabMs / n;
-            state.counters["open_commands"] = openCommands / n;
-            state.counters["tab_commands"] = tabCommands / n;
-            frame->DestroyWindow();
-            theApp.m_pOrvekQm = nullptr;
-            theApp.m_pDevice = nullptr;
-            device->Disconnect();
+            openCommands += static_cast<double>(controller.CommandTexts().size());
+            controller.ClearCommands();
+
+            HWND tabs = ::GetDlgItem(page->m_hWnd, IDC_IL_TAB);
+            start = std::chrono::steady_clock::now();
+            ::SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
+            NMHDR header{tabs, static_cast<UINT_PTR>(IDC_IL_TAB), TCN_SELCHANGE};
+            ::SendMessageW(page->m_hWnd, WM_NOTIFY, IDC_IL_TAB, reinterpret_cast<LPARAM>(&header));
+            const double change = MsSince(start);
+            tabCommands += static_cast<double>(controller.CommandTexts().size());
+            tab = tab == 1 ? 2 : 1;
+
+            state.SetIterationTime((open + change) / 1000.0);
+            openMs += open;
+            tabMs += change;
+            // Another page takes its place, outside the measured time.
+            frame.ShowPage(IDD_SETUP_CONTROL, FALSE);
         }
-    }
-    CoUninitialize();
-    FreeLibrary(module);
+        const double n = static_cast<double>(state.iterations() ? state.iterations() : 1);
+        state.counters["open_ms"] = openMs / n;
+        state.counters["tab_ms"] = tabMs / n;
+        state.counters["open_commands"] = openCommands / n;
+        state.counters["tab_commands"] = tabCommands / n;
+    });
 }
 BENCHMARK(BM_InterlockPage)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

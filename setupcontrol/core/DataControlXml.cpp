@@ -700,6 +700,9 @@ BOOL CDataControl::ReadXmlInterlockLamp(IXMLDOMNode*, const Attributes& a) {
 
 BOOL CDataControl::ReadXmlFocusDrive(IXMLDOMNode* element, const Attributes&) {
     if (ControllerType() == 3) return TRUE;
+    // An address the file does not name has no value: below any lower limit,
+    // so that sending or showing clears it instead of storing 0.
+    for (double& compensation : m_Setup.control.dCompensation) compensation = -kFocusLimitNotSet;
     static const ElementRule rules[] = {{u"ALF", &CDataControl::ReadXmlAlf},
                                         {u"FOCUSCOMPENSATION", &CDataControl::ReadXmlFocusCompensation},
                                         {u"UPPERLIMITATION", &CDataControl::ReadXmlUpperLimitation},

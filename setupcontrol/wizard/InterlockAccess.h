@@ -5,6 +5,7 @@
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/ComPtr.h"
 #include "setupcontrol/core/QMSetupApp.h"
+#include "setupcontrol/core/SetupStrings.h"
 #include "setupcontrol/core/SetupTables.h"
 
 namespace interlock {
@@ -19,6 +20,15 @@ HRESULT Reach(HRESULT (STDMETHODCALLTYPE Root::*getter)(T**), CComPtr<T>& out) {
     HRESULT hr = (static_cast<Root*>(root)->*getter)(&out);
     if (SUCCEEDED(hr) && out == nullptr) hr = E_POINTER;
     return hr;
+}
+
+// Reach, with a failure reported on `page` as "SDK access error." and the
+// getter's result.
+template <class Page, class Root, class T>
+bool ReachOrReport(Page& page, HRESULT (STDMETHODCALLTYPE Root::*getter)(T**), CComPtr<T>& out) {
+    const HRESULT hr = Reach(getter, out);
+    if (FAILED(hr)) page.SendError(IDS_SDK_ACCESS_ERROR, hr);
+    return SUCCEEDED(hr);
 }
 
 inline SetupRecord& Record() { return theApp.m_SetupData.m_Setup; }

@@ -1,6 +1,7 @@
 // The page of each page id: the one place that names the page classes.
 #include "setupcontrol/wizard/DlgMainControl.h"
 #include "setupcontrol/wizard/DlgSetupCompose.h"
+#include "setupcontrol/wizard/DlgSetupControl.h"
 #include "setupcontrol/wizard/DlgSetupEmptyPage.h"
 #include "setupcontrol/wizard/DlgSetupEnding.h"
 #include "setupcontrol/wizard/DlgSetupFiltercubes.h"
@@ -17,7 +18,7 @@
 
 CDlgSetupBase* CDlgMainControl::NewPage(int pageId) {
     switch (pageId) {
-        case IDD_SETUP_CONTROL: return new CDlgSetupEmptyPage(pageId);
+        case IDD_SETUP_CONTROL: return new CDlgSetupControl;
         case IDD_SETUP_INTERLOCK: return new CDlgSetupInterlock;
         case IDD_SETUP_ENDING: return new CDlgSetupEnding;
         case IDD_SETUP_COMPOSE: return new CDlgSetupCompose;

@@ -3,6 +3,7 @@
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
+#include "setupcontrol/wizard/ControlPageTemplate.h"
 #include "setupcontrol/wizard/InterlockPageIds.h"
 #include "setupcontrol/wizard/ObjectiveCubeTemplates.h"
 #include "setupcontrol/wizard/SmallPageTemplates.h"
@@ -254,7 +255,7 @@ const DialogTemplate kDialogs[] = {
     {IDD_QM_MESSAGEBOX, kJapanese, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 200, 60, u"QM Setup",
      kPoints, nullptr, kMessageJa},
     QM_PAGE_WITH(IDD_SETUP_COMPOSE, small_pages::kComposeEn, small_pages::kComposeJa),
-    QM_PAGE(IDD_SETUP_CONTROL),
+    QM_PAGE_WITH(IDD_SETUP_CONTROL, control_page::kControlEn, control_page::kControlJa),
     QM_ENDING_PAGE,
     QM_PAGE_WITH(IDD_SETUP_FILTERCUBES, objective_cube_templates::kFilterCubeEn, objective_cube_templates::kFilterCubeJa),
     QM_PAGE_WITH(IDD_SETUP_INTERLOCK, kInterlockEn, kInterlockJa),

@@ -418,6 +418,14 @@ TEST_F(DataControlXmlTest, ReadsLinesByTheirRules) {
              EXPECT_EQ(r.control.dUpperLimit, 10000.0);  // replaced by the device's limit
              EXPECT_EQ(r.control.dLowerLimit, -12.5);
          }},
+        {"focus compensation: an address the file does not name is below the lower limit, not 0",
+         "<CONTROL><FOCUSDRIVE><FOCUSCOMPENSATION POSITION=\"2\" VALUE=\"12.5\"/>"
+         "<LOWERLIMITATION VALUE=\"-12.5\"/></FOCUSDRIVE></CONTROL>",
+         [](const SetupRecord& r) {
+             EXPECT_TRUE(r.control.bCompensationPending);
+             EXPECT_EQ(r.control.dCompensation[1], 12.5);
+             for (int p : {0, 2, 6}) EXPECT_LT(r.control.dCompensation[p], r.control.dLowerLimit) << p;
+         }},
         {"sections in any order and repeated: the last wins",
          "<CONTROL><OTHER><BUZZER MODE=\"DISABLE\"/></OTHER></CONTROL>"
          "<SYSTEM><QMNAME NAME=\"A\"/></SYSTEM><SYSTEM><QMNAME NAME=\"B\"/></SYSTEM>",
