@@ -10,6 +10,10 @@
 
 extern const unsigned char kImage_busy_png[];
 extern const unsigned int kImage_busy_pngSize;
+extern const unsigned char kImage_lamp_off_png[];
+extern const unsigned int kImage_lamp_off_pngSize;
+extern const unsigned char kImage_lamp_on_png[];
+extern const unsigned int kImage_lamp_on_pngSize;
 
 namespace {
 
@@ -273,6 +277,8 @@ const DialogTemplate kDialogs[] = {
 
 const qm::res::ImageResource kImages[] = {
     {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},
+    {IDB_IL_LAMP_OFF, qm::res::ImageKind::Bitmap, {kImage_lamp_off_png, kImage_lamp_off_pngSize}},
+    {IDB_IL_LAMP_ON, qm::res::ImageKind::Bitmap, {kImage_lamp_on_png, kImage_lamp_on_pngSize}},
 };
 
 }  // namespace
