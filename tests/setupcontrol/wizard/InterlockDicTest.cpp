@@ -156,8 +156,10 @@ TEST_F(InterlockDicTest, CalibrationMovesTheZeroAndTheOtherPositionsKeepTheirSet
         s.m_device->ClearCommands();
         CDataControl data(theApp.m_SetupData);
         ASSERT_TRUE(data.SendDevice()) << std::hex << data.m_hResult;
-        EXPECT_EQ(s.Memorised(0xA, kDicObservation, 1), s.Memorised(0xA, kDicObservation, 3));
-        EXPECT_NE(s.Memorised(0xA, kDicObservation, 1), s.Memorised(0xA, 1, 1)) << "the shift was sent";
+        // The controller keeps steps: the other positions stay where the old zero put them.
+        for (int position : {1, 3, 4, 5})
+            EXPECT_EQ(s.Memorised(0xA, kDicObservation, position), std::to_string(StepsOf(0.2, reference))) << position;
+        EXPECT_EQ(s.Memorised(0xA, kDicObservation, 2), std::to_string(calibrated));
     });
 }
 
