@@ -23,8 +23,6 @@
 namespace qm::test {
 namespace {
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-
 // ---- opening, observations, positions, lamp combinations ----
 
 class InterlockTypeTest : public SetupAppFixture, public testing::WithParamInterface<int> {};

@@ -20,6 +20,8 @@ namespace qm::test {
 constexpr const char* kHalogen = "1211111000000000";
 constexpr const char* kFibre = "1421121000000000";
 
+inline std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
 inline SetupRecord& Record() { return theApp.m_SetupData.m_Setup; }
 
 // A loaded wizard about to show, or showing, the Interlock page.
