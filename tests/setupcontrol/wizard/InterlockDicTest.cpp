@@ -282,6 +282,18 @@ TEST_P(InterlockDicRangeTest, PlacesOnlyTheMarksInsideTheRange) {
 INSTANTIATE_TEST_SUITE_P(Ranges, InterlockDicRangeTest, testing::ValuesIn(kRangeCases),
                          [](const testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
+TEST_F(InterlockDicRangeTest, ALimitThatCannotBeReadKeepsTheRangeAndTells) {
+    auto* page = new CDlgSetupInterlock;
+    HWND window = ShowPageObject(page, 2);
+    ASSERT_NE(window, nullptr);
+    const ValueRange before = theApp.m_InfoData.m_rangeDic;
+    m_scope->faults["Phase.Maximum"] = E_FAIL;
+    page->SetDicScale(FALSE, FALSE);
+    EXPECT_EQ(Frame().m_nErrorId, IDS_RECEIVE_ERROR);
+    EXPECT_EQ(theApp.m_InfoData.m_rangeDic.nLower, before.nLower);
+    EXPECT_EQ(theApp.m_InfoData.m_rangeDic.nUpper, before.nUpper);
+}
+
 // ---- how it looks ----
 
 TEST_F(InterlockDicTest, TheDicGroupInEnglishAndJapanese) {
