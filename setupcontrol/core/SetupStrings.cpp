@@ -198,9 +198,9 @@ const qm::res::StringEntry kJapanese[] = {
     {IDS_SAME_ACCESSORIES, u"同じ種類のアクセサリは二つ以上選択できません。"},
     {IDS_AUTO_FOCUS_REFUSED, u"オートフォーカスは選択できません。"},
     // The Ending page.
-    {IDS_APERTURE_KEEPING, u"KeepingRadius"},
-    {IDS_APERTURE_STORED, u"StoredRadius"},
-    {IDS_APERTURE_IRIS, u"ThreeQuartersOfIris"},
+    {IDS_APERTURE_KEEPING, u"連動なし"},
+    {IDS_APERTURE_STORED, u"記憶"},
+    {IDS_APERTURE_IRIS, u"75%"},
     {IDS_COMPLETED, u"完了しました。"},
     {IDS_OVERWRITE, u"上書きしてよろしいですか？"},
     {IDS_LIST_APERTURE_STOP, u"開口絞り"},

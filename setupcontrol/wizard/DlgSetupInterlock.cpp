@@ -12,17 +12,14 @@
 #include "setupcontrol/wizard/InterlockPageIds.h"
 #include "setupcontrol/wizard/WizardIds.h"
 
+using interlock::Log;
+using interlock::PositionCount;
 using interlock::Reach;
 using interlock::Record;
 
 namespace {
 
 bool Is(const WCHAR* text, const WCHAR* expected) { return std::u16string_view(text) == expected; }
-
-int PositionCount() {
-    const int count = theApp.m_InfoData.m_nNosepieceNum;
-    return count < 0 ? 0 : (count > kSetupNosepiecePositions ? kSetupNosepiecePositions : count);
-}
 
 // Cassette position of an observation 0 to 5, or of an optional
 // observation mode; 0 moves nothing.
@@ -49,8 +46,6 @@ int FindItemData(CComboBox* combo, DWORD_PTR data) {
         if (combo->GetItemData(i) == data) return i;
     return -1;
 }
-
-void Log(const WCHAR* text) { theApp.m_Log.Print(text); }
 
 constexpr int kIlluminationRadios[] = {IDC_IL_EPIDIA, IDC_IL_ILLUM_EPI, IDC_IL_ILLUM_DIA};
 
@@ -82,6 +77,9 @@ BEGIN_MESSAGE_MAP(CDlgSetupInterlock, CDlgSetupBase)
     ON_WM_HSCROLL()
     ON_CBN_SELCHANGE(IDC_IL_ND, &CDlgSetupInterlock::OnSelchangeNd)
     ON_BN_CLICKED(IDC_IL_DEFAULT_BUTTON, &CDlgSetupInterlock::OnDefaultButton)
+    ON_BN_CLICKED(IDC_IL_CALIBRATION, &CDlgSetupInterlock::OnCalibration)
+    ON_BN_CLICKED(IDC_IL_CLEAR, &CDlgSetupInterlock::OnClear)
+    ON_CBN_SELCHANGE(IDC_IL_APERTURE_PRESET, &CDlgSetupInterlock::OnCbnSelchangeSilCmbAperture)
 END_MESSAGE_MAP()
 
 CDlgSetupInterlock::CDlgSetupInterlock()
@@ -256,6 +254,9 @@ void CDlgSetupInterlock::RefreshPage() {
             }
         }
         m_nPosition = position >= 1 && position <= kSetupNosepiecePositions ? position - 1 : 0;
+        if (IsType4()) SuspendInterlocks(nosepiece);
+    } else if (IsType4()) {
+        SuspendInterlocks(nullptr);
     }
 
     const BOOL type4 = IsType4();
@@ -353,7 +354,9 @@ void CDlgSetupInterlock::RefreshPage() {
     ScreenToClient(&tab);
     GetDlgItem(IDC_IL_TAB)->MoveWindow(tab.left, tab.top, tab.right - tab.left, group.bottom - 4 - tab.top);
 
-    if (!type4) {
+    if (type4) {
+        LayoutType4();
+    } else {
         Show(IDC_IL_APERTURE_PRESET, FALSE);
         Show(IDC_IL_DEFAULT_CHECK, FALSE);
     }
@@ -380,7 +383,9 @@ void CDlgSetupInterlock::SelectObservation(int index) {
     ObservationPresets& entry = record.interlock.observation[m_nObservation];
     Control<CComboBox> lampControl(this, IDC_IL_LAMP);
     auto* lamp = &lampControl;
-    if (!IsType4()) {
+    if (IsType4()) {
+        SelectType4Combination();
+    } else {
         const int word = SetupTableIndexOf(kLampWords, entry.szLamp);
         const int l = word < 0 ? 0 : word;
         if (IsUserObservation()) {
@@ -549,7 +554,9 @@ void CDlgSetupInterlock::ApplyLampCombination(BOOL byUser) {
     int low = 0;
     theApp.m_Util.UnpackObservation(static_cast<int>(lamp->GetItemData(selected)), high, low);
 
-    if (!IsType4()) {
+    if (IsType4()) {
+        ApplyType4Combination(high, low);
+    } else {
         SetupRecord& record = Record();
         ObservationPresets& entry = record.interlock.observation[m_nObservation];
         if (IsUserObservation()) {
@@ -643,6 +650,7 @@ void CDlgSetupInterlock::OnDefaultCheck() {
 BOOL CDlgSetupInterlock::ApplyPage() {
     SendError(0, 0);
     m_bStatusReplaced = FALSE;
+    if (IsType4()) RestoreInterlocks();
     CommitEdits(0);
     SetupInterlock& il = Record().interlock;
     for (int o = 0; o < kSetupObservationCount; ++o) {

@@ -38,6 +38,8 @@ public:
     void UpdateLampGroup();
     void UpdateApertureGroup();
     void UpdateDicGroup();
+    void SetDicScale(BOOL zeroPosition, BOOL outOfPath);
+    void UpdateCalibrationIndicator();
 
     int m_nObservation;
     int m_nPosition;
@@ -88,6 +90,9 @@ protected:
     void OnHScroll(UINT code, UINT position, CWnd* scrollBar);
     void OnSelchangeNd();
     void OnDefaultButton();
+    void OnCalibration();
+    void OnClear();
+    void OnCbnSelchangeSilCmbAperture();
 
     DECLARE_MESSAGE_MAP()
 
@@ -151,6 +156,32 @@ private:
     void ShowValue(const Quantity& q);
     void ExchangeNd(BOOL send, BOOL read);
     void ShowNd();
+    // Type 4: the value boxes show what the controller last reported.
+    void ShowLastValues(int type);
+    void ExchangeDic(BOOL send, BOOL read);
+    // The phase difference now, or a failure already shown with `errorId`.
+    HRESULT ReadPhase(IDICPrism* prism, double& value, UINT errorId);
+    // Moves every other position's shift of the current observation by
+    // `delta`, so that it keeps its optical setting across a new zero.
+    void ShiftOtherPositions(double delta);
+    // Type 4: the accessories' own interlocks off while the page is shown,
+    // and on again when it is applied.
+    void SuspendInterlocks(INosepiece* nosepiece);
+    void RestoreInterlocks();
+    // Type 4: the layout of the illuminant and aperture presets.
+    void LayoutType4();
+    // Type 4: the lamps or the fibre's shutter after the cell's illuminant preset.
+    void SwitchByIlluminantPreset();
+    // Type 4: the lamp combo's item for the working cell, and the cassette to its filter.
+    void SelectType4Combination();
+    // Type 4: a lamp combination taken into the working cell and sent.
+    void ApplyType4Combination(int filter, int illuminant);
+    // Switches a lamp or the shutter to `state` (1 on/open, 0 off/closed)
+    // when it is not so already.
+    enum SwitchKind { kSwitchEpiLamp, kSwitchShutter, kSwitchDiaLamp };
+    void SwitchAccessory(SwitchKind kind, int state);
+    // Type 4: the working cell's presets sent, and the other positions read back.
+    void SendPresets();
     void SetupSliders();
     void FillNdList();
     void EnableItems(const int* ids, int count, BOOL enable);

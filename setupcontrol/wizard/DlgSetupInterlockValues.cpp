@@ -164,6 +164,8 @@ void CDlgSetupInterlock::SetupSliders() {
         *xs[i] = (corners[0].x + corners[1].x) / 2;
         *tops[i] = corners[0].y;
     }
+    SetDicScale(FALSE, FALSE);
+    UpdateCalibrationIndicator();
 }
 
 // ---- commits ----
@@ -323,13 +325,17 @@ void CDlgSetupInterlock::ShowNd() {
 }
 
 void CDlgSetupInterlock::UpdateCell(int type, BOOL send, BOOL read) {
-    if (m_nObservation < 0 || m_nPosition < 0 || IsType4()) return;
+    if (m_nObservation < 0 || m_nPosition < 0) return;
+    if (IsType4()) {
+        ShowLastValues(type);
+        return;
+    }
     Show(IDC_IL_FIX_OBJECTIVE, IsUserObservation());
     Enable(IDC_IL_FIX_OBJECTIVE, SelectedOptionalMode() > 0);
     Check(IDC_IL_FIX_OBJECTIVE, m_bObjectiveLock[m_nObservation] != 0);
     ApplyFixObjective();
 
-    for (int t : {kTypeEpi, kTypeNd, kTypeAperture, kTypeDia}) {
+    for (int t : {kTypeEpi, kTypeNd, kTypeAperture, kTypeDia, kTypeDic}) {
         if (type != 0 && type != t) continue;
         if (t == kTypeNd) {
             if (!ItemEnabled(IDC_IL_ND)) continue;
@@ -339,7 +345,11 @@ void CDlgSetupInterlock::UpdateCell(int type, BOOL send, BOOL read) {
         }
         const Quantity& q = QuantityOfType(t);
         if (!ItemEnabled(q.edit)) continue;
-        ExchangeValue(q, send, read);
+        if (t == kTypeDic) {
+            ExchangeDic(send, read);
+        } else {
+            ExchangeValue(q, send, read);
+        }
         ShowValue(q);
     }
 }
@@ -402,34 +412,40 @@ void CDlgSetupInterlock::UpdateLampGroup() {
         }
     }
 
+    if (m_bEpiAvailable && epi != -1) SwitchAccessory(kSwitchEpiLamp, epi);
+    if (m_bNdAvailable && epi != -1) SwitchAccessory(kSwitchShutter, epi);
+    if (m_bDiaAvailable && dia != -1) SwitchAccessory(kSwitchDiaLamp, dia);
+}
+
+void CDlgSetupInterlock::SwitchAccessory(SwitchKind kind, int state) {
+    const auto status = static_cast<EnumStatus>(state);
     HRESULT hr = S_OK;
-    if (m_bEpiAvailable && epi != -1) {
-        CComPtr<IEpiLamp> lampEpi;
-        if (FAILED(hr = Reach(&IOrvekQm1::get_EpiLamp, lampEpi))) {
-            SendError(IDS_SDK_ACCESS_ERROR, hr);
-        } else if (UINT id = WriteSwitch(lampEpi.p, &IVolumeAccessory2::get__IsOn, &IVolumeAccessory2::put__IsOn,
-                                         static_cast<EnumStatus>(epi), hr)) {
-            SendError(id, hr);
-        }
-    }
-    if (m_bNdAvailable && epi != -1) {
+    UINT id = 0;
+    if (kind == kSwitchShutter) {
         CComPtr<IEpiShutter> shutter;
         if (FAILED(hr = Reach(&IOrvekQm1::get_EpiShutter, shutter))) {
-            SendError(IDS_SDK_ACCESS_ERROR, hr);
-        } else if (UINT id = WriteSwitch(shutter.p, &IShutterAccessory::get__IsOpened,
-                                         &IShutterAccessory::put__IsOpened, static_cast<EnumStatus>(epi), hr)) {
-            SendError(id, hr);
+            id = IDS_SDK_ACCESS_ERROR;
+        } else {
+            id = WriteSwitch(shutter.p, &IShutterAccessory::get__IsOpened, &IShutterAccessory::put__IsOpened, status, hr);
+        }
+    } else {
+        CComPtr<IVolumeAccessory2> lamp;
+        if (kind == kSwitchEpiLamp) {
+            CComPtr<IEpiLamp> epi;
+            hr = Reach(&IOrvekQm1::get_EpiLamp, epi);
+            lamp = epi.p;
+        } else {
+            CComPtr<IDiaLamp> dia;
+            hr = Reach(&IOrvekQm1::get_DiaLamp, dia);
+            lamp = dia.p;
+        }
+        if (FAILED(hr)) {
+            id = IDS_SDK_ACCESS_ERROR;
+        } else {
+            id = WriteSwitch(lamp.p, &IVolumeAccessory2::get__IsOn, &IVolumeAccessory2::put__IsOn, status, hr);
         }
     }
-    if (m_bDiaAvailable && dia != -1) {
-        CComPtr<IDiaLamp> lampDia;
-        if (FAILED(hr = Reach(&IOrvekQm1::get_DiaLamp, lampDia))) {
-            SendError(IDS_SDK_ACCESS_ERROR, hr);
-        } else if (UINT id = WriteSwitch(lampDia.p, &IVolumeAccessory2::get__IsOn, &IVolumeAccessory2::put__IsOn,
-                                         static_cast<EnumStatus>(dia), hr)) {
-            SendError(id, hr);
-        }
-    }
+    if (id != 0) SendError(id, hr);
 }
 
 void CDlgSetupInterlock::UpdateApertureGroup() {
@@ -443,12 +459,6 @@ void CDlgSetupInterlock::UpdateApertureGroup() {
         usable = m_nObservation != 2 && m_bApertureAvailable;
     }
     EnableItems(kInterlockApertureItems, usable && LampMode() != 2 && theApp.m_bPasswordAccepted);
-}
-
-void CDlgSetupInterlock::UpdateDicGroup() {
-    if (!Record().composeCurrent.bNosepiece) return;
-    // The prism is not driven from this page yet: its controls stay off.
-    EnableItems(kInterlockDicItems, FALSE);
 }
 
 // ---- handlers ----

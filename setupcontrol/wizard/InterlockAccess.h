@@ -33,6 +33,14 @@ bool ReachOrReport(Page& page, HRESULT (STDMETHODCALLTYPE Root::*getter)(T**), C
 
 inline SetupRecord& Record() { return theApp.m_SetupData.m_Setup; }
 
+// The nosepiece positions the page offers, within the record's cells.
+inline int PositionCount() {
+    const int count = theApp.m_InfoData.m_nNosepieceNum;
+    return count < 0 ? 0 : (count > kSetupNosepiecePositions ? kSetupNosepiecePositions : count);
+}
+
+inline void Log(const WCHAR* text) { theApp.m_Log.Print(text); }
+
 // User observations are the entries 7 to 12.
 inline bool IsUserObservation(int observation) { return observation >= 7 && observation <= 12; }
 

@@ -11,6 +11,10 @@
 
 extern const unsigned char kImage_busy_png[];
 extern const unsigned int kImage_busy_pngSize;
+extern const unsigned char kImage_lamp_off_png[];
+extern const unsigned int kImage_lamp_off_pngSize;
+extern const unsigned char kImage_lamp_on_png[];
+extern const unsigned int kImage_lamp_on_pngSize;
 
 namespace {
 
@@ -182,13 +186,13 @@ constexpr DWORD kIlGroup = BS_GROUPBOX | kShown;
     {IDC_IL_DIC, WC_EDIT, nullptr, kIlEdit, 0, 62, 176, 34, 12},                                             \
     {IDC_IL_DIC_UNIT, WC_STATIC, nullptr, kLabel, 0, 98, 178, 18, 10},                                       \
     {IDC_IL_DIC_LOWER, WC_STATIC, u"min", SS_RIGHT, 0, 114, 178, 22, 8},                                     \
-    {IDC_IL_DIC_SLIDER, TRACKBAR_CLASS, nullptr, WS_TABSTOP | kShown, 0, 138, 174, 148, 16},                 \
+    {IDC_IL_DIC_SLIDER, TRACKBAR_CLASS, nullptr, WS_TABSTOP | kShown, 0, 138, 172, 148, 21},                 \
     {IDC_IL_DIC_UPPER, WC_STATIC, u"max", SS_LEFT, 0, 288, 178, 26, 8},                                      \
-    {IDC_IL_SCALE1, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 140, 192, 20, 8},                             \
-    {IDC_IL_SCALE2, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 174, 192, 20, 8},                             \
-    {IDC_IL_SCALE3, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 208, 192, 20, 8},                             \
-    {IDC_IL_SCALE4, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 242, 192, 20, 8},                             \
-    {IDC_IL_SCALE5, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 276, 192, 20, 8},                             \
+    {IDC_IL_SCALE1, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 140, 194, 20, 8},                             \
+    {IDC_IL_SCALE2, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 174, 194, 20, 8},                             \
+    {IDC_IL_SCALE3, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 208, 194, 20, 8},                             \
+    {IDC_IL_SCALE4, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 242, 194, 20, 8},                             \
+    {IDC_IL_SCALE5, WC_STATIC, nullptr, SS_CENTER | kShown, 0, 276, 194, 20, 8},                             \
     {IDC_IL_CALIBRATION, WC_BUTTON, t.calibration, kIlCommand, 0, 316, 158, 44, 14},                         \
     {IDC_IL_INDICATOR, WC_STATIC, nullptr, SS_BITMAP | kShown, 0, 332, 176, 12, 12},                         \
     {IDC_IL_CLEAR, WC_BUTTON, t.clear, kIlCommand, 0, 316, 192, 44, 14},                                     \
@@ -274,6 +278,8 @@ const DialogTemplate kDialogs[] = {
 
 const qm::res::ImageResource kImages[] = {
     {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},
+    {IDB_IL_LAMP_OFF, qm::res::ImageKind::Bitmap, {kImage_lamp_off_png, kImage_lamp_off_pngSize}},
+    {IDB_IL_LAMP_ON, qm::res::ImageKind::Bitmap, {kImage_lamp_on_png, kImage_lamp_on_pngSize}},
 };
 
 }  // namespace
