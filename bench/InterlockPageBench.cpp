@@ -57,87 +57,6 @@ void BM_InterlockPage(benchmark::State& state) {
             tabMs += change;
             // Another page takes its place, outside the measured time.
             frame.ShowPage(IDD_SETUP_CONTROL, FALSE);
-// Runs `body` with a wizard frame on a loaded emulated type-2 controller
-// (its accessories `accessories` when given).
-template <class Body>
-void WithFrame(benchmark::State& state, const char* accessories, Body body) {
-    qm::emulator::PlaceModelDataTablesOfEveryType();
-    qm::emulator::Emulator emulator;
-    auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(2));
-    if (accessories != nullptr) {
-        const std::string text = accessories;
-        controller.WithModel([&](qm::emulator::ControllerModel& model) { model.SetAccessoryString(text); });
-    }
-    HMODULE module = qm::bench::StartSetupSdk();
-    if (module == nullptr) {
-        state.SkipWithError("the OrvekQm module cannot be registered");
-        return;
-    }
-    static const qm::res::ModuleResources resources{SetupStringTables(), {}, nullptr, WizardDialogs(), WizardImages()};
-    qm::res::Registration registration(&resources);
-    {
-        CComPtr<IOrvekQm> root;
-        CComPtr<IOrvekQmDevice> device;
-        if (!qm::bench::ConnectApplication(root, device)) {
-            state.SkipWithError("the emulated controller cannot be connected");
-        } else {
-            qm::bench::LoadDeviceInformation();
-            CDataControl read;
-            read.ReceiveDevice();
-            read.CopyTo(theApp.m_SetupData);
-
-            Site site;
-            auto* frame = new CDlgMainControl;
-            frame->Create(&site, &site);
-            body(*frame, controller);
-            frame->DestroyWindow();
-            theApp.m_pOrvekQm = nullptr;
-            theApp.m_pDevice = nullptr;
-            device->Disconnect();
-        }
-        const double n = static_cast<double>(state.iterations() ? state.iterations() : 1);
-        state.counters["open_ms"] = openMs / n;
-        state.counters["tab_ms"] = tabMs / n;
-        state.counters["open_commands"] = openCommands / n;
-        state.counters["tab_commands"] = tabCommands / n;
-    });
-}
-
-void BM_InterlockPage(benchmark::State& state) {
-    WithFrame(state, nullptr, [&](CDlgMainControl& frameRef, qm::emulator::EmulatedDevice& controller) {
-        CDlgMainControl* frame = &frameRef;
-        double openMs = 0;
-        double tabMs = 0;
-        double openCommands = 0;
-        double tabCommands = 0;
-        int tab = 1;
-        for (auto _ : state) {
-            controller.ClearCommands();
-            auto start = std::chrono::steady_clock::now();
-            frame->ShowPage(IDD_SETUP_INTERLOCK, FALSE);
-            const double open = MsSince(start);
-            CDlgSetupBase* page = frame->CurrentPage();
-            if (page == nullptr || page->GetPageId() != IDD_SETUP_INTERLOCK) {
-                state.SkipWithError("the page did not open");
-                break;
-            }
-            openCommands += static_cast<double>(controller.CommandTexts().size());
-            controller.ClearCommands();
-
-            HWND tabs = ::GetDlgItem(page->m_hWnd, IDC_IL_TAB);
-            start = std::chrono::steady_clock::now();
-            ::SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
-            NMHDR header{tabs, static_cast<UINT_PTR>(IDC_IL_TAB), TCN_SELCHANGE};
-            ::SendMessageW(page->m_hWnd, WM_NOTIFY, IDC_IL_TAB, reinterpret_cast<LPARAM>(&header));
-            const double change = MsSince(start);
-            tabCommands += static_cast<double>(controller.CommandTexts().size());
-            tab = tab == 1 ? 2 : 1;
-
-            state.SetIterationTime((open + change) / 1000.0);
-            openMs += open;
-            tabMs += change;
-            // Another page takes its place, outside the measured time.
-            frame->ShowPage(IDD_SETUP_CONTROL, FALSE);
         }
         const double n = static_cast<double>(state.iterations() ? state.iterations() : 1);
         state.counters["open_ms"] = openMs / n;
@@ -151,7 +70,8 @@ BENCHMARK(BM_InterlockPage)->Iterations(20)->UseManualTime()->Unit(benchmark::kM
 // One DIC scale on a controller with a DIC unit: the prism's range read,
 // the slider and its ticks set, the labels moved, and the page repainted.
 void BM_DicScale(benchmark::State& state) {
-    WithFrame(state, "1421121000000000", [&](CDlgMainControl& frame, qm::emulator::EmulatedDevice& controller) {
+    qm::bench::RunOnWizardFrame(state, 2, "1421121000000000", [&](qm::emulator::EmulatedDevice& controller,
+                                                                   CDlgMainControl& frame) {
         frame.ShowPage(IDD_SETUP_INTERLOCK, FALSE);
         auto* page = dynamic_cast<CDlgSetupInterlock*>(frame.CurrentPage());
         if (page == nullptr) {

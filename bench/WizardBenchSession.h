@@ -4,6 +4,8 @@
 // leaves it, and a wizard frame in a control window whose events go nowhere.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "bench/SetupBenchConnection.h"
 #include "platform/base/Resources.h"
 #include "platform/mfc/Mfc.h"
@@ -38,13 +40,18 @@ public:
 };
 
 // Runs `measure(controller, frame)` on a frame connected to an emulated
-// controller of `controllerType`; skips the benchmark when the SDK or the
-// controller cannot be reached.
+// controller of `controllerType` (with the accessory string `accessories`
+// when given); skips the benchmark when the SDK or the controller cannot be
+// reached.
 template <class Measure>
-void RunOnWizardFrame(benchmark::State& state, int controllerType, Measure measure) {
+void RunOnWizardFrame(benchmark::State& state, int controllerType, const char* accessories, Measure measure) {
     qm::emulator::PlaceModelDataTablesOfEveryType();
     qm::emulator::Emulator emulator;
     auto& controller = emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(controllerType));
+    if (accessories != nullptr) {
+        const std::string text = accessories;
+        controller.WithModel([&](qm::emulator::ControllerModel& model) { model.SetAccessoryString(text); });
+    }
     HMODULE module = StartSetupSdk();
     if (module == nullptr) {
         state.SkipWithError("the OrvekQm module cannot be registered");
@@ -74,6 +81,11 @@ void RunOnWizardFrame(benchmark::State& state, int controllerType, Measure measu
     }
     CoUninitialize();
     FreeLibrary(module);
+}
+
+template <class Measure>
+void RunOnWizardFrame(benchmark::State& state, int controllerType, Measure measure) {
+    RunOnWizardFrame(state, controllerType, nullptr, measure);
 }
 
 }  // namespace qm::bench
