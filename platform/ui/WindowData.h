@@ -21,4 +21,9 @@ T* GetWindowData(HWND hwnd) {
 // box, a static without SS_NOTIFY).
 void SetMouseTransparent(HWND hwnd, bool transparent);
 
+// The window draws only part of its area (a group box's frame and caption):
+// its parent's painting is not clipped by it unless the parent has
+// WS_CLIPCHILDREN, so what lies inside is the parent's background.
+void SetSeeThrough(HWND hwnd, bool seeThrough);
+
 }  // namespace qm::ui

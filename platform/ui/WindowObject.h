@@ -45,6 +45,7 @@ struct WindowObject {
 
     std::unique_ptr<WindowData> m_data;
     bool m_mouseTransparent = false;  // the pointer passes through to what lies below
+    bool m_seeThrough = false;        // draws only a frame: its parent paints what lies inside
 
     // Update region, kept as its bounding rectangle.
     bool m_invalid = false;

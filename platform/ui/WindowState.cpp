@@ -478,4 +478,10 @@ void SetMouseTransparent(HWND hwnd, bool transparent) {
     if (WindowObject* w = state.Windows().Find(hwnd)) w->m_mouseTransparent = transparent;
 }
 
+void SetSeeThrough(HWND hwnd, bool seeThrough) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    if (WindowObject* w = state.Windows().Find(hwnd)) w->m_seeThrough = seeThrough;
+}
+
 }  // namespace qm::ui

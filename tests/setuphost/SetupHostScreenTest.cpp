@@ -157,6 +157,65 @@ TEST_F(SetupHostScreenTest, TheKeyboardWorksFromTheStartAndAfterTheEndingPage) {
     });
 }
 
+// The page the wizard shows now: a visible dialog among the page buttons.
+HWND ShownPage(HWND pageButton) {
+    HWND main = GetParent(pageButton);
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (IsWindowVisible(child) && std::u16string(name) == u"#32770") return child;
+    }
+    return nullptr;
+}
+
+// A page reached by its page button leaves nothing of the page before it on
+// the screen: the old page's own background is marked, and no mark may
+// remain once the new page is drawn.
+TEST_F(SetupHostScreenTest, APageChangeLeavesNothingOfThePreviousPage) {
+    WithLoadedHost([&](HWND dialog, CQmSetupTestDlg& dlg, xcb_window_t window) {
+        constexpr COLORREF kMark = RGB(255, 0, 255);
+        HWND control = dlg.m_qmsetupctrl1.m_hWnd;
+        int rect[4];
+        ASSERT_TRUE(m_screen.Geometry(window, rect));
+        for (int id : {IDC_PAGE_INTERLOCK, IDC_PAGE_SYSTEMNAME, IDC_PAGE_CONTROL, IDC_PAGE_FILTERCUBE, IDC_PAGE_SETUPMODE,
+                       IDC_PAGE_OBJECTIVE, IDC_PAGE_ENDING}) {
+            HWND button = Descendant(control, id);
+            ASSERT_NE(button, nullptr);
+            if (!IsWindowEnabled(button) || SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED) continue;
+            HWND old = ShownPage(button);
+            ASSERT_NE(old, nullptr);
+            HDC dc = GetDC(old);
+            HBRUSH mark = CreateSolidBrush(kMark);
+            RECT area{};
+            GetClientRect(old, &area);
+            FillRect(dc, &area, mark);
+            DeleteObject(mark);
+            ReleaseDC(old, dc);
+
+            RECT place{};
+            GetWindowRect(button, &place);
+            POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+            ScreenToClient(dialog, &centre);
+            const std::string x = std::to_string(rect[0] + centre.x), y = std::to_string(rect[1] + centre.y);
+            ASSERT_EQ(m_screen.Xdotool({"mousemove", x, y, "click", "1"}), 0);
+            ASSERT_TRUE(ui::PumpUntil([&] { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; })) << id;
+            SettleScreen();
+            cairo_surface_t* shot = m_screen.Capture();
+            ASSERT_NE(shot, nullptr);
+            int marked = 0;
+            for (int py = rect[1]; py < rect[3]; ++py)
+                for (int px = rect[0]; px < rect[2]; ++px) marked += PixelAt(shot, px, py) == 0xFF00FF;
+            EXPECT_EQ(marked, 0) << "pixels of the page before, after the change to page button " << id;
+            cairo_surface_t* part =
+                cairo_surface_create_for_rectangle(shot, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+            std::filesystem::create_directories(QM_ARTIFACT_DIR);
+            cairo_surface_write_to_png(part, (QM_ARTIFACT_DIR "/setuphost-page-" + std::to_string(id) + ".png").c_str());
+            cairo_surface_destroy(part);
+            cairo_surface_destroy(shot);
+        }
+    });
+}
+
 // The busy window during a load from an emulated controller, as a person
 // sees it: its picture, its progress bar growing, centred on the page area.
 class BusyWindowScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<const char*> {};

@@ -227,7 +227,9 @@ LRESULT DialogCode(HWND hwnd) {
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetMouseTransparent(hwnd, (static_cast<DWORD>(cs->style) & BS_TYPEMASK) == BS_GROUPBOX);
+        const bool group = (static_cast<DWORD>(cs->style) & BS_TYPEMASK) == BS_GROUPBOX;
+        SetMouseTransparent(hwnd, group);
+        SetSeeThrough(hwnd, group);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     ButtonState& s = StateOf<ButtonState>(hwnd);

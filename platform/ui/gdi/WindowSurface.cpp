@@ -58,6 +58,29 @@ void SubtractWindows(UserState& state, cairo_region_t* region, const std::vector
     }
 }
 
+// Under the lock: leaves out of `region` what the window's visible children
+// show. A see-through child (a group box) shows its parent wherever no child
+// above it covers: the parent paints there, also over a child below it, which
+// the group box clips. A parent with WS_CLIPCHILDREN leaves out every child.
+void SubtractChildren(UserState& state, cairo_region_t* region, const WindowObject& window, POINT origin) {
+    if (window.m_style & WS_CLIPCHILDREN) {
+        SubtractWindows(state, region, window.m_children, nullptr, origin);
+        return;
+    }
+    cairo_region_t* covered = cairo_region_create();
+    for (auto it = window.m_children.rbegin(); it != window.m_children.rend(); ++it) {  // bottom first
+        WindowObject* w = state.Windows().Find(*it);
+        if (!w || !(w->m_style & WS_VISIBLE)) continue;
+        cairo_rectangle_int_t box = Box(Offset(w->m_rect, origin));
+        if (w->m_seeThrough)
+            cairo_region_subtract_rectangle(covered, &box);
+        else
+            cairo_region_union_rectangle(covered, &box);
+    }
+    cairo_region_subtract(region, covered);
+    cairo_region_destroy(covered);
+}
+
 }  // namespace
 
 WindowSurface::WindowSurface(int width, int height)
@@ -94,8 +117,7 @@ bool PlaceWindowDc(HWND hwnd, const RECT* clip, DcPlacement& placement) {
         cairo_rectangle_int_t c = Box(Offset(*clip, placement.m_origin));
         cairo_region_intersect_rectangle(region, &c);
     }
-    // Every window leaves out its visible children.
-    SubtractWindows(state, region, window->m_children, nullptr, placement.m_origin);
+    SubtractChildren(state, region, *window, placement.m_origin);
     // Up the tree: each ancestor's client area bounds it; a window with
     // WS_CLIPSIBLINGS leaves out the siblings above it.
     for (WindowObject* w = window; w->m_parent;) {
