@@ -11,13 +11,14 @@ constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kLabel = SS_LEFT;
 
 // Rows: label and list side by side, hidden until a type shows them. A label
-// is as tall as the font's cell, so letters with tails keep them.
+// is as tall as the font's cell, so letters with tails keep them, and starts
+// two units below its list, level with the list's text.
 #define QM_ROW(n, label, y)                                                                \
-    DialogItem{IDC_ROW_LABEL_FIRST + (n), WC_STATIC, label, kLabel, 0, 7, y + 1, 70, 11}, \
+    DialogItem{IDC_ROW_LABEL_FIRST + (n), WC_STATIC, label, kLabel, 0, 7, y + 2, 70, 11}, \
         DialogItem { IDC_ROW_LIST_FIRST + (n), WC_COMBOBOX, nullptr, kList, 0, 80, y, 110, 80 }
 
 const DialogItem kItems[] = {
-    {0xFFFF, WC_STATIC, u"Device", kLabel | WS_VISIBLE, 0, 7, 8, 70, 11},
+    {0xFFFF, WC_STATIC, u"Device", kLabel | WS_VISIBLE, 0, 7, 9, 70, 11},
     {IDC_DEVICE, WC_COMBOBOX, nullptr, kList | WS_VISIBLE, 0, 80, 7, 110, 100},
     QM_ROW(0, u"ACC 01", 27),
     QM_ROW(1, u"ACC 02", 43),

@@ -3,8 +3,11 @@
 // its OK code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/base/PrivateProfile.h"
 #include "platform/ui/gdi/Gdi.h"
@@ -20,22 +23,39 @@ namespace {
 using qm::test::PixelAt;
 using qm::test::XvfbScreen;
 
-// Where OK lies in the dialog: the same dialog made in this process, which
-// stays headless since it makes its windows before the server starts.
-RECT OkInDialog() {
+// Where controls lie in the dialog: the same dialog made in this process,
+// which stays headless since it makes its windows before the server starts.
+std::vector<RECT> PlacesInDialog(std::initializer_list<int> ids) {
     qm::res::Registration registration(&kSimSetupResources);
     _Module.Init(nullptr, nullptr);
     CMainDlg dlg;
-    RECT ok{-1, -1, -1, -1};
+    std::vector<RECT> places(ids.size(), RECT{-1, -1, -1, -1});
     if (dlg.Create(nullptr)) {
         RECT dialog;
         dlg.GetWindowRect(&dialog);
-        ::GetWindowRect(dlg.GetDlgItem(IDOK), &ok);
-        OffsetRect(&ok, -dialog.left, -dialog.top);
+        size_t n = 0;
+        for (int id : ids) {
+            ::GetWindowRect(dlg.GetDlgItem(id), &places[n]);
+            OffsetRect(&places[n++], -dialog.left, -dialog.top);
+        }
         dlg.DestroyWindow();
     }
     _Module.Term();
-    return ok;
+    return places;
+}
+
+RECT OkInDialog() { return PlacesInDialog({IDOK})[0]; }
+
+// The box around the dark pixels of a part of the screen; empty when none.
+RECT DarkBox(cairo_surface_t* s, const RECT& part) {
+    RECT box{part.right, part.bottom, part.left, part.top};
+    for (LONG y = part.top; y < part.bottom; ++y)
+        for (LONG x = part.left; x < part.right; ++x)
+            if ((PixelAt(s, x, y) & 0xC0C0C0) == 0) {
+                box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+            }
+    return box;
 }
 
 TEST(SimSetupScreenTest, TheDialogShowsOnTheScreenAndOkEndsTheProgramWithItsOkCode) {
@@ -74,6 +94,20 @@ TEST(SimSetupScreenTest, TheDialogShowsOnTheScreenAndOkEndsTheProgramWithItsOkCo
     std::filesystem::create_directories(QM_ARTIFACT_DIR);
     EXPECT_EQ(cairo_surface_write_to_png(part, QM_ARTIFACT_DIR "/simsetup-screen.png"), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(part);
+
+    // The looks of a row: a drop arrow a person can see, and the label's
+    // letters on the line of the list's text.
+    const std::vector<RECT> row = PlacesInDialog({IDC_ROW_LABEL_FIRST, IDC_ROW_LIST_FIRST});
+    RECT label = row[0], list = row[1];
+    OffsetRect(&label, rect[0], rect[1]);
+    OffsetRect(&list, rect[0], rect[1]);
+    const int arrowWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const RECT arrow = DarkBox(shot, RECT{list.right - arrowWidth, list.top + 2, list.right - 2, list.top + 18});
+    EXPECT_GE(arrow.right - arrow.left, 7) << "the drop arrow's width";
+    EXPECT_GE(arrow.bottom - arrow.top, 4) << "the drop arrow's height";
+    const RECT labelText = DarkBox(shot, label);
+    const RECT listText = DarkBox(shot, RECT{list.left + 3, list.top + 3, list.right - arrowWidth, list.top + 18});
+    EXPECT_NEAR(labelText.top, listText.top, 1) << "the label's capitals beside the list's";
     cairo_surface_destroy(shot);
 
     const LONG okX = rect[0] + (ok.left + ok.right) / 2, okY = rect[1] + (ok.top + ok.bottom) / 2;

@@ -67,7 +67,12 @@ void RadioButton(HDC hdc, const RECT& rect, UINT state) {
 // A filled triangle pointing in a direction, centred in the rectangle.
 void Arrow(HDC hdc, const RECT& r, UINT direction, COLORREF color) {
     const int w = r.right - r.left, h = r.bottom - r.top;
-    const int half = std::max(2, std::min(w, h) / 4);
+    // Rows as many as a third of the width it spreads across (7 x 4 in a
+    // 13-pixel face), as far as the depth has room: a flat combo button
+    // keeps a full arrow.
+    const bool vertical = direction == DFCS_SCROLLUP || direction == DFCS_SCROLLDOWN;
+    const int across = vertical ? w : h, depth = vertical ? h : w;
+    const int half = std::max(2, std::min((across + 1) / 3, depth / 2));
     const int cx = r.left + w / 2, cy = r.top + h / 2;
     HBRUSH brush = CreateSolidBrush(color);
     for (int i = 0; i < half; ++i) {
