@@ -10,6 +10,7 @@
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
+#include "tests/support/ChildProgram.h"
 
 namespace qm::test {
 namespace {
@@ -172,6 +173,32 @@ TEST_F(ConsoleProgram, RunsAloneWithoutTheHandOverEvent) {
     m_ui.ExpectMessageBox(u"", IDOK);
     m_dlg->SendMessage(WM_COMMAND, IDCANCEL);
     EXPECT_EQ(m_ui.MessageBoxes().size(), 2u);
+}
+
+TEST_F(ConsoleProgram, AsAChildWithoutADisplayItSignalsTwiceAndEnds) {
+    // A bound for a hang, not a pause: every wait ends on the event or the exit.
+    constexpr int kBoundMs = 30000;
+    HANDLE handOver = CreateEventW(nullptr, FALSE, FALSE, u"Global\\ORVEK_QM_AF2");
+    ASSERT_NE(handOver, nullptr);
+    struct Case {
+        const char* name;
+        bool unit;
+        int exitCode;
+    };
+    for (const Case& c : {Case{"connected", true, 0}, Case{"no device", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        emulator::Emulator emulator;
+        if (c.unit) emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
+        Program console({(BinDir() / "QM-RMX").string()}, {"QM_HEADLESS=1"});
+        ASSERT_TRUE(console.Started());
+        EXPECT_EQ(WaitForSingleObject(handOver, kBoundMs), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(handOver, kBoundMs), WAIT_OBJECT_0);
+        int status = 0;
+        ASSERT_TRUE(console.WaitFor(kBoundMs, status));
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    }
+    CloseHandle(handOver);
 }
 
 // Replies handed to the dispatcher as the exchange hands them, on a
