@@ -11,6 +11,7 @@
 #include "platform/ui/controls/Controls.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/UiLanguage.h"
 
 namespace qm::test {
 namespace {
@@ -132,6 +133,40 @@ TEST_F(ConsoleProgram, EndsOnTheObjectivePageOnlyWhenNoObjectiveIsRegistered) {
         EXPECT_EQ(UiDriver::Shown(m_dlg->m_tab01.m_hWnd), !c.objectivePage);
         EXPECT_EQ(UiDriver::Checked(UiDriver::Item(m_dlg->m_hWnd, c.objectivePage ? IDC_OBJ_INFO : IDC_MAIN)),
                   BST_CHECKED);
+        TearDown();
+    }
+}
+
+TEST_F(ConsoleProgram, UsesTheUsersLanguageAndOpensAboutFromTheSystemMenu) {
+    struct Case {
+        const char* locale;
+        int language;
+        std::u16string about;
+        std::u16string noObjective;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", 409, u"About QM-RMX...", u"Set the objective lens"},
+        {"ja_JP.UTF-8", 411, u"バージョン情報 QM-RMX(A)...", u"対物レンズを登録してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        UiLanguage language(c.locale);
+        emulator::Emulator emulator;
+        emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803)).WithModel([](emulator::ControllerModel& model) {
+            model.Autofocus().SetMagnifications("0,0,0,0,0");
+        });
+        m_ui.ExpectMessageBox(c.noObjective, IDOK);
+        Start();
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+        EXPECT_EQ(m_dlg->m_nLanguage, c.language);
+
+        std::u16string caption;
+        m_ui.OnModalDialog([&](HWND about) {
+            caption = UiDriver::Text(about);
+            m_ui.Click(about, IDOK);
+        });
+        ASSERT_TRUE(m_ui.ChooseSystemMenuItem(m_dlg->m_hWnd, c.about));
+        EXPECT_EQ(caption, u"Version Information QM-RMX");
         TearDown();
     }
 }

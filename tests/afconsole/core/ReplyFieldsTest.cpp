@@ -38,6 +38,9 @@ TEST(ReplyFields, IntegersAreReadUntilAFieldFails) {
         {"99999999999999999999,-99999999999999999999", 2, ",", {INT_MAX, INT_MIN}},
         {"1:0,500,1000,-1000", 5, ":,", {1, 0, 500, 1000, -1000}},
         {"12abc", 1, ",", {12}},
+        // The user's language identifier read the same way: only 0411 reads as 411.
+        {"0411", 1, ",", {411}},
+        {"040C", 1, ",", {40}},
     };
     for (const Case& c : cases) EXPECT_EQ(ScanInts(c.text, c.count, c.separators), c.values) << c.text;
 }
