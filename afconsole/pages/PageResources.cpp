@@ -19,8 +19,9 @@ constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS
 constexpr DWORD kShown = WS_VISIBLE;
 constexpr DWORD kLabel = SS_LEFT | kShown;
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | kShown;
-constexpr short kPageWidth = 440;
-constexpr short kPageHeight = 300;
+// Between the left column and the console pane, above the guidance line.
+constexpr short kPageWidth = 350;
+constexpr short kPageHeight = 255;
 
 constexpr DialogItem kTab01Items[] = {
     {IDC_TAB01_INHIBIT, u"Button", u"Inhibition of objective rotation", BS_AUTOCHECKBOX | WS_TABSTOP | kShown, 0, 10,
@@ -44,8 +45,8 @@ constexpr DialogItem kTab02Items[] = {
     {IDC_TAB02_LIST1 + 2, WC_LISTBOX, nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 26, 200, 180},
     {IDC_TAB02_LIST1 + 3, WC_LISTBOX, nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 26, 200, 180},
     {IDC_TAB02_LIST1 + 4, WC_LISTBOX, nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 26, 200, 180},
-    {IDC_TAB02_NAMES1, u"Static", u"", kLabel, 0, 220, 10, 210, 60},
-    {IDC_TAB02_NAMES2, u"Static", u"", kLabel, 0, 220, 80, 210, 60},
+    {IDC_TAB02_NAMES1, u"Static", u"", kLabel, 0, 220, 10, 125, 60},
+    {IDC_TAB02_NAMES2, u"Static", u"", kLabel, 0, 220, 80, 125, 60},
 };
 
 constexpr DialogItem kTab06Items[] = {

@@ -300,10 +300,8 @@ TEST_F(ConsoleExchange, PaneAfterAnExchangeInBothLanguages) {
         ASSERT_TRUE(m_ui.Click(m_dlg->m_hWnd, IDC_SEND));
         EXPECT_EQ(Text(IDC_REPLY), u"aAFR1\r\n");
         ASSERT_TRUE(ui::PumpUntilQuiescent());
-        const std::filesystem::path dir = QM_ARTIFACT_DIR;
-        std::filesystem::create_directories(dir);
         const std::string name = std::string("console-pane-") + (lang[0] == 'e' ? "en" : "ja") + ".png";
-        EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, (dir / name).c_str()));
+        EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath(name).c_str()));
         TearDown();
     }
 }

@@ -7,6 +7,7 @@
 #include "afconsole/core/ObjectiveTables.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
@@ -167,6 +168,28 @@ TEST_F(ConsoleProgram, UsesTheUsersLanguageAndOpensAboutFromTheSystemMenu) {
         });
         ASSERT_TRUE(m_ui.ChooseSystemMenuItem(m_dlg->m_hWnd, c.about));
         EXPECT_EQ(caption, u"Version Information QM-RMX");
+        TearDown();
+    }
+}
+
+TEST_F(ConsoleProgram, MainDialogBeforeAndAfterConnectingInBothLanguages) {
+    for (const char* lang : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        UiLanguage language(lang);
+        const std::string suffix = std::string("-") + (lang[0] == 'e' ? "en" : "ja") + ".png";
+        emulator::Emulator emulator;
+        Start();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_FALSE(UiDriver::Shown(UiDriver::Item(m_dlg->m_hWnd, IDC_MAIN)));
+        EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath("console-main-before" + suffix).c_str()));
+
+        emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803)).WithModel([](emulator::ControllerModel& model) {
+            model.Autofocus().SetRotationInhibit(1);
+            model.Autofocus().SetMagnifications("2.5,10,0,50,100");
+        });
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_TRUE(UiDriver::Shown(UiDriver::Item(m_dlg->m_hWnd, IDC_MAIN)));
+        EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath("console-main-after" + suffix).c_str()));
         TearDown();
     }
 }
