@@ -7,4 +7,7 @@ class CAboutDlg : public CDialog {
 public:
     enum { IDD = IDD_ABOUTBOX };
     explicit CAboutDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+
+protected:
+    BOOL OnInitDialog() override;
 };

@@ -4,6 +4,7 @@
 
 #include "afconsole/core/AboutDlg.h"
 #include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/core/QMRMXResources.h"
 #include "afconsole/core/ReplyFields.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/Locale.h"
@@ -53,7 +54,7 @@ BEGIN_MESSAGE_MAP(CQMRMXDlg, CDuvAVODlg)
 END_MESSAGE_MAP()
 
 CQMRMXDlg::CQMRMXDlg(CWnd* parent)
-    : CDuvAVODlg(IDD, parent), m_hIcon(::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+    : CDuvAVODlg(IDD, parent), m_hIcon(LoadConsoleIcon()) {}
 
 // The workers call back into this class: they end before it does.
 CQMRMXDlg::~CQMRMXDlg() {

@@ -5,6 +5,8 @@
 
 #include "afconsole/core/QMRMXIds.h"
 #include "afconsole/pages/PageResources.h"
+#include "platform/base/Module.h"
+#include "platform/mfc/Mfc.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
@@ -76,7 +78,7 @@ const DialogItem kMainItems[] = {
 constexpr DWORD kMainStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT;
 
 const DialogItem kAboutItems[] = {
-    {IDC_ABOUT_ICON, u"Static", reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(IDR_MAINFRAME)), SS_ICON | kShown, 0, 11, 17, 20, 20},
+    {IDC_ABOUT_ICON, u"Static", nullptr, SS_ICON | kShown, 0, 11, 17, 20, 20},
     {0xFFFF, u"Static", u"QM-RMX, Version 2.21", SS_LEFT | SS_NOPREFIX | kShown, 0, 40, 10, 119, 8},
     {0xFFFF, u"Static", u"The autofocus unit's console", SS_LEFT | kShown, 0, 40, 25, 119, 8},
     {IDOK, u"Button", u"OK", BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP | kShown, 0, 178, 7, 50, 14},
@@ -127,3 +129,10 @@ const qm::res::ImageResource kImages[] = {
 }  // namespace
 
 const qm::res::ModuleResources kQMRMXResources = {kStrings, {}, &kVersion, kDialogs, kImages};
+
+HICON LoadConsoleIcon() {
+    // A program's own table is found through its module handle.
+    HINSTANCE resources = AfxGetResourceHandle();
+    if (resources == nullptr) resources = ::GetModuleHandleW(nullptr);
+    return ::LoadIconW(resources, MAKEINTRESOURCEW(IDR_MAINFRAME));
+}

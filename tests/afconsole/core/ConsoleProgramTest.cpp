@@ -162,12 +162,16 @@ TEST_F(ConsoleProgram, UsesTheUsersLanguageAndOpensAboutFromTheSystemMenu) {
         EXPECT_EQ(m_dlg->m_nLanguage, c.language);
 
         std::u16string caption;
+        const std::string picture = std::string("console-about-") + (c.language == 411 ? "ja" : "en") + ".png";
         m_ui.OnModalDialog([&](HWND about) {
             caption = UiDriver::Text(about);
+            EXPECT_TRUE(ui::PumpUntilQuiescent());
+            EXPECT_TRUE(gdi::CaptureWindowToPng(about, ArtifactPath(picture).c_str()));
             m_ui.Click(about, IDOK);
         });
         ASSERT_TRUE(m_ui.ChooseSystemMenuItem(m_dlg->m_hWnd, c.about));
         EXPECT_EQ(caption, u"Version Information QM-RMX");
+        EXPECT_NE(m_dlg->m_hIcon, nullptr);
         TearDown();
     }
 }
