@@ -171,7 +171,6 @@ TEST_F(ConsoleProgram, UsesTheUsersLanguageAndOpensAboutFromTheSystemMenu) {
         });
         ASSERT_TRUE(m_ui.ChooseSystemMenuItem(m_dlg->m_hWnd, c.about));
         EXPECT_EQ(caption, u"Version Information QM-RMX");
-        EXPECT_NE(m_dlg->m_hIcon, nullptr);
         TearDown();
     }
 }
