@@ -3,9 +3,16 @@
 // the same transport), and what the console costs while it waits, connected
 // (status notification and status polling) and with no device (the arrival
 // watcher), against a unit served by another process. Run at QM_TIME_SCALE=1:
-// the watcher's and the poller's periods are what is being measured.
+// the watcher's and the poller's periods are what is being measured. Also the
+// whole connect sequence, and how long the program takes from its start to
+// its first hand-over signal (the set-up control gives it 5000 ms).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +24,7 @@
 #include "bench/BenchMain.h"
 #include "bench/IdleMeasure.h"
 #include "platform/base/HandleTable.h"
+#include "platform/base/Synchronization.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/usb/DeviceIo.h"
@@ -82,6 +90,49 @@ void BM_ConsoleExchange(benchmark::State& state) {
     dlg->DestroyWindow();
 }
 BENCHMARK(BM_ConsoleExchange)->Unit(benchmark::kMicrosecond);
+
+// The identification's reply runs the whole sequence of reads and the two
+// closing writes, each one exchange with the unit.
+void BM_ConnectSequence(benchmark::State& state) {
+    qm::emulator::Emulator emulator;
+    emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForProductId(0x7803));
+    std::unique_ptr<CQMRMXDlg> dlg = StartConsole(true);
+    if (!dlg || !dlg->m_bConnected) {
+        state.SkipWithError("the console did not connect");
+        return;
+    }
+    for (auto _ : state) dlg->DispatchReply(CString(u"aPNM0:DA-DA\r\n"));
+    dlg->DestroyWindow();
+}
+BENCHMARK(BM_ConnectSequence)->Unit(benchmark::kMillisecond);
+
+// The program started as the set-up control starts it, without a display
+// and its output dropped; timed from the start to the first signal.
+void BM_StartToFirstHandOver(benchmark::State& state) {
+    HANDLE handOver = CreateEventW(nullptr, FALSE, FALSE, u"Global\\ORVEK_QM_AF2");
+    const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "QM-RMX").string();
+    setenv("QM_HEADLESS", "1", 1);
+    for (auto _ : state) {
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = -1;
+        const bool started = posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&quiet);
+        if (!started || WaitForSingleObject(handOver, 30000) != WAIT_OBJECT_0) {
+            state.SkipWithError("the console did not signal");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        WaitForSingleObject(handOver, 30000);  // its end
+        waitpid(pid, nullptr, 0);
+    }
+    CloseHandle(handOver);
+}
+BENCHMARK(BM_StartToFirstHandOver)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // Idle in the message loop with the console open; the argument is the idle time in seconds.
 void IdleConsole(benchmark::State& state, const std::vector<std::string>& emulatorArguments) {

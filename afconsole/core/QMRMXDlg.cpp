@@ -1,22 +1,225 @@
 #include "afconsole/core/QMRMXDlg.h"
 
+#include <vector>
+
+#include "afconsole/core/AboutDlg.h"
+#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/core/QMRMXResources.h"
+#include "afconsole/core/ReplyFields.h"
+#include "platform/base/HandleTable.h"
+#include "platform/base/Locale.h"
+#include "platform/base/Synchronization.h"
 #include "platform/mfc/DataExchange.h"
+#include "platform/ui/controls/CommCtrl.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/dialogs/Dialogs.h"
+
+namespace {
+
+// The set-up control waits on this event: once when the console has started, once when it ends.
+const char16_t* const kHandOverEvent = u"ORVEK_QM_AF2";
+constexpr LONG kJapanese = 411;
+// Posted after the first arrival: a run without a display reports then.
+constexpr UINT WM_APP_HEADLESS_REPORT = WM_APP + 1;
+
+// Shown once connected: the navigation and the left column.
+constexpr UINT kConnectedControls[] = {
+    IDC_MAIN, IDC_OBJ_INFO, IDC_FOCUS_INFO, IDC_RECIPE, IDC_CALIBRATION, IDC_EXIT, IDC_CUSTOMIZE, IDC_RETURN,
+    IDC_NEXT, IDC_FINISH, IDC_SETUP_MENU, IDC_DEVICE_STATUS, IDC_VERSION_LABEL, IDC_SETUP_VERSION_LABEL,
+    IDC_VERSION_COLON1, IDC_VERSION_COLON2, IDC_DEVICE_VERSION, IDC_CONSOLE_VERSION, IDC_INHIBIT_LABEL,
+    IDC_GAIN_LABEL, IDC_AF_DOF_LABEL, IDC_INDICATOR_DOF_LABEL, IDC_CCD_LABEL, IDC_CONTRAST_LABEL,
+    IDC_CELL_VALUE1, IDC_CELL_VALUE1 + 1, IDC_CELL_VALUE1 + 2, IDC_CELL_VALUE1 + 3, IDC_DOF_UNIT1, IDC_DOF_UNIT2,
+    IDC_PERCENT_UNIT,
+};
+
+void SignalHandOver(HANDLE event) {
+    if (event != nullptr) SetEvent(event);
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CQMRMXDlg, CDuvAVODlg)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
     ON_BN_CLICKED(IDC_SEND, &CQMRMXDlg::OnBnClickedSend)
     ON_BN_CLICKED(IDC_CLEAR1, &CQMRMXDlg::OnBnClickedClear1)
     ON_BN_CLICKED(IDC_CLEAR2, &CQMRMXDlg::OnBnClickedClear2)
+    ON_BN_CLICKED(IDC_MAIN, &CQMRMXDlg::OnBnClickedMain)
+    ON_BN_CLICKED(IDC_OBJ_INFO, &CQMRMXDlg::OnBnClickedObjInfo)
+    ON_BN_CLICKED(IDC_EXIT, &CQMRMXDlg::OnCancel)
     ON_MESSAGE(WM_USER_DEVICE_ARRIVAL, &CQMRMXDlg::OnDeviceArrival)
     ON_MESSAGE(WM_USER_DEVICE_REMOVED, &CQMRMXDlg::OnDeviceRemoved)
+    ON_MESSAGE(WM_APP_HEADLESS_REPORT, &CQMRMXDlg::OnHeadlessReport)
 END_MESSAGE_MAP()
 
-CQMRMXDlg::CQMRMXDlg(CWnd* parent) : CDuvAVODlg(IDD, parent) {}
+CQMRMXDlg::CQMRMXDlg(CWnd* parent)
+    : CDuvAVODlg(IDD, parent), m_hIcon(LoadConsoleIcon()) {}
 
 // The workers call back into this class: they end before it does.
-CQMRMXDlg::~CQMRMXDlg() { CloseDevice(); }
+CQMRMXDlg::~CQMRMXDlg() {
+    CloseDevice();
+    if (m_hHandOverEvent != nullptr) CloseHandle(m_hHandOverEvent);
+}
 
 void CQMRMXDlg::DoDataExchange(CDataExchange* dx) {
     CDuvAVODlg::DoDataExchange(dx);
     DDX_Text(dx, IDC_REPLY, m_strReplyText);
     DDX_Text(dx, IDC_REPLY2, m_strReplyText2);
+}
+
+BOOL CQMRMXDlg::OnInitDialog() {
+    CDuvAVODlg::OnInitDialog();
+    m_bConnected = 0;
+
+    m_hHandOverEvent = OpenEventW(EVENT_MODIFY_STATE, TRUE, kHandOverEvent);
+    SignalHandOver(m_hHandOverEvent);
+
+    // The language identifier is hexadecimal text read as a decimal number:
+    // "0411" gives 411, "040C" 40; only 411 is Japanese.
+    const int size = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE, nullptr, 0);
+    if (size > 0) {
+        std::vector<char> language(static_cast<size_t>(size));
+        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE, language.data(), size);
+        if (auto value = qm::console::ScanInts(language.data(), 1); !value.empty()) m_nLanguage = value[0];
+    }
+
+    for (CConsolePage* page : std::initializer_list<CConsolePage*>{&m_tab01, &m_tab02, &m_tab03, &m_tab04, &m_tab05,
+                                                                    &m_tab06, &m_tab07, &m_tab08, &m_dlg01,
+                                                                    &m_cusDlg01})
+        page->CreatePage(this);
+
+    CString about;
+    about.LoadString(IDS_ABOUTBOX);
+    if (CMenu* menu = GetSystemMenu(FALSE); menu != nullptr && !about.IsEmpty()) {
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+    }
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    for (UINT spin : {IDC_TAB01_SPIN1, IDC_TAB01_SPIN2, IDC_TAB01_SPIN3}) {
+        ::SendDlgItemMessageW(m_tab01.m_hWnd, spin, UDM_SETRANGE32, 1, 20);
+        ::SendDlgItemMessageW(m_tab01.m_hWnd, spin, UDM_SETPOS32, 0, 15);
+    }
+    for (int i = 0; i < 5; ++i) {
+        CString tab;
+        tab.Format(u"OBJ. %d", i + 1);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<LPWSTR>(static_cast<LPCWSTR>(tab));
+        ::SendDlgItemMessageW(m_tab02.m_hWnd, IDC_TAB02_TABS, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    FillObjectiveLists();
+    CheckDlgButton(IDC_MAIN, BST_CHECKED);
+    m_tab03.InitRecipeTable();
+    if (m_report != nullptr) PostMessage(WM_APP_HEADLESS_REPORT);
+    return TRUE;
+}
+
+void CQMRMXDlg::FillObjectiveLists() {
+    RECT frame{};
+    if (CWnd* placeholder = m_tab02.GetDlgItem(IDC_TAB02_LIST_FRAME)) {
+        placeholder->GetWindowRect(&frame);
+        m_tab02.ScreenToClient(&frame);
+    }
+    for (int address = 0; address < 5; ++address) {
+        CWnd* list = m_tab02.GetDlgItem(IDC_TAB02_LIST1 + address);
+        if (list == nullptr) continue;
+        list->MoveWindow(&frame);
+        list->ShowWindow(SW_SHOW);
+        list->SendMessage(LB_RESETCONTENT);
+        for (int position = 0; position < qm::console::kObjectiveCodes; ++position) {
+            const CString name(g_strObjectiveNameDisplay[position].c_str());
+            const LRESULT index = list->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(name)));
+            list->SendMessage(LB_SETITEMDATA, index, qm::console::ObjectiveCodeAtPosition(position));
+        }
+        list->SendMessage(LB_SETCURSEL, 0);
+    }
+}
+
+void CQMRMXDlg::OnCancel() {
+    SendCommand(CString(u"cWES3:00"));
+    SendCommand(CString(u"cWBS3:0"));
+    SignalHandOver(m_hHandOverEvent);
+    if (m_hHandOverEvent != nullptr) {
+        CloseHandle(m_hHandOverEvent);
+        m_hHandOverEvent = nullptr;
+    }
+    CDuvAVODlg::OnCancel();
+}
+
+void CQMRMXDlg::OnSysCommand(UINT id, LPARAM) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.DoModal();
+        return;
+    }
+    Default();
+}
+
+void CQMRMXDlg::DrawIndicator(CDC& dc, UINT anchor, bool on) {
+    CWnd* place = GetDlgItem(anchor);
+    CWnd* area = GetDlgItem(IDC_REDRAW_AREA);
+    if (place == nullptr || area == nullptr) return;
+    RECT rect{}, origin{};
+    place->GetWindowRect(&rect);
+    area->GetWindowRect(&origin);
+    ::OffsetRect(&rect, -origin.left, -origin.top);
+    CBrush green(RGB(0, 255, 0));
+    CBrush* previous = on ? dc.SelectObject(&green) : nullptr;
+    dc.Rectangle(&rect);
+    if (previous != nullptr) dc.SelectObject(previous);
+}
+
+void CQMRMXDlg::OnPaint() {
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        RECT client{};
+        GetClientRect(&client);
+        dc.DrawIcon((client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2,
+                    (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2, m_hIcon);
+        return;
+    }
+    // The dialog paints itself first; the indicators go over it.
+    Default();
+    if (m_bConnected != 1) return;
+    CClientDC dc(this);
+    CPen pen(PS_SOLID, 1, RGB(4, 0, 0));
+    CPen* previous = dc.SelectObject(&pen);
+    DrawIndicator(dc, IDC_INHIBIT_LAMP, m_tab01.InhibitTicked());
+    const int address = m_nRevoAddress;
+    const int mic = m_nMic;
+    if (address >= 1 && address <= 5 && mic >= 1 && mic <= 3)
+        DrawIndicator(dc, IDC_GAIN_LAMP, m_cusDlg01.m_tab03.m_nCell[address - 1][mic - 1] != 0);
+    dc.SelectObject(previous);
+}
+
+HCURSOR CQMRMXDlg::OnQueryDragIcon() { return m_hIcon; }
+
+CString CQMRMXDlg::Localised(const char16_t* english, const char16_t* japanese) const {
+    return CString(m_nLanguage == kJapanese ? japanese : english);
+}
+
+void CQMRMXDlg::ShowPage(CConsolePage& page, UINT sectionButton) {
+    RECT frame{};
+    if (CWnd* guidance = GetDlgItem(IDC_GUIDANCE)) {
+        guidance->GetWindowRect(&frame);
+        ScreenToClient(&frame);
+    }
+    for (CConsolePage* each : std::initializer_list<CConsolePage*>{&m_tab01, &m_tab02, &m_tab03, &m_tab04, &m_tab05,
+                                                                    &m_tab06, &m_tab07, &m_tab08})
+        if (each != &page) each->ShowWindow(SW_HIDE);
+    page.SetWindowPos(nullptr, frame.left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    page.ShowWindow(SW_SHOW);
+    ::CheckRadioButton(m_hWnd, IDC_MAIN, IDC_CALIBRATION, sectionButton);
+}
+
+void CQMRMXDlg::OnBnClickedMain() { ShowPage(m_tab01, IDC_MAIN); }
+void CQMRMXDlg::OnBnClickedObjInfo() { ShowPage(m_tab02, IDC_OBJ_INFO); }
+
+void CQMRMXDlg::ShowMainControls() {
+    for (UINT id : kConnectedControls)
+        if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_SHOW);
 }

@@ -45,8 +45,10 @@ void CQMRMXDlg::OnBnClickedClear2() {
 void CQMRMXDlg::ShowMessage(UINT id) {
     CString text;
     text.LoadString(id);
-    ::MessageBoxW(m_hWnd, text, kCaption, MB_ICONEXCLAMATION);
+    ShowText(text, MB_ICONEXCLAMATION);
 }
+
+void CQMRMXDlg::ShowText(const CString& text, UINT icon) { ::MessageBoxW(m_hWnd, text, kCaption, icon); }
 
 std::string CQMRMXDlg::ReplyAreaText() const {
     return std::string(m_replyArea, strnlen(m_replyArea, kReplyAreaSize));
@@ -125,10 +127,4 @@ void CQMRMXDlg::ClassifyReply(const CString& reply) {
     GetDlgItemText(IDC_COMMAND, command);
     const std::u16string text = qm::console::ClassifyReplyText(reply.Utf8(), command.Utf8(), m_nResponseTime);
     SetDlgItemText(IDC_EXCHANGE_STATUS, text.c_str());
-}
-
-void CQMRMXDlg::DispatchReply(const CString& reply) {
-    const qm::console::FramedReply framed = qm::console::FrameReply(reply.Utf8());
-    m_strReplyHead = CString(framed.head.c_str());
-    m_strReplyData = CString(framed.data.c_str());
 }

@@ -47,6 +47,32 @@ TEST(AutofocusControllerTest, AnswersAsTheConsoleExpects) {
     }
 }
 
+TEST(AutofocusControllerTest, TheUnitAnswersItsConnectReadsFromItsState) {
+    struct Case {
+        const char* command;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"rZLM", "aZLM0\r\n"},       {"rRAR", "aRAR1\r\n"},        {"rOBR", "aOBR1\r\n"},
+        {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR5,10,20,50,100\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
+        {"rRFR1", "aRFR1,0\r\n"},    {"cRFS1:1", "oRFS\r\n"},      {"rRFR1", "aRFR1,1\r\n"},
+        {"cRFS1:2", "nRFS2\r\n"},    {"rRFR2", "nRFR2\r\n"},       {"rPRR19", "aPRR19:1,2,3,4,5\r\n"},
+        {"rPRR18", "nPRR2\r\n"},     {"cWES3:01", "oWES\r\n"},     {"cWBS3:1", "oWBS\r\n"},
+    };
+    // The same answers directly and relayed through the controller; the
+    // controller itself (type 2) does not take them as its own.
+    ControllerModel unit = ModelOf(EmulatedDeviceConfig::ForProductId(0x7803));
+    ControllerModel controller = ModelOf(EmulatedDeviceConfig::ForAutofocusController());
+    for (const Case& c : cases) {
+        EXPECT_EQ(Last(unit.Answer(c.command)), c.reply) << c.command;
+        EXPECT_EQ(Last(controller.Answer(std::string("cTRN3:") + c.command)), std::string("oTRN3:") + c.reply)
+            << c.command;
+    }
+    EXPECT_EQ(Last(controller.Answer("rZLM")), "nZLM1\r\n");
+    unit.Autofocus().SetObjectiveCodes("0,0,26,0,0");
+    EXPECT_EQ(Last(unit.Answer("rPRR19")), "aPRR19:0,0,26,0,0\r\n");
+}
+
 TEST(AutofocusControllerTest, KeptHeadsShareTheUnitsState) {
     ControllerModel controller = ModelOf(EmulatedDeviceConfig::ForAutofocusController());
     ASSERT_EQ(Last(controller.Answer("cAFG2")), "oAFG\r\n");

@@ -13,6 +13,11 @@ namespace qm::emulator {
 
 using namespace qm::cmdlang;
 
+namespace {
+// The autofocus unit answers its own state.
+constexpr int kAutofocusUnitType = 3;
+}  // namespace
+
 ControllerModel::ControllerModel(int controllerType, std::string accessoryString,
                                  const std::map<int, int>& relayUnits)
     : m_controllerType(controllerType),
@@ -79,6 +84,8 @@ ControllerModel* ControllerModel::Unit(int port) {
 std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (command.size() < kHeadLength) return {};
     if (auto kept = AnswerKeptHead(command)) return *kept;
+    if (m_controllerType == kAutofocusUnitType)
+        if (auto autofocus = m_autofocus.Answer(command)) return *autofocus;
     if (auto focus = m_focus.Answer(command, FocusDriveType())) {
         m_statusTouched = true;
         return *focus;

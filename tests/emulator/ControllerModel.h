@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/emulator/AutofocusUnitModel.h"
 #include "tests/emulator/DicModel.h"
 #include "tests/emulator/EmulatedDeviceConfig.h"
 #include "tests/emulator/ExchangeScript.h"
@@ -40,6 +41,8 @@ public:
     TurretModel& Turrets() { return m_turrets; }
     DicModel& Dic() { return m_dic; }
     PresetModel& Presets() { return m_presets; }
+    // The autofocus unit's own state (answered only by an autofocus unit, type 3).
+    AutofocusUnitModel& Autofocus() { return m_autofocus; }
     // The focus drive the composition reports.
     FocusDrive FocusDriveType() const;
     // The status bytes the controller's own state sets (the focus drive's).
@@ -119,6 +122,7 @@ private:
     TurretModel m_turrets;
     DicModel m_dic;
     PresetModel m_presets;
+    AutofocusUnitModel m_autofocus;
     bool m_statusTouched = false;
 };
 

@@ -67,6 +67,12 @@ protected:
     // One exchange as a page makes it.
     void Send(const char16_t* command) { m_dlg->SendCommand(CString(command)); }
 
+    // Where a picture for a person to look at is kept.
+    static std::string ArtifactPath(const std::string& name) {
+        const std::filesystem::path dir = QM_ARTIFACT_DIR;
+        std::filesystem::create_directories(dir);
+        return (dir / name).string();
+    }
     static std::filesystem::path LogPath() { return *HostPath(kDebugYmLogName); }
     static std::string LogText() {
         std::ifstream in(LogPath(), std::ios::binary);

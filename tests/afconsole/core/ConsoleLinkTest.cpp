@@ -47,11 +47,12 @@ TEST_F(ConsoleConnect, OpensTheUnitBeforeTheControllerOnTheDefaultKindFirst) {
         Start();
         EXPECT_TRUE(ui::PumpUntil([&] { return m_dlg->m_opens >= 1; }));
         EXPECT_TRUE(WaitForDevice(c.shown));
-        // The first command names the device, unrouted.
+        // The first command names the device, unrouted; the connect sequence follows.
         std::vector<std::string> sent;
         for (auto* device : devices)
             for (const std::string& text : device->CommandTexts()) sent.push_back(text);
-        EXPECT_EQ(sent, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{"rPNM0"});
+        EXPECT_EQ(sent.empty() ? "" : sent.front(), c.shown.empty() ? "" : "rPNM0");
+        EXPECT_EQ(sent.empty(), c.shown.empty());
         TearDown();
     }
 }
@@ -60,9 +61,7 @@ TEST_F(ConsoleConnect, NamesTheDeviceAndLogsTheExchange) {
     AddUnit();
     Start();
     ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
-    EXPECT_EQ(Text(IDC_REPLY), u"aPNM0:DA-DA\r\n");
-    EXPECT_EQ(m_dlg->m_strReplyHead, CString(u"aPNM"));
-    EXPECT_EQ(m_dlg->m_strReplyData, CString(u"0:DA-DA"));
+    EXPECT_EQ(m_dlg->m_nConnectKind, console::kConnectDirect);
     const std::string log = LogText();
     EXPECT_NE(log.find(",        SendToDevice,[rPNM0]<1>\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",   ReceiveFromDevice,[aPNM0:DA-DA]<1>\n"), std::string::npos) << log;
@@ -72,8 +71,7 @@ TEST_F(ConsoleConnect, RoutesThroughTheControllerOnceItIsKnown) {
     emulator::EmulatedDevice& controller = Add(EmulatedDeviceConfig::ForAutofocusController());
     Start();
     ASSERT_TRUE(WaitForDevice(u"7802:QM-XEPO"));
-    EXPECT_EQ(Text(IDC_REPLY), u"aPNM0:XEPO-MCPU\r\n");
-    m_dlg->m_nConnectKind = console::kConnectController;
+    EXPECT_EQ(m_dlg->m_nConnectKind, console::kConnectController);
     controller.ClearCommands();
     Send(u"rFLR8");
     // The relayed answer is the unit's, its line end dropped for the dispatcher.
@@ -302,10 +300,8 @@ TEST_F(ConsoleExchange, PaneAfterAnExchangeInBothLanguages) {
         ASSERT_TRUE(m_ui.Click(m_dlg->m_hWnd, IDC_SEND));
         EXPECT_EQ(Text(IDC_REPLY), u"aAFR1\r\n");
         ASSERT_TRUE(ui::PumpUntilQuiescent());
-        const std::filesystem::path dir = QM_ARTIFACT_DIR;
-        std::filesystem::create_directories(dir);
         const std::string name = std::string("console-pane-") + (lang[0] == 'e' ? "en" : "ja") + ".png";
-        EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, (dir / name).c_str()));
+        EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath(name).c_str()));
         TearDown();
     }
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The base of the console's pages and dialogs: made once on their template,
+// with the hooks the main dialog calls on each of them. A page fills in the
+// hooks it needs; the rest do nothing.
+#include "afconsole/pages/ConsolePageHost.h"
+#include "platform/mfc/Mfc.h"
+
+class CConsolePage : public CDialog {
+public:
+    explicit CConsolePage(UINT templateId) : CDialog(templateId) {}
+
+    // Makes the page on its template, a child (or an owned pop-up) of `parent`.
+    BOOL CreatePage(CWnd* parent) { return Create(m_templateId, parent); }
+
+    virtual void EnableControls() {}
+    virtual void DisableControls() {}
+    virtual void SetJapaneseLabels() {}
+
+protected:
+    // The main dialog this page belongs to, or null when it has none.
+    ConsolePageHost* Host() const;
+    // Pages are not ended by Enter or Esc.
+    void OnOK() override {}
+    void OnCancel() override {}
+};

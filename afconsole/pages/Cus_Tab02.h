@@ -1,0 +1,13 @@
+#pragma once
+// Customise page 2: the autofocus speeds.
+#include "afconsole/pages/ConsolePage.h"
+#include "afconsole/pages/PageIds.h"
+
+class Cus_Tab02 : public CConsolePage {
+public:
+    enum { IDD = IDD_CUS_TAB01 + 1 };
+    Cus_Tab02() : CConsolePage(IDD) {}
+
+    // Takes the data of an "aVCR" reply (its page fills this in).
+    void SetSpeedValues(const CString& data) { (void)data; }
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The autofocus unit's own state as its console reads it on connecting:
+// the revolver (address, rotation inhibit, registered objectives and their
+// magnifications), the observation method, the search mode, the limit
+// status and parameter block 19. The focus drive's autofocus commands are
+// the FocusModel's.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::emulator {
+
+class AutofocusUnitModel {
+public:
+    // The reply lines of a command this model answers; nullopt otherwise.
+    std::optional<std::vector<std::string>> Answer(std::string_view command);
+
+    // The "aMGR" data (magnifications per address) and the objective codes
+    // "aMGS" and parameter block 19 report.
+    void SetMagnifications(std::string text) { m_magnifications = std::move(text); }
+    void SetObjectiveCodes(std::string text) { m_objectiveCodes = std::move(text); }
+    void SetRotationInhibit(int value) { m_inhibit = value; }
+    int RotationInhibit() const { return m_inhibit; }
+    void SetSearchMode(int value) { m_searchMode = value; }
+    void SetRevolverAddress(int value) { m_address = value; }
+    void SetObservationMethod(int value) { m_method = value; }
+
+private:
+    std::string m_magnifications = "5,10,20,50,100";
+    std::string m_objectiveCodes = "1,2,3,4,5";
+    int m_inhibit = 0;
+    int m_searchMode = 0;
+    int m_address = 1;
+    int m_method = 1;
+    int m_limitStatus = 0;
+};
+
+}  // namespace qm::emulator
