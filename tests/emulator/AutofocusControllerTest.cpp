@@ -54,7 +54,7 @@ TEST(AutofocusControllerTest, TheUnitAnswersItsConnectReadsFromItsState) {
     };
     const Case cases[] = {
         {"rZLM", "aZLM0\r\n"},       {"rRAR", "aRAR1\r\n"},        {"rOBR", "aOBR1\r\n"},
-        {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR5,10,20,50,100\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
+        {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR10.0,20.0,40.0,60.0,100.0\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
         {"rRFR1", "aRFR1,0\r\n"},    {"cRFS1:1", "oRFS\r\n"},      {"rRFR1", "aRFR1,1\r\n"},
         {"cRFS1:2", "nRFS2\r\n"},    {"rRFR2", "nRFR2\r\n"},       {"rPRR19", "aPRR19:1,2,3,4,5\r\n"},
         {"rPRR18", "nPRR2\r\n"},     {"cWES3:01", "oWES\r\n"},     {"cWBS3:1", "oWBS\r\n"},

@@ -13,7 +13,6 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
     if (head == "rRAR") return Answered(command, std::to_string(m_address));
     if (head == "rOBR") return Answered(command, std::to_string(m_method));
     if (head == "rGSR") return Answered(command, std::to_string(m_searchMode));
-    if (head == "rMGR") return Answered(command, m_magnifications);
     if (head == "rMGS") return Answered(command, m_objectiveCodes);
     if (head == "rRFR") {
         if (arguments != "1") return Refuse(command, kParameterError);

@@ -1,7 +1,6 @@
 #pragma once
 // The autofocus unit's own state as its console reads it on connecting:
-// the revolver (address, rotation inhibit, registered objectives and their
-// magnifications), the observation method, the search mode, the limit
+// the revolver (address, rotation inhibit, registered objectives), the observation method, the search mode, the limit
 // status and parameter block 19. The focus drive's autofocus commands are
 // the FocusModel's.
 #include <optional>
@@ -16,9 +15,8 @@ public:
     // The reply lines of a command this model answers; nullopt otherwise.
     std::optional<std::vector<std::string>> Answer(std::string_view command);
 
-    // The "aMGR" data (magnifications per address) and the objective codes
-    // "aMGS" and parameter block 19 report.
-    void SetMagnifications(std::string text) { m_magnifications = std::move(text); }
+    // The objective codes "aMGS" and parameter block 19 report (the
+    // magnifications are the turret model's, where the SDK writes them).
     void SetObjectiveCodes(std::string text) { m_objectiveCodes = std::move(text); }
     void SetRotationInhibit(int value) { m_inhibit = value; }
     int RotationInhibit() const { return m_inhibit; }
@@ -27,7 +25,6 @@ public:
     void SetObservationMethod(int value) { m_method = value; }
 
 private:
-    std::string m_magnifications = "5,10,20,50,100";
     std::string m_objectiveCodes = "1,2,3,4,5";
     int m_inhibit = 0;
     int m_searchMode = 0;

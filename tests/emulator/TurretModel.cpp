@@ -162,6 +162,16 @@ std::optional<std::vector<std::string>> TurretModel::Answer(std::string_view com
     return std::nullopt;
 }
 
+void TurretModel::SetAfMagnifications(const std::string& text) {
+    std::size_t at = 0;
+    for (double& magnification : m_afMagnifications) {
+        const std::size_t comma = text.find(',', at);
+        magnification = std::strtod(text.substr(at, comma == std::string::npos ? comma : comma - at).c_str(), nullptr);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+}
+
 TurretModel::Replies TurretModel::Move(std::string_view command, bool nosepiece) {
     std::string_view arguments = ArgumentsOf(command);
     // "cRDM" and "cHDM" lead with the interlock digit; "cRDC" has none.

@@ -41,6 +41,9 @@ public:
     void SetNosepiecePositions(int count) { m_nosepiecePositions = count; }
     int ObjectiveCodeAt(int position) const { return m_objectiveCodes.at(position - 1); }
     void SetObjectiveCodeAt(int position, int code) { m_objectiveCodes.at(position - 1) = code; }
+    // The autofocus unit's magnifications per revolver address (up to five,
+    // comma separated), which "aMGR" reports and "cMGB" writes.
+    void SetAfMagnifications(const std::string& text);
     int FilterBlockCodeAt(int position) const { return m_filterBlockCodes.at(position - 1); }
     void SetFilterBlockCodeAt(int position, int code) { m_filterBlockCodes.at(position - 1) = code; }
     // While set, every move and step of either turret is refused as prohibited.

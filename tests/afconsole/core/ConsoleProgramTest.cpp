@@ -33,9 +33,9 @@ const std::vector<std::string> kConnectSequence = {
     "rMGR",  "rMGS",  "rSVC", "rGSR", "rAFS", "rSPR", "rPRR19", "cWES3:01", "cWBS3:1",
 };
 
-emulator::AutofocusUnitModel& UnitModel(emulator::ControllerModel& model) {
+emulator::ControllerModel& UnitOf(emulator::ControllerModel& model) {
     emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
-    return (unit != nullptr ? *unit : model).Autofocus();
+    return unit != nullptr ? *unit : model;
 }
 
 TEST_F(ConsoleProgram, ConnectsDirectlyAndThroughTheControllerWithOneSequence) {
@@ -56,8 +56,8 @@ TEST_F(ConsoleProgram, ConnectsDirectlyAndThroughTheControllerWithOneSequence) {
         emulator::Emulator emulator;
         emulator::EmulatedDevice& device = emulator.AddDevice(c.config);
         device.WithModel([](emulator::ControllerModel& model) {
-            emulator::AutofocusUnitModel& unit = UnitModel(model);
-            unit.SetMagnifications("2.5,0,20.9,100,150");
+            UnitOf(model).Turrets().SetAfMagnifications("2.5,0,20.9,100,150");
+            emulator::AutofocusUnitModel& unit = UnitOf(model).Autofocus();
             unit.SetObjectiveCodes("23,0,3,26,61");
             unit.SetRotationInhibit(1);
             unit.SetRevolverAddress(4);
@@ -124,7 +124,7 @@ TEST_F(ConsoleProgram, EndsOnTheObjectivePageOnlyWhenNoObjectiveIsRegistered) {
         emulator::Emulator emulator;
         emulator::EmulatedDevice& unit = emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
         if (c.magnifications)
-            unit.WithModel([&](emulator::ControllerModel& model) { model.Autofocus().SetMagnifications(c.magnifications); });
+            unit.WithModel([&](emulator::ControllerModel& model) { model.Turrets().SetAfMagnifications(c.magnifications); });
         else
             unit.ScriptCommand("rMGR", Exchange::Refuse('1'));
         if (c.objectivePage) m_ui.ExpectMessageBox(u"Set the objective lens", IDOK);
@@ -154,7 +154,7 @@ TEST_F(ConsoleProgram, UsesTheUsersLanguageAndOpensAboutFromTheSystemMenu) {
         UiLanguage language(c.locale);
         emulator::Emulator emulator;
         emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803)).WithModel([](emulator::ControllerModel& model) {
-            model.Autofocus().SetMagnifications("0,0,0,0,0");
+            model.Turrets().SetAfMagnifications("0,0,0,0,0");
         });
         m_ui.ExpectMessageBox(c.noObjective, IDOK);
         Start();
@@ -187,7 +187,7 @@ TEST_F(ConsoleProgram, MainDialogBeforeAndAfterConnectingInBothLanguages) {
 
         emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803)).WithModel([](emulator::ControllerModel& model) {
             model.Autofocus().SetRotationInhibit(1);
-            model.Autofocus().SetMagnifications("2.5,10,0,50,100");
+            model.Turrets().SetAfMagnifications("2.5,10,0,50,100");
         });
         ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
         ASSERT_TRUE(ui::PumpUntilQuiescent());
