@@ -7,6 +7,7 @@
 
 #include "SDK/core/CommandLanguage.h"
 #include "SDK/core/CommandRules.h"
+#include "SDK/core/DeviceLog.h"
 #include "SDK/core/ErrorResult.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/SimulatorDevice.h"
@@ -229,6 +230,7 @@ HRESULT CDeviceCommandEngine::TransmitFail(const char* function) {
 }
 
 HRESULT CDeviceCommandEngine::SendText(std::string text, StatusLines& lines) {
+    DeviceLogExchange logLines;
     CTryLock lock(m_lock);
     if (!lock.TryLock()) return Busy("SendStringData", text);
 
@@ -360,6 +362,7 @@ HRESULT CDeviceCommandEngine::GetStringData(BSTR, BSTR strCommand, BSTR* pVal) {
 }
 
 HRESULT CDeviceCommandEngine::GetText(std::string text, std::string& answer, StatusLines& lines) {
+    DeviceLogExchange logLines;
     CTryLock lock(m_lock);
     if (!lock.TryLock()) return Busy("GetStringData", text);
 
@@ -506,6 +509,7 @@ HRESULT CDeviceCommandEngine::_GetStringData(BSTR strCommand, BSTR* pVal) {
 }
 
 HRESULT CDeviceCommandEngine::RawGetText(std::string text, std::string& answer, StatusLines& lines) {
+    DeviceLogExchange logLines;
     text = WithReadKind(std::move(text));
     if (m_host.EnsurePortOpen()) {
         Log("_GetStringData", 0, "SEND[%s]", LoggedCommand(text).c_str());
