@@ -67,7 +67,7 @@ COrvekQmDevice::COrvekQmDevice()
     : m_qmDeviceType(static_cast<IDispatch*>(static_cast<IOrvekQmDevice*>(this)), kQmDeviceTypeInfo,
                      kEnumControllerItems) {
     m_engine.ClearAllCachedReplies();
-    qm::simulator::ReadLampSettings();
+    qm::simulator::ReadLampSettingsOnce();
     m_devicePath = "QM Simulation";
 }
 
