@@ -195,16 +195,22 @@ BOOL COrvekQmDevice::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPA
 void COrvekQmDevice::ReportStatus() {
     BYTE block[qm::status::kBlockBytes] = {};
     if (!ReadStatusBlock(Slot(), block, sizeof block)) return;
-    BYTE raw[qm::status::kBlockBytes];
-    std::memcpy(raw, block, sizeof raw);
     const qm::simulator::SimulatorState& lamps = qm::simulator::Simulator();
     qm::status::ApplyLampSettings(block, m_engine.ControllerType(), m_engine.FirmwareVersion(), lamps.epiLamp,
                                   lamps.diaLamp);
     for (const std::string& line : m_decoder.Decode(block)) Fire(line);
-    // The dump is written after the events: a file write (synced to disk)
-    // must not hold back what the client waits for.
-    if (auto dump = qm::HostPath(StatusDumpFileName()); dump && !StatusDumpFileName().empty())
-        qm::WriteFileAtomically(*dump, qm::status::StatusDumpText(raw));
+}
+
+// The status thread writes the dump of each changed block, after posting
+// the change: the client's window thread is not held by a file write.
+void COrvekQmDevice::WriteStatusDump(LONG slot) {
+    BYTE raw[qm::status::kBlockBytes] = {};
+    if (!ReadStatusBlock(slot, raw, sizeof raw)) return;
+    const std::string name = StatusDumpFileName();
+    if (name.empty()) return;
+    // A diagnostic snapshot that the next change rewrites: no sync to disk.
+    if (auto dump = qm::HostPath(name))
+        qm::WriteFileAtomically(*dump, qm::status::StatusDumpText(raw), qm::WriteDurability::Unsynced);
 }
 
 // --- Status thread -----------------------------------------------------------
@@ -236,6 +242,7 @@ DWORD COrvekQmDevice::ThreadFunc() {
         int polled = StatusFromDeviceEx(slot);
         if (polled == STATUS_POLL_CHANGED) {
             m_window.Post(WM_USER_STATUS_CHANGED, 0, 0);
+            WriteStatusDump(slot);
         } else if (polled == STATUS_POLL_UNCHANGED) {
             DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : status size zero.(%lf)\n", static_cast<int>(slot),
                        GetSeconds());
