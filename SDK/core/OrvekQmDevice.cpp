@@ -222,6 +222,7 @@ DWORD COrvekQmDevice::ThreadFunc() {
     DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : start\n", static_cast<int>(slot));
     SetRunThread(slot, 1);
     DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : g_bRunThread is TRUE\n", static_cast<int>(slot));
+    qm::clock::UseFineTimerSlack();  // the polls keep their rhythm
     // Polls keep a fixed rhythm: the pause is counted from the last poll's
     // start, so the time a poll takes does not stretch the period. A poll
     // that overran a whole period is followed at once, with no burst to

@@ -317,21 +317,30 @@ void ResetOverlapEvent(int slot, int create) {
     }
 }
 
-BOOL WriteToDevice(HANDLE handle, const char* text) {
+namespace {
+
+void PauseFrom(qm::clock::Deadline from, DWORD milliseconds) {
+    qm::clock::SleepUntil(from.IsNever() || from.HasPassed() ? qm::clock::Deadline::After(milliseconds)
+                                                             : from.Plus(milliseconds));
+}
+
+}  // namespace
+
+BOOL WriteToDevice(HANDLE handle, const char* text, qm::clock::Deadline pauseFrom) {
     if (!text) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Sleep(kCommandPause);
+    PauseFrom(pauseFrom, kCommandPause);
     return Control(handle, IOCTL_QM_WRITE_COMMAND, text, static_cast<DWORD>(std::strlen(text)), nullptr, 0);
 }
 
-BOOL ReadFromDevice(HANDLE handle, char* buffer, int size) {
+BOOL ReadFromDevice(HANDLE handle, char* buffer, int size, qm::clock::Deadline pauseFrom) {
     if (!buffer || size <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Sleep(kReceivePause);
+    PauseFrom(pauseFrom, kReceivePause);
     // The driver does not terminate the line: keep the last byte for the terminator.
     std::memset(buffer, 0, static_cast<size_t>(size));
     DWORD received = 0;
