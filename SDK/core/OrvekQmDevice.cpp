@@ -203,9 +203,7 @@ void COrvekQmDevice::ReportStatus() {
 
 // The status thread writes the dump of each changed block, after posting
 // the change: the client's window thread is not held by a file write.
-void COrvekQmDevice::WriteStatusDump(LONG slot) {
-    BYTE raw[qm::status::kBlockBytes] = {};
-    if (!ReadStatusBlock(slot, raw, sizeof raw)) return;
+void COrvekQmDevice::WriteStatusDump(const BYTE* raw) {
     const std::string name = StatusDumpFileName();
     if (name.empty()) return;
     // A diagnostic snapshot that the next change rewrites: no sync to disk.
@@ -240,10 +238,11 @@ DWORD COrvekQmDevice::ThreadFunc() {
             DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : Close event. flg=%d\n", static_cast<int>(slot), 1);
             break;
         }
-        int polled = StatusFromDeviceEx(slot);
+        BYTE block[qm::status::kBlockBytes] = {};
+        int polled = StatusFromDeviceEx(slot, block);
         if (polled == STATUS_POLL_CHANGED) {
             m_window.Post(WM_USER_STATUS_CHANGED, 0, 0);
-            WriteStatusDump(slot);
+            WriteStatusDump(block);
         } else if (polled == STATUS_POLL_UNCHANGED) {
             DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : status size zero.(%lf)\n", static_cast<int>(slot),
                        GetSeconds());

@@ -365,7 +365,7 @@ int ReadDeviceValue(HANDLE handle, LONG* value) {
     return 1;
 }
 
-int StatusFromDeviceEx(int slot) {
+int StatusFromDeviceEx(int slot, BYTE* changed) {
     if (!IsSlot(slot)) return STATUS_POLL_NO_SLOT;
     Slot& s = State().slots[slot];
     HANDLE handle = s.statusHandle.load();
@@ -398,6 +398,7 @@ int StatusFromDeviceEx(int slot) {
     std::lock_guard lock(s.blockMutex);
     if (std::memcmp(block, s.lastBlock, sizeof block) == 0) return STATUS_POLL_UNCHANGED;
     std::memcpy(s.lastBlock, block, sizeof block);
+    if (changed) std::memcpy(changed, block, sizeof block);
     return STATUS_POLL_CHANGED;
 }
 

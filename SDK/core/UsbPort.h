@@ -60,7 +60,8 @@ BOOL ReadFromDevice(HANDLE handle, char* buffer, int size, qm::clock::Deadline p
 BOOL ReadDeviceInfo(HANDLE handle, void* buffer, int size);
 int ReadDeviceValue(HANDLE handle, LONG* value);
 
-int StatusFromDeviceEx(int slot);
+// `changed`, when given, receives the 64-byte block of a changed poll.
+int StatusFromDeviceEx(int slot, BYTE* changed = nullptr);
 // At most min(size, 64) bytes of the slot's last block are copied on the
 // alternative class.
 BOOL ReadStatusBlock(int slot, BYTE* buffer, int size);
