@@ -13,6 +13,8 @@
 
 #include "bench/BenchMain.h"
 #include "SDK/core/DeviceCommandEngine.h"
+#include "SDK/core/DeviceLog.h"
+#include "SDK/core/SdkFolders.h"
 #include "SDK/core/UsbPort.h"
 #include "platform/base/Clock.h"
 #include "platform/base/CodePage.h"
@@ -40,9 +42,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// Logs to the device log as the device object does when `log` is set.
 class NullHost : public qm::engine::IDeviceEngineHost {
 public:
-    void WriteLog(const char*, const char*, LONG) override {}
+    void WriteLog(const char* function, const char* text, LONG level) override {
+        if (log) WriteDeviceLog(0, function, text, level);
+    }
+    bool log = false;
     void FireStatusLine(const std::string&) override {}
     bool EnsurePortOpen() override { return true; }
     bool AnswerLocally(const std::string&, std::string&) override { return false; }
@@ -130,6 +136,15 @@ void BM_EngineExchange(benchmark::State& state) {
     SysFreeString(command);
 }
 BENCHMARK(BM_EngineExchange)->UseRealTime();
+
+// The same with the device log written, as a device object writes it.
+void BM_EngineExchangeLogged(benchmark::State& state) {
+    InitSdkLogFileNames();
+    Shared().host.log = true;
+    BM_EngineExchange(state);
+    Shared().host.log = false;
+}
+BENCHMARK(BM_EngineExchangeLogged)->UseRealTime();
 
 }  // namespace
 

@@ -26,6 +26,27 @@ void BM_DeviceLogLine(benchmark::State& state) {
 }
 BENCHMARK(BM_DeviceLogLine)->Unit(benchmark::kMicrosecond);
 
+// A read exchange's two lines (SEND and RECEIVE), each appended on its own,
+// beside the same two lines held by the exchange and appended together.
+void BM_TwoLinesApart(benchmark::State& state) {
+    InitSdkLogFileNames();
+    for (auto _ : state) {
+        WriteDeviceLog(1, "GetStringData", "SEND[rWHO]", 0);
+        WriteDeviceLog(1, "GetStringData", kText, 0);
+    }
+}
+BENCHMARK(BM_TwoLinesApart)->Unit(benchmark::kMicrosecond);
+
+void BM_TwoLinesOfOneExchange(benchmark::State& state) {
+    InitSdkLogFileNames();
+    for (auto _ : state) {
+        DeviceLogExchange exchange;
+        WriteDeviceLog(1, "GetStringData", "SEND[rWHO]", 0);
+        WriteDeviceLog(1, "GetStringData", kText, 0);
+    }
+}
+BENCHMARK(BM_TwoLinesOfOneExchange)->Unit(benchmark::kMicrosecond);
+
 // One fstatat and one write of a line of the log's length: the two system
 // calls a line keeps so that rotation by another process is never missed.
 void BM_TwoSystemCallsFloor(benchmark::State& state) {

@@ -8,7 +8,7 @@
 // 1 ms); the counter poll_interval_ms shows that pause at the scale of the
 // run, p50_ms and p99_ms the spread of the iterations up to the event, and
 // handled_p99_ms up to the end of the window thread's handling of the change
-// (which writes the status dump after the events).
+// (the status thread, not this one, writes the status dump).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "SDK/core/CommandLanguage.h"
 #include "SDK/core/CommandRules.h"
+#include "SDK/core/DeviceLog.h"
 #include "SDK/core/ErrorResult.h"
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/SimulatorDevice.h"
@@ -105,11 +107,14 @@ void CDeviceCommandEngine::FireStatusLines(StatusLines& lines) {
 
 // --- Transfers ---------------------------------------------------------------
 
-int CDeviceCommandEngine::WriteLine(const std::string& text) {
+int CDeviceCommandEngine::WriteLine(const std::string& text, qm::clock::Deadline pauseFrom) {
     HANDLE port = m_port;
-    if (m_slot == 0 || port == INVALID_PORT || port == nullptr) return 0;
+    if (m_slot == 0 || port == INVALID_PORT || port == nullptr) {
+        qm::clock::SleepUntil(pauseFrom);  // the pause is kept, written or not
+        return 0;
+    }
     m_replyOwed = true;
-    if (!WriteToDevice(port, text.c_str())) {
+    if (!WriteToDevice(port, text.c_str(), pauseFrom)) {
         bool timedOut = GetLastError() == ERROR_SEM_TIMEOUT;
         char error[64];
         GetTransferErrorText(error, sizeof error);
@@ -119,8 +124,16 @@ int CDeviceCommandEngine::WriteLine(const std::string& text) {
     return 1;
 }
 
-bool CDeviceCommandEngine::DropStaleReplies(const char* function, StatusLines& lines) {
+// The pause before each write, as a deadline: when no stale reply is read
+// after it, it and the command's own pause end together, in one wake-up.
+qm::clock::Deadline CDeviceCommandEngine::PauseBeforeWrite() {
+    qm::clock::UseFineTimerSlack();
+    return qm::clock::Deadline::After(kPauseBeforeWrite);
+}
+
+bool CDeviceCommandEngine::DropStaleReplies(const char* function, StatusLines& lines, qm::clock::Deadline paused) {
     if (!m_replyOwed || m_slot == 0) return true;
+    qm::clock::SleepUntil(paused);
     char buffer[kReplyBufferSize];
     for (int n = 0; n < kMaxStaleLines; ++n) {
         std::memset(buffer, 0, sizeof buffer);
@@ -141,19 +154,19 @@ bool CDeviceCommandEngine::DropStaleReplies(const char* function, StatusLines& l
     return true;
 }
 
-int CDeviceCommandEngine::ReadLine(char* buffer, int size) {
+int CDeviceCommandEngine::ReadLine(char* buffer, int size, qm::clock::Deadline pauseFrom) {
     if (!buffer || size <= 0) return -1;
     buffer[0] = '\0';
     if (m_slot == 0) return 0;
     HANDLE port = m_port;
     if (port == INVALID_PORT || port == nullptr) return -1;
-    return ReadFromDevice(port, buffer, size) ? 0 : -1;
+    return ReadFromDevice(port, buffer, size, pauseFrom) ? 0 : -1;
 }
 
-int CDeviceCommandEngine::DeviceReadLine(char* buffer, int size) {
+int CDeviceCommandEngine::DeviceReadLine(char* buffer, int size, qm::clock::Deadline pauseFrom) {
     int attempts = m_slot == 0 ? 1 : kReadAttempts;
     for (int k = 1; k <= attempts; ++k) {
-        if (ReadLine(buffer, size) != 0) {
+        if (ReadLine(buffer, size, std::exchange(pauseFrom, qm::clock::Deadline::Never())) != 0) {
             // A transport that timed out will not answer the next attempt either.
             if (GetLastError() == ERROR_SEM_TIMEOUT) break;
             continue;
@@ -229,6 +242,7 @@ HRESULT CDeviceCommandEngine::TransmitFail(const char* function) {
 }
 
 HRESULT CDeviceCommandEngine::SendText(std::string text, StatusLines& lines) {
+    DeviceLogExchange logLines;
     CTryLock lock(m_lock);
     if (!lock.TryLock()) return Busy("SendStringData", text);
 
@@ -253,8 +267,9 @@ HRESULT CDeviceCommandEngine::SendText(std::string text, StatusLines& lines) {
 
         Log("SendStringData", 0, "SEND[%s]", LoggedCommand(text).c_str());
         if (m_slot != 0) {
-            Sleep(kPauseBeforeWrite);
-            if (DropStaleReplies("SendStringData", lines) && WriteLine(text)) return SendToDevice(text, lines);
+            const auto paused = PauseBeforeWrite();
+            if (DropStaleReplies("SendStringData", lines, paused) && WriteLine(text, paused))
+                return SendToDevice(text, lines);
         }
     }
     if (m_slot == 0) {
@@ -266,14 +281,17 @@ HRESULT CDeviceCommandEngine::SendText(std::string text, StatusLines& lines) {
 
 HRESULT CDeviceCommandEngine::SendToDevice(const std::string& text, StatusLines& lines) {
     if (cmdlang::CodeOf(text) == "GAF") WaitReadStatus(kAfStatusByte, 0, kAfStatusPolls);
-    Sleep(kPauseAfterSend);
+    // The pause after the send and the first receive's own pause end on one
+    // deadline: one wake-up.
+    qm::clock::UseFineTimerSlack();
+    auto paused = qm::clock::Deadline::After(kPauseAfterSend);
     ++m_pending;
     bool hideData = HidesReplyData(text);
     int continueLines = 0;
     char buffer[kReplyBufferSize];
     for (;;) {
         std::memset(buffer, 0, sizeof buffer);
-        int length = DeviceReadLine(buffer, sizeof buffer);
+        int length = DeviceReadLine(buffer, sizeof buffer, std::exchange(paused, qm::clock::Deadline::Never()));
         if (length < 0) break;
         std::string_view line(buffer, static_cast<std::size_t>(length));
         if (line.size() < cmdlang::kHeadLength) continue;
@@ -360,6 +378,7 @@ HRESULT CDeviceCommandEngine::GetStringData(BSTR, BSTR strCommand, BSTR* pVal) {
 }
 
 HRESULT CDeviceCommandEngine::GetText(std::string text, std::string& answer, StatusLines& lines) {
+    DeviceLogExchange logLines;
     CTryLock lock(m_lock);
     if (!lock.TryLock()) return Busy("GetStringData", text);
 
@@ -403,8 +422,8 @@ HRESULT CDeviceCommandEngine::ReadFromController(const std::string& text, std::s
                                                  StatusLines& lines) {
     // The data-file reads (raw) keep no cache and take no relayed answers.
     const char* function = raw ? "_GetStringData" : "GetStringData";
-    Sleep(kPauseBeforeWrite);
-    if (!DropStaleReplies(function, lines) || !WriteLine(text)) return TransmitFail(function);
+    const auto paused = PauseBeforeWrite();
+    if (!DropStaleReplies(function, lines, paused) || !WriteLine(text, paused)) return TransmitFail(function);
     ++m_pending;
     bool hideData = HidesReplyData(text);
     int continueLines = 0;
@@ -506,6 +525,7 @@ HRESULT CDeviceCommandEngine::_GetStringData(BSTR strCommand, BSTR* pVal) {
 }
 
 HRESULT CDeviceCommandEngine::RawGetText(std::string text, std::string& answer, StatusLines& lines) {
+    DeviceLogExchange logLines;
     text = WithReadKind(std::move(text));
     if (m_host.EnsurePortOpen()) {
         Log("_GetStringData", 0, "SEND[%s]", LoggedCommand(text).c_str());

@@ -22,6 +22,7 @@
 #include "SDK/core/DeviceEngineHost.h"
 #include "SDK/core/OrvekQmTypes.h"
 #include "SDK/core/ReplyCache.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Synchronization.h"
 #include "platform/com/Bstr.h"
 
@@ -119,15 +120,18 @@ private:
     // succeeded: a lost command ends by the read time-out), 0 when nothing
     // was written (the simulator, a closed port, a transport that timed out:
     // reads would only time out after it as well).
-    int WriteLine(const std::string& text);
+    int WriteLine(const std::string& text, qm::clock::Deadline pauseFrom);
     // Before a command is written: reads away what an earlier exchange that
     // ended without its own reply left queued. False when the transport
-    // timed out (the exchange then fails without writing).
-    bool DropStaleReplies(const char* function, StatusLines& lines);
+    // timed out (the exchange then fails without writing). Reads only once
+    // the pause before the write has ended at `paused`.
+    bool DropStaleReplies(const char* function, StatusLines& lines, qm::clock::Deadline paused);
+    static qm::clock::Deadline PauseBeforeWrite();
     // 0 when a line (perhaps empty) was read, -1 when none.
-    int ReadLine(char* buffer, int size);
-    // Up to 30 attempts; the line's length without its line end, or -1.
-    int DeviceReadLine(char* buffer, int size);
+    int ReadLine(char* buffer, int size, qm::clock::Deadline pauseFrom = {});
+    // Up to 30 attempts; the line's length without its line end, or -1. The
+    // first attempt's pause runs from `pauseFrom` (see ReadFromDevice).
+    int DeviceReadLine(char* buffer, int size, qm::clock::Deadline pauseFrom = {});
     void CountDown();
     void ClearCachedReplies(const std::string& text);
     void Log(const char* function, LONG level, const char* format, ...);

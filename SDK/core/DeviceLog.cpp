@@ -17,8 +17,8 @@
 namespace {
 
 // The log stays open between lines: opening, appending and closing per line
-// cost ten times the line itself. Each line costs one look at the log's name
-// (which file it is, and how big) and the append. Rotation, reopening and
+// cost ten times the line itself. Each append costs one look at the log's
+// name (which file it is, and how big) and the write. Rotation, reopening and
 // appending happen under one lock: two threads that both see the log past
 // the limit must not both rotate, or the second would replace the first
 // one's rotated log with a nearly empty file. Only one process drives the
@@ -57,14 +57,14 @@ void Keep(char (&buffer)[N], const std::string& text) {
     std::snprintf(buffer, N, "%s", text.size() < N ? text.c_str() : "");
 }
 
-}  // namespace
+// The exchange this thread holds its lines for; a plain pointer, so that no
+// thread-exit destructor ties the module to the process.
+thread_local DeviceLogExchange* t_exchange = nullptr;
 
-void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LONG level) {
+// Appends `lines` (whole lines) to the log: one rotation check and one append.
+void AppendLines(const std::string& lines) {
     std::string name = DeviceLogFileName();
-    if (name.empty()) return;
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    std::string line = FormatDeviceLogLine(now, usbInstance, function, text, level);
+    if (name.empty() || lines.empty()) return;
 
     OpenLog& log = TheLog();
     std::lock_guard lock(log.mutex);
@@ -92,7 +92,7 @@ void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LO
         qm::CloseFolder(log.folder);
         if (log.leaf[0]) log.folder = qm::OpenFolderAt(std::filesystem::path(host).parent_path().c_str());
     }
-    // The line that crossed the limit stays in the rotated log; replacing the
+    // The lines that crossed the limit stay in the rotated log; replacing the
     // rotated log in one rename leaves no moment without it.
     if (named && named->size > kDeviceLogRotateAbove) {
         CloseLog(log);
@@ -111,9 +111,31 @@ void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LO
             return;
         }
         log.stamp = *opened;
-        // Unbuffered: the whole line goes out in one append, so lines of
-        // other processes never cut into it.
+        // Unbuffered: the lines go out in one append, so lines of other
+        // processes never cut into them.
         std::setvbuf(log.file, nullptr, _IONBF, 0);
     }
-    std::fwrite(line.data(), 1, line.size(), log.file);
+    std::fwrite(lines.data(), 1, lines.size(), log.file);
+}
+
+}  // namespace
+
+void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LONG level) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    std::string line = FormatDeviceLogLine(now, usbInstance, function, text, level);
+    if (t_exchange)
+        t_exchange->m_lines += line;
+    else
+        AppendLines(line);
+}
+
+DeviceLogExchange::DeviceLogExchange() : m_outer(t_exchange) {
+    if (!m_outer) t_exchange = this;
+}
+
+DeviceLogExchange::~DeviceLogExchange() {
+    if (m_outer) return;
+    t_exchange = nullptr;
+    AppendLines(m_lines);
 }

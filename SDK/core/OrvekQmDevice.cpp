@@ -67,7 +67,7 @@ COrvekQmDevice::COrvekQmDevice()
     : m_qmDeviceType(static_cast<IDispatch*>(static_cast<IOrvekQmDevice*>(this)), kQmDeviceTypeInfo,
                      kEnumControllerItems) {
     m_engine.ClearAllCachedReplies();
-    qm::simulator::ReadLampSettings();
+    qm::simulator::ReadLampSettingsOnce();
     m_devicePath = "QM Simulation";
 }
 
@@ -195,16 +195,20 @@ BOOL COrvekQmDevice::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPA
 void COrvekQmDevice::ReportStatus() {
     BYTE block[qm::status::kBlockBytes] = {};
     if (!ReadStatusBlock(Slot(), block, sizeof block)) return;
-    BYTE raw[qm::status::kBlockBytes];
-    std::memcpy(raw, block, sizeof raw);
     const qm::simulator::SimulatorState& lamps = qm::simulator::Simulator();
     qm::status::ApplyLampSettings(block, m_engine.ControllerType(), m_engine.FirmwareVersion(), lamps.epiLamp,
                                   lamps.diaLamp);
     for (const std::string& line : m_decoder.Decode(block)) Fire(line);
-    // The dump is written after the events: a file write (synced to disk)
-    // must not hold back what the client waits for.
-    if (auto dump = qm::HostPath(StatusDumpFileName()); dump && !StatusDumpFileName().empty())
-        qm::WriteFileAtomically(*dump, qm::status::StatusDumpText(raw));
+}
+
+// The status thread writes the dump of each changed block, after posting
+// the change: the client's window thread is not held by a file write.
+void COrvekQmDevice::WriteStatusDump(const BYTE* raw) {
+    const std::string name = StatusDumpFileName();
+    if (name.empty()) return;
+    // A diagnostic snapshot that the next change rewrites: no sync to disk.
+    if (auto dump = qm::HostPath(name))
+        qm::WriteFileAtomically(*dump, qm::status::StatusDumpText(raw), qm::WriteDurability::Unsynced);
 }
 
 // --- Status thread -----------------------------------------------------------
@@ -216,6 +220,7 @@ DWORD COrvekQmDevice::ThreadFunc() {
     DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : start\n", static_cast<int>(slot));
     SetRunThread(slot, 1);
     DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : g_bRunThread is TRUE\n", static_cast<int>(slot));
+    qm::clock::UseFineTimerSlack();  // the polls keep their rhythm
     // Polls keep a fixed rhythm: the pause is counted from the last poll's
     // start, so the time a poll takes does not stretch the period. A poll
     // that overran a whole period is followed at once, with no burst to
@@ -233,9 +238,11 @@ DWORD COrvekQmDevice::ThreadFunc() {
             DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : Close event. flg=%d\n", static_cast<int>(slot), 1);
             break;
         }
-        int polled = StatusFromDeviceEx(slot);
+        BYTE block[qm::status::kBlockBytes] = {};
+        int polled = StatusFromDeviceEx(slot, block);
         if (polled == STATUS_POLL_CHANGED) {
             m_window.Post(WM_USER_STATUS_CHANGED, 0, 0);
+            WriteStatusDump(block);
         } else if (polled == STATUS_POLL_UNCHANGED) {
             DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : status size zero.(%lf)\n", static_cast<int>(slot),
                        GetSeconds());

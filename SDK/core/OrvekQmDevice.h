@@ -164,6 +164,7 @@ private:
     static DWORD WINAPI ThreadStart(LPVOID self);
     DWORD ThreadFunc();
     void ReportStatus();
+    void WriteStatusDump(const BYTE* raw);
     void OnChangeFire2(WPARAM wParam, LPARAM lParam);
     void Fire(const std::string& line);
     void Log(const char* function, LONG level, const char* format, ...) __attribute__((format(printf, 4, 5)));

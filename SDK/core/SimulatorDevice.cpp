@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "SDK/core/SdkFolders.h"
 #include "platform/base/PrivateProfile.h"
@@ -82,6 +83,11 @@ void ReadLampSettings() {
     SimulatorState& state = Simulator();
     state.epiLamp = static_cast<LONG>(GetPrivateProfileIntA(kLampSection, "EPI", 0, file.c_str()));
     state.diaLamp = static_cast<LONG>(GetPrivateProfileIntA(kLampSection, "DIA", 0, file.c_str()));
+}
+
+void ReadLampSettingsOnce() {
+    static std::once_flag read;
+    std::call_once(read, ReadLampSettings);
 }
 
 void WriteLampSettings() {

@@ -59,6 +59,10 @@ int GetSimulationWhoDigit(int position);
 // [XEPO_LAMP] "EPI" and "DIA" (default 0) into the lamp settings, and back.
 void ReadLampSettings();
 void WriteLampSettings();
+// ReadLampSettings the first time in the process, nothing afterwards: the
+// settings are process-wide and this process's own changes are kept in them,
+// so every device object after the first would read what is already there.
+void ReadLampSettingsOnce();
 
 // The simulator's answer to a read (with its kind letter); nullopt leaves
 // the caller's prefilled value.

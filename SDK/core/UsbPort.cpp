@@ -317,21 +317,30 @@ void ResetOverlapEvent(int slot, int create) {
     }
 }
 
-BOOL WriteToDevice(HANDLE handle, const char* text) {
+namespace {
+
+void PauseFrom(qm::clock::Deadline from, DWORD milliseconds) {
+    qm::clock::SleepUntil(from.IsNever() || from.HasPassed() ? qm::clock::Deadline::After(milliseconds)
+                                                             : from.Plus(milliseconds));
+}
+
+}  // namespace
+
+BOOL WriteToDevice(HANDLE handle, const char* text, qm::clock::Deadline pauseFrom) {
     if (!text) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Sleep(kCommandPause);
+    PauseFrom(pauseFrom, kCommandPause);
     return Control(handle, IOCTL_QM_WRITE_COMMAND, text, static_cast<DWORD>(std::strlen(text)), nullptr, 0);
 }
 
-BOOL ReadFromDevice(HANDLE handle, char* buffer, int size) {
+BOOL ReadFromDevice(HANDLE handle, char* buffer, int size, qm::clock::Deadline pauseFrom) {
     if (!buffer || size <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Sleep(kReceivePause);
+    PauseFrom(pauseFrom, kReceivePause);
     // The driver does not terminate the line: keep the last byte for the terminator.
     std::memset(buffer, 0, static_cast<size_t>(size));
     DWORD received = 0;
@@ -356,7 +365,7 @@ int ReadDeviceValue(HANDLE handle, LONG* value) {
     return 1;
 }
 
-int StatusFromDeviceEx(int slot) {
+int StatusFromDeviceEx(int slot, BYTE* changed) {
     if (!IsSlot(slot)) return STATUS_POLL_NO_SLOT;
     Slot& s = State().slots[slot];
     HANDLE handle = s.statusHandle.load();
@@ -389,6 +398,7 @@ int StatusFromDeviceEx(int slot) {
     std::lock_guard lock(s.blockMutex);
     if (std::memcmp(block, s.lastBlock, sizeof block) == 0) return STATUS_POLL_UNCHANGED;
     std::memcpy(s.lastBlock, block, sizeof block);
+    if (changed) std::memcpy(changed, block, sizeof block);
     return STATUS_POLL_CHANGED;
 }
 

@@ -8,6 +8,7 @@
 // and is never opened. Calls with a slot outside 0..100 are ignored (or give
 // the result the function names for it); buffers are never written past the
 // size the caller gives.
+#include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 
 inline constexpr int kUsbSlotCount = 101;
@@ -50,13 +51,17 @@ BOOL CloseDeviceHandles(int slot);
 HANDLE RegisteredCommandHandle(int slot);
 void ResetOverlapEvent(int slot, int create);
 
-BOOL WriteToDevice(HANDLE handle, const char* text);
+// Each pauses before its transfer. The pause runs from `pauseFrom` when the
+// caller's own pause ends there and nothing comes between (so both take one
+// wake-up), else from now.
+BOOL WriteToDevice(HANDLE handle, const char* text, qm::clock::Deadline pauseFrom = {});
 // The reply is always NUL-terminated within `size` bytes.
-BOOL ReadFromDevice(HANDLE handle, char* buffer, int size);
+BOOL ReadFromDevice(HANDLE handle, char* buffer, int size, qm::clock::Deadline pauseFrom = {});
 BOOL ReadDeviceInfo(HANDLE handle, void* buffer, int size);
 int ReadDeviceValue(HANDLE handle, LONG* value);
 
-int StatusFromDeviceEx(int slot);
+// `changed`, when given, receives the 64-byte block of a changed poll.
+int StatusFromDeviceEx(int slot, BYTE* changed = nullptr);
 // At most min(size, 64) bytes of the slot's last block are copied on the
 // alternative class.
 BOOL ReadStatusBlock(int slot, BYTE* buffer, int size);

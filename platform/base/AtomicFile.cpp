@@ -63,7 +63,8 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     return temporary;
 }
 
-DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content) {
+DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content, WriteDurability durability) {
+    const bool synced = durability == WriteDurability::Synced;
     mode_t mode = 0666 & ~[] {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -83,7 +84,7 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
     if (ok) ::fchmod(fd, mode);  // umask may have narrowed the mode of a kept file
     // The data must be on disk before the rename is, or a power loss can
     // leave an empty file under the target's name.
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && synced && ::fsync(fd) != 0) {
         ok = false;
         err = errno;
     }
@@ -101,7 +102,7 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
         ::unlink(temporary.c_str());
         return Win32ErrorFromErrno(err);
     }
-    SyncFolder(target.parent_path());
+    if (synced) SyncFolder(target.parent_path());
     RemoveDeadWritersTemporaries(target);
     return ERROR_SUCCESS;
 }

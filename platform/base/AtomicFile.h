@@ -15,11 +15,16 @@
 
 namespace qm {
 
+// Whether a write waits until it is on disk. A snapshot that the next change
+// rewrites anyway (a diagnostic dump) needs only the atomic replacement.
+enum class WriteDurability { Synced, Unsynced };
+
 // Returns ERROR_SUCCESS or the Win32 code of the failure. A target without
 // write permission (read-only) is refused with ERROR_ACCESS_DENIED, as
 // Windows refuses to write a read-only file. The file mode of an existing
 // target is kept.
-DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
+DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
+                          WriteDurability durability = WriteDurability::Synced);
 
 // Reads a whole file. ERROR_FILE_NOT_FOUND when it does not exist.
 DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content);

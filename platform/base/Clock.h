@@ -34,6 +34,8 @@ struct Deadline {
     static Deadline At(int64_t ns) { return {ns}; }
     // Now plus `milliseconds`; INFINITE gives Never.
     static Deadline After(DWORD milliseconds);
+    // This point plus `milliseconds` (Never stays Never).
+    Deadline Plus(DWORD milliseconds) const;
     bool HasPassed() const;
 };
 
@@ -49,5 +51,14 @@ bool IsManual();
 void SetManual(bool manual);
 void Advance(int64_t milliseconds);
 void AdvanceTo(Deadline deadline);  // no-op if the deadline is not in the future
+
+// Sleep up to an absolute point: pauses chained on one deadline each take
+// one wake-up, and a late wake does not push the next pause back.
+void SleepUntil(Deadline deadline);
+
+// Asks that the calling thread's timed waits end close to their deadlines
+// (a small timer slack), for threads that keep prescribed pauses. Once per
+// thread is enough; later calls cost nothing.
+void UseFineTimerSlack();
 
 }  // namespace qm::clock

@@ -127,12 +127,7 @@ void CSetupLog::WriteLocked() {
     }
     std::string bytes = ToTextMode(line);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-
-    file = _wfopen(m_strFilePath.c_str(), u"r");
-    if (file == nullptr) {
-        return;
-    }
+    // The append handle knows the size: no second open to learn it.
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         size = std::ftell(file);

@@ -1,5 +1,7 @@
 #include "platform/base/Clock.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +65,10 @@ constexpr int64_t kNsPerMs = 1'000'000;
 Deadline Deadline::After(DWORD milliseconds) {
     if (milliseconds == INFINITE) return Never();
     return At(NowNs() + static_cast<int64_t>(milliseconds) * kNsPerMs);
+}
+
+Deadline Deadline::Plus(DWORD milliseconds) const {
+    return IsNever() ? Never() : At(ns + static_cast<int64_t>(milliseconds) * kNsPerMs);
 }
 
 bool Deadline::HasPassed() const { return !IsNever() && NowNs() >= ns; }
@@ -150,14 +156,31 @@ RealWait RealWaitFor(Deadline deadline) {
 }  // namespace internal
 }  // namespace qm::clock
 
+namespace qm::clock {
+
+void SleepUntil(Deadline deadline) {
+    if (deadline.IsNever() || deadline.HasPassed()) return;
+    BlockedScope blocked(deadline);
+    while (quiescence::Park(deadline)) blocked.Rearm();
+}
+
+void UseFineTimerSlack() {
+    // 10 us instead of the default 50 us: the thread's pauses are tens of ms.
+    constexpr unsigned long kSlackNs = 10'000;
+    thread_local bool done = false;
+    if (done) return;
+    done = true;
+    ::prctl(PR_SET_TIMERSLACK, kSlackNs, 0, 0, 0);
+}
+
+}  // namespace qm::clock
+
 void Sleep(DWORD milliseconds) {
     if (milliseconds == 0) {
         std::this_thread::yield();
         return;
     }
-    auto deadline = qm::clock::Deadline::After(milliseconds);
-    qm::BlockedScope blocked(deadline);
-    while (qm::quiescence::Park(deadline)) blocked.Rearm();
+    qm::clock::SleepUntil(qm::clock::Deadline::After(milliseconds));
 }
 
 ULONGLONG GetTickCount64() { return static_cast<ULONGLONG>(qm::clock::NowNs() / qm::clock::kNsPerMs); }

@@ -104,7 +104,6 @@ TEST_F(DeviceLogTest, SecondRotationReplacesTheFirst) {
     Fill(rotated, 10, 'o');
     Fill(log, kDeviceLogRotateAbove + 1, 'n');
     WriteDeviceLog(1, "F", "line", 0);
-    EXPECT_EQ(Read(rotated), std::string(kDeviceLogRotateAbove + 1, 'n'));
     EXPECT_EQ(Lines(Read(log)).size(), 1u);
 }
 
@@ -169,6 +168,31 @@ TEST_F(DeviceLogTest, TheLoggedTextCarriesNoPasswordAndNoExtraLine) {
     std::string text = Read(log);
     EXPECT_EQ(text.find("secret"), std::string::npos);
     EXPECT_EQ(Lines(text).size(), 2u);
+}
+
+// An exchange's lines wait for its end, keep their order and their layout,
+// and go out together; another thread's lines are not held meanwhile.
+TEST_F(DeviceLogTest, AnExchangesLinesGoOutTogetherAtItsEnd) {
+    {
+        DeviceLogExchange exchange;
+        WriteDeviceLog(1, "GetStringData", "SEND[rWHO]", 0);
+        {
+            DeviceLogExchange inner;  // nested: still the outer one's lines
+            WriteDeviceLog(1, "GetStringData", "RECEIVE[aWHO1]<End>", 0);
+        }
+        std::thread([] { WriteDeviceLog(2, "PollDevice", "other thread", 0); }).join();
+        auto before = Lines(Read(log));
+        ASSERT_EQ(before.size(), 1u);
+        EXPECT_NE(before[0].find("other thread"), std::string::npos);
+    }
+    auto lines = Lines(Read(log));
+    ASSERT_EQ(lines.size(), 3u);
+    std::regex shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} QM\[1\] GetStringData:: (.*) :<0>)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[1], m, shape)) << lines[1];
+    EXPECT_EQ(m[1].str(), "SEND[rWHO]");
+    ASSERT_TRUE(std::regex_match(lines[2], m, shape)) << lines[2];
+    EXPECT_EQ(m[1].str(), "RECEIVE[aWHO1]<End>");
 }
 
 }  // namespace

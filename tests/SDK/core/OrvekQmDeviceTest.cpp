@@ -130,6 +130,21 @@ TEST_F(DeviceTest, ConnectStartsTheStatusThreadAndTheFirstBlockIsAFullReport) {
     EXPECT_EQ(dump, qm::status::StatusDumpText(block.data()));
 }
 
+// The dump follows every changed block without the client's thread: it is
+// there before that thread has served a single message.
+TEST_F(DeviceTest, TheStatusDumpFollowsEachBlockWithoutTheClientsThread) {
+    ASSERT_EQ(device->Connect(), S_OK);
+    for (BYTE value : {BYTE{0}, BYTE{2}}) {
+        if (value) emulated->SetStatusByte(2, value);
+        ASSERT_TRUE(emulated->WaitForPendingStatusReads(1, kWait));
+        std::string dump;
+        ASSERT_EQ(qm::ReadWholeFile(*qm::HostPath(StatusDumpFileName()), dump), DWORD(ERROR_SUCCESS));
+        StatusBlock block = emulated->GetStatusBlock();
+        EXPECT_EQ(dump, qm::status::StatusDumpText(block.data())) << int(value);
+    }
+    EXPECT_TRUE(sink->Lines().empty());
+}
+
 TEST_F(DeviceTest, OnTheDefaultClassTheBlockIsReadAfreshForEachReport) {
     Drop();
     ResetUsbPortState();

@@ -497,6 +497,17 @@ TEST_F(UsbPortTest, TransfersPauseBeforeTheyReachTheDevice) {
     const Case cases[] = {
         {"command", 5, [&] { return WriteToDevice(handle, "rWHO"); }, 1},
         {"receive", 2, [&] { return ReadFromDevice(handle, line, sizeof line); }, 1},
+        // After the caller's own pause, which ends 10 ms from now: both in a row.
+        {"command after a pause", 15,
+         [&] { return WriteToDevice(handle, "rWHO", qm::clock::Deadline::After(10)); }, 2},
+        {"receive after a pause", 12,
+         [&] { return ReadFromDevice(handle, line, sizeof line, qm::clock::Deadline::After(10)); }, 2},
+        // A pause that ended already: the transfer's own pause runs from now.
+        {"command after a past pause", 5,
+         [&] { return WriteToDevice(handle, "rWHO", qm::clock::Deadline::At(qm::clock::NowNs() - 1)); }, 3},
+        {"receive after a past pause", 2,
+         [&] { return ReadFromDevice(handle, line, sizeof line, qm::clock::Deadline::At(qm::clock::NowNs() - 1)); },
+         3},
     };
     for (const Case& c : cases) {
         TestThread transfer([&] { return static_cast<DWORD>(c.transfer()); });
