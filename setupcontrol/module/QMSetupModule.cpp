@@ -2,8 +2,8 @@
 // registration, the type library and the exported entry points.
 #include "platform/mfc/OleControlModule.h"
 #include "setupcontrol/core/QMSetupApp.h"
-#include "setupcontrol/core/QMSetupCtrl.h"
-#include "setupcontrol/core/QMSetupPropPage.h"
+#include "setupcontrol/control/QMSetupCtrl.h"
+#include "setupcontrol/control/QMSetupPropPage.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "platform/com/RegistryText.h"
 #include "platform/mfc/Mfc.h"
 #include "platform/ui/QuiescencePump.h"
-#include "setupcontrol/core/QMSetupCtrl.h"
+#include "setupcontrol/control/QMSetupCtrl.h"
 #include "setupcontrol/core/QMSetupIds.h"
-#include "setupcontrol/core/QMSetupVersion.h"
+#include "setupcontrol/control/QMSetupVersion.h"
 #include "tests/support/ChildProgram.h"
 
 namespace qm::test {

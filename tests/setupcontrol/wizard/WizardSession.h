@@ -18,7 +18,7 @@
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "setupcontrol/core/QMSetupApp.h"
-#include "setupcontrol/core/QMSetupCtrl.h"
+#include "setupcontrol/control/QMSetupCtrl.h"
 #include "setupcontrol/core/QMSetupIds.h"
 #include "setupcontrol/core/SetupStrings.h"
 #include "setupcontrol/wizard/DlgMainControl.h"
