@@ -3,8 +3,8 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "setupcontrol/control/MainControlLink.h"
-#include "setupcontrol/core/QMSetupApp.h"
 #include "setupcontrol/control/QMSetupVersion.h"
+#include "setupcontrol/core/QMSetupApp.h"
 
 namespace {
 
