@@ -22,8 +22,8 @@
 #include "platform/mfc/Mfc.h"
 #include "platform/ui/QuiescencePump.h"
 #include "setupcontrol/control/QMSetupCtrl.h"
-#include "setupcontrol/core/QMSetupIds.h"
 #include "setupcontrol/control/QMSetupVersion.h"
+#include "setupcontrol/core/QMSetupIds.h"
 #include "tests/support/ChildProgram.h"
 
 namespace qm::test {
@@ -176,6 +176,25 @@ TEST_F(QMSetupControlTest, RegistrationToolRegistersAndUnregistersTheModule) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, page));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, lib));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, u"QMSETUP.QMSetupCtrl.1"));
+}
+
+// The tool box shows the bitmap the registration names; the module must hold it.
+TEST_F(QMSetupControlTest, TheToolBoxBitmapTheRegistryNamesIsInTheModule) {
+    ASSERT_EQ(RunRegsvr(""), 0);
+    const auto named =
+        ReadRegistryText(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidToWString(CLSID_QMSetup) + u"\\ToolboxBitmap32");
+    ASSERT_TRUE(named && named->ends_with(u", 2"));
+    HMODULE module = LoadLibraryA("QMSetup");
+    ASSERT_NE(module, nullptr);
+    HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(IDB_QMSETUP));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof(info), &info);
+    EXPECT_EQ(info.bmWidth, 16);
+    EXPECT_EQ(info.bmHeight, 15);
+    DeleteObject(bitmap);
+    FreeLibrary(module);
+    ASSERT_EQ(RunRegsvr("/u"), 0);
 }
 
 TEST_F(QMSetupControlTest, HostReadsTheFrameSizeRightAfterCreation) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/base/Clock.h"
+#include "platform/ui/Cursors.h"
 #include "setupcontrol/wizard/BusyWindow.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
 
@@ -41,6 +42,7 @@ TEST_F(BusyWindowTest, TheWindowPaintsProgressWhileTheFramesThreadIsHeld) {
     const RECT rect = UiDriver::ScreenRect(busy);
     EXPECT_EQ(rect.right - rect.left, 380);
     EXPECT_EQ(rect.bottom - rect.top, 170);
+    EXPECT_EQ(::GetClassLongPtrW(busy, GCLP_HCURSOR), reinterpret_cast<ULONG_PTR>(LoadCursorW(nullptr, IDC_ARROW)));
     const POINT centre = frame.GetBusyCentre();
     EXPECT_NEAR((rect.left + rect.right) / 2, centre.x, 1) << "centred on the page area";
     EXPECT_NEAR((rect.top + rect.bottom) / 2, centre.y, 1);
