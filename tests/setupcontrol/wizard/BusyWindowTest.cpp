@@ -59,7 +59,11 @@ TEST_F(BusyWindowTest, TheWindowPaintsProgressWhileTheFramesThreadIsHeld) {
     // no box shows behind the lines.
     EXPECT_EQ(qm::gdi::SurfacePixel(busy, 3, 86), RGB(240, 240, 240));
     EXPECT_EQ(qm::gdi::SurfacePixel(busy, 376, 86), RGB(240, 240, 240));
-    EXPECT_TRUE(qm::gdi::CaptureWindowToPng(busy, WizardArtifactPath("wizard-busy-en.png").c_str()));
+    const std::string file = WizardArtifactPath("wizard-busy-en.png");
+    EXPECT_TRUE(qm::gdi::CaptureWindowToPng(busy, file.c_str()));
+    // The bar at 40 % is 98 by 16 pixels, and the reading text is drawn.
+    EXPECT_GE(PicturePixels(file, [](COLORREF c) { return c == RGB(64, 96, 255); }), 98 * 16);
+    EXPECT_GT(PicturePixels(file, IsInk), 100);
 
     frame.SendMessage(WM_USER_PROGRESS, kProgressSending, 100);
     ASSERT_TRUE(HoldUntil([] { return CurrentBusyWindow().m_nPaintedPercent == 100; }));
@@ -101,7 +105,10 @@ TEST_F(BusyWindowTest, TheJapaneseTexts) {
     frame.SendMessage(WM_USER_BUSYON);
     frame.SendMessage(WM_USER_PROGRESS, kProgressSending, 65);
     ASSERT_TRUE(HoldUntil([] { return CurrentBusyWindow().m_nPaintedPercent == 65; }));
-    EXPECT_TRUE(qm::gdi::CaptureWindowToPng(CurrentBusyWindow().m_hWnd, WizardArtifactPath("wizard-busy-ja.png").c_str()));
+    const std::string file = WizardArtifactPath("wizard-busy-ja.png");
+    EXPECT_TRUE(qm::gdi::CaptureWindowToPng(CurrentBusyWindow().m_hWnd, file.c_str()));
+    EXPECT_GE(PicturePixels(file, [](COLORREF c) { return c == RGB(64, 96, 255); }), 160 * 16) << "the bar at 65 %";
+    EXPECT_GT(PicturePixels(file, IsInk), 100) << "the sending text";
     frame.SendMessage(WM_USER_BUSYOFF);
 }
 
