@@ -24,6 +24,7 @@
 #include "setupcontrol/control/QMSetupCtrl.h"
 #include "setupcontrol/control/QMSetupVersion.h"
 #include "setupcontrol/core/QMSetupIds.h"
+#include "setupcontrol/wizard/WizardIds.h"
 #include "tests/support/ChildProgram.h"
 
 namespace qm::test {
@@ -178,21 +179,28 @@ TEST_F(QMSetupControlTest, RegistrationToolRegistersAndUnregistersTheModule) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, u"QMSETUP.QMSetupCtrl.1"));
 }
 
-// The tool box shows the bitmap the registration names; the module must hold it.
-TEST_F(QMSetupControlTest, TheToolBoxBitmapTheRegistryNamesIsInTheModule) {
+// The tool box shows the bitmap the registration names; the module must hold
+// it, beside the wizard's busy picture.
+TEST_F(QMSetupControlTest, TheModuleHoldsItsBitmaps) {
     ASSERT_EQ(RunRegsvr(""), 0);
     const auto named =
         ReadRegistryText(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidToWString(CLSID_QMSetup) + u"\\ToolboxBitmap32");
     ASSERT_TRUE(named && named->ends_with(u", 2"));
     HMODULE module = LoadLibraryA("QMSetup");
     ASSERT_NE(module, nullptr);
-    HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(IDB_QMSETUP));
-    ASSERT_NE(bitmap, nullptr);
-    BITMAP info{};
-    GetObjectW(bitmap, sizeof(info), &info);
-    EXPECT_EQ(info.bmWidth, 16);
-    EXPECT_EQ(info.bmHeight, 15);
-    DeleteObject(bitmap);
+    const struct {
+        UINT id;
+        LONG width, height;
+    } cases[] = {{IDB_QMSETUP, 16, 15}, {IDB_BUSY, 380, 170}};
+    for (const auto& c : cases) {
+        HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(c.id));
+        ASSERT_NE(bitmap, nullptr) << c.id;
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof(info), &info);
+        EXPECT_EQ(info.bmWidth, c.width) << c.id;
+        EXPECT_EQ(info.bmHeight, c.height) << c.id;
+        DeleteObject(bitmap);
+    }
     FreeLibrary(module);
     ASSERT_EQ(RunRegsvr("/u"), 0);
 }
