@@ -1,6 +1,6 @@
 #include "setuphost/Qmsetupctrl1.h"
 
-#include "setupcontrol/core/QMSetupIds.h"
+#include "setupcontrol/core/QMSetupLib.h"
 
 IMPLEMENT_DYNCREATE(CQmsetupctrl1, CWnd)
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ui/gdi/Gdi.h"
 #include "simsetup/AccessoryRows.h"
 #include "simsetup/SimSettings.h"
 
@@ -9,6 +10,13 @@ BOOL CMainDlg::PreTranslateMessage(MSG* pMsg) { return IsDialogMessageW(m_hWnd, 
 
 LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     CenterWindow();
+    // Icon 128 of the program, big and small at the sizes the system uses.
+    const auto icon = [](int width, int height) {
+        return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                               IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+    };
+    SetIcon(icon(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON)), TRUE);
+    SetIcon(icon(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON)), FALSE);
     CMessageLoop* loop = _Module.GetMessageLoop();
     if (loop != nullptr) {
         loop->AddMessageFilter(this);

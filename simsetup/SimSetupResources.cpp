@@ -3,6 +3,9 @@
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
+extern const unsigned char kImage_simsetup_png[];
+extern const unsigned int kImage_simsetup_pngSize;
+
 namespace {
 
 using qm::res::DialogItem;
@@ -36,6 +39,10 @@ const qm::res::DialogTemplate kDialogs[] = {
     {IDD_MAINDLG, 0x0409, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0,
      197, 167, u"OrvekQmSimSetup", 8, u"MS Shell Dlg", kItems}};
 
+const qm::res::ImageResource kImages[] = {
+    {IDR_MAINFRAME, qm::res::ImageKind::Icon, {kImage_simsetup_png, kImage_simsetup_pngSize}},
+};
+
 }  // namespace
 
-const qm::res::ModuleResources kSimSetupResources = {{}, {}, nullptr, kDialogs, {}};
+const qm::res::ModuleResources kSimSetupResources = {{}, {}, nullptr, kDialogs, kImages};

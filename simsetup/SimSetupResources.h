@@ -1,5 +1,5 @@
 #pragma once
-// The tool's resources: dialog 129 (English only).
+// The tool's resources: dialog 129 (English only) and icon 128.
 #include "platform/base/Resources.h"
 
 enum : int {

@@ -142,6 +142,7 @@ inline constexpr int GWL_USERDATA = GWLP_USERDATA;
 
 // GetClassLongPtr indexes.
 inline constexpr int GCLP_HBRBACKGROUND = -10;
+inline constexpr int GCLP_HCURSOR = -12;
 inline constexpr int GCLP_WNDPROC = -24;
 inline constexpr int GCL_CBWNDEXTRA = -18;
 inline constexpr int GCL_CBCLSEXTRA = -20;

@@ -125,6 +125,7 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
     switch (index) {
         case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(cls.m_proc);
         case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(cls.m_background);
+        case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(cls.m_cursor);
         case GCL_STYLE: return cls.m_style;
         case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(cls.m_windowExtra);
         case GCL_CBCLSEXTRA: return cls.m_classExtra.size();

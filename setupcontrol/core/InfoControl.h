@@ -5,8 +5,9 @@
 // keeps the failing call's HRESULT with the error id 813.
 #include "platform/base/Types.h"
 #include "setupcontrol/core/InfoData.h"
+#include "setupcontrol/core/SetupStrings.h"
 
-inline constexpr int kInfoLoadErrorId = 813;  // "Default data load error."
+inline constexpr int kInfoLoadErrorId = IDS_DEFAULT_DATA_LOAD_ERROR;  // "Default data load error."
 
 class CInfoControl : public CInfoData {
 public:

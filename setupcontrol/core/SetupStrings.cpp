@@ -122,6 +122,7 @@ const qm::res::StringEntry kEnglish[] = {
     // The Interlock page.
     {IDS_ILLUMINATION_CHANGED, u"Please check all interlock settings when you turn the Illumination Mode."},
     {IDS_SAFETY_LOCK, u"It was not possible to move because specified\nobjective was in the limitation of safety lock."},
+    {IDS_DEFAULT_DATA_LOAD_ERROR, u"Default data load error."},
 };
 const qm::res::StringEntry kJapanese[] = {
     {IDS_QMSETUP, u"QMSetup コントロール"},
@@ -240,6 +241,7 @@ const qm::res::StringEntry kJapanese[] = {
     // The Interlock page.
     {IDS_ILLUMINATION_CHANGED, u"照明モードを切り替えたときは、すべての連動設定を確認してください。"},
     {IDS_SAFETY_LOCK, u"指定した対物レンズは安全ロックの制限内にあるため、\n移動できませんでした。"},
+    {IDS_DEFAULT_DATA_LOAD_ERROR, u"デフォルトデータの読み込みエラーです。"},
 };
 const qm::res::StringTable kTables[] = {{0x0409, kEnglish}, {0x0411, kJapanese}};
 

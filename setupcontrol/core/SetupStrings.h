@@ -124,6 +124,8 @@ inline constexpr UINT IDS_LIST_LED = 903;
 // The Interlock page.
 inline constexpr UINT IDS_ILLUMINATION_CHANGED = 810;
 inline constexpr UINT IDS_SAFETY_LOCK = 827;
+// The device information load.
+inline constexpr UINT IDS_DEFAULT_DATA_LOAD_ERROR = 813;
 
 // Both languages, for the control's module to publish as its resources.
 std::span<const qm::res::StringTable> SetupStringTables();

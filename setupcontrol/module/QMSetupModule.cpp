@@ -1,9 +1,9 @@
 // The QMSetup module of controls: its two class factories, their
 // registration, the type library and the exported entry points.
 #include "platform/mfc/OleControlModule.h"
+#include "setupcontrol/control/QMSetupCtrl.h"
+#include "setupcontrol/control/QMSetupPropPage.h"
 #include "setupcontrol/core/QMSetupApp.h"
-#include "setupcontrol/core/QMSetupCtrl.h"
-#include "setupcontrol/core/QMSetupPropPage.h"
 
 namespace {
 

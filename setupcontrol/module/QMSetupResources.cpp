@@ -1,5 +1,7 @@
 // The module's resources: the set-up control's string tables, its property
-// page, the wizard's dialogs and picture, and its version.
+// page, its tool-box bitmap, the wizard's dialogs and pictures, and its
+// version.
+#include <span>
 #include <vector>
 
 #include "platform/base/Resources.h"
@@ -8,6 +10,9 @@
 #include "setupcontrol/core/QMSetupIds.h"
 #include "setupcontrol/core/SetupStrings.h"
 #include "setupcontrol/wizard/WizardResources.h"
+
+extern const unsigned char kImage_qmsetup_png[];
+extern const unsigned int kImage_qmsetup_pngSize;
 
 namespace {
 
@@ -35,16 +40,21 @@ const qm::res::VersionString kVersionStrings[] = {
 const qm::res::VersionBlock kVersionBlocks[] = {{0x0400, 1200, kVersionStrings}};
 const qm::res::VersionInfo kVersion = {{1, 0, 0, 1}, {1, 0, 0, 1}, VFT_DLL, kVersionBlocks};
 
-// The property page's dialogs followed by the wizard's.
-std::vector<qm::res::DialogTemplate> AllDialogs() {
-    std::vector<qm::res::DialogTemplate> dialogs(std::begin(kPageDialogs), std::end(kPageDialogs));
-    const auto wizard = WizardDialogs();
-    dialogs.insert(dialogs.end(), wizard.begin(), wizard.end());
-    return dialogs;
-}
-const std::vector<qm::res::DialogTemplate> kDialogs = AllDialogs();
+const qm::res::ImageResource kControlImages[] = {
+    {IDB_QMSETUP, qm::res::ImageKind::Bitmap, {kImage_qmsetup_png, kImage_qmsetup_pngSize}},
+};
 
-const qm::res::ModuleResources kResources = {SetupStringTables(), {}, &kVersion, kDialogs, WizardImages()};
+// The control's own resources followed by the wizard's.
+template <typename T>
+std::vector<T> Joined(std::span<const T> control, std::span<const T> wizard) {
+    std::vector<T> all(control.begin(), control.end());
+    all.insert(all.end(), wizard.begin(), wizard.end());
+    return all;
+}
+const std::vector<qm::res::DialogTemplate> kDialogs = Joined<qm::res::DialogTemplate>(kPageDialogs, WizardDialogs());
+const std::vector<qm::res::ImageResource> kImages = Joined<qm::res::ImageResource>(kControlImages, WizardImages());
+
+const qm::res::ModuleResources kResources = {SetupStringTables(), {}, &kVersion, kDialogs, kImages};
 
 }  // namespace
 

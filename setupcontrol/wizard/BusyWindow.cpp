@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/Threads.h"
+#include "platform/ui/Cursors.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "setupcontrol/core/QMSetupApp.h"
 #include "setupcontrol/core/SetupStrings.h"
@@ -135,6 +136,7 @@ BOOL CQMSetupSplashWnd::Create() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     RegisterClassW(&wc);  // already registered by an earlier busy phase is fine
     HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, u"", WS_POPUP, 0, 0, m_sizeBitmap.cx, m_sizeBitmap.cy,

@@ -285,4 +285,12 @@ const qm::res::ImageResource kImages[] = {
 }  // namespace
 
 std::span<const qm::res::DialogTemplate> WizardDialogs() { return kDialogs; }
-std::span<const qm::res::ImageResource> WizardImages() { return kImages; }
+std::span<const qm::res::ImageResource> WizardImages() {
+    // Made on the first call: the picture's size comes from another file, so
+    // a table at namespace scope could be read empty by another file's
+    // static initialisation (the module's joined table).
+    static const qm::res::ImageResource images[] = {
+        {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},
+    };
+    return images;
+}

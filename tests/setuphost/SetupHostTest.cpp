@@ -15,7 +15,7 @@
 #include "platform/atl/ComPtr.h"
 #include "platform/base/Module.h"
 #include "platform/mfc/Mfc.h"
-#include "setupcontrol/core/QMSetupIds.h"
+#include "setupcontrol/core/QMSetupLib.h"
 #include "setuphost/QmSetupTestDlg.h"
 #include "setuphost/SetupHostResources.h"
 #include "tests/setuphost/HostTestSupport.h"

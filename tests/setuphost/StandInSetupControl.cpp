@@ -5,7 +5,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/TypeLib.h"
 #include "platform/mfc/Mfc.h"
-#include "setupcontrol/core/QMSetupIds.h"
+#include "setupcontrol/core/QMSetupLib.h"
 #include "tests/setuphost/StandInSetupControl.h"
 
 namespace {
@@ -80,17 +80,21 @@ constexpr AFX_OLECONTROL_CLASS kControlClass{&CLSID_QMSetup, &LIBID_QMSETUPLib, 
 
 const AFX_OLECONTROL_CLASS& CStandInCtl::GetControlClass() const { return kControlClass; }
 
+// The stand-in module's own resources: its name and its (absent) tool-box bitmap.
+constexpr UINT kNameId = 1;
+constexpr UINT kBitmapId = 2;
+
 class CStandInFactory : public COleObjectFactory {
 public:
     CStandInFactory() : COleObjectFactory(CLSID_QMSetup, &AfxCreateObject<CStandInCtl>, kQMSetupCtrlProgId) {}
     BOOL UpdateRegistry(BOOL bRegister) override {
         if (!bRegister) return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
-        return AfxOleRegisterControlClass(AfxGetInstanceHandle(), m_clsid, m_lpszProgID, IDS_QMSETUP, IDB_QMSETUP,
+        return AfxOleRegisterControlClass(AfxGetInstanceHandle(), m_clsid, m_lpszProgID, kNameId, kBitmapId,
                                           afxRegApartmentThreading, kMiscStatus, LIBID_QMSETUPLib, 1, 0);
     }
 } g_factory;
 
-const qm::res::StringEntry kEnglish[] = {{IDS_QMSETUP, u"Stand-in set-up control"}};
+const qm::res::StringEntry kEnglish[] = {{kNameId, u"Stand-in set-up control"}};
 const qm::res::StringTable kStrings[] = {{0x0409, kEnglish}};
 const qm::res::ModuleResources kResources = {kStrings, {}, nullptr, {}, {}};
 

@@ -16,6 +16,7 @@
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PrivateProfile.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "simsetup/MainDlg.h"
 #include "simsetup/SimSettings.h"
 #include "tests/support/ChildProgram.h"
@@ -103,6 +104,16 @@ TEST_F(SimSetupTest, WithoutSettingsTheFirstTypeShowsItsDefaults) {
     EXPECT_EQ(ClickOkAndRun(), IDOK);
     EXPECT_EQ(Setting(u"DEVICE"), u"1");
     EXPECT_EQ(Setting(u"WHO01"), u"1411111000000000");
+}
+
+// The dialog sets its big and small icon from icon 128 of the program.
+TEST_F(SimSetupTest, Icon128IsFoundAtBothIconSizes) {
+    for (int size : {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON)}) {
+        HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size,
+                                 LR_DEFAULTCOLOR);
+        EXPECT_NE(icon, nullptr) << size;
+        if (icon != nullptr) DestroyIcon(static_cast<HICON>(icon));
+    }
 }
 
 // A label shorter than its font's cell cuts off the letters' tails.

@@ -21,9 +21,10 @@
 #include "platform/com/RegistryText.h"
 #include "platform/mfc/Mfc.h"
 #include "platform/ui/QuiescencePump.h"
-#include "setupcontrol/core/QMSetupCtrl.h"
+#include "setupcontrol/control/QMSetupCtrl.h"
+#include "setupcontrol/control/QMSetupVersion.h"
 #include "setupcontrol/core/QMSetupIds.h"
-#include "setupcontrol/core/QMSetupVersion.h"
+#include "setupcontrol/wizard/WizardIds.h"
 #include "tests/support/ChildProgram.h"
 
 namespace qm::test {
@@ -176,6 +177,32 @@ TEST_F(QMSetupControlTest, RegistrationToolRegistersAndUnregistersTheModule) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, page));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, lib));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, u"QMSETUP.QMSetupCtrl.1"));
+}
+
+// The tool box shows the bitmap the registration names; the module must hold
+// it, beside the wizard's busy picture.
+TEST_F(QMSetupControlTest, TheModuleHoldsItsBitmaps) {
+    ASSERT_EQ(RunRegsvr(""), 0);
+    const auto named =
+        ReadRegistryText(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidToWString(CLSID_QMSetup) + u"\\ToolboxBitmap32");
+    ASSERT_TRUE(named && named->ends_with(u", 2"));
+    HMODULE module = LoadLibraryA("QMSetup");
+    ASSERT_NE(module, nullptr);
+    const struct {
+        UINT id;
+        LONG width, height;
+    } cases[] = {{IDB_QMSETUP, 16, 15}, {IDB_BUSY, 380, 170}};
+    for (const auto& c : cases) {
+        HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(c.id));
+        ASSERT_NE(bitmap, nullptr) << c.id;
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof(info), &info);
+        EXPECT_EQ(info.bmWidth, c.width) << c.id;
+        EXPECT_EQ(info.bmHeight, c.height) << c.id;
+        DeleteObject(bitmap);
+    }
+    FreeLibrary(module);
+    ASSERT_EQ(RunRegsvr("/u"), 0);
 }
 
 TEST_F(QMSetupControlTest, HostReadsTheFrameSizeRightAfterCreation) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/base/Clock.h"
+#include "platform/ui/Cursors.h"
 #include "setupcontrol/wizard/BusyWindow.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
 
@@ -41,6 +42,7 @@ TEST_F(BusyWindowTest, TheWindowPaintsProgressWhileTheFramesThreadIsHeld) {
     const RECT rect = UiDriver::ScreenRect(busy);
     EXPECT_EQ(rect.right - rect.left, 380);
     EXPECT_EQ(rect.bottom - rect.top, 170);
+    EXPECT_EQ(::GetClassLongPtrW(busy, GCLP_HCURSOR), reinterpret_cast<ULONG_PTR>(LoadCursorW(nullptr, IDC_ARROW)));
     const POINT centre = frame.GetBusyCentre();
     EXPECT_NEAR((rect.left + rect.right) / 2, centre.x, 1) << "centred on the page area";
     EXPECT_NEAR((rect.top + rect.bottom) / 2, centre.y, 1);
@@ -57,7 +59,11 @@ TEST_F(BusyWindowTest, TheWindowPaintsProgressWhileTheFramesThreadIsHeld) {
     // no box shows behind the lines.
     EXPECT_EQ(qm::gdi::SurfacePixel(busy, 3, 86), RGB(240, 240, 240));
     EXPECT_EQ(qm::gdi::SurfacePixel(busy, 376, 86), RGB(240, 240, 240));
-    EXPECT_TRUE(qm::gdi::CaptureWindowToPng(busy, WizardArtifactPath("wizard-busy-en.png").c_str()));
+    const std::string file = WizardArtifactPath("wizard-busy-en.png");
+    EXPECT_TRUE(qm::gdi::CaptureWindowToPng(busy, file.c_str()));
+    // The bar at 40 % is 98 by 16 pixels, and the reading text is drawn.
+    EXPECT_GE(PicturePixels(file, [](COLORREF c) { return c == RGB(64, 96, 255); }), 98 * 16);
+    EXPECT_GT(PicturePixels(file, IsInk), 100);
 
     frame.SendMessage(WM_USER_PROGRESS, kProgressSending, 100);
     ASSERT_TRUE(HoldUntil([] { return CurrentBusyWindow().m_nPaintedPercent == 100; }));
@@ -99,7 +105,10 @@ TEST_F(BusyWindowTest, TheJapaneseTexts) {
     frame.SendMessage(WM_USER_BUSYON);
     frame.SendMessage(WM_USER_PROGRESS, kProgressSending, 65);
     ASSERT_TRUE(HoldUntil([] { return CurrentBusyWindow().m_nPaintedPercent == 65; }));
-    EXPECT_TRUE(qm::gdi::CaptureWindowToPng(CurrentBusyWindow().m_hWnd, WizardArtifactPath("wizard-busy-ja.png").c_str()));
+    const std::string file = WizardArtifactPath("wizard-busy-ja.png");
+    EXPECT_TRUE(qm::gdi::CaptureWindowToPng(CurrentBusyWindow().m_hWnd, file.c_str()));
+    EXPECT_GE(PicturePixels(file, [](COLORREF c) { return c == RGB(64, 96, 255); }), 160 * 16) << "the bar at 65 %";
+    EXPECT_GT(PicturePixels(file, IsInk), 100) << "the sending text";
     frame.SendMessage(WM_USER_BUSYOFF);
 }
 

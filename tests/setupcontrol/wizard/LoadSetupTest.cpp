@@ -18,8 +18,8 @@
 #include "platform/mfc/OleInterfaces.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "setupcontrol/control/QMSetupCtrl.h"
 #include "setupcontrol/core/QMSetupApp.h"
-#include "setupcontrol/core/QMSetupCtrl.h"
 #include "setupcontrol/core/QMSetupIds.h"
 #include "setupcontrol/core/SetupStrings.h"
 #include "setupcontrol/wizard/DlgMainControl.h"
@@ -425,8 +425,13 @@ TEST_F(LoadEmulatorTest, TheLoadedWizardInEnglishAndJapanese) {
             theApp.m_strVersion = u"Ver. 1.0.0.1";
             ::InvalidateRect(s.Frame().m_hWnd, nullptr, TRUE);
             s.driver.Pump();
-            EXPECT_TRUE(qm::gdi::CaptureWindowToPng(s.Frame().m_hWnd,
-                                                    WizardArtifactPath("wizard-loaded-" + suffix + ".png").c_str()));
+            const std::string file = WizardArtifactPath("wizard-loaded-" + suffix + ".png");
+            EXPECT_TRUE(qm::gdi::CaptureWindowToPng(s.Frame().m_hWnd, file.c_str()));
+            // The version text, blue on the grey band.
+            EXPECT_GT(PicturePixels(file, [](COLORREF c) {
+                          return GetBValue(c) > 0xC0 && GetRValue(c) < 0x60 && GetGValue(c) < 0x60;
+                      }),
+                      20);
         });
     }
 }

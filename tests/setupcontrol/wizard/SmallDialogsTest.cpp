@@ -169,7 +169,9 @@ TEST_F(SmallDialogsTest, PicturesOfEachDialogInBothLanguages) {
         const std::string suffix = lang[0] == 'j' ? "-ja.png" : "-en.png";
         auto capture = [&](const char* name) {
             return [this, name, suffix](HWND d) {
-                EXPECT_TRUE(qm::gdi::CaptureWindowToPng(d, WizardArtifactPath(name + suffix).c_str()));
+                const std::string file = WizardArtifactPath(name + suffix);
+                EXPECT_TRUE(qm::gdi::CaptureWindowToPng(d, file.c_str()));
+                EXPECT_GT(PicturePixels(file, IsInk), 100) << file << ": its texts drawn";
                 ASSERT_TRUE(m_driver.Click(d, IDCANCEL));
             };
         };
@@ -191,7 +193,9 @@ TEST_F(SmallDialogsTest, PicturesOfEachDialogInBothLanguages) {
         box->SetMessage(lang[0] == 'j' ? u"AF設定を実行しています。" : u"AF Setting is running.");
         ASSERT_TRUE(box->Create(&m_control));
         box->ShowWindow(SW_SHOW);
-        EXPECT_TRUE(qm::gdi::CaptureWindowToPng(box->m_hWnd, WizardArtifactPath("wizard-message" + suffix).c_str()));
+        const std::string file = WizardArtifactPath("wizard-message" + suffix);
+        EXPECT_TRUE(qm::gdi::CaptureWindowToPng(box->m_hWnd, file.c_str()));
+        EXPECT_GT(PicturePixels(file, IsInk), 50) << file << ": its message drawn";
         box->DestroyWindow();
     }
 }

@@ -2,9 +2,12 @@
 // The wizard under the UI test driver: the control's resources, a stand-in
 // for the control window that records the events, a device that says
 // whether it is the simulator, and the frame made as the control makes it.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +35,28 @@ inline std::string WizardArtifactPath(const std::string& name) {
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
+
+// How many pixels of a kept picture `match`; 0 when it cannot be read. A
+// test checks with it that the picture shows what it is kept for.
+inline int PicturePixels(const std::string& path, const std::function<bool(COLORREF)>& match) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    int count = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < cairo_image_surface_get_height(image); ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            for (int x = 0; x < cairo_image_surface_get_width(image); ++x) {
+                const std::uint32_t p = row[x];
+                if (match(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF))) ++count;
+            }
+        }
+    }
+    cairo_surface_destroy(image);
+    return count;
+}
+// Text ink: dark in every channel.
+inline bool IsInk(COLORREF c) { return GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60; }
 
 // A device that answers whether it is the simulator.
 class SimulationFlagDevice : public FakeDeviceStubs {

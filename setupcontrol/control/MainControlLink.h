@@ -1,8 +1,8 @@
 #pragma once
 // Where the control meets its wizard frame: made in the control's OnCreate
 // as its only child, started by Start, ended by End and destroyed in
-// OnDestroy. The control sees the frame only through these calls; they are
-// defined beside the frame, whose library is linked wherever the control is.
+// OnDestroy. The control sees the frame only through these calls, which
+// keep the wizard's headers out of the control's own.
 #include "platform/ui/UiTypes.h"
 
 class CDlgMainControl;

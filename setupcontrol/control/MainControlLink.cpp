@@ -1,9 +1,9 @@
 // The control's link to its wizard frame. The frame fires the control's
 // events through a small site that also forgets the frame in the control
 // when the frame's window is gone.
-#include "setupcontrol/core/MainControlLink.h"
+#include "setupcontrol/control/MainControlLink.h"
 
-#include "setupcontrol/core/QMSetupCtrl.h"
+#include "setupcontrol/control/QMSetupCtrl.h"
 #include "setupcontrol/wizard/DlgMainControl.h"
 #include "setupcontrol/wizard/MainControlSite.h"
 

@@ -1,4 +1,4 @@
-#include "setupcontrol/core/QMSetupVersion.h"
+#include "setupcontrol/control/QMSetupVersion.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "setupcontrol/core/QMSetupCtrl.h"
+#include "setupcontrol/control/QMSetupCtrl.h"
 
 #include "SDK/core/OrvekQmGuids.h"
 #include "platform/ui/gdi/Gdi.h"
-#include "setupcontrol/core/MainControlLink.h"
+#include "setupcontrol/control/MainControlLink.h"
+#include "setupcontrol/control/QMSetupVersion.h"
 #include "setupcontrol/core/QMSetupApp.h"
-#include "setupcontrol/core/QMSetupVersion.h"
 
 namespace {
 
