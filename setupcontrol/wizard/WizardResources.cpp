@@ -276,12 +276,6 @@ const DialogTemplate kDialogs[] = {
 #undef QM_PAGE_WITH
 #undef QM_ENDING_PAGE
 
-const qm::res::ImageResource kImages[] = {
-    {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},
-    {IDB_IL_LAMP_OFF, qm::res::ImageKind::Bitmap, {kImage_lamp_off_png, kImage_lamp_off_pngSize}},
-    {IDB_IL_LAMP_ON, qm::res::ImageKind::Bitmap, {kImage_lamp_on_png, kImage_lamp_on_pngSize}},
-};
-
 }  // namespace
 
 std::span<const qm::res::DialogTemplate> WizardDialogs() { return kDialogs; }
@@ -291,6 +285,8 @@ std::span<const qm::res::ImageResource> WizardImages() {
     // static initialisation (the module's joined table).
     static const qm::res::ImageResource images[] = {
         {IDB_BUSY, qm::res::ImageKind::Bitmap, {kImage_busy_png, kImage_busy_pngSize}},
+        {IDB_IL_LAMP_OFF, qm::res::ImageKind::Bitmap, {kImage_lamp_off_png, kImage_lamp_off_pngSize}},
+        {IDB_IL_LAMP_ON, qm::res::ImageKind::Bitmap, {kImage_lamp_on_png, kImage_lamp_on_pngSize}},
     };
     return images;
 }
