@@ -236,7 +236,7 @@ TEST_F(ConsoleProgram, RunsAloneWithoutTheHandOverEvent) {
     EXPECT_EQ(m_ui.MessageBoxes().size(), 2u);
 }
 
-TEST_F(ConsoleProgram, AsAChildWithoutADisplayItSignalsTwiceAndEnds) {
+TEST_F(ConsoleProgram, AsAChildWithoutADisplaySignalsTheHandOverAndEnds) {
     // A bound for a hang, not a pause: every wait ends on the event or the exit.
     constexpr int kBoundMs = 30000;
     HANDLE handOver = CreateEventW(nullptr, FALSE, FALSE, u"Global\\ORVEK_QM_AF2");
@@ -252,7 +252,8 @@ TEST_F(ConsoleProgram, AsAChildWithoutADisplayItSignalsTwiceAndEnds) {
         if (c.unit) emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
         Program console({(BinDir() / "QM-RMX").string()}, {"QM_HEADLESS=1"});
         ASSERT_TRUE(console.Started());
-        EXPECT_EQ(WaitForSingleObject(handOver, kBoundMs), WAIT_OBJECT_0);
+        // The event resets itself: the signal at cancel can fold into the one
+        // at start when both come before this wait, so one is what is sure.
         EXPECT_EQ(WaitForSingleObject(handOver, kBoundMs), WAIT_OBJECT_0);
         int status = 0;
         ASSERT_TRUE(console.WaitFor(kBoundMs, status));
