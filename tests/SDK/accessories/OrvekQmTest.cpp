@@ -11,7 +11,7 @@
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
-#include "tests/SDK/accessories/TestWaits.h"
+#include "tests/support/TestWaits.h"
 #include "tests/SDK/accessories/FakeDeviceList.h"
 #include "tests/SDK/accessories/RecordingLink.h"
 

@@ -15,7 +15,7 @@
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
 #include "platform/ui/QuiescencePump.h"
-#include "tests/SDK/accessories/TestWaits.h"
+#include "tests/support/TestWaits.h"
 #include "tests/SDK/accessories/RecordingLink.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/emulator/ModelDataTables.h"

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Controls.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/TestWaits.h"
 #include "tests/support/UiLanguage.h"
 
 namespace qm::test {
@@ -237,7 +238,8 @@ TEST_F(ConsoleProgram, RunsAloneWithoutTheHandOverEvent) {
 }
 
 TEST_F(ConsoleProgram, AsAChildWithoutADisplaySignalsTheHandOverAndEnds) {
-    // A bound for a hang, not a pause: every wait ends on the event or the exit.
+    // A bound for a hang, not a pause: every wait ends on the event or the
+    // exit. The event's wait runs on the platform clock, which tests scale.
     constexpr int kBoundMs = 30000;
     HANDLE handOver = CreateEventW(nullptr, FALSE, FALSE, u"Global\\ORVEK_QM_AF2");
     ASSERT_NE(handOver, nullptr);
@@ -254,7 +256,7 @@ TEST_F(ConsoleProgram, AsAChildWithoutADisplaySignalsTheHandOverAndEnds) {
         ASSERT_TRUE(console.Started());
         // The event resets itself: the signal at cancel can fold into the one
         // at start when both come before this wait, so one is what is sure.
-        EXPECT_EQ(WaitForSingleObject(handOver, kBoundMs), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(handOver, RealSeconds(kBoundMs / 1000.0)), WAIT_OBJECT_0);
         int status = 0;
         ASSERT_TRUE(console.WaitFor(kBoundMs, status));
         EXPECT_TRUE(WIFEXITED(status));

@@ -10,6 +10,7 @@
 
 #include "platform/base/Quiescence.h"
 #include "platform/base/Windows.h"
+#include "tests/support/TestWaits.h"
 
 namespace qm::test {
 
@@ -28,12 +29,7 @@ inline bool SettlesQuiescent() { return SpinUntil([] { return quiescence::IsQuie
 
 // A time-out (in clock milliseconds) that lasts about `realSeconds` of real
 // time at the current scale, for waits that must end but should never time out.
-inline DWORD GenerousTimeout(double realSeconds = 30) {
-    double scale = clock::Scale();
-    if (clock::IsManual() || scale <= 0) return INFINITE;
-    double ms = realSeconds * 1000 / scale;
-    return ms >= 0xFFFFFFF0 ? 0xFFFFFFF0u : static_cast<DWORD>(ms);
-}
+inline DWORD GenerousTimeout(double realSeconds = 30) { return RealSeconds(realSeconds); }
 
 // Waits for a kernel object, bounded in real time whatever the clock's mode.
 inline DWORD WaitBounded(HANDLE handle) {
