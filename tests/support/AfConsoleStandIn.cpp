@@ -1,7 +1,7 @@
 // A stand-in for the autofocus console in the hand-over tests: it opens the
-// hand-over event as the console does and follows the script in its
-// environment, one step at a time:
-//   QM_STANDIN_SCRIPT  steps separated by ',':
+// hand-over event as the console does and follows the script the test left
+// in the system root, one step at a time:
+//   standin-script.txt  steps separated by ',':
 //     signal  set the hand-over event once
 //     wait    wait until the test sets the named event QM_STANDIN_STEP
 //     exit    end with code 0
@@ -9,19 +9,23 @@
 // After each step it sets the named event QM_STANDIN_DONE, so a test knows
 // what it has done. It never opens the microscope.
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
-#include "platform/base/Synchronization.h"
 #include "platform/base/HandleTable.h"
+#include "platform/base/Synchronization.h"
+#include "platform/base/SystemRoot.h"
+#include "tests/support/StandInScript.h"
 
 int main() {
-    const char* script = std::getenv("QM_STANDIN_SCRIPT");
+    std::string script;
+    std::getline(std::ifstream(qm::SystemRoot() / qm::test::kStandInScriptFile), script);
     // The console's bare name: it meets the control's "Global\" event.
     HANDLE handOver = OpenEventW(EVENT_MODIFY_STATE, TRUE, u"ORVEK_QM_AF2");
     HANDLE step = CreateEventW(nullptr, FALSE, FALSE, u"QM_STANDIN_STEP");
     HANDLE done = CreateEventW(nullptr, FALSE, FALSE, u"QM_STANDIN_DONE");
-    std::istringstream steps(script != nullptr ? script : "signal,wait,signal,exit");
+    std::istringstream steps(!script.empty() ? script : "signal,wait,signal,exit");
     for (std::string word; std::getline(steps, word, ',');) {
         if (word == "signal") {
             if (handOver != nullptr) SetEvent(handOver);

@@ -1,22 +1,25 @@
 #pragma once
 // The tests' stand-in for the autofocus console (qm-af-standin): its script
-// given through the environment it inherits, its steps through named
-// events of this process's system root.
+// left in a file of the system root it inherits, its steps through named
+// events of that system root.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
+#include "platform/base/SystemRoot.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/StandInScript.h"
 
 namespace qm::test {
 
 class StandInConsole {
 public:
     explicit StandInConsole(const char* script) {
-        setenv("QM_STANDIN_SCRIPT", script, 1);
+        std::ofstream(SystemRoot() / kStandInScriptFile) << script << '\n';
         m_step = CreateEventW(nullptr, FALSE, FALSE, u"QM_STANDIN_STEP");
         m_done = CreateEventW(nullptr, FALSE, FALSE, u"QM_STANDIN_DONE");
         // Named events outlive an earlier stand-in of the same system root.
@@ -26,7 +29,8 @@ public:
     ~StandInConsole() {
         CloseHandle(m_step);
         CloseHandle(m_done);
-        unsetenv("QM_STANDIN_SCRIPT");
+        std::error_code ignored;
+        std::filesystem::remove(SystemRoot() / kStandInScriptFile, ignored);
     }
     StandInConsole(const StandInConsole&) = delete;
     StandInConsole& operator=(const StandInConsole&) = delete;
