@@ -189,8 +189,8 @@ void CQMRMXDlg::OnPaint() {
     CPen pen(PS_SOLID, 1, RGB(4, 0, 0));
     CPen* previous = dc.SelectObject(&pen);
     DrawIndicator(dc, IDC_INHIBIT_LAMP, m_tab01.InhibitTicked());
-    const int address = m_nRevoAddress;
-    const int mic = m_nMic;
+    const int address = m_status.m_nRevoAddress;
+    const int mic = m_status.m_nMic;
     if (address >= 1 && address <= 5 && mic >= 1 && mic <= 3)
         DrawIndicator(dc, IDC_GAIN_LAMP, m_cusDlg01.m_tab03.m_nCell[address - 1][mic - 1] != 0);
     dc.SelectObject(previous);

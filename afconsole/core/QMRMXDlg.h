@@ -52,12 +52,22 @@ public:
     // print what was read to `out` and exit.
     void ReportWhenConnected(FILE* out);
 
-    CString m_strReplyText;
-    CString m_strReplyText2;
+    // What the pages reach of the main dialog (QMRMXDlgServices.cpp).
+    CWnd& MainWindow() override { return *this; }
+    StatusFields& DeviceStatus() override { return m_status; }
+    CSetup& SetupExecutor() override { return m_setup; }
+    Dlg01& ReservationDialog() override { return m_dlg01; }
+    Cus_Dlg01& CustomizeDialog() override { return m_cusDlg01; }
+    void EnableAllControls() override;
+    void DisableAllControls() override;
+    void ReadRecipeNames() override;
+    void UpdateRecipeLists() override;
+    void ReadCustomizeSettings() override;
+    void ShowCellSettings() override;
+
     DWORD m_nSendClock = 0;
     DWORD m_nReplyClock = 0;
     LONG m_nResponseTime = 0;
-    int m_nBlock19Code[5] = {};
     HICON m_hIcon = nullptr;
 
     Tab01 m_tab01;
@@ -70,49 +80,14 @@ public:
     Tab08 m_tab08;
     CSetup m_setup;
 
-    // The status fields: the dispatcher writes them on this thread, the
-    // status poller will write them on its own.
-    std::atomic<int> m_nMic{0};
-    std::atomic<int> m_nRevoAddress{0};
-    std::atomic<int> m_nAfMode{0};
-    std::atomic<int> m_nSearchMode2{0};
-    std::atomic<int> m_nLimitStatus{0};
-    std::atomic<int> m_nOffsetMode{0};
-    std::atomic<int> m_nAfStatus{0};
-    std::atomic<int> m_nZPos{0};
+    // The device state: the dispatcher writes it on this thread, the status
+    // poller on its own.
+    StatusFields m_status;
 
-    int m_nMagnification[5] = {};
-    int m_nObjectiveCode[5] = {};
-    CString m_strMagnification[5];
-    CString m_strObjectiveName[5];
-    CString m_strRecipeName[10];
-    CString m_strRecipeObjectiveLabel[10][5];
-    int m_nRecipeObjectiveCode[10][5] = {};
-    int m_nLastAjo[5] = {};
-    int m_nCurrentRecipe = 0;
     Dlg01 m_dlg01;
-    int m_nUpperSoftLimit = 0;
-    int m_nLowerSoftLimit = 0;
-    CString m_strLastRecipeName;
     Cus_Dlg01 m_cusDlg01;
-    CString m_strLastCellReply;
-    int m_nLanguage = 0;
-    int m_nConnectKind = 0;
     HANDLE m_hHandOverEvent = nullptr;
-    BYTE m_bObjectiveChanged = 0;
-    int m_nAutoLowerLimitOn = 0;
-    int m_nAutoLowerLimit = 0;
-    BYTE m_bTransferring = 0;
-    CString m_strLastParameterBlock;
-    BYTE m_bCustomizeChanged = 0;
     std::atomic<BYTE> m_bStatusChanged{0};
-    BYTE m_bConnected = 0;
-    int m_nRequestedAddress = 0;
-    CString m_strProgressTitle;
-
-    // The head and data of the reply dispatched last.
-    CString m_strReplyHead;
-    CString m_strReplyData;
 
 protected:
     BOOL OnInitDialog() override;

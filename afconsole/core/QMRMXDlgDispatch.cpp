@@ -52,17 +52,17 @@ void CQMRMXDlg::DispatchReply(const CString& reply) {
         SetDlgItemText(IDC_DEVICE_VERSION, Text(data.size() > 2 ? data.substr(2) : std::string()));
         SetDlgItemText(IDC_CONSOLE_VERSION, kConsoleVersion);
     } else if (head == "aAFR") {
-        m_nAfMode = data == "1" ? 0 : 1;
+        m_status.m_nAfMode = data == "1" ? 0 : 1;
     } else if (head == "aOMY") {
-        m_nOffsetMode = data == "0" ? 0 : 1;
+        m_status.m_nOffsetMode = data == "0" ? 0 : 1;
     } else if (head == "aZLM") {
-        m_nLimitStatus = IntOr(data, m_nLimitStatus);
+        m_status.m_nLimitStatus = IntOr(data, m_status.m_nLimitStatus);
     } else if (head == "aRAR") {
-        m_nRevoAddress = IntOr(data, m_nRevoAddress);
+        m_status.m_nRevoAddress = IntOr(data, m_status.m_nRevoAddress);
     } else if (head == "oRDM") {
-        m_nRevoAddress = m_nRequestedAddress;
+        m_status.m_nRevoAddress = m_nRequestedAddress;
     } else if (head == "aOBR") {
-        m_nMic = data == "4" || data == "5" ? 3 : IntOr(data, m_nMic);
+        m_status.m_nMic = data == "4" || data == "5" ? 3 : IntOr(data, m_status.m_nMic);
     } else if (head == "aRFR") {
         ShowRotationInhibit(data);
     } else if (head == "aMGR") {
@@ -76,9 +76,9 @@ void CQMRMXDlg::DispatchReply(const CString& reply) {
     } else if (head == "nGSC") {
         m_tab01.Invalidate(FALSE);
     } else if (head == "aAFS") {
-        m_nAfStatus = IntOr(data, m_nAfStatus);
+        m_status.m_nAfStatus = IntOr(data, m_status.m_nAfStatus);
     } else if (head == "aSPR") {
-        m_nZPos = IntOr(data, m_nZPos);
+        m_status.m_nZPos = IntOr(data, m_status.m_nZPos);
     } else if (head == "aPRR") {
         ShowBlock19(data);
         m_strLastParameterBlock = Text(data);
@@ -183,16 +183,16 @@ void CQMRMXDlg::ShowOffsetSlider(const std::string& data) {
 void CQMRMXDlg::ShowSearchMode(const std::string& data) {
     const UINT s1 = IDC_TAB01_SEARCH1, s2 = s1 + 1, s3 = s1 + 2, s4 = s1 + 3;
     if (data == "1") {
-        m_nSearchMode2 = 1;
+        m_status.m_nSearchMode2 = 1;
         EnableItems(m_tab01, {s2}, true);
         EnableItems(m_tab01, {s1, s3, s4}, false);
     } else if (data == "2") {
-        m_nSearchMode2 = 2;
+        m_status.m_nSearchMode2 = 2;
         EnableItems(m_tab01, {s4}, true);
         EnableItems(m_tab01, {s1, s2, s3}, false);
     } else if (data == "0") {
-        m_nSearchMode2 = 0;
-        EnableItems(m_tab01, {s1, s2, s3, s4}, m_nAfStatus == kAfStatusReady);
+        m_status.m_nSearchMode2 = 0;
+        EnableItems(m_tab01, {s1, s2, s3, s4}, m_status.m_nAfStatus == kAfStatusReady);
     }
 }
 

@@ -1,12 +1,69 @@
 #pragma once
-// What a page asks of the console's main dialog: the pages sit below it, so
-// they see it through this interface only.
+// What the pages share with the console's main dialog: the state it reads
+// from the unit, and the services it offers them. The pages sit below the
+// main dialog, so they see it through this class only.
+#include "afconsole/core/StatusFields.h"
 #include "platform/mfc/Mfc.h"
+
+class CSetup;
+class Dlg01;
+class Cus_Dlg01;
 
 class ConsolePageHost {
 public:
     // One exchange of the command, routed for the connection.
     virtual void SendCommand(const CString& command) = 0;
+    // The main dialog's own window.
+    virtual CWnd& MainWindow() = 0;
+    // The device state of the status monitor.
+    virtual StatusFields& DeviceStatus() = 0;
+    // The pages that others reach: the set-up executor, the set-up
+    // reservation dialog and the customise dialog.
+    virtual CSetup& SetupExecutor() = 0;
+    virtual Dlg01& ReservationDialog() = 0;
+    virtual Cus_Dlg01& CustomizeDialog() = 0;
+
+    // Navigation: every command control of the console at once.
+    virtual void EnableAllControls() = 0;
+    virtual void DisableAllControls() = 0;
+    // Recipes and the device-state display.
+    virtual void ReadRecipeNames() = 0;
+    virtual void UpdateRecipeLists() = 0;
+    virtual void ReadCustomizeSettings() = 0;
+    virtual void ShowCellSettings() = 0;
+
+    // What the connect sequence and single reads leave for the pages.
+    int m_nMagnification[5] = {};
+    int m_nObjectiveCode[5] = {};
+    CString m_strMagnification[5];
+    CString m_strObjectiveName[5];
+    CString m_strRecipeName[10];
+    CString m_strRecipeObjectiveLabel[10][5];
+    int m_nRecipeObjectiveCode[10][5] = {};
+    int m_nLastAjo[5] = {};
+    int m_nCurrentRecipe = 0;
+    int m_nUpperSoftLimit = 0;
+    int m_nLowerSoftLimit = 0;
+    CString m_strLastRecipeName;
+    CString m_strLastCellReply;
+    int m_nLanguage = 0;
+    int m_nConnectKind = 0;
+    BYTE m_bObjectiveChanged = 0;
+    int m_nAutoLowerLimitOn = 0;
+    int m_nAutoLowerLimit = 0;
+    BYTE m_bTransferring = 0;
+    CString m_strLastParameterBlock;
+    BYTE m_bCustomizeChanged = 0;
+    BYTE m_bConnected = 0;
+    int m_nRequestedAddress = 0;
+    CString m_strProgressTitle;
+    int m_nBlock19Code[5] = {};
+    // The reply areas of the console pane, and the head and data of the
+    // reply dispatched last.
+    CString m_strReplyText;
+    CString m_strReplyText2;
+    CString m_strReplyHead;
+    CString m_strReplyData;
 
 protected:
     ~ConsolePageHost() = default;

@@ -73,8 +73,8 @@ TEST_F(ConsoleProgram, ConnectsDirectlyAndThroughTheControllerWithOneSequence) {
         EXPECT_EQ(Text(IDC_CONSOLE_VERSION), u"V2.21");
 
         // What the sequence read.
-        EXPECT_EQ(m_dlg->m_nRevoAddress, 4);
-        EXPECT_EQ(m_dlg->m_nMic, 3);  // 4 and 5 are both OP
+        EXPECT_EQ(m_dlg->m_status.m_nRevoAddress, 4);
+        EXPECT_EQ(m_dlg->m_status.m_nMic, 3);  // 4 and 5 are both OP
         EXPECT_EQ(std::vector<int>(m_dlg->m_nMagnification, m_dlg->m_nMagnification + 5),
                   (std::vector<int>{2, 0, 20, 100, 150}));
         EXPECT_EQ(m_dlg->m_strMagnification[0], CString(u"2.5x"));
@@ -296,9 +296,9 @@ TEST_F(ConsoleDispatch, SearchButtonsFollowTheSearchMode) {
         {u"aGSR7\r\n", 3, 0, {false, false, false, false}},  // other data: nothing changes
     };
     for (const Case& c : cases) {
-        m_dlg->m_nAfStatus = c.afStatus;
+        m_dlg->m_status.m_nAfStatus = c.afStatus;
         Dispatch(c.reply);
-        EXPECT_EQ(m_dlg->m_nSearchMode2, c.mode);
+        EXPECT_EQ(m_dlg->m_status.m_nSearchMode2, c.mode);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(Enabled(IDC_TAB01_SEARCH1 + i), c.enabled[i]) << i;
     }
 }
@@ -333,19 +333,19 @@ TEST_F(ConsoleDispatch, ADownloadEndShowsTheHintOnceThenComplete) {
 
 TEST_F(ConsoleDispatch, RepliesToStateTable) {
     Dispatch(u"oTRN3:aRAR2\r\n");
-    EXPECT_EQ(m_dlg->m_nRevoAddress, 2);
+    EXPECT_EQ(m_dlg->m_status.m_nRevoAddress, 2);
     m_dlg->m_nRequestedAddress = 5;
     Dispatch(u"oRDM\r\n");
-    EXPECT_EQ(m_dlg->m_nRevoAddress, 5);
+    EXPECT_EQ(m_dlg->m_status.m_nRevoAddress, 5);
     Dispatch(u"aAFR1\r\n");
-    EXPECT_EQ(m_dlg->m_nAfMode, 0);
+    EXPECT_EQ(m_dlg->m_status.m_nAfMode, 0);
     Dispatch(u"aAFR2\r\n");
-    EXPECT_EQ(m_dlg->m_nAfMode, 1);
+    EXPECT_EQ(m_dlg->m_status.m_nAfMode, 1);
     Dispatch(u"aOMY0");
-    EXPECT_EQ(m_dlg->m_nOffsetMode, 0);
+    EXPECT_EQ(m_dlg->m_status.m_nOffsetMode, 0);
     Dispatch(u"aZLM2");
     Dispatch(u"aZLMx");  // unreadable: kept
-    EXPECT_EQ(m_dlg->m_nLimitStatus, 2);
+    EXPECT_EQ(m_dlg->m_status.m_nLimitStatus, 2);
     Dispatch(u"aPRR18:9,9,9,9,9");
     EXPECT_EQ(m_dlg->m_strLastParameterBlock, CString(u"18:9,9,9,9,9"));
     EXPECT_EQ(m_dlg->m_nBlock19Code[0], 1);  // not block 19: as the connect sequence read it
