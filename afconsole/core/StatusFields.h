@@ -22,4 +22,8 @@ struct StatusFields {
     std::atomic<int> m_nTab01LastOffset{0};
     // The procedure the progress windows saw when they last painted.
     std::atomic<int> m_nLastProcedure{0};
+    // The last procedure (1-3 or 11) a block showed, kept until a progress
+    // window takes it: a job that starts and ends between two paints still
+    // has its end seen.
+    std::atomic<int> m_nProcedureSeen{0};
 };

@@ -58,6 +58,9 @@ public:
     int m_nRequestedAddress = 0;
     CString m_strProgressTitle;
     int m_nBlock19Code[5] = {};
+    // Set-up runs and transfers holding the console disabled: a repaint
+    // re-enables it only when none does.
+    int m_nDisableHolds = 0;
     // The reply areas of the console pane, and the head and data of the
     // reply dispatched last.
     CString m_strReplyText;
