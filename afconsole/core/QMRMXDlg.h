@@ -64,6 +64,7 @@ public:
     void UpdateRecipeLists() override;
     void ReadCustomizeSettings() override;
     void ShowCellSettings() override;
+    void CloseConsole() override;  // QMRMXDlgRecipeNames.cpp
 
     DWORD m_nSendClock = 0;
     DWORD m_nReplyClock = 0;

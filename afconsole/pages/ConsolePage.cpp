@@ -25,3 +25,8 @@ int CConsolePage::ShowMessage(const char16_t* english, const char16_t* japanese,
     if (ConsolePageHost* host = Host()) host->MainWindow().GetWindowText(caption);
     return ::MessageBoxW(m_hWnd, Localised(english, japanese), caption, type);
 }
+
+void CConsolePage::EnableItems(UINT first, UINT last, bool enable) {
+    for (UINT id = first; id <= last; ++id)
+        if (CWnd* item = GetDlgItem(id)) item->EnableWindow(enable);
+}

@@ -25,6 +25,8 @@ protected:
     CString Localised(const char16_t* english, const char16_t* japanese) const;
     // A message box of the console (its caption), in the user's language.
     int ShowMessage(const char16_t* english, const char16_t* japanese, UINT type);
+    // Enables or disables the controls first to last (ids).
+    void EnableItems(UINT first, UINT last, bool enable);
     // Pages are not ended by Enter or Esc.
     void OnOK() override {}
     void OnCancel() override {}

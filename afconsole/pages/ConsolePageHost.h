@@ -32,6 +32,10 @@ public:
     virtual void ReadCustomizeSettings() = 0;
     virtual void ShowCellSettings() = 0;
 
+    // Recipe names: closes the console as its Exit button does, once the
+    // page that asks has returned.
+    virtual void CloseConsole() = 0;
+
     // What the connect sequence and single reads leave for the pages.
     int m_nMagnification[5] = {};
     int m_nObjectiveCode[5] = {};

@@ -127,18 +127,13 @@ void Cus_Dlg01::ConfirmSaveChanges() {
     host->EnableAllControls();
 }
 
-void Cus_Dlg01::EnablePageButtons(bool enable) {
-    for (UINT id = IDC_CUS_SOFTLIMIT; id < IDC_CUS_SOFTLIMIT + kPageButtons; ++id)
-        if (CWnd* button = GetDlgItem(id)) button->EnableWindow(enable);
-}
-
 void Cus_Dlg01::EnableControls() {
-    EnablePageButtons(true);
+    EnableItems(IDC_CUS_SOFTLIMIT, IDC_CUS_RECIPE, true);
     for (CustomisePage* page : Pages()) page->EnableControls();
 }
 
 void Cus_Dlg01::DisableControls() {
-    EnablePageButtons(false);
+    EnableItems(IDC_CUS_SOFTLIMIT, IDC_CUS_RECIPE, false);
     for (CustomisePage* page : Pages()) page->DisableControls();
 }
 

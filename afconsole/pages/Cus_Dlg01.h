@@ -62,5 +62,4 @@ private:
     }
     // Asks to save, hides the other pages and shows `page` at the page area.
     void ShowCustomisePage(CustomisePage& page);
-    void EnablePageButtons(bool enable);
 };

@@ -49,6 +49,11 @@ protected:
             if (c.rfind(relay, 0) == 0) c.erase(0, relay.size());
         return sent;
     }
+    // Clears the edit and types `text` into it as a person would.
+    bool TypeInto(HWND edit, const std::u16string& text) {
+        ::SetWindowTextW(edit, u"");
+        return text.empty() ? m_ui.Click(edit) : m_ui.Type(edit, text);
+    }
     HWND Item(CWnd& page, int id) const { return UiDriver::Item(page.m_hWnd, id); }
     std::u16string ItemText(CWnd& page, int id) const { return UiDriver::Text(Item(page, id)); }
 
