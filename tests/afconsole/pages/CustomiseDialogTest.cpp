@@ -11,19 +11,6 @@ namespace {
 
 class CustomiseDialog : public RecipePagesFixture {
 protected:
-    Cus_Dlg01& Dialog() { return m_dlg->m_cusDlg01; }
-    // Opens the dialog as the Customize button leaves it: shown, the
-    // soft-limit button pressed and its page shown.
-    void Open() {
-        Cus_Dlg01& dialog = Dialog();
-        dialog.CenterWindow();
-        dialog.ShowWindow(SW_SHOW);
-        ::SetActiveWindow(dialog.m_hWnd);
-        for (UINT id = IDC_CUS_SOFTLIMIT + 1; id <= IDC_CUS_RECIPE; ++id) dialog.CheckDlgButton(id, BST_UNCHECKED);
-        dialog.CheckDlgButton(IDC_CUS_SOFTLIMIT, BST_CHECKED);
-        dialog.OnBnClickedSoftLimit();
-        ASSERT_TRUE(ui::PumpUntilQuiescent());
-    }
     std::vector<CConsolePage*> Pages() {
         Cus_Dlg01& d = Dialog();
         return {&d.m_tab01, &d.m_tab02, &d.m_tab03, &d.m_tab04, &d.m_tab05, &d.m_tab06, &d.m_tab07, &d.m_tab08};
@@ -54,8 +41,7 @@ TEST_F(CustomiseDialog, EachPageButtonShowsItsPageAloneBesideTheButtons) {
 }
 
 class CustomiseDialogOnEachKind : public CustomiseDialog, public testing::WithParamInterface<size_t> {};
-INSTANTIATE_TEST_SUITE_P(Kinds, CustomiseDialogOnEachKind, testing::Values(0u, 1u),
-                         [](const auto& info) { return std::string(BothConnectionKinds()[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, CustomiseDialogOnEachKind, testing::Values(0u, 1u), KindName);
 
 TEST_P(CustomiseDialogOnEachKind, LeavingAPageWithAChangeAsksToSaveOnce) {
     Connect(BothConnectionKinds()[GetParam()]);
@@ -143,11 +129,18 @@ TEST_F(CustomiseDialog, EnterNeitherClosesTheDialogNorPressesAButton) {
 TEST_F(CustomiseDialog, AnExchangeHoldsThePageButtonsButNotExit) {
     Connect(BothConnectionKinds()[0]);
     Open();
-    Dialog().DisableControls();
-    for (UINT id = IDC_CUS_SOFTLIMIT; id <= IDC_CUS_RECIPE; ++id) EXPECT_FALSE(UiDriver::Enabled(Item(Dialog(), id))) << id;
-    EXPECT_TRUE(UiDriver::Enabled(Item(Dialog(), IDC_CUS_EXIT)));
-    Dialog().EnableControls();
-    for (UINT id = IDC_CUS_SOFTLIMIT; id <= IDC_CUS_RECIPE; ++id) EXPECT_TRUE(UiDriver::Enabled(Item(Dialog(), id))) << id;
+    // The page's command buttons follow too; its edits, sliders and list stay usable.
+    const std::vector<UINT> pageButtons = {1010, 1011, 1012, 1013, 1014, 1016, 1017, 1018, 1019};
+    const std::vector<UINT> pageInputs = {1001, 1002, 1026, 1027, 1055};
+    for (bool enable : {false, true}) {
+        SCOPED_TRACE(enable);
+        if (enable) Dialog().EnableControls();
+        else Dialog().DisableControls();
+        for (UINT id = IDC_CUS_SOFTLIMIT; id <= IDC_CUS_RECIPE; ++id) EXPECT_EQ(UiDriver::Enabled(Item(Dialog(), id)), enable) << id;
+        EXPECT_TRUE(UiDriver::Enabled(Item(Dialog(), IDC_CUS_EXIT)));
+        for (UINT id : pageButtons) EXPECT_EQ(UiDriver::Enabled(Item(Dialog().m_tab01, id)), enable) << id;
+        for (UINT id : pageInputs) EXPECT_TRUE(UiDriver::Enabled(Item(Dialog().m_tab01, id))) << id;
+    }
 }
 
 TEST_F(CustomiseDialog, JapaneseCaptionsOnThePageButtons) {

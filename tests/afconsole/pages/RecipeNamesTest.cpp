@@ -38,8 +38,7 @@ protected:
 };
 
 class RecipeNamesOnEachKind : public RecipeNames, public testing::WithParamInterface<size_t> {};
-INSTANTIATE_TEST_SUITE_P(Kinds, RecipeNamesOnEachKind, testing::Values(0u, 1u),
-                         [](const auto& info) { return std::string(BothConnectionKinds()[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, RecipeNamesOnEachKind, testing::Values(0u, 1u), KindName);
 
 TEST_P(RecipeNamesOnEachKind, ANameIsCheckedThenSentAndTheEditKeepsIt) {
     ConnectAndShow(BothConnectionKinds()[GetParam()]);

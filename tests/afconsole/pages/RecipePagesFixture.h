@@ -23,6 +23,9 @@ inline std::vector<ConnectionKind> BothConnectionKinds() {
             {"controller", emulator::EmulatedDeviceConfig::ForAutofocusController()}};
 }
 
+// Names a test of one of BothConnectionKinds() by the kind.
+inline std::string KindName(const testing::TestParamInfo<size_t>& info) { return BothConnectionKinds()[info.param].name; }
+
 class RecipePagesFixture : public ConsoleFixture {
 protected:
     // Connects on that kind and forgets the connect sequence's commands.
@@ -53,6 +56,23 @@ protected:
     bool TypeInto(HWND edit, const std::u16string& text) {
         ::SetWindowTextW(edit, u"");
         return text.empty() ? m_ui.Click(edit) : m_ui.Type(edit, text);
+    }
+    Cus_Dlg01& Dialog() { return m_dlg->m_cusDlg01; }
+    // Opens the customise dialog as the Customize button does: the soft
+    // limits read, the dialog shown in front, the soft-limit button
+    // pressed and its page shown.
+    void Open() {
+        Cus_Dlg01& dialog = Dialog();
+        dialog.m_tab01.ReadSoftLimits();
+        dialog.m_tab01.ReadAutoLowerLimit();
+        dialog.CenterWindow();
+        dialog.ShowWindow(SW_SHOW);
+        ::SetActiveWindow(dialog.m_hWnd);
+        for (UINT id = IDC_CUS_SOFTLIMIT + 1; id <= IDC_CUS_RECIPE; ++id) dialog.CheckDlgButton(id, BST_UNCHECKED);
+        dialog.CheckDlgButton(IDC_CUS_SOFTLIMIT, BST_CHECKED);
+        dialog.OnBnClickedSoftLimit();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        Sent();
     }
     HWND Item(CWnd& page, int id) const { return UiDriver::Item(page.m_hWnd, id); }
     std::u16string ItemText(CWnd& page, int id) const { return UiDriver::Text(Item(page, id)); }
