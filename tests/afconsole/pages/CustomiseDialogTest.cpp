@@ -143,6 +143,11 @@ TEST_F(CustomiseDialog, AnExchangeHoldsThePageButtonsButNotExit) {
     }
 }
 
+TEST_F(CustomiseDialog, TheSoftLimitSlidersSpanTheLimitRange) {
+    Connect(BothConnectionKinds()[0]);
+    for (int slider : {1026, 1027}) EXPECT_EQ(UiDriver::Range(Item(Dialog().m_tab01, slider)), std::make_pair(-1000, 20000));
+}
+
 TEST_F(CustomiseDialog, JapaneseCaptionsOnThePageButtons) {
     Connect(BothConnectionKinds()[0]);
     Dialog().SetJapaneseLabels();
