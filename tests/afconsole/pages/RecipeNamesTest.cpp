@@ -95,8 +95,8 @@ TEST_F(RecipeNames, EnterInARowsEditRenamesThatRecipeOnly) {
     EXPECT_TRUE(Page().IsWindowVisible());
 }
 
-TEST_F(RecipeNames, ServiceCodesActOnlyInTheirRows) {
-    ConnectAndShow(BothConnectionKinds()[0]);
+TEST_P(RecipeNamesOnEachKind, ServiceCodesActOnlyInTheirRows) {
+    ConnectAndShow(BothConnectionKinds()[GetParam()]);
     m_device->WithModel([&](emulator::ControllerModel& model) { Unit(model).Autofocus().Customise().SetDigest("1A2B3C"); });
     RECT before{};
     m_dlg->GetWindowRect(&before);
