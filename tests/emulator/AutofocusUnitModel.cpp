@@ -9,7 +9,6 @@ using namespace qm::cmdlang;
 std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_view command) {
     const std::string_view head = command.substr(0, kHeadLength);
     const std::string_view arguments = ArgumentsOf(command);
-    if (auto customise = m_customise.Answer(command)) return customise;
     if (head == "rZLM") return Answered(command, std::to_string(m_limitStatus));
     if (head == "rRAR") return Answered(command, std::to_string(m_address));
     if (head == "rOBR") return Answered(command, std::to_string(m_method));
@@ -29,6 +28,7 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         if (arguments != "19") return Refuse(command, kParameterError);
         return Answered(command, "19:" + m_objectiveCodes);
     }
+    if (auto customise = m_customise.Answer(command)) return customise;
     return std::nullopt;
 }
 
