@@ -13,7 +13,7 @@ constexpr DWORD kRight = SS_RIGHT | kShown;
 // The recipe choice, the same on every page.
 #define QM_CUS_RECIPE_ITEMS                                                                                    \
     {IDC_CUS_STEP1, WC_BUTTON, u"STEP1. Select the recipe, and load.", kGroup, 0, 5, 3, 340, 32},               \
-        {IDC_CUS_RECIPE, WC_COMBOBOX, nullptr, kRecipes, 0, 15, 15, 110, 120},                                  \
+        {IDC_CUS_RECIPE_LIST, WC_COMBOBOX, nullptr, kRecipes, 0, 15, 15, 110, 120},                                  \
         {IDC_CUS_LOAD, WC_BUTTON, u"Load", kButton, 0, 135, 14, 50, 14}
 
 // One speed row: label, slider, speed and unit.
@@ -34,7 +34,7 @@ constexpr DialogItem kSpeedItems[] = {
     {IDC_CUS_STEP1 + 2, WC_BUTTON, u"STEP3. Save.", kGroup, 0, 5, 213, 340, 32},
     {IDC_CUS_SAVE, WC_BUTTON, u"Save", kButton, 0, 15, 225, 50, 14},
     // Below the sliders, which lie on its body; the frame below both.
-    {IDC_CUS_TAB02_TABS_FRAME, WC_STATIC, nullptr, SS_LEFT, 0, 12, 52, 326, 150},
+    {IDC_CUS_TAB02_TABS_ANCHOR, WC_STATIC, nullptr, SS_LEFT, 0, 12, 52, 326, 150},
     {IDC_CUS_TAB02_TABS, WC_TABCONTROL, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP | kShown, 0, 12, 52, 326, 150},
     {IDC_CUS_STEP1 + 1, WC_BUTTON, u"STEP2. Select the tab of revo, and set the speed.", kGroup, 0, 5, 40, 340, 168},
 };

@@ -19,6 +19,12 @@ public:
 protected:
     // The main dialog this page belongs to, or null when it has none.
     ConsolePageHost* Host() const;
+    // One exchange through the main dialog; nothing without one.
+    void SendCommand(const CString& command);
+    // The text for the user's language: Japanese when it is 411.
+    CString Localised(const char16_t* english, const char16_t* japanese) const;
+    // A message box of the console (its caption), in the user's language.
+    int ShowMessage(const char16_t* english, const char16_t* japanese, UINT type);
     // Pages are not ended by Enter or Esc.
     void OnOK() override {}
     void OnCancel() override {}

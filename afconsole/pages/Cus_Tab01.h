@@ -1,10 +1,10 @@
 #pragma once
 // Customise page 1: the soft limits and the auto lower limit.
-#include "afconsole/pages/ConsolePage.h"
+#include "afconsole/pages/CustomisePage.h"
 #include "afconsole/pages/PageIds.h"
 
-class Cus_Tab01 : public CConsolePage {
+class Cus_Tab01 : public CustomisePage {
 public:
     enum { IDD = IDD_CUS_TAB01 };
-    Cus_Tab01() : CConsolePage(IDD) {}
+    Cus_Tab01() : CustomisePage(IDD) {}
 };

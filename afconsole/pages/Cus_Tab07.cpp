@@ -28,9 +28,7 @@ void Cus_Tab07::OnBnClickedSet() {
 }
 
 BOOL Cus_Tab07::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        if (::GetFocus() == m_edtContrast.m_hWnd && m_edtContrast.m_hWnd != nullptr) OnBnClickedSet();
-        return TRUE;
-    }
+    // Enter in the edit sets; the family filter then keeps Enter from doing more.
+    if (IsEnterKey(msg) && m_edtContrast.m_hWnd != nullptr && ::GetFocus() == m_edtContrast.m_hWnd) OnBnClickedSet();
     return CellSettingPage::PreTranslateMessage(msg);
 }

@@ -2,22 +2,14 @@
 
 #include "afconsole/pages/Cus_Dlg01.h"
 
-namespace {
-constexpr int kJapanese = 411;
-}
-
-BEGIN_MESSAGE_MAP(CustomiseRecipePage, CConsolePage)
+BEGIN_MESSAGE_MAP(CustomiseRecipePage, CustomisePage)
     ON_BN_CLICKED(IDC_CUS_LOAD, &CustomiseRecipePage::OnBnClickedLoad)
     ON_BN_CLICKED(IDC_CUS_SAVE, &CustomiseRecipePage::OnBnClickedSave)
 END_MESSAGE_MAP()
 
 void CustomiseRecipePage::DoDataExchange(CDataExchange* dx) {
-    CConsolePage::DoDataExchange(dx);
-    DDX_Control(dx, IDC_CUS_RECIPE, m_cmbRecipe);
-}
-
-void CustomiseRecipePage::SendCommand(const CString& command) {
-    if (ConsolePageHost* host = Host()) host->SendCommand(command);
+    CustomisePage::DoDataExchange(dx);
+    DDX_Control(dx, IDC_CUS_RECIPE_LIST, m_cmbRecipe);
 }
 
 int CustomiseRecipePage::CurrentRecipe() const {
@@ -27,11 +19,6 @@ int CustomiseRecipePage::CurrentRecipe() const {
 
 void CustomiseRecipePage::MarkChanged() {
     if (ConsolePageHost* host = Host()) host->m_bCustomizeChanged = 1;
-}
-
-bool CustomiseRecipePage::Japanese() const {
-    const ConsolePageHost* host = Host();
-    return host && host->m_nLanguage == kJapanese;
 }
 
 void CustomiseRecipePage::SetTexts(std::initializer_list<std::pair<UINT, const char16_t*>> texts) {
@@ -64,8 +51,7 @@ void CustomiseRecipePage::OnBnClickedSave() {
     ConsolePageHost* host = Host();
     if (!host) return;
     host->DisableAllControls();
-    const CString question(Japanese() ? u"上記設定を保存します。" : u"The above setup will be saved.");
-    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (ShowMessage(u"The above setup will be saved.", u"上記設定を保存します。", MB_YESNO | MB_ICONQUESTION) == IDYES) {
         host->SendCommand(CString(u"cDEA7"));
         host->m_bCustomizeChanged = 0;
     }

@@ -6,12 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "afconsole/pages/ConsolePage.h"
-#include "afconsole/pages/PageIds.h"
+#include "afconsole/pages/CustomisePage.h"
 
-class CustomiseRecipePage : public CConsolePage {
+class CustomiseRecipePage : public CustomisePage {
 public:
-    using CConsolePage::CConsolePage;
+    using CustomisePage::CustomisePage;
 
     // Save, Load and the page's own command controls; the recipe combo stays enabled.
     void EnableControls() override { EnableCommands(true); }
@@ -29,14 +28,11 @@ protected:
     static constexpr const char16_t* kStep1Japanese = u"STEP1 レシピを選択し、ロードしてください";
 
     void DoDataExchange(CDataExchange* dx) override;
-    // Nothing without a main dialog.
-    void SendCommand(const CString& command);
     // The controls EnableControls switches besides Save and Load.
     virtual std::vector<UINT> CommandControls() const = 0;
     // The recipe and the flag a change to it sets.
     int CurrentRecipe() const;
     void MarkChanged();
-    bool Japanese() const;
     void SetTexts(std::initializer_list<std::pair<UINT, const char16_t*>> texts);
 
     DECLARE_MESSAGE_MAP()

@@ -49,17 +49,50 @@ inline constexpr unsigned IDC_DLG01_TAB02_LABEL1 = 1163;  // 1163-1167
 // Cus_Dlg01: its page buttons 1012-1019.
 inline constexpr unsigned IDC_CUS_SOFTLIMIT = 1012;
 
+// Recipe names and customise (Tab06, Cus_Dlg01, Cus_Tab01).
+inline constexpr unsigned IDC_TAB06_CURRENT[10] = {1057, 1058, 1059, 1060, 1061, 1062, 1063, 1064, 1078, 1079};
+inline constexpr unsigned IDC_TAB06_NEW[10] = {1001, 1080, 1081, 1082, 1042, 1043, 1044, 1045, 1046, 1047};
+inline constexpr unsigned IDC_TAB06_SET1 = 1010;  // the ten Set buttons: 1010-1019
+inline constexpr unsigned IDC_TAB06_GROUP = 1122;
+inline constexpr unsigned IDC_TAB06_CURRENT_HEADING = 1123;
+inline constexpr unsigned IDC_TAB06_NEW_HEADING = 1124;
+inline constexpr unsigned IDC_CUS_AFSPEED = 1013;
+inline constexpr unsigned IDC_CUS_RECIPE = 1019;
+inline constexpr unsigned IDC_CUS_EXIT = 1010;
+inline constexpr unsigned IDC_CUS_PAGE_ANCHOR = 1161;
+inline constexpr unsigned IDC_CUS_TAB02_TABS = 1076;
+inline constexpr unsigned IDC_CUS_TAB02_TABS_ANCHOR = 1160;
+inline constexpr unsigned IDC_CUS_TAB02_SLIDER1 = 1026;  // the six speed sliders: 1026-1031
+inline constexpr unsigned IDC_CUS_TAB07_SPIN = 1118;
+inline constexpr unsigned IDC_CUS_TAB01_FOCUS = 1057;
+inline constexpr unsigned IDC_CUS_TAB01_UPPER = 1058;
+inline constexpr unsigned IDC_CUS_TAB01_LOWER = 1059;
+inline constexpr unsigned IDC_CUS_TAB01_AUTO_POS = 1060;
+inline constexpr unsigned IDC_CUS_TAB01_AUTO_MODE = 1061;
+inline constexpr unsigned IDC_CUS_TAB01_UPPER_STATE = 1062;
+inline constexpr unsigned IDC_CUS_TAB01_LOWER_STATE = 1063;
+inline constexpr unsigned IDC_CUS_TAB01_LOWER_SLIDER = 1026;
+inline constexpr unsigned IDC_CUS_TAB01_UPPER_SLIDER = 1027;
+inline constexpr unsigned IDC_CUS_TAB01_LOWER_EDIT = 1001;
+inline constexpr unsigned IDC_CUS_TAB01_UPPER_EDIT = 1002;
+inline constexpr unsigned IDC_CUS_TAB01_LOWER_CANCEL = 1010;
+inline constexpr unsigned IDC_CUS_TAB01_LOWER_CURRENT = 1011;
+inline constexpr unsigned IDC_CUS_TAB01_LOWER_SET = 1012;
+inline constexpr unsigned IDC_CUS_TAB01_UPPER_SET = 1013;
+inline constexpr unsigned IDC_CUS_TAB01_RECIPE_CLEAR = 1014;
+inline constexpr unsigned IDC_CUS_TAB01_AUTO_CANCEL = 1016;
+inline constexpr unsigned IDC_CUS_TAB01_AUTO_SET = 1017;
+inline constexpr unsigned IDC_CUS_TAB01_UPPER_CANCEL = 1018;
+inline constexpr unsigned IDC_CUS_TAB01_UPPER_CURRENT = 1019;
+inline constexpr unsigned IDC_CUS_TAB01_RECIPES = 1055;
+
 // Cus_Tab02 ... Cus_Tab07: the AF speed page and the five cell setting pages.
 inline constexpr unsigned IDC_CUS_SAVE = 1013;
-inline constexpr unsigned IDC_CUS_RECIPE = 1023;
+inline constexpr unsigned IDC_CUS_RECIPE_LIST = 1023;
 inline constexpr unsigned IDC_CUS_LOAD = 1024;
 inline constexpr unsigned IDC_CUS_STEP1 = 1122;  // the instruction group boxes: 1122-1125
-inline constexpr unsigned IDC_CUS_TAB02_SLIDER1 = 1026;  // one per speed index: 1026-1031
 inline constexpr unsigned IDC_CUS_TAB02_SPEEDS[6] = {1057, 1058, 1077, 1078, 1116, 1117};
-inline constexpr unsigned IDC_CUS_TAB02_TABS = 1076;
 inline constexpr unsigned IDC_CUS_TAB02_LABEL1 = 1144;  // six speed labels, then six unit labels: 1144-1155
-inline constexpr unsigned IDC_CUS_TAB02_TABS_FRAME = 1160;
 inline constexpr unsigned IDC_CUS_CELL_LIST1 = 1055;   // one list per revolver address: 1055-1059
 inline constexpr unsigned IDC_CUS_CELL_VALUE1 = 1014;  // the value buttons: 1014-1022
 inline constexpr unsigned IDC_CUS_TAB07_CONTRAST = 1001;
-inline constexpr unsigned IDC_CUS_TAB07_SPIN = 1118;

@@ -30,6 +30,12 @@ inline constexpr short kPageHeight = 255;
 constexpr DialogTemplate Page(UINT id, std::span<const DialogItem> items = {}) {
     return {id, kEnglish, kPage, 0, 0, 0, kPageWidth, kPageHeight, nullptr, kPoints, kFace, items};
 }
+// The customise dialog's pages, shown one at a time beside its page buttons.
+inline constexpr short kCustomisePageWidth = 302;
+inline constexpr short kCustomisePageHeight = 275;
+constexpr DialogTemplate CustomisePage(UINT id, std::span<const DialogItem> items = {}) {
+    return {id, kEnglish, kPage, 0, 0, 0, kCustomisePageWidth, kCustomisePageHeight, nullptr, kPoints, kFace, items};
+}
 constexpr DialogTemplate Popup(UINT id, const WCHAR* caption, short cx, short cy,
                                std::span<const DialogItem> items = {}) {
     return {id, kEnglish, kPopup, 0, 0, 0, cx, cy, caption, kPoints, kFace, items};

@@ -9,6 +9,13 @@ using namespace qm::cmdlang;
 std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_view command) {
     const std::string_view head = command.substr(0, kHeadLength);
     const std::string_view arguments = ArgumentsOf(command);
+    if (auto customise = m_customise.Answer(command)) {
+        // The speeds and cell tables are stored and brought back with the recipe's other values.
+        const bool done = !customise->empty() && customise->front().starts_with('o');
+        if (done && command == "cDEA7") m_customSettings.StoreRecipe(m_customise.CurrentRecipe());
+        if (done && command.starts_with("cI2S19,")) m_customSettings.RestoreRecipe(m_customise.CurrentRecipe());
+        return customise;
+    }
     if (head == "rZLM") return Answered(command, std::to_string(m_limitStatus));
     if (head == "rRAR") return Answered(command, std::to_string(m_address));
     if (head == "rOBR") return Answered(command, std::to_string(m_method));

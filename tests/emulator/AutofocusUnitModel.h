@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/emulator/AutofocusCustomiseModel.h"
 #include "tests/emulator/AutofocusCustomSettings.h"
 
 namespace qm::emulator {
@@ -25,6 +26,8 @@ public:
     void SetSearchMode(int value) { m_searchMode = value; }
     void SetRevolverAddress(int value) { m_address = value; }
     void SetObservationMethod(int value) { m_method = value; }
+    // Recipe names, stored and live values, the auto lower limit, the service commands.
+    AutofocusCustomiseModel& Customise() { return m_customise; }
     // The speeds and cell tables of the customise pages.
     AutofocusCustomSettings& CustomSettings() { return m_customSettings; }
 
@@ -35,6 +38,7 @@ private:
     int m_address = 1;
     int m_method = 1;
     int m_limitStatus = 0;
+    AutofocusCustomiseModel m_customise;
     AutofocusCustomSettings m_customSettings;
 };
 

@@ -205,7 +205,7 @@ TEST_F(CustomisePages, LoadMakesTheChosenRecipeCurrentAndSaveClearsThePendingCha
         SCOPED_TRACE(page->GetDlgCtrlID());
         Show(*page);
         m_device->ClearCommands();
-        ASSERT_TRUE(m_ui.SelectComboItem(Item(*page, IDC_CUS_RECIPE), 6));
+        ASSERT_TRUE(m_ui.SelectComboItem(Item(*page, IDC_CUS_RECIPE_LIST), 6));
         ASSERT_TRUE(m_ui.Click(Item(*page, IDC_CUS_LOAD)));
         EXPECT_EQ(m_device->CommandTexts(), (std::vector<std::string>{"cI2S19,6", "rI2R19"}));
 
@@ -402,7 +402,7 @@ TEST_F(CustomisePages, DisablingKeepsTheRecipeComboAndTheListsUsable) {
             switched.push_back(IDC_CUS_SAVE);
             switched.push_back(IDC_CUS_LOAD);
             for (UINT id : switched) EXPECT_EQ(UiDriver::Enabled(Item(*c.page, id)), enabled) << id;
-            EXPECT_TRUE(UiDriver::Enabled(Item(*c.page, IDC_CUS_RECIPE)));
+            EXPECT_TRUE(UiDriver::Enabled(Item(*c.page, IDC_CUS_RECIPE_LIST)));
             if (c.lists) {
                 for (UINT i = 0; i < 5; ++i) EXPECT_TRUE(UiDriver::Enabled(Item(*c.page, IDC_CUS_CELL_LIST1 + i)));
             }

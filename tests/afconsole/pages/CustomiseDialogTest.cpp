@@ -1,0 +1,164 @@
+// The customise dialog: its page buttons, the save question on leaving a
+// page or the dialog, and the page buttons held during an exchange.
+#include <gtest/gtest.h>
+
+#include "platform/ui/gdi/Gdi.h"
+#include "tests/afconsole/pages/RecipePagesFixture.h"
+#include "tests/support/UiLanguage.h"
+
+namespace qm::test {
+namespace {
+
+class CustomiseDialog : public RecipePagesFixture {
+protected:
+    Cus_Dlg01& Dialog() { return m_dlg->m_cusDlg01; }
+    // Opens the dialog as the Customize button leaves it: shown, the
+    // soft-limit button pressed and its page shown.
+    void Open() {
+        Cus_Dlg01& dialog = Dialog();
+        dialog.CenterWindow();
+        dialog.ShowWindow(SW_SHOW);
+        ::SetActiveWindow(dialog.m_hWnd);
+        for (UINT id = IDC_CUS_SOFTLIMIT + 1; id <= IDC_CUS_RECIPE; ++id) dialog.CheckDlgButton(id, BST_UNCHECKED);
+        dialog.CheckDlgButton(IDC_CUS_SOFTLIMIT, BST_CHECKED);
+        dialog.OnBnClickedSoftLimit();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+    }
+    std::vector<CConsolePage*> Pages() {
+        Cus_Dlg01& d = Dialog();
+        return {&d.m_tab01, &d.m_tab02, &d.m_tab03, &d.m_tab04, &d.m_tab05, &d.m_tab06, &d.m_tab07, &d.m_tab08};
+    }
+    bool ClickPageButton(int index) { return m_ui.Click(Dialog().m_hWnd, static_cast<int>(IDC_CUS_SOFTLIMIT) + index); }
+};
+
+TEST_F(CustomiseDialog, EachPageButtonShowsItsPageAloneBesideTheButtons) {
+    Connect(BothConnectionKinds()[0]);
+    Open();
+    RECT anchor{};
+    RECT outer{};
+    ::GetWindowRect(Item(Dialog(), IDC_CUS_PAGE_ANCHOR), &anchor);
+    Dialog().GetWindowRect(&outer);
+    for (int shown : {1, 2, 3, 4, 5, 6, 7, 0}) {
+        SCOPED_TRACE(shown);
+        ASSERT_TRUE(ClickPageButton(shown));
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(Pages()[static_cast<size_t>(i)]->IsWindowVisible() != FALSE, i == shown) << i;
+        EXPECT_EQ(UiDriver::Checked(Item(Dialog(), static_cast<int>(IDC_CUS_SOFTLIMIT) + shown)), BST_CHECKED);
+        RECT page{};
+        Pages()[static_cast<size_t>(shown)]->GetWindowRect(&page);
+        Dialog().ScreenToClient(&page);
+        EXPECT_EQ(page.left, anchor.left - outer.left);
+        EXPECT_EQ(page.top, 0);
+    }
+    EXPECT_TRUE(Sent().empty());  // no change pending: nothing asked, nothing sent
+    EXPECT_TRUE(m_ui.MessageBoxes().empty());
+}
+
+class CustomiseDialogOnEachKind : public CustomiseDialog, public testing::WithParamInterface<size_t> {};
+INSTANTIATE_TEST_SUITE_P(Kinds, CustomiseDialogOnEachKind, testing::Values(0u, 1u),
+                         [](const auto& info) { return std::string(BothConnectionKinds()[info.param].name); });
+
+TEST_P(CustomiseDialogOnEachKind, LeavingAPageWithAChangeAsksToSaveOnce) {
+    Connect(BothConnectionKinds()[GetParam()]);
+    Open();
+    m_dlg->m_nCurrentRecipe = 4;
+    m_device->WithModel([&](emulator::ControllerModel& model) {
+        emulator::AutofocusCustomiseModel& unit = Unit(model).Autofocus().Customise();
+        unit.SetCurrentRecipe(4);
+        unit.SetLiveValues("changed");
+    });
+
+    // Yes: the unit stores the current recipe and the console says so.
+    m_dlg->m_bCustomizeChanged = 1;
+    m_ui.ExpectMessageBox(u"Do you want to save the changes?", IDYES);
+    m_ui.ExpectMessageBox(u"Complete", IDOK);
+    ASSERT_TRUE(ClickPageButton(1));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"cDEA7"});
+    EXPECT_EQ(m_dlg->m_bCustomizeChanged, 0);
+    ASSERT_TRUE(ClickPageButton(2));  // cleared: asks nothing
+    EXPECT_TRUE(Sent().empty());
+
+    // No: the current recipe is selected again, which brings back its
+    // stored values, and the pages are read again.
+    m_device->WithModel([&](emulator::ControllerModel& model) {
+        Unit(model).Autofocus().Customise().SetLiveValues("changed again");
+    });
+    m_dlg->m_bCustomizeChanged = 1;
+    m_ui.ExpectMessageBox(u"Do you want to save the changes?", IDNO);
+    ASSERT_TRUE(ClickPageButton(3));
+    const std::vector<std::string> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "cI2S19,4");
+    EXPECT_EQ(sent.back(), "rSVC");
+    EXPECT_EQ(m_dlg->m_bCustomizeChanged, 0);
+    m_device->WithModel([&](emulator::ControllerModel& model) {
+        emulator::AutofocusCustomiseModel& unit = Unit(model).Autofocus().Customise();
+        EXPECT_EQ(unit.LiveValues(), "changed");  // what Yes stored, not the later change
+        EXPECT_EQ(unit.StoredValues(4), "changed");
+    });
+    ASSERT_TRUE(ClickPageButton(4));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(m_ui.MessageBoxes().size(), 3u);
+}
+
+TEST_F(CustomiseDialog, ExitTheCloseBoxAndEscapeAskWhenPendingAndHide) {
+    Connect(BothConnectionKinds()[0]);
+    enum class Way { Exit, CloseBox, Escape };
+    for (Way way : {Way::Exit, Way::CloseBox, Way::Escape}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Open();
+        m_dlg->m_bCustomizeChanged = 1;
+        m_ui.ExpectMessageBox(u"Do you want to save the changes?", IDYES);
+        m_ui.ExpectMessageBox(u"Complete", IDOK);
+        switch (way) {
+            case Way::Exit: ASSERT_TRUE(m_ui.Click(Dialog().m_hWnd, IDC_CUS_EXIT)); break;
+            case Way::CloseBox: ASSERT_TRUE(m_ui.Close(Dialog().m_hWnd)); break;
+            case Way::Escape:
+                Dialog().m_tab01.GetDlgItem(IDC_CUS_TAB01_LOWER_EDIT)->SetFocus();
+                ASSERT_TRUE(m_ui.Key(VK_ESCAPE));
+                break;
+        }
+        EXPECT_EQ(Sent(), std::vector<std::string>{"cDEA7"});
+        EXPECT_FALSE(Dialog().IsWindowVisible());
+        EXPECT_FALSE(Dialog().m_tab01.IsWindowVisible());
+        EXPECT_TRUE(m_dlg->IsWindowVisible());  // the console stays
+    }
+    Open();
+    ASSERT_TRUE(m_ui.Click(Dialog().m_hWnd, IDC_CUS_EXIT));  // nothing pending: no question
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(Dialog().IsWindowVisible());
+}
+
+TEST_F(CustomiseDialog, EnterNeitherClosesTheDialogNorPressesAButton) {
+    Connect(BothConnectionKinds()[0]);
+    Open();
+    Dialog().m_tab01.GetDlgItem(IDC_CUS_TAB01_LOWER_EDIT)->SetFocus();
+    ASSERT_TRUE(m_ui.Key(VK_RETURN));
+    ::SetFocus(Item(Dialog(), IDC_CUS_EXIT));
+    ASSERT_TRUE(m_ui.Key(VK_RETURN));
+    EXPECT_TRUE(Dialog().IsWindowVisible());
+    EXPECT_TRUE(Dialog().m_tab01.IsWindowVisible());
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(CustomiseDialog, AnExchangeHoldsThePageButtonsButNotExit) {
+    Connect(BothConnectionKinds()[0]);
+    Open();
+    Dialog().DisableControls();
+    for (UINT id = IDC_CUS_SOFTLIMIT; id <= IDC_CUS_RECIPE; ++id) EXPECT_FALSE(UiDriver::Enabled(Item(Dialog(), id))) << id;
+    EXPECT_TRUE(UiDriver::Enabled(Item(Dialog(), IDC_CUS_EXIT)));
+    Dialog().EnableControls();
+    for (UINT id = IDC_CUS_SOFTLIMIT; id <= IDC_CUS_RECIPE; ++id) EXPECT_TRUE(UiDriver::Enabled(Item(Dialog(), id))) << id;
+}
+
+TEST_F(CustomiseDialog, JapaneseCaptionsOnThePageButtons) {
+    Connect(BothConnectionKinds()[0]);
+    Dialog().SetJapaneseLabels();
+    const std::u16string expected[] = {u"ソフトリミット", u"AF速度",   u"ゲイン制御",    u"AF DOF",
+                                       u"表示DOF",        u"CCDモード", u"コントラスト比", u"レシピ操作"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(ItemText(Dialog(), static_cast<int>(IDC_CUS_SOFTLIMIT) + i), expected[i]);
+    EXPECT_EQ(ItemText(Dialog(), IDC_CUS_EXIT), u"Exit");
+    EXPECT_EQ(UiDriver::Text(Dialog().m_hWnd), u"Customize");
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,64 @@
+#pragma once
+// The recipe-names page and the customise dialog driven as a person would,
+// on a console connected to the unit directly or through the controller.
+// Commands are read back without the controller's relay wrapping, so one
+// expectation serves both connection kinds.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afconsole/core/ExchangeRules.h"
+#include "tests/afconsole/core/ConsoleFixture.h"
+
+namespace qm::test {
+
+struct ConnectionKind {
+    const char* name;
+    emulator::EmulatedDeviceConfig config;
+};
+
+// The unit on its own, then the unit behind the controller.
+inline std::vector<ConnectionKind> BothConnectionKinds() {
+    return {{"unit", emulator::EmulatedDeviceConfig::ForProductId(0x7803)},
+            {"controller", emulator::EmulatedDeviceConfig::ForAutofocusController()}};
+}
+
+class RecipePagesFixture : public ConsoleFixture {
+protected:
+    // Connects on that kind and forgets the connect sequence's commands.
+    void Connect(const ConnectionKind& kind) {
+        m_device = &Add(kind.config);
+        Start();
+        // Keys go through the windows' pre-translation as the program's loop sends them.
+        m_preTranslate = std::make_unique<ui::LoopFilterScope>(
+            [this](MSG* msg) { return m_dlg && CWnd::WalkPreTranslateTree(m_dlg->m_hWnd, msg) != FALSE; });
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        m_device->ClearCommands();
+    }
+    emulator::ControllerModel& Unit(emulator::ControllerModel& model) {
+        emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
+        return unit != nullptr ? *unit : model;
+    }
+    // What the unit was sent since the last call, relay wrapping removed.
+    std::vector<std::string> Sent() {
+        std::vector<std::string> sent = m_device->CommandTexts();
+        m_device->ClearCommands();
+        const std::string relay = "cTRN" + std::to_string(console::kAutofocusPort) + ":";
+        for (std::string& c : sent)
+            if (c.rfind(relay, 0) == 0) c.erase(0, relay.size());
+        return sent;
+    }
+    HWND Item(CWnd& page, int id) const { return UiDriver::Item(page.m_hWnd, id); }
+    std::u16string ItemText(CWnd& page, int id) const { return UiDriver::Text(Item(page, id)); }
+
+    void TearDown() override {
+        m_preTranslate.reset();
+        ConsoleFixture::TearDown();
+    }
+
+    emulator::EmulatedDevice* m_device = nullptr;
+    std::unique_ptr<ui::LoopFilterScope> m_preTranslate;
+};
+
+}  // namespace qm::test

@@ -1,0 +1,55 @@
+#pragma once
+// What the autofocus unit keeps for its customise and recipe-name commands:
+// the ten recipe names, the current recipe, each recipe's stored values and
+// the live values the unit works with (as one opaque text here), the auto
+// lower soft limit, the service reads and the end-of-inspection processing.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::emulator {
+
+class AutofocusCustomiseModel {
+public:
+    AutofocusCustomiseModel();
+
+    // The reply lines of a command this model answers; nullopt otherwise.
+    std::optional<std::vector<std::string>> Answer(std::string_view command);
+
+    static constexpr int kRecipes = 10;
+    // What a cleared recipe holds.
+    static constexpr std::string_view kClearedValues = "default";
+
+    const std::string& RecipeName(int recipe) const { return m_names.at(static_cast<size_t>(recipe)); }
+    int CurrentRecipe() const { return m_current; }
+    void SetCurrentRecipe(int recipe) { m_current = recipe; }
+    // Values a page changed take effect at once: they are the live ones.
+    const std::string& LiveValues() const { return m_live; }
+    void SetLiveValues(std::string values) { m_live = std::move(values); }
+    const std::string& StoredValues(int recipe) const { return m_stored.at(static_cast<size_t>(recipe)); }
+    void SetStoredValues(int recipe, std::string values) { m_stored.at(static_cast<size_t>(recipe)) = std::move(values); }
+    void SetAutoLowerLimit(int mode, int position) {
+        m_autoMode = mode;
+        m_autoPosition = position;
+    }
+    int AutoLowerLimitMode() const { return m_autoMode; }
+    void SetDigest(std::string text) { m_digest = std::move(text); }
+    int EndOfInspectionRuns() const { return m_endOfInspection; }
+
+private:
+    using Replies = std::vector<std::string>;
+    Replies Select(std::string_view command, std::string_view arguments);
+
+    std::array<std::string, kRecipes> m_names;
+    std::array<std::string, kRecipes> m_stored;
+    std::string m_live{kClearedValues};
+    int m_current = 0;
+    int m_autoMode = 0;
+    int m_autoPosition = -20000;
+    std::string m_digest = "00000000";
+    int m_endOfInspection = 0;
+};
+
+}  // namespace qm::emulator
