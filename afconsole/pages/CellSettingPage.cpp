@@ -123,7 +123,7 @@ void CellSettingPage::SetCellValue(int value) {
     CString command;
     command.Format(u"cI1S%d,%d,%d,%d,%d", host->m_nCurrentRecipe, method, address, m_family.parameter, value);
     host->SendCommand(command);
-    host->m_bCustomizeChanged = 1;
+    MarkChanged();
     ReadCellValues();
     host->ShowCellSettings();
     if (!m_family.refreshOnParse) RefreshCellList();
