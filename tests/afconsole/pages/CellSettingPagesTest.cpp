@@ -14,7 +14,6 @@
 namespace qm::test {
 namespace {
 
-using emulator::EmulatedDeviceConfig;
 using emulator::Exchange;
 
 class CustomisePages : public RecipePagesFixture {
