@@ -1,13 +1,9 @@
 #pragma once
 // Customise page 5: indicator depth of field.
-#include "afconsole/pages/CustomisePage.h"
-#include "afconsole/pages/PageIds.h"
+#include "afconsole/pages/CellFamilies.h"
 
-class Cus_Tab05 : public CustomisePage {
+class Cus_Tab05 : public CellSettingPage {
 public:
     enum { IDD = IDD_CUS_TAB01 + 4 };
-    Cus_Tab05() : CustomisePage(IDD) {}
-
-    // Builds the page's cell lists (its page fills this in).
-    void InitCellLists() {}
+    Cus_Tab05() : CellSettingPage(IDD, kIndicatorDepthOfFieldCells) {}
 };

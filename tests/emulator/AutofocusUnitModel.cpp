@@ -28,7 +28,14 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         if (arguments != "19") return Refuse(command, kParameterError);
         return Answered(command, "19:" + m_objectiveCodes);
     }
-    if (auto customise = m_customise.Answer(command)) return customise;
+    if (auto customise = m_customise.Answer(command)) {
+        // The speeds and cell tables are stored and brought back with the recipe's other values.
+        const bool done = !customise->empty() && customise->front().starts_with('o');
+        if (done && command == "cDEA7") m_customSettings.StoreRecipe(m_customise.CurrentRecipe());
+        if (done && command.starts_with("cI2S19,")) m_customSettings.RestoreRecipe(m_customise.CurrentRecipe());
+        return customise;
+    }
+    if (auto answer = m_customSettings.Answer(command)) return answer;
     return std::nullopt;
 }
 

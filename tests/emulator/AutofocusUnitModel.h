@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/emulator/AutofocusCustomiseModel.h"
+#include "tests/emulator/AutofocusCustomSettings.h"
 
 namespace qm::emulator {
 
@@ -27,6 +28,8 @@ public:
     void SetObservationMethod(int value) { m_method = value; }
     // Recipe names, stored and live values, the auto lower limit, the service commands.
     AutofocusCustomiseModel& Customise() { return m_customise; }
+    // The speeds and cell tables of the customise pages.
+    AutofocusCustomSettings& CustomSettings() { return m_customSettings; }
 
 private:
     std::string m_objectiveCodes = "1,2,3,4,5";
@@ -36,6 +39,7 @@ private:
     int m_method = 1;
     int m_limitStatus = 0;
     AutofocusCustomiseModel m_customise;
+    AutofocusCustomSettings m_customSettings;
 };
 
 }  // namespace qm::emulator

@@ -3,6 +3,7 @@
 // on a console connected to the unit directly or through the controller.
 // Commands are read back without the controller's relay wrapping, so one
 // expectation serves both connection kinds.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +29,11 @@ inline std::string KindName(const testing::TestParamInfo<size_t>& info) { return
 
 class RecipePagesFixture : public ConsoleFixture {
 protected:
-    // Connects on that kind and forgets the connect sequence's commands.
-    void Connect(const ConnectionKind& kind) {
+    // Connects on that kind and forgets the connect sequence's commands;
+    // `before` sets the device up before the console finds it.
+    void Connect(const ConnectionKind& kind, const std::function<void(emulator::ControllerModel&)>& before = {}) {
         m_device = &Add(kind.config);
+        if (before) m_device->WithModel(before);
         Start();
         // Keys go through the windows' pre-translation as the program's loop sends them.
         m_preTranslate = std::make_unique<ui::LoopFilterScope>(
