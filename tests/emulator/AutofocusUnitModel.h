@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/emulator/AutofocusProcedures.h"
+
 namespace qm::emulator {
 
 class AutofocusUnitModel {
@@ -23,6 +25,9 @@ public:
     void SetSearchMode(int value) { m_searchMode = value; }
     void SetRevolverAddress(int value) { m_address = value; }
     void SetObservationMethod(int value) { m_method = value; }
+    // The set-up procedures and the recipe copy.
+    AutofocusProcedures& Procedures() { return m_procedures; }
+    const AutofocusProcedures& Procedures() const { return m_procedures; }
 
 private:
     std::string m_objectiveCodes = "1,2,3,4,5";
@@ -31,6 +36,7 @@ private:
     int m_address = 1;
     int m_method = 1;
     int m_limitStatus = 0;
+    AutofocusProcedures m_procedures;
 };
 
 }  // namespace qm::emulator
