@@ -7,3 +7,19 @@ ConsolePageHost* CConsolePage::Host() const {
         if (auto* host = dynamic_cast<ConsolePageHost*>(CWnd::FromHandlePermanent(hwnd))) return host;
     return nullptr;
 }
+
+void CConsolePage::SendCommand(const CString& command) {
+    if (ConsolePageHost* host = Host()) host->SendCommand(command);
+}
+
+CString CConsolePage::Localised(const char16_t* english, const char16_t* japanese) const {
+    const ConsolePageHost* host = Host();
+    return host != nullptr ? host->LanguageText(english, japanese) : CString(english);
+}
+
+void CConsolePage::ShowCentredOnTop() {
+    CenterWindow();
+    SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Top-level windows rise by being activated.
+    ::SetActiveWindow(m_hWnd);
+}

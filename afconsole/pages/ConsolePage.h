@@ -12,6 +12,9 @@ public:
     // Makes the page on its template, a child (or an owned pop-up) of `parent`.
     BOOL CreatePage(CWnd* parent) { return Create(m_templateId, parent); }
 
+    // A pop-up centred on its owner, shown and brought above the others.
+    void ShowCentredOnTop();
+
     virtual void EnableControls() {}
     virtual void DisableControls() {}
     virtual void SetJapaneseLabels() {}
@@ -19,6 +22,10 @@ public:
 protected:
     // The main dialog this page belongs to, or null when it has none.
     ConsolePageHost* Host() const;
+    // The page's own command path: through the main dialog, nothing without one.
+    void SendCommand(const CString& command);
+    // The text for the user's language: Japanese when the main dialog says 411.
+    CString Localised(const char16_t* english, const char16_t* japanese) const;
     // Pages are not ended by Enter or Esc.
     void OnOK() override {}
     void OnCancel() override {}
