@@ -7,7 +7,7 @@
 class CPRG01 : public CConsolePage {
 public:
     enum { IDD = IDD_CPRG01 };
-    CPRG01() : CConsolePage(IDD) {}
+    CPRG01() : CConsolePage(IDD) { m_bSwallowEnter = true; }
 
     // A job starts: its magnification and title at 0%, the window centred
     // on its owner and shown on top.

@@ -23,3 +23,8 @@ void CConsolePage::ShowCentredOnTop() {
     // Top-level windows rise by being activated.
     ::SetActiveWindow(m_hWnd);
 }
+
+BOOL CConsolePage::PreTranslateMessage(MSG* msg) {
+    if (m_bSwallowEnter && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}

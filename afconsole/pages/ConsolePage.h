@@ -26,6 +26,9 @@ protected:
     void SendCommand(const CString& command);
     // The text for the user's language: Japanese when the main dialog says 411.
     CString Localised(const char16_t* english, const char16_t* japanese) const;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Enter pressed in the page does nothing, not even press its focused button.
+    bool m_bSwallowEnter = false;
     // Pages are not ended by Enter or Esc.
     void OnOK() override {}
     void OnCancel() override {}

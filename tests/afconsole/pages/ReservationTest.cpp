@@ -498,6 +498,34 @@ TEST_F(Reservations, ReserveEmptiesEveryResultAndNoInTheQuestionSendsNothing) {
     EXPECT_EQ(m_dlg->m_setup.IsFocusInfoPending(2), 1);
 }
 
+TEST_F(Reservations, EnterPressesNoButtonOfTheDialogOrTheProgressWindow) {
+    Connect();
+    // Keys go through the pre-translate walk, as the console's message loop sends them.
+    const qm::ui::LoopFilterScope keys([this](MSG* msg) {
+        for (HWND window : {Dialog().m_hWnd, Progress()})
+            if (CWnd::WalkPreTranslateTree(window, msg)) return true;
+        return false;
+    });
+    RecordAndReserve(1, 0, Job::FocusInfo);
+    Record(1, 0);
+    m_device->ClearCommands();
+    // A box the Enter brought up would fail the test.
+    ::SetFocus(UiDriver::Item(Form(), IDC_RESERVE));
+    ASSERT_TRUE(m_ui.Key(VK_RETURN));
+    EXPECT_TRUE(UiDriver::Shown(Form()));
+    ASSERT_TRUE(m_ui.Click(Form(), IDC_RESERVE));
+    ::SetFocus(UiDriver::Item(Table(), IDC_RESERVE));
+    ASSERT_TRUE(m_ui.Key(VK_RETURN));
+    EXPECT_EQ(m_device->CommandTexts(), (std::vector<std::string>{"cI2S19,0", "rI2R19"}));
+    StartSetup();
+    ::SetFocus(UiDriver::Item(Progress(), IDC_RESERVE_EXIT));
+    ASSERT_TRUE(m_ui.Key(VK_RETURN));
+    EXPECT_EQ(m_device->CommandTexts().back(), "cAJT7");
+    EXPECT_TRUE(UiDriver::Shown(Progress()));
+    m_ui.ExpectMessageBox(u"Complete", IDOK);
+    RunJob();
+}
+
 TEST_F(Reservations, TheCopyProgressWindowClosesWhenProcedureElevenEnds) {
     for (bool painted : {true, false}) {
         SCOPED_TRACE(painted ? "seen running" : "started and ended between paints");
