@@ -498,6 +498,19 @@ TEST_F(Reservations, ReserveEmptiesEveryResultAndNoInTheQuestionSendsNothing) {
     EXPECT_EQ(m_dlg->m_setup.IsFocusInfoPending(2), 1);
 }
 
+TEST_F(Reservations, ContinueGoesBackToTheFirstStepOfTheJobsKind) {
+    Connect();
+    for (Job job : {Job::FocusInfo, Job::Calibration}) {
+        RecordAndReserve(1, 0, job);
+        ASSERT_TRUE(m_ui.Click(Table(), IDC_RESERVE_CONTINUE));
+        EXPECT_FALSE(UiDriver::Shown(Dialog().m_hWnd));
+        EXPECT_FALSE(UiDriver::Shown(Table()));
+        EXPECT_EQ(UiDriver::Shown(m_dlg->m_tab03.m_hWnd), job == Job::FocusInfo);
+        EXPECT_EQ(UiDriver::Shown(m_dlg->m_tab07.m_hWnd), job == Job::Calibration);
+        EXPECT_FALSE(UiDriver::Shown(m_dlg->m_tab01.m_hWnd));
+    }
+}
+
 TEST_F(Reservations, EnterPressesNoButtonOfTheDialogOrTheProgressWindow) {
     Connect();
     // Keys go through the pre-translate walk, as the console's message loop sends them.
