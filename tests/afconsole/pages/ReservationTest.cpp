@@ -43,6 +43,7 @@ protected:
         m_device = &m_own->AddDevice(config);
         m_device->WithModel([](emulator::ControllerModel& model) {
             UnitOf(model).Turrets().SetAfMagnifications("100,2.5,100,20,0");
+            UnitOf(model).Autofocus().SetObjectiveCodes("26,23,26,3,0");
         });
         Start();
         ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
@@ -585,6 +586,7 @@ TEST_F(Reservations, PicturesOfTheFormTheTableAfterARunAndTheProgressInBothLangu
         RunJob();
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         EXPECT_TRUE(gdi::CaptureWindowToPng(Dialog().m_hWnd, ArtifactPath("reservation-table" + suffix).c_str()));
+        EXPECT_EQ(TableText(IDC_DLG01_TAB02_LABEL1 + 3), u"M20x");
         if (japanese) {
             EXPECT_EQ(TableText(IDC_RESERVE_FOCUS_HEADING), u"ﾋﾟﾝﾄ情報の設定");
             EXPECT_EQ(TableText(IDC_RESERVE_DELETE[4]), u"予約取消");
