@@ -86,8 +86,10 @@ BOOL CQMRMXDlg::OnInitDialog() {
 
     for (CConsolePage* page : std::initializer_list<CConsolePage*>{&m_tab01, &m_tab02, &m_tab03, &m_tab04, &m_tab05,
                                                                     &m_tab06, &m_tab07, &m_tab08, &m_dlg01,
-                                                                    &m_cusDlg01})
+                                                                    &m_cusDlg01}) {
         page->CreatePage(this);
+        if (m_nLanguage == kJapanese) page->SetJapaneseLabels();
+    }
 
     CString about;
     about.LoadString(IDS_ABOUTBOX);

@@ -65,6 +65,12 @@ public:
     void ReadCustomizeSettings() override;
     void ShowCellSettings() override;
     void CloseConsole() override;  // QMRMXDlgRecipeNames.cpp
+    // Set-up reservations (QMRMXDlgSetup.cpp).
+    int SelectedRecipe() override;
+    BOOL InnerSurfaceSelected() override;
+    BOOL FocusInfoPageSelected() override;
+    void ShowPageNumber(int page) override;
+    int ShowConsoleMessage(const CString& text, UINT type) override;
 
     DWORD m_nSendClock = 0;
     DWORD m_nReplyClock = 0;
@@ -79,7 +85,7 @@ public:
     Tab06 m_tab06;
     Tab07 m_tab07;
     Tab08 m_tab08;
-    CSetup m_setup;
+    CSetup m_setup{*this};
 
     // The device state: the dispatcher writes it on this thread, the status
     // poller on its own.

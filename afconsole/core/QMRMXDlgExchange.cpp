@@ -48,7 +48,9 @@ void CQMRMXDlg::ShowMessage(UINT id) {
     ShowText(text, MB_ICONEXCLAMATION);
 }
 
-void CQMRMXDlg::ShowText(const CString& text, UINT icon) { ::MessageBoxW(m_hWnd, text, kCaption, icon); }
+void CQMRMXDlg::ShowText(const CString& text, UINT icon) { ShowConsoleMessage(text, icon); }
+
+int CQMRMXDlg::ShowConsoleMessage(const CString& text, UINT type) { return ::MessageBoxW(m_hWnd, text, kCaption, type); }
 
 std::string CQMRMXDlg::ReplyAreaText() const {
     return std::string(m_replyArea, strnlen(m_replyArea, kReplyAreaSize));

@@ -34,6 +34,8 @@ LRESULT CQMRMXDlg::OnDeviceArrival(WPARAM, LPARAM) {
 }
 
 LRESULT CQMRMXDlg::OnDeviceRemoved(WPARAM, LPARAM) {
+    // No job can end on a device that is gone: the run ends here.
+    m_setup.EndRunOnRemoval();
     SetDlgItemText(IDC_DEVICE, u"");
     StartDeviceWatch();
     return 0;

@@ -15,9 +15,8 @@ void CConsolePage::SendCommand(const CString& command) {
 }
 
 CString CConsolePage::Localised(const char16_t* english, const char16_t* japanese) const {
-    constexpr int kJapanese = 411;
     const ConsolePageHost* host = Host();
-    return CString(host != nullptr && host->m_nLanguage == kJapanese ? japanese : english);
+    return host != nullptr ? host->LanguageText(english, japanese) : CString(english);
 }
 
 int CConsolePage::ShowMessage(const char16_t* english, const char16_t* japanese, UINT type) {
@@ -29,4 +28,16 @@ int CConsolePage::ShowMessage(const char16_t* english, const char16_t* japanese,
 void CConsolePage::EnableItems(UINT first, UINT last, bool enable) {
     for (UINT id = first; id <= last; ++id)
         if (CWnd* item = GetDlgItem(id)) item->EnableWindow(enable);
+}
+
+void CConsolePage::ShowCentredOnTop() {
+    CenterWindow();
+    SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Top-level windows rise by being activated.
+    ::SetActiveWindow(m_hWnd);
+}
+
+BOOL CConsolePage::PreTranslateMessage(MSG* msg) {
+    if (m_bSwallowEnter && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return TRUE;
+    return CDialog::PreTranslateMessage(msg);
 }

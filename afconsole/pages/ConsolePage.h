@@ -12,6 +12,9 @@ public:
     // Makes the page on its template, a child (or an owned pop-up) of `parent`.
     BOOL CreatePage(CWnd* parent) { return Create(m_templateId, parent); }
 
+    // A pop-up centred on its owner, shown and brought above the others.
+    void ShowCentredOnTop();
+
     virtual void EnableControls() {}
     virtual void DisableControls() {}
     virtual void SetJapaneseLabels() {}
@@ -27,6 +30,9 @@ protected:
     int ShowMessage(const char16_t* english, const char16_t* japanese, UINT type);
     // Enables or disables the controls first to last (ids).
     void EnableItems(UINT first, UINT last, bool enable);
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Enter pressed in the page does nothing, not even press its focused button.
+    bool m_bSwallowEnter = false;
     // Pages are not ended by Enter or Esc.
     void OnOK() override {}
     void OnCancel() override {}

@@ -72,6 +72,23 @@ public:
     CString m_strReplyHead;
     CString m_strReplyData;
 
+    // Set-up reservations: what the reservation dialog and the executor
+    // need of the main dialog and of its other pages.
+    // The recipe row chosen on the focus-information recipe page, and
+    // whether its Inside Setup is ticked.
+    virtual int SelectedRecipe() = 0;
+    virtual BOOL InnerSurfaceSelected() = 0;
+    // Whether the "Focus Info." page button is the checked one.
+    virtual BOOL FocusInfoPageSelected() = 0;
+    // Shows page 1-8 (Tab01-Tab08) alone.
+    virtual void ShowPageNumber(int page) = 0;
+    // A message box of the console; returns the button chosen.
+    virtual int ShowConsoleMessage(const CString& text, UINT type) = 0;
+    // The text for the user's language: Japanese when it is 411.
+    CString LanguageText(const char16_t* english, const char16_t* japanese) const {
+        return CString(m_nLanguage == 411 ? japanese : english);
+    }
+
 protected:
     ~ConsolePageHost() = default;
 };

@@ -1,5 +1,10 @@
 #include "afconsole/pages/Dlg01.h"
 
+BEGIN_MESSAGE_MAP(Dlg01, CConsolePage)
+    ON_WM_CLOSE()
+    ON_BN_CLICKED(IDC_RESERVE_EXIT, &Dlg01::OnBnClickedNothing)
+END_MESSAGE_MAP()
+
 BOOL Dlg01::OnInitDialog() {
     CConsolePage::OnInitDialog();
     m_tab01.CreatePage(this);
@@ -7,4 +12,42 @@ BOOL Dlg01::OnInitDialog() {
     m_progress1.CreatePage(this);
     m_progress2.CreatePage(this);
     return TRUE;
+}
+
+void Dlg01::ShowReservationForm() {
+    ShowCentredOnTop();
+    ShowPage(m_tab01);
+}
+
+void Dlg01::ShowPage(CConsolePage& page) {
+    CConsolePage& other = &page == &m_tab01 ? static_cast<CConsolePage&>(m_tab02) : m_tab01;
+    if (other.IsWindowVisible()) other.ShowWindow(SW_HIDE);
+    page.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void Dlg01::HideAll() {
+    ShowWindow(SW_HIDE);
+    m_tab01.ShowWindow(SW_HIDE);
+    m_tab02.ShowWindow(SW_HIDE);
+}
+
+void Dlg01::OnClose() {
+    HideAll();
+    Default();
+}
+
+void Dlg01::EnableControls() {
+    m_tab01.EnableControls();
+    m_tab02.EnableControls();
+}
+
+void Dlg01::DisableControls() {
+    m_tab01.DisableControls();
+    m_tab02.DisableControls();
+}
+
+void Dlg01::SetJapaneseLabels() {
+    m_tab01.SetJapaneseLabels();
+    m_tab02.SetJapaneseLabels();
+    m_progress1.SetJapaneseLabels();
 }

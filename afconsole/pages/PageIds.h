@@ -96,3 +96,24 @@ inline constexpr unsigned IDC_CUS_TAB02_LABEL1 = 1144;  // six speed labels, the
 inline constexpr unsigned IDC_CUS_CELL_LIST1 = 1055;   // one list per revolver address: 1055-1059
 inline constexpr unsigned IDC_CUS_CELL_VALUE1 = 1014;  // the value buttons: 1014-1022
 inline constexpr unsigned IDC_CUS_TAB07_CONTRAST = 1001;
+
+// Set-up reservations: the reservation form and table (Dlg01_Tab01,
+// Dlg01_Tab02) and the progress windows (CPRG01, CPRG02).
+inline constexpr unsigned IDC_RESERVE_EXIT = 1010;          // Exit of both pages; Abort of CPRG01
+inline constexpr unsigned IDC_RESERVE = 1011;               // Reserve on the form; Setup Start on the table
+inline constexpr unsigned IDC_RESERVE_CONTINUE = 1012;
+inline constexpr unsigned IDC_RESERVE_GROUP = 1122;
+inline constexpr unsigned IDC_RESERVE_VALUE1 = 1057;        // the form's values 1057-1062
+inline constexpr unsigned IDC_RESERVE_FOCUS_HEADING = 1123;
+inline constexpr unsigned IDC_RESERVE_CALIBRATION_HEADING = 1124;
+// The table's cells and Delete buttons, by revolver address 1-5.
+inline constexpr unsigned IDC_RESERVE_FOCUS_MARK[5] = {1057, 1058, 1059, 1060, 1061};
+inline constexpr unsigned IDC_RESERVE_FOCUS_RESULT[5] = {1062, 1063, 1064, 1078, 1079};
+inline constexpr unsigned IDC_RESERVE_CALIBRATION_MARK[5] = {1097, 1098, 1099, 1100, 1101};
+inline constexpr unsigned IDC_RESERVE_CALIBRATION_RESULT[5] = {1103, 1104, 1105, 1106, 1107};
+inline constexpr unsigned IDC_RESERVE_DELETE[5] = {1108, 1109, 1110, 1111, 1017};
+// The progress windows: CPRG01 magnification, title, percentage; CPRG02 title, percentage.
+inline constexpr unsigned IDC_PROGRESS_TEXT1 = 1057;
+inline constexpr unsigned IDC_PROGRESS_TEXT2 = 1058;
+inline constexpr unsigned IDC_PROGRESS_TEXT3 = 1059;
+inline constexpr unsigned IDC_PROGRESS_BAR = 1102;

@@ -90,5 +90,69 @@ TEST(AutofocusControllerTest, IdentificationCanBeScripted) {
     EXPECT_EQ(Last(ModelOf(config).Answer("rPNM")), "aPNMQM-AFX\r\n");
 }
 
+// The set-up procedures, directly and through the controller's relay: the
+// status block shows the running procedure and its progress, rERR how it ended.
+TEST(AutofocusControllerTest, RunsTheSetupProceduresAndReportsThemInTheStatusBlock) {
+    struct Case {
+        const char* name;
+        EmulatedDeviceConfig config;
+        std::string prefix;  // how the console reaches the unit's relayed heads
+        std::string answer;  // and the head of the answer it reads back
+    };
+    const Case cases[] = {
+        {"unit", EmulatedDeviceConfig::ForProductId(0x7803), "", ""},
+        {"controller", EmulatedDeviceConfig::ForAutofocusController(), "cTRN3:", "oTRN3:"},
+    };
+    constexpr std::size_t kProgress = 0x1A;
+    constexpr std::size_t kProcedure = 0x1B;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerModel model = ModelOf(c.config);
+        ControllerModel* unit = model.Unit(3) != nullptr ? model.Unit(3) : &model;
+        AutofocusProcedures& procedures = unit->Autofocus().Procedures();
+        const auto byte = [&](std::size_t offset) {
+            for (const StatusEdit& edit : model.StatusBytes())
+                if (edit.offset == offset) return static_cast<int>(edit.value);
+            return -1;
+        };
+        // Untouched until a procedure first runs.
+        EXPECT_EQ(byte(kProcedure), -1);
+        EXPECT_EQ(Last(model.Answer(c.prefix + "cAJT8")), c.answer.empty() ? "nAJT2\r\n" : "oTRN3:nAJT2\r\n");
+
+        procedures.SetBlocks(2);
+        const struct {
+            const char* command;
+            int procedure;
+        } starts[] = {{"cAJT6", 1}, {"cAJT7", 2}, {"cAJT9", 3}, {"cCPY0,1", 11}};
+        for (const auto& start : starts) {
+            EXPECT_EQ(Last(model.Answer(c.prefix + start.command)), (c.answer.empty() ? "o" : c.answer + "o") +
+                                                                    std::string(start.command).substr(1, 3) + "\r\n");
+            EXPECT_FALSE(model.TakeStatusChanges().empty()) << start.command;
+            EXPECT_EQ(byte(kProcedure), start.procedure);
+            EXPECT_EQ(byte(kProgress), 0);
+            EXPECT_TRUE(procedures.Step());
+            EXPECT_EQ(byte(kProgress), 50);
+            EXPECT_TRUE(procedures.Step());
+            EXPECT_EQ(byte(kProgress), 100);
+            EXPECT_TRUE(procedures.Step());
+            EXPECT_EQ(byte(kProcedure), 0);
+            EXPECT_FALSE(procedures.Step());
+        }
+        // A failing result, then an abort.
+        procedures.SetResult(7);
+        model.Answer(c.prefix + "cAJT7");
+        procedures.Step();
+        procedures.Step();
+        procedures.Step();
+        EXPECT_EQ(Last(model.Answer(c.prefix + "rERR")), c.answer + "aERR7\r\n");
+        model.Answer(c.prefix + "cAJT7");
+        procedures.Step();
+        EXPECT_EQ(Last(model.Answer(c.prefix + "cAJTC")), c.answer + "oAJT\r\n");
+        EXPECT_TRUE(procedures.Step());
+        EXPECT_EQ(byte(kProcedure), 0);
+        EXPECT_EQ(Last(model.Answer(c.prefix + "rERR")), c.answer + "aERR100\r\n");
+    }
+}
+
 }  // namespace
 }  // namespace qm::emulator

@@ -9,6 +9,7 @@ using namespace qm::cmdlang;
 std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_view command) {
     const std::string_view head = command.substr(0, kHeadLength);
     const std::string_view arguments = ArgumentsOf(command);
+    if (auto procedure = m_procedures.Answer(command)) return procedure;
     if (head == "rZLM") return Answered(command, std::to_string(m_limitStatus));
     if (head == "rRAR") return Answered(command, std::to_string(m_address));
     if (head == "rOBR") return Answered(command, std::to_string(m_method));

@@ -10,6 +10,7 @@
 
 #include "tests/emulator/AutofocusCustomiseModel.h"
 #include "tests/emulator/AutofocusCustomSettings.h"
+#include "tests/emulator/AutofocusProcedures.h"
 
 namespace qm::emulator {
 
@@ -30,6 +31,9 @@ public:
     AutofocusCustomiseModel& Customise() { return m_customise; }
     // The speeds and cell tables of the customise pages.
     AutofocusCustomSettings& CustomSettings() { return m_customSettings; }
+    // The set-up procedures and the recipe copy.
+    AutofocusProcedures& Procedures() { return m_procedures; }
+    const AutofocusProcedures& Procedures() const { return m_procedures; }
 
 private:
     std::string m_objectiveCodes = "1,2,3,4,5";
@@ -40,6 +44,7 @@ private:
     int m_limitStatus = 0;
     AutofocusCustomiseModel m_customise;
     AutofocusCustomSettings m_customSettings;
+    AutofocusProcedures m_procedures;
 };
 
 }  // namespace qm::emulator

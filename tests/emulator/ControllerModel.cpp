@@ -85,7 +85,11 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (command.size() < kHeadLength) return {};
     if (auto kept = AnswerKeptHead(command)) return *kept;
     if (m_controllerType == kAutofocusUnitType)
-        if (auto autofocus = m_autofocus.Answer(command)) return *autofocus;
+        if (auto autofocus = m_autofocus.Answer(command)) {
+            // A running procedure shows in the status block from its start.
+            if (m_autofocus.Procedures().Procedure() != 0) m_statusTouched = true;
+            return *autofocus;
+        }
     if (auto focus = m_focus.Answer(command, FocusDriveType())) {
         m_statusTouched = true;
         return *focus;
@@ -329,6 +333,10 @@ std::vector<StatusEdit> ControllerModel::StatusBytes() const {
     for (const StatusEdit& edit : m_lamps.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_turrets.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_dic.StatusBytes(m_accessoryString)) bytes.push_back(edit);
+    // The unit's procedures, its own or those of the unit behind the autofocus port.
+    const auto unit = m_units.find(qm::console::kAutofocusPort);
+    const AutofocusUnitModel& autofocus = unit != m_units.end() ? unit->second->m_autofocus : m_autofocus;
+    for (const StatusEdit& edit : autofocus.Procedures().StatusBytes()) bytes.push_back(edit);
     return bytes;
 }
 
@@ -362,6 +370,9 @@ std::vector<std::string> ControllerModel::Relay(std::string_view command) {
     }
     // The controller passes on the unit's final line; its progress lines stay behind the relay.
     std::vector<std::string> inner = unit->Answer(relay->inner);
+    // The controller's block carries the autofocus unit's procedure.
+    if (relay->port == qm::console::kAutofocusPort && unit->m_autofocus.Procedures().Procedure() != 0)
+        m_statusTouched = true;
     if (inner.empty()) return {};
     return {MakeRelayReply(relay->port, inner.back())};
 }

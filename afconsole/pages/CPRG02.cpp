@@ -1,0 +1,29 @@
+#include "afconsole/pages/CPRG02.h"
+
+#include "afconsole/pages/ProcedureWatch.h"
+#include "platform/mfc/DC.h"
+
+namespace {
+// The device's recipe copy.
+constexpr int kCopyProcedure = 11;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CPRG02, CConsolePage)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CPRG02::OnPaint() {
+    CPaintDC dc(this);
+    ConsolePageHost* host = Host();
+    if (host == nullptr) return;
+    StatusFields& status = host->DeviceStatus();
+    if (TakeProcedureEnd(status, kCopyProcedure, kCopyProcedure)) {
+        host->ReadRecipeNames();
+        ShowWindow(SW_HIDE);
+        host->EnableAllControls();
+        return;
+    }
+    SetDlgItemText(IDC_PROGRESS_TEXT1, host->m_strProgressTitle);
+    ShowPercent(*this, IDC_PROGRESS_TEXT2, IDC_PROGRESS_BAR, status.m_nProgress);
+    status.m_nLastProcedure = status.m_nProcedure.load();
+}

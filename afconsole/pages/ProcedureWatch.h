@@ -1,0 +1,14 @@
+#pragma once
+// What the two progress windows share: whether a device procedure of
+// theirs has ended since they last painted, and the percentage they show.
+#include "afconsole/core/StatusFields.h"
+#include "platform/mfc/Mfc.h"
+
+// True once a procedure in [first, last] ended: the device reports none
+// now, and a paint saw it running or the status poller latched it (a
+// procedure that started and ended between two paints). Takes the end, so
+// it is reported once.
+bool TakeProcedureEnd(StatusFields& status, int first, int last);
+
+// "<percent>%" into the static `textId` of `window`, and the bar `barId` to it.
+void ShowPercent(CWnd& window, UINT textId, UINT barId, int percent);
