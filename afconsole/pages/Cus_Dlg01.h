@@ -23,6 +23,9 @@ public:
     Cus_Tab07 m_tab07;
     Cus_Tab08 m_tab08;
 
+    // Asks about pending changes (its dialog fills this in).
+    void ConfirmSaveChanges() {}
+
 protected:
     BOOL OnInitDialog() override;
 };
