@@ -192,7 +192,7 @@ void CQMRMXDlg::OnPaint() {
     const int address = m_status.m_nRevoAddress;
     const int mic = m_status.m_nMic;
     if (address >= 1 && address <= 5 && mic >= 1 && mic <= 3)
-        DrawIndicator(dc, IDC_GAIN_LAMP, m_cusDlg01.m_tab03.m_nCell[address - 1][mic - 1] != 0);
+        DrawIndicator(dc, IDC_GAIN_LAMP, m_cusDlg01.m_tab03.m_nCellValue[address - 1][mic - 1] != 0);
     dc.SelectObject(previous);
 }
 

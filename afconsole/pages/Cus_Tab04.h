@@ -1,10 +1,9 @@
 #pragma once
 // Customise page 4: autofocus depth of field.
-#include "afconsole/pages/ConsolePage.h"
-#include "afconsole/pages/PageIds.h"
+#include "afconsole/pages/CellFamilies.h"
 
-class Cus_Tab04 : public CConsolePage {
+class Cus_Tab04 : public CellSettingPage {
 public:
     enum { IDD = IDD_CUS_TAB01 + 3 };
-    Cus_Tab04() : CConsolePage(IDD) {}
+    Cus_Tab04() : CellSettingPage(IDD, kAfDepthOfFieldCells) {}
 };

@@ -1,10 +1,9 @@
 #pragma once
 // Customise page 5: indicator depth of field.
-#include "afconsole/pages/ConsolePage.h"
-#include "afconsole/pages/PageIds.h"
+#include "afconsole/pages/CellFamilies.h"
 
-class Cus_Tab05 : public CConsolePage {
+class Cus_Tab05 : public CellSettingPage {
 public:
     enum { IDD = IDD_CUS_TAB01 + 4 };
-    Cus_Tab05() : CConsolePage(IDD) {}
+    Cus_Tab05() : CellSettingPage(IDD, kIndicatorDepthOfFieldCells) {}
 };

@@ -71,3 +71,18 @@ inline constexpr unsigned IDC_DLG01_TAB02_LABEL1 = 1163;  // 1163-1167
 
 // Cus_Dlg01: its page buttons 1012-1019.
 inline constexpr unsigned IDC_CUS_SOFTLIMIT = 1012;
+
+// Cus_Tab02 ... Cus_Tab07: the AF speed page and the five cell setting pages.
+inline constexpr unsigned IDC_CUS_SAVE = 1013;
+inline constexpr unsigned IDC_CUS_RECIPE = 1023;
+inline constexpr unsigned IDC_CUS_LOAD = 1024;
+inline constexpr unsigned IDC_CUS_STEP1 = 1122;  // the instruction group boxes: 1122-1125
+inline constexpr unsigned IDC_CUS_TAB02_SLIDER1 = 1026;  // one per speed index: 1026-1031
+inline constexpr unsigned IDC_CUS_TAB02_SPEEDS[6] = {1057, 1058, 1077, 1078, 1116, 1117};
+inline constexpr unsigned IDC_CUS_TAB02_TABS = 1076;
+inline constexpr unsigned IDC_CUS_TAB02_LABEL1 = 1144;  // six speed labels, then six unit labels: 1144-1155
+inline constexpr unsigned IDC_CUS_TAB02_TABS_FRAME = 1160;
+inline constexpr unsigned IDC_CUS_CELL_LIST1 = 1055;   // one list per revolver address: 1055-1059
+inline constexpr unsigned IDC_CUS_CELL_VALUE1 = 1014;  // the value buttons: 1014-1022
+inline constexpr unsigned IDC_CUS_TAB07_CONTRAST = 1001;
+inline constexpr unsigned IDC_CUS_TAB07_SPIN = 1118;

@@ -28,6 +28,7 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         if (arguments != "19") return Refuse(command, kParameterError);
         return Answered(command, "19:" + m_objectiveCodes);
     }
+    if (auto answer = m_customSettings.Answer(command)) return answer;
     return std::nullopt;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/emulator/AutofocusCustomSettings.h"
+
 namespace qm::emulator {
 
 class AutofocusUnitModel {
@@ -23,6 +25,8 @@ public:
     void SetSearchMode(int value) { m_searchMode = value; }
     void SetRevolverAddress(int value) { m_address = value; }
     void SetObservationMethod(int value) { m_method = value; }
+    // The speeds and cell tables of the customise pages.
+    AutofocusCustomSettings& CustomSettings() { return m_customSettings; }
 
 private:
     std::string m_objectiveCodes = "1,2,3,4,5";
@@ -31,6 +35,7 @@ private:
     int m_address = 1;
     int m_method = 1;
     int m_limitStatus = 0;
+    AutofocusCustomSettings m_customSettings;
 };
 
 }  // namespace qm::emulator
