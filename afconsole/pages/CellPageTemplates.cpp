@@ -25,9 +25,6 @@ constexpr DWORD kRight = SS_RIGHT | kShown;
 
 constexpr DialogItem kSpeedItems[] = {
     QM_CUS_RECIPE_ITEMS,
-    {IDC_CUS_STEP1 + 1, WC_BUTTON, u"STEP2. Select the tab of revo, and set the speed.", kGroup, 0, 5, 40, 340, 168},
-    {IDC_CUS_TAB02_TABS_FRAME, WC_STATIC, nullptr, SS_LEFT, 0, 12, 52, 326, 150},
-    {IDC_CUS_TAB02_TABS, WC_TABCONTROL, nullptr, WS_TABSTOP | kShown, 0, 12, 52, 326, 150},
     QM_CUS_SPEED_ROW(0, u"Far 6:", 72),
     QM_CUS_SPEED_ROW(1, u"Far 5:", 93),
     QM_CUS_SPEED_ROW(2, u"Far 4:", 114),
@@ -36,9 +33,13 @@ constexpr DialogItem kSpeedItems[] = {
     QM_CUS_SPEED_ROW(5, u"Near 1:", 177),
     {IDC_CUS_STEP1 + 2, WC_BUTTON, u"STEP3. Save.", kGroup, 0, 5, 213, 340, 32},
     {IDC_CUS_SAVE, WC_BUTTON, u"Save", kButton, 0, 15, 225, 50, 14},
+    // Below the sliders, which lie on its body; the frame below both.
+    {IDC_CUS_TAB02_TABS_FRAME, WC_STATIC, nullptr, SS_LEFT, 0, 12, 52, 326, 150},
+    {IDC_CUS_TAB02_TABS, WC_TABCONTROL, nullptr, WS_CLIPSIBLINGS | WS_TABSTOP | kShown, 0, 12, 52, 326, 150},
+    {IDC_CUS_STEP1 + 1, WC_BUTTON, u"STEP2. Select the tab of revo, and set the speed.", kGroup, 0, 5, 40, 340, 168},
 };
 
-// The five address lists with their labels; `rowLabels` adds "BF", "DF", "OP".
+// The five address lists with their labels, and the row labels "BF", "DF", "OP".
 #define QM_CUS_CELL_LIST(index, cy)                                                                            \
     {0xFFFF, WC_STATIC, u"OBJ. " #index, kLabel, 0, static_cast<short>(40 + 60 * (index - 1)), 52, 55, 10},     \
         {IDC_CUS_CELL_LIST1 + index - 1, WC_LISTVIEW, nullptr, kCells, 0, static_cast<short>(40 + 60 * (index - 1)), \
@@ -47,8 +48,8 @@ constexpr DialogItem kSpeedItems[] = {
     QM_CUS_CELL_LIST(1, cy), QM_CUS_CELL_LIST(2, cy), QM_CUS_CELL_LIST(3, cy), QM_CUS_CELL_LIST(4, cy),        \
         QM_CUS_CELL_LIST(5, cy)
 #define QM_CUS_ROW_LABELS                                                                                      \
-    {0xFFFF, WC_STATIC, u"BF", kLabel, 0, 20, 77, 15, 10}, {0xFFFF, WC_STATIC, u"DF", kLabel, 0, 20, 89, 15, 10}, \
-        {0xFFFF, WC_STATIC, u"OP", kLabel, 0, 20, 101, 15, 10}
+    {0xFFFF, WC_STATIC, u"BF", kLabel, 0, 20, 76, 15, 10}, {0xFFFF, WC_STATIC, u"DF", kLabel, 0, 20, 86, 15, 10}, \
+        {0xFFFF, WC_STATIC, u"OP", kLabel, 0, 20, 96, 15, 10}
 #define QM_CUS_CELL_STEPS(step3)                                                                               \
     {IDC_CUS_STEP1 + 1, WC_BUTTON, u"STEP2. Select the cell.", kGroup, 0, 5, 40, 340, 80},                      \
         {IDC_CUS_STEP1 + 2, WC_BUTTON, step3, kGroup, 0, 5, 125, 340, 80},                                      \
