@@ -373,6 +373,49 @@ TEST_F(CustomisePages, ContrastIsSetFromTheEditWithinItsRange) {
     EXPECT_TRUE(UiDriver::Shown(page.m_hWnd));
 }
 
+TEST_F(CustomisePages, DisablingKeepsTheRecipeComboAndTheListsUsable) {
+    Connect(m_emulator, false);
+    Cus_Dlg01& dlg = m_dlg->m_cusDlg01;
+    struct Case {
+        CustomiseRecipePage* page;
+        std::vector<UINT> commands;  // besides Save and Load
+        bool lists;
+    };
+    std::vector<UINT> speed{IDC_CUS_TAB02_TABS};
+    for (UINT i = 0; i < 6; ++i) speed.push_back(IDC_CUS_TAB02_SLIDER1 + i);
+    std::vector<UINT> depths;
+    for (UINT i = 0; i < 9; ++i) depths.push_back(IDC_CUS_CELL_VALUE1 + i);
+    const Case cases[] = {
+        {&dlg.m_tab02, speed, false},
+        {&dlg.m_tab03, {IDC_CUS_CELL_VALUE1, IDC_CUS_CELL_VALUE1 + 1}, true},
+        {&dlg.m_tab04, depths, true},
+        {&dlg.m_tab05, depths, true},
+        {&dlg.m_tab06, {IDC_CUS_CELL_VALUE1, IDC_CUS_CELL_VALUE1 + 1}, true},
+        {&dlg.m_tab07, {IDC_CUS_CELL_VALUE1}, true},
+    };
+    for (const Case& c : cases) {
+        for (bool enabled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.page->GetDlgCtrlID() << (enabled ? " enabled" : " disabled"));
+            if (enabled) c.page->EnableControls();
+            else c.page->DisableControls();
+            std::vector<UINT> switched = c.commands;
+            switched.push_back(IDC_CUS_SAVE);
+            switched.push_back(IDC_CUS_LOAD);
+            for (UINT id : switched) EXPECT_EQ(UiDriver::Enabled(Item(*c.page, id)), enabled) << id;
+            EXPECT_TRUE(UiDriver::Enabled(Item(*c.page, IDC_CUS_RECIPE)));
+            if (c.lists) {
+                for (UINT i = 0; i < 5; ++i) EXPECT_TRUE(UiDriver::Enabled(Item(*c.page, IDC_CUS_CELL_LIST1 + i)));
+            }
+        }
+    }
+    // The Japanese texts the pages set for themselves.
+    dlg.m_tab06.SetJapaneseLabels();
+    EXPECT_EQ(UiDriver::Text(Item(dlg.m_tab06, IDC_CUS_CELL_VALUE1 + 1)), u"低反射率モード");
+    EXPECT_EQ(UiDriver::Text(Item(dlg.m_tab06, IDC_CUS_STEP1 + 3)), u"STEP4 保存する場合は[Save]ボタンを押してください");
+    dlg.m_tab07.SetJapaneseLabels();
+    EXPECT_EQ(UiDriver::Text(Item(dlg.m_tab07, IDC_CUS_STEP1 + 2)), u"STEP3 コントラスト比を設定してください。");
+}
+
 TEST_F(CustomisePages, PicturesOfTheSixPagesInBothLanguages) {
     for (const char* lang : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
         UiLanguage language(lang);
