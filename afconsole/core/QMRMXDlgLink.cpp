@@ -34,6 +34,7 @@ LRESULT CQMRMXDlg::OnDeviceArrival(WPARAM, LPARAM) {
 }
 
 LRESULT CQMRMXDlg::OnDeviceRemoved(WPARAM, LPARAM) {
+    m_tab01.StopJog();
     SetDlgItemText(IDC_DEVICE, u"");
     StartDeviceWatch();
     return 0;

@@ -28,6 +28,17 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         if (arguments != "19") return Refuse(command, kParameterError);
         return Answered(command, "19:" + m_objectiveCodes);
     }
+    std::optional<int> selected;
+    if (auto answer = m_recipes.Answer(command, &selected)) {
+        if (selected) m_customSettings.RestoreRecipe(*selected);
+        return answer;
+    }
+    if (head == "cZGO") {
+        // Direction 0 (up) or 1, then the speed index 0-8 (none: the unit's own).
+        const bool valid = arguments.size() >= 2 && (arguments[0] == '0' || arguments[0] == '1') &&
+                           arguments[1] == ',' && (arguments.size() == 2 || Number(arguments.substr(2)).has_value());
+        return valid ? Completed(command) : Refuse(command, kParameterError);
+    }
     if (auto answer = m_customSettings.Answer(command)) return answer;
     return std::nullopt;
 }

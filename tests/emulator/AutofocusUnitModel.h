@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/emulator/AutofocusCustomSettings.h"
+#include "tests/emulator/AutofocusRecipes.h"
 
 namespace qm::emulator {
 
@@ -27,6 +28,8 @@ public:
     void SetObservationMethod(int value) { m_method = value; }
     // The speeds and cell tables of the customise pages.
     AutofocusCustomSettings& CustomSettings() { return m_customSettings; }
+    // The recipe names, their objective codes and the current recipe.
+    AutofocusRecipes& Recipes() { return m_recipes; }
 
 private:
     std::string m_objectiveCodes = "1,2,3,4,5";
@@ -36,6 +39,7 @@ private:
     int m_method = 1;
     int m_limitStatus = 0;
     AutofocusCustomSettings m_customSettings;
+    AutofocusRecipes m_recipes;
 };
 
 }  // namespace qm::emulator

@@ -207,7 +207,10 @@ TEST_F(CustomisePages, LoadMakesTheChosenRecipeCurrentAndSaveClearsThePendingCha
         m_device->ClearCommands();
         ASSERT_TRUE(m_ui.SelectComboItem(Item(*page, IDC_CUS_RECIPE), 6));
         ASSERT_TRUE(m_ui.Click(Item(*page, IDC_CUS_LOAD)));
-        EXPECT_EQ(m_device->CommandTexts(), (std::vector<std::string>{"cI2S19,6", "rI2R19"}));
+        // Then the refresh of every recipe list and customise page.
+        const std::vector<std::string> sent = m_device->CommandTexts();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2), (std::vector<std::string>{"cI2S19,6", "rI2R19"}));
 
         // No: nothing stored, the change stays pending.
         m_dlg->m_bCustomizeChanged = 1;
@@ -249,6 +252,7 @@ TEST_F(CustomisePages, CellTextsFollowEachPagesRule) {
             EXPECT_EQ(c.page->m_lstCell[address].GetItemText(0, 0).GetString(), c.texts[address]) << address;
     }
     // Gain control refreshes on its own; an answer too short to carry values parses nothing.
+    dlg.m_tab03.ParseCellValues(CString(u"120,0,0,0,0"), 3);
     dlg.m_tab03.ParseCellValues(CString(u"120,0,0,0,1"), 2);
     EXPECT_EQ(Column(dlg.m_tab03.m_lstCell[4], 3), (std::vector<std::u16string>{u"ON", u"ON", u"OFF"}));
     dlg.m_tab03.ParseCellValues(CString(u"12"), 2);
