@@ -98,6 +98,11 @@ void JogControl::Stop() {
     if (!m_moving) return;
     m_moving = false;
     Send(CString(u"cZST"));
+    // The hold is over too: the button must not click later from a page
+    // that is gone.
+    const HWND captured = ::GetCapture();
+    for (const auto& watch : m_watch)
+        if (watch && captured && captured == watch->m_hWnd) ::ReleaseCapture();
 }
 
 void JogControl::Send(const CString& command) {

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/input/InputPath.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
 #include "tests/support/UiLanguage.h"
 
@@ -123,6 +124,38 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
 
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         TearDown();
+    }
+}
+
+TEST_F(MainPage, AJogStopsWhenThePageGoesOrTheDeviceDoes) {
+    Connect(m_emulator, false);
+    CheckSpeed(6);
+    const RECT up = UiDriver::ScreenRect(Item(IDC_JOG_UP));
+    const POINT centre{(up.left + up.right) / 2, (up.top + up.bottom) / 2};
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"another page shown", [&] { m_dlg->OnBnClickedObjInfo(); }},
+        {"device removed", [&] { m_dlg->SendMessage(WM_USER_DEVICE_REMOVED); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dlg->OnBnClickedMain();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        Sent();
+        ASSERT_TRUE(m_ui.Press(Item(IDC_JOG_UP)));
+        c.end();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        // (A unit found again is connected again afterwards.)
+        std::vector<std::string> sent = Sent();
+        sent.resize(std::min<size_t>(sent.size(), 2));
+        EXPECT_EQ(sent, (std::vector<std::string>{"cZGO0,6", "cZST"}));
+        // The button let go afterwards sends nothing more.
+        ui::input::ButtonReleased(ui::input::Button::Left, centre);
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_TRUE(Sent().empty());
     }
 }
 
