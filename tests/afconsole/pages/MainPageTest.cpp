@@ -348,6 +348,23 @@ TEST_F(MainPage, RecipeListsFollowTheUnitsRecipesAndLoadRefreshesThem) {
     EXPECT_EQ(UiDriver::Selection(combo), 6);
 }
 
+TEST_F(MainPage, CustomizeReadsTheCurrentRecipeAndOpensOnTheSoftLimitPage) {
+    Connect(m_emulator, false, [](emulator::AutofocusUnitModel& unit) {
+        unit.Recipes().SetCurrent(3);
+        unit.SetRevolverAddress(2);
+        unit.CustomSettings().SetCell(4, 3, 1, 2, 7);  // CCD mode, recipe 3, BF, address 2
+    });
+    ASSERT_TRUE(m_ui.Click(UiDriver::Item(m_dlg->m_hWnd, IDC_CUSTOMIZE)));
+    std::vector<std::string> expected = {"rVCR3,2"};
+    for (int table = 1; table <= 5; ++table)
+        for (int method = 1; method <= 3; ++method)
+            expected.push_back("rRCD" + std::to_string(table) + ",3," + std::to_string(method));
+    EXPECT_EQ(Sent(), expected);
+    EXPECT_EQ(m_dlg->m_cusDlg01.m_tab06.m_nCellValue[1][0], 7);
+    EXPECT_TRUE(UiDriver::Shown(m_dlg->m_cusDlg01.m_hWnd));
+    EXPECT_TRUE(UiDriver::Shown(m_dlg->m_cusDlg01.m_tab01.m_hWnd));
+}
+
 TEST_F(MainPage, AReadWithoutAnswerKeepsThatRecipesOwnName) {
     Connect(m_emulator, false, [](emulator::AutofocusUnitModel& unit) {
         unit.Recipes().SetName(4, "Four");
