@@ -365,19 +365,29 @@ TEST_F(MainPage, CustomizeReadsTheCurrentRecipeAndOpensOnTheSoftLimitPage) {
     EXPECT_TRUE(UiDriver::Shown(m_dlg->m_cusDlg01.m_tab01.m_hWnd));
 }
 
-TEST_F(MainPage, AReadWithoutAnswerKeepsThatRecipesOwnName) {
+TEST_F(MainPage, AReadWithoutAnswerKeepsItsTargetAsItWas) {
     Connect(m_emulator, false, [](emulator::AutofocusUnitModel& unit) {
         unit.Recipes().SetName(4, "Four");
         unit.Recipes().SetName(5, "Five");
     });
     ASSERT_EQ(m_dlg->m_strRecipeName[5], CString(u"Five"));
+    const std::vector<int> codes5(m_dlg->m_nRecipeObjectiveCode[5], m_dlg->m_nRecipeObjectiveCode[5] + 5);
+    int ccd[5];
+    for (int a = 0; a < 5; ++a) ccd[a] = m_dlg->m_cusDlg01.m_tab06.m_nCellValue[a][0];
+    // The answers just before each silent read differ from what it would read.
     m_device->WithModel([](emulator::ControllerModel& model) {
         model.Autofocus().Recipes().SetName(4, "Renamed");
+        model.Autofocus().Recipes().SetCodes(4, {9, 9, 9, 9, 9});
         model.Autofocus().Recipes().SetSilentName(5);
+        for (int address = 1; address <= 5; ++address) model.Autofocus().CustomSettings().SetCell(3, 0, 3, address, 77);
     });
+    m_device->ScriptCommand("rAJO5", emulator::Exchange::NoReply());
+    m_device->ScriptCommand("rRCD4,0,1", emulator::Exchange::NoReply());
     m_dlg->ReadRecipeNames();
     EXPECT_EQ(m_dlg->m_strRecipeName[4], CString(u"Renamed"));
-    EXPECT_EQ(m_dlg->m_strRecipeName[5], CString(u"Five"));  // not "Renamed"
+    EXPECT_EQ(m_dlg->m_strRecipeName[5], CString(u"Five"));
+    EXPECT_EQ(std::vector<int>(m_dlg->m_nRecipeObjectiveCode[5], m_dlg->m_nRecipeObjectiveCode[5] + 5), codes5);
+    for (int a = 0; a < 5; ++a) EXPECT_EQ(m_dlg->m_cusDlg01.m_tab06.m_nCellValue[a][0], ccd[a]) << a;
 }
 
 TEST_F(MainPage, CellDisplayShowsTheCurrentCellInBothLanguages) {
