@@ -4,7 +4,7 @@
 // (status notification and status polling) and with no device (the arrival
 // watcher), against a unit served by another process. Run at QM_TIME_SCALE=1:
 // the watcher's and the poller's periods are what is being measured. Also the
-// whole connect sequence, and how long the program takes from its start to
+// whole connect sequence, a full recipe refresh, and how long the program takes from its start to
 // its first hand-over signal (the set-up control gives it 5000 ms).
 #include <benchmark/benchmark.h>
 
@@ -105,6 +105,23 @@ void BM_ConnectSequence(benchmark::State& state) {
     dlg->DestroyWindow();
 }
 BENCHMARK(BM_ConnectSequence)->Unit(benchmark::kMillisecond);
+
+// The recipe refresh: names and codes of the ten recipes and the current one
+// (21 exchanges), then every list and the customise reads of the current
+// recipe (19 more), all synchronous on the window thread.
+void BM_ReadRecipeNames(benchmark::State& state) {
+    qm::emulator::Emulator emulator;
+    emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForProductId(0x7803));
+    std::unique_ptr<CQMRMXDlg> dlg = StartConsole(true);
+    if (!dlg || !dlg->m_bConnected) {
+        state.SkipWithError("the console did not connect");
+        return;
+    }
+    for (auto _ : state) dlg->ReadRecipeNames();
+    if (dlg->m_strRecipeName[9] != u"Recipe10") state.SkipWithError("the names were not read");
+    dlg->DestroyWindow();
+}
+BENCHMARK(BM_ReadRecipeNames)->Unit(benchmark::kMillisecond);
 
 // The program started as the set-up control starts it, without a display
 // and its output dropped; timed from the start to the first signal.

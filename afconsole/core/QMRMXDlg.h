@@ -72,6 +72,18 @@ public:
     void ShowPageNumber(int page) override;
     int ShowConsoleMessage(const CString& text, UINT type) override;
 
+    // The main operation page's services and the recipe lists
+    // (QMRMXDlgMainPage.cpp, QMRMXDlgRecipes.cpp).
+    void UpdateRevolverButtons() override;
+    void SetRevolverButtonLabels() override;
+    void LockForSearch1() override;
+    void LockForSearch2() override;
+    void OnBnClickedCustomize();
+    void SetUpperSoftLimit(int value) { m_nUpperSoftLimit = value; }
+    void SetLowerSoftLimit(int value) { m_nLowerSoftLimit = value; }
+    int GetUpperSoftLimit() const { return m_nUpperSoftLimit; }
+    int GetLowerSoftLimit() const { return m_nLowerSoftLimit; }
+
     DWORD m_nSendClock = 0;
     DWORD m_nReplyClock = 0;
     LONG m_nResponseTime = 0;
@@ -127,6 +139,9 @@ private:
     void ShowBlock19(const std::string& data);
     void ShowRotationInhibit(const std::string& data);
     void ShowDownloadEnd(bool objectiveChangeOnly);
+    void LockForSearch(int search);
+    // The customise reads shared by ReadCustomizeSettings and the Customize button.
+    void ReadCustomizePages();
     void FillObjectiveLists();
     // Draws one indicator at the place of `anchor`, green when `on`.
     void DrawIndicator(CDC& dc, UINT anchor, bool on);

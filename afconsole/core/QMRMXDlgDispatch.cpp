@@ -59,6 +59,7 @@ void CQMRMXDlg::DispatchReply(const CString& reply) {
         m_status.m_nLimitStatus = IntOr(data, m_status.m_nLimitStatus);
     } else if (head == "aRAR") {
         m_status.m_nRevoAddress = IntOr(data, m_status.m_nRevoAddress);
+        UpdateRevolverButtons();
     } else if (head == "oRDM") {
         m_status.m_nRevoAddress = m_nRequestedAddress;
     } else if (head == "aOBR") {
@@ -67,6 +68,7 @@ void CQMRMXDlg::DispatchReply(const CString& reply) {
         ShowRotationInhibit(data);
     } else if (head == "aMGR") {
         ShowMagnifications(data);
+        SetRevolverButtonLabels();
     } else if (head == "aMGS") {
         ShowObjectiveCodes(data);
     } else if (head == "aSVC") {
@@ -88,8 +90,8 @@ void CQMRMXDlg::DispatchReply(const CString& reply) {
         if (recipe.selector == 20) m_strLastRecipeName = Text(recipe.text);
     } else if (head == "aFLR") {
         const std::vector<int> limits = ScanInts(data.size() > 2 ? data.substr(2) : std::string(), 2);
-        if (limits.size() > 0) m_nUpperSoftLimit = limits[0];
-        if (limits.size() > 1) m_nLowerSoftLimit = limits[1];
+        if (limits.size() > 0) SetUpperSoftLimit(limits[0]);
+        if (limits.size() > 1) SetLowerSoftLimit(limits[1]);
     } else if (head == "aALR") {
         const std::vector<int> values = ScanInts(data, 2);
         if (values.size() > 0) m_nAutoLowerLimitOn = values[0];
@@ -114,8 +116,14 @@ void CQMRMXDlg::DispatchReply(const CString& reply) {
 
 void CQMRMXDlg::RunConnectSequence() {
     for (const char16_t* command : {u"rVEN3", u"rAFR", u"rOMY", u"rZLM", u"rRAR", u"rRFR1", u"rOBR", u"rMGR", u"rMGS",
-                                    u"rSVC", u"rGSR", u"rAFS", u"rSPR", u"rPRR19", u"cWES3:01", u"cWBS3:1"})
+                                    u"rSVC", u"rGSR", u"rAFS", u"rSPR"})
         SendCommand(CString(command));
+    ReadRecipeNames();
+    SendCommand(CString(u"rPRR19"));
+    ReadCustomizeSettings();
+    ShowCellSettings();
+    SendCommand(CString(u"cWES3:01"));
+    SendCommand(CString(u"cWBS3:1"));
     m_bConnected = 1;
     ShowMainControls();
     Invalidate();

@@ -4,7 +4,3 @@
 
 void CQMRMXDlg::EnableAllControls() {}
 void CQMRMXDlg::DisableAllControls() {}
-void CQMRMXDlg::ReadRecipeNames() {}
-void CQMRMXDlg::UpdateRecipeLists() {}
-void CQMRMXDlg::ReadCustomizeSettings() {}
-void CQMRMXDlg::ShowCellSettings() {}

@@ -28,6 +28,11 @@ LRESULT CQMRMXDlg::OnHeadlessReport(WPARAM, LPARAM) {
             std::fprintf(m_report, "  OBJ. %d:   %-6s %s\n", i + 1, m_strMagnification[i].Utf8().c_str(),
                          m_strObjectiveName[i].Utf8().c_str());
         std::fprintf(m_report, "  recipe:   %d\n", m_nCurrentRecipe);
+        for (int n = 0; n < 10; ++n) {
+            std::fprintf(m_report, "  recipe %2d: %-20s", n + 1, m_strRecipeName[n].Utf8().c_str());
+            for (int i = 0; i < 5; ++i) std::fprintf(m_report, " %s", m_strRecipeObjectiveLabel[n][i].Utf8().c_str());
+            std::fprintf(m_report, "%s\n", n == m_nCurrentRecipe ? "  (current)" : "");
+        }
     }
     std::fflush(m_report);
     m_report = nullptr;

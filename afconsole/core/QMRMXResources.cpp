@@ -12,6 +12,10 @@
 
 extern const unsigned char kImage_qmrmx_png[];
 extern const unsigned int kImage_qmrmx_pngSize;
+extern const unsigned char kImage_arrow_up_png[];
+extern const unsigned int kImage_arrow_up_pngSize;
+extern const unsigned char kImage_arrow_down_png[];
+extern const unsigned int kImage_arrow_down_pngSize;
 
 namespace {
 
@@ -124,6 +128,9 @@ const qm::res::VersionInfo kVersion = {{2, 2, 1, 0}, {2, 2, 1, 0}, VFT_APP, kVer
 
 const qm::res::ImageResource kImages[] = {
     {IDR_MAINFRAME, qm::res::ImageKind::Icon, {kImage_qmrmx_png, kImage_qmrmx_pngSize}},
+    // The main operation page's arrows.
+    {143, qm::res::ImageKind::Bitmap, {kImage_arrow_up_png, kImage_arrow_up_pngSize}},
+    {145, qm::res::ImageKind::Bitmap, {kImage_arrow_down_png, kImage_arrow_down_pngSize}},
 };
 
 }  // namespace

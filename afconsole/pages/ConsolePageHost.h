@@ -35,6 +35,12 @@ public:
     // Recipe names: closes the console as its Exit button does, once the
     // page that asks has returned.
     virtual void CloseConsole() = 0;
+    // The main operation page: the address buttons of the three pages that
+    // carry them, and the console locked for a running search.
+    virtual void UpdateRevolverButtons() = 0;
+    virtual void SetRevolverButtonLabels() = 0;
+    virtual void LockForSearch1() = 0;
+    virtual void LockForSearch2() = 0;
 
     // What the connect sequence and single reads leave for the pages.
     int m_nMagnification[5] = {};

@@ -24,8 +24,7 @@ bool IsRecipeName(std::string_view name) {
 
 }  // namespace
 
-AutofocusCustomiseModel::AutofocusCustomiseModel() {
-    for (int i = 0; i < kRecipes; ++i) m_names[static_cast<size_t>(i)] = "SAMPLE" + std::to_string(i + 1);
+AutofocusCustomiseModel::AutofocusCustomiseModel(AutofocusRecipes& recipes) : m_recipes(recipes) {
     m_stored.fill(std::string(kClearedValues));
 }
 
@@ -35,14 +34,14 @@ std::optional<std::vector<std::string>> AutofocusCustomiseModel::Answer(std::str
     if (head == "cI2S") return Select(command, arguments);
     if (head == "cDEA") {
         if (arguments != "7") return std::nullopt;
-        m_stored[static_cast<size_t>(m_current)] = m_live;
+        m_stored[static_cast<size_t>(m_recipes.Current())] = m_live;
         return Completed(command);
     }
     if (head == "cAJC") {
         const std::optional<int> recipe = Recipe(arguments);
         if (!recipe) return Refuse(command, kParameterError);
         m_stored[static_cast<size_t>(*recipe)] = kClearedValues;
-        if (*recipe == m_current) m_live = kClearedValues;
+        if (*recipe == m_recipes.Current()) m_live = kClearedValues;
         return Completed(command);
     }
     if (head == "rALR") return Answered(command, std::to_string(m_autoMode) + "," + std::to_string(m_autoPosition));
@@ -59,24 +58,17 @@ std::optional<std::vector<std::string>> AutofocusCustomiseModel::Answer(std::str
 }
 
 std::vector<std::string> AutofocusCustomiseModel::Select(std::string_view command, std::string_view arguments) {
-    // "19,<recipe>" makes a recipe current with its stored values; "20,<recipe>,<name>" names one.
+    // "19,<recipe>" (made current by the recipes) never reaches here; "20,<recipe>,<name>" names one.
     const size_t comma = arguments.find(',');
     const std::string_view selector = arguments.substr(0, comma);
     const std::string_view rest = comma == std::string_view::npos ? std::string_view() : arguments.substr(comma + 1);
-    if (selector == "19") {
-        const std::optional<int> recipe = Recipe(rest);
-        if (!recipe) return Refuse(command, kParameterError);
-        m_current = *recipe;
-        m_live = m_stored[static_cast<size_t>(*recipe)];
-        return Completed(command);
-    }
     if (selector == "20") {
         const size_t nameComma = rest.find(',');
         const std::optional<int> recipe = Recipe(rest.substr(0, nameComma));
         if (!recipe || nameComma == std::string_view::npos) return Refuse(command, kParameterError);
         const std::string_view name = rest.substr(nameComma + 1);
         if (!IsRecipeName(name)) return Refuse(command, kParameterError);
-        m_names[static_cast<size_t>(*recipe)] = std::string(name);
+        m_recipes.SetName(*recipe, std::string(name));
         return Completed(command);
     }
     return Refuse(command, kParameterError);

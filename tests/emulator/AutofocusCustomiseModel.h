@@ -1,19 +1,22 @@
 #pragma once
 // What the autofocus unit keeps for its customise and recipe-name commands:
-// the ten recipe names, the current recipe, each recipe's stored values and
-// the live values the unit works with (as one opaque text here), the auto
-// lower soft limit, the service reads and the end-of-inspection processing.
+// each recipe's stored values and the live values the unit works with (as
+// one opaque text here), the auto lower soft limit, the service reads and
+// the end-of-inspection processing. The names and the current recipe are
+// the unit's recipes' own.
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/emulator/AutofocusRecipes.h"
+
 namespace qm::emulator {
 
 class AutofocusCustomiseModel {
 public:
-    AutofocusCustomiseModel();
+    explicit AutofocusCustomiseModel(AutofocusRecipes& recipes);
 
     // The reply lines of a command this model answers; nullopt otherwise.
     std::optional<std::vector<std::string>> Answer(std::string_view command);
@@ -22,9 +25,11 @@ public:
     // What a cleared recipe holds.
     static constexpr std::string_view kClearedValues = "default";
 
-    const std::string& RecipeName(int recipe) const { return m_names.at(static_cast<size_t>(recipe)); }
-    int CurrentRecipe() const { return m_current; }
-    void SetCurrentRecipe(int recipe) { m_current = recipe; }
+    const std::string& RecipeName(int recipe) const { return m_recipes.Name(recipe); }
+    int CurrentRecipe() const { return m_recipes.Current(); }
+    void SetCurrentRecipe(int recipe) { m_recipes.SetCurrent(recipe); }
+    // The recipe made current: its stored values become the live ones.
+    void RestoreRecipe(int recipe) { m_live = m_stored.at(static_cast<size_t>(recipe)); }
     // Values a page changed take effect at once: they are the live ones.
     const std::string& LiveValues() const { return m_live; }
     void SetLiveValues(std::string values) { m_live = std::move(values); }
@@ -42,10 +47,9 @@ private:
     using Replies = std::vector<std::string>;
     Replies Select(std::string_view command, std::string_view arguments);
 
-    std::array<std::string, kRecipes> m_names;
+    AutofocusRecipes& m_recipes;
     std::array<std::string, kRecipes> m_stored;
     std::string m_live{kClearedValues};
-    int m_current = 0;
     int m_autoMode = 0;
     int m_autoPosition = -20000;
     std::string m_digest = "00000000";

@@ -1,5 +1,7 @@
 #include "tests/emulator/AutofocusCustomiseModel.h"
 
+#include "tests/emulator/AutofocusUnitModel.h"
+
 #include <gtest/gtest.h>
 
 namespace qm::emulator {
@@ -18,38 +20,41 @@ TEST(AutofocusCustomiseModelTest, RefusesWhatItCannotKeep) {
         {"cI2S19,x", "nI2S2\r\n"},                  {"cI2S7,1", "nI2S2\r\n"},
         {"cAJC-1", "nAJC2\r\n"},                    {"cAJC10", "nAJC2\r\n"},
     };
-    AutofocusCustomiseModel model;
+    AutofocusUnitModel unit;
+    AutofocusCustomiseModel& model = unit.Customise();
     model.SetStoredValues(3, "tuned");
     for (const Case& c : cases) {
-        auto replies = model.Answer(c.command);
+        auto replies = unit.Answer(c.command);
         ASSERT_TRUE(replies) << c.command;
         EXPECT_EQ(*replies, std::vector<std::string>{c.reply}) << c.command;
     }
-    EXPECT_EQ(model.RecipeName(3), "SAMPLE4");
+    EXPECT_EQ(model.RecipeName(3), "Recipe4");
     EXPECT_EQ(model.StoredValues(3), "tuned");
     EXPECT_EQ(model.CurrentRecipe(), 0);
 }
 
 TEST(AutofocusCustomiseModelTest, StoresSelectsAndClearsRecipes) {
-    AutofocusCustomiseModel model;
+    AutofocusUnitModel unit;
+    AutofocusCustomiseModel& model = unit.Customise();
     model.SetLiveValues("edited");
-    EXPECT_EQ(*model.Answer("cI2S20,3,WAFER-A"), std::vector<std::string>{"oI2S\r\n"});
+    EXPECT_EQ(*unit.Answer("cI2S20,3,WAFER-A"), std::vector<std::string>{"oI2S\r\n"});
     EXPECT_EQ(model.RecipeName(3), "WAFER-A");
-    EXPECT_EQ(*model.Answer("cI2S20,4,"), std::vector<std::string>{"oI2S\r\n"});  // an empty name is a name
+    EXPECT_EQ(*unit.Answer("cI2S20,4,"), std::vector<std::string>{"oI2S\r\n"});  // an empty name is a name
     EXPECT_EQ(model.RecipeName(4), "");
-    EXPECT_EQ(*model.Answer("cDEA7"), std::vector<std::string>{"oDEA\r\n"});
+    EXPECT_EQ(*unit.Answer("cDEA7"), std::vector<std::string>{"oDEA\r\n"});
     EXPECT_EQ(model.StoredValues(0), "edited");
     model.SetLiveValues("edited again");
-    EXPECT_EQ(*model.Answer("cI2S19,0"), std::vector<std::string>{"oI2S\r\n"});
+    EXPECT_EQ(*unit.Answer("cI2S19,0"), std::vector<std::string>{"oI2S\r\n"});
     EXPECT_EQ(model.LiveValues(), "edited");  // selecting again brings back what was stored
-    EXPECT_EQ(*model.Answer("cAJC0"), std::vector<std::string>{"oAJC\r\n"});
+    EXPECT_EQ(*unit.Answer("cAJC0"), std::vector<std::string>{"oAJC\r\n"});
     EXPECT_EQ(model.StoredValues(0), AutofocusCustomiseModel::kClearedValues);
     EXPECT_EQ(model.LiveValues(), AutofocusCustomiseModel::kClearedValues);
-    EXPECT_FALSE(model.Answer("cDEA2"));  // other stores are not this model's
+    EXPECT_FALSE(unit.Answer("cDEA2"));  // other stores are not this model's
 }
 
 TEST(AutofocusCustomiseModelTest, AutoLowerLimitAndServiceCommands) {
-    AutofocusCustomiseModel model;
+    AutofocusRecipes recipes;
+    AutofocusCustomiseModel model(recipes);
     EXPECT_EQ(*model.Answer("rALR"), std::vector<std::string>{"aALR0,-20000\r\n"});
     EXPECT_EQ(*model.Answer("cFLQ8:3"), std::vector<std::string>{"oFLQ\r\n"});
     EXPECT_EQ(*model.Answer("rALR"), std::vector<std::string>{"aALR1,-20000\r\n"});

@@ -29,12 +29,26 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         if (arguments != "19") return Refuse(command, kParameterError);
         return Answered(command, "19:" + m_objectiveCodes);
     }
+    std::optional<int> selected;
+    if (auto answer = m_recipes.Answer(command, &selected)) {
+        // A recipe made current brings back everything stored with it.
+        if (selected) {
+            m_customise.RestoreRecipe(*selected);
+            m_customSettings.RestoreRecipe(*selected);
+        }
+        return answer;
+    }
     if (auto customise = m_customise.Answer(command)) {
-        // The speeds and cell tables are stored and brought back with the recipe's other values.
+        // The speeds and cell tables are stored with the recipe's other values.
         const bool done = !customise->empty() && customise->front().starts_with('o');
-        if (done && command == "cDEA7") m_customSettings.StoreRecipe(m_customise.CurrentRecipe());
-        if (done && command.starts_with("cI2S19,")) m_customSettings.RestoreRecipe(m_customise.CurrentRecipe());
+        if (done && command == "cDEA7") m_customSettings.StoreRecipe(m_recipes.Current());
         return customise;
+    }
+    if (head == "cZGO") {
+        // Direction 0 (up) or 1, then the speed index 0-8 (none: the unit's own).
+        const bool valid = arguments.size() >= 2 && (arguments[0] == '0' || arguments[0] == '1') &&
+                           arguments[1] == ',' && (arguments.size() == 2 || Number(arguments.substr(2)).has_value());
+        return valid ? Completed(command) : Refuse(command, kParameterError);
     }
     if (auto answer = m_customSettings.Answer(command)) return answer;
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include "tests/emulator/AutofocusCustomiseModel.h"
 #include "tests/emulator/AutofocusCustomSettings.h"
 #include "tests/emulator/AutofocusProcedures.h"
+#include "tests/emulator/AutofocusRecipes.h"
 
 namespace qm::emulator {
 
@@ -34,6 +35,8 @@ public:
     // The set-up procedures and the recipe copy.
     AutofocusProcedures& Procedures() { return m_procedures; }
     const AutofocusProcedures& Procedures() const { return m_procedures; }
+    // The recipe names, their objective codes and the current recipe.
+    AutofocusRecipes& Recipes() { return m_recipes; }
 
 private:
     std::string m_objectiveCodes = "1,2,3,4,5";
@@ -42,9 +45,10 @@ private:
     int m_address = 1;
     int m_method = 1;
     int m_limitStatus = 0;
-    AutofocusCustomiseModel m_customise;
     AutofocusCustomSettings m_customSettings;
     AutofocusProcedures m_procedures;
+    AutofocusRecipes m_recipes;
+    AutofocusCustomiseModel m_customise{m_recipes};
 };
 
 }  // namespace qm::emulator

@@ -31,8 +31,13 @@ public:
         ++m_watches;
         return CQMRMXDlg::StartDeviceWatch();
     }
+    void EnableAllControls() override {
+        ++m_enables;
+        CQMRMXDlg::EnableAllControls();
+    }
     int m_opens = 0;
     int m_watches = 0;
+    int m_enables = 0;
 };
 
 inline emulator::EmulatedDeviceConfig OnAlternativeKind(emulator::EmulatedDeviceConfig config) {

@@ -1,0 +1,123 @@
+// The recipe lists of every page, the customise reads of the current
+// recipe and the cell values in the device-status display.
+#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/core/QMRMXDlg.h"
+#include "platform/ui/controls/Controls.h"
+
+namespace {
+
+constexpr int kRecipes = 10;
+constexpr int kAddresses = 5;
+constexpr int kMethods = 3;
+constexpr UINT kRecipeCombo = 1023;
+constexpr UINT kRecipeList = 1055, kRecipeList2 = 1056;
+// The recipe-names page's edits of recipes 0-9.
+constexpr UINT kNameEdits[kRecipes] = {1057, 1058, 1059, 1060, 1061, 1062, 1063, 1064, 1078, 1079};
+
+// What a read's kept member holds until the answer comes: no answer line
+// can carry a line break, so this is never a name or a reply's data.
+const char16_t* const kNotRead = u"\n";
+constexpr int kCodeNotRead = -1;
+
+void Refill(HWND page, UINT id, UINT reset, UINT add, const CString* texts) {
+    if (!page) return;
+    ::SendDlgItemMessageW(page, static_cast<int>(id), reset, 0, 0);
+    for (int n = 0; n < kRecipes; ++n)
+        ::SendDlgItemMessageW(page, static_cast<int>(id), add, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(texts[n])));
+}
+
+}  // namespace
+
+void CQMRMXDlg::ReadRecipeNames() {
+    for (int n = 0; n < kRecipes; ++n) {
+        CString command;
+        // A read without an answer keeps this recipe's own name and codes,
+        // not the previous recipe's.
+        m_strLastRecipeName = kNotRead;
+        command.Format(u"rI2R20,%d", n);
+        SendCommand(command);
+        if (m_strLastRecipeName != kNotRead) m_strRecipeName[n] = m_strLastRecipeName;
+        for (int& code : m_nLastAjo) code = kCodeNotRead;
+        command.Format(u"rAJO%d", n);
+        SendCommand(command);
+        for (int i = 0; i < kAddresses; ++i)
+            if (m_nLastAjo[i] != kCodeNotRead) m_nRecipeObjectiveCode[n][i] = m_nLastAjo[i];
+    }
+    SendCommand(CString(u"rI2R19"));
+    UpdateRecipeLists();
+}
+
+void CQMRMXDlg::UpdateRecipeLists() {
+    CString labels[kRecipes];
+    for (int n = 0; n < kRecipes; ++n) labels[n].Format(u"Recipe %d (%s)", n + 1, static_cast<LPCWSTR>(m_strRecipeName[n]));
+    const HWND combos[] = {m_tab01.m_hWnd,          m_cusDlg01.m_tab02.m_hWnd, m_cusDlg01.m_tab03.m_hWnd,
+                           m_cusDlg01.m_tab04.m_hWnd, m_cusDlg01.m_tab05.m_hWnd, m_cusDlg01.m_tab06.m_hWnd,
+                           m_cusDlg01.m_tab07.m_hWnd};
+    for (HWND page : combos) Refill(page, kRecipeCombo, CB_RESETCONTENT, CB_ADDSTRING, m_strRecipeName);
+    Refill(m_cusDlg01.m_tab01.m_hWnd, kRecipeList, LB_RESETCONTENT, LB_ADDSTRING, labels);
+    Refill(m_cusDlg01.m_tab08.m_hWnd, kRecipeList, LB_RESETCONTENT, LB_ADDSTRING, labels);
+    Refill(m_cusDlg01.m_tab08.m_hWnd, kRecipeList2, LB_RESETCONTENT, LB_ADDSTRING, labels);
+    for (HWND page : combos)
+        if (page) ::SendDlgItemMessageW(page, static_cast<int>(kRecipeCombo), CB_SETCURSEL, static_cast<WPARAM>(m_nCurrentRecipe), 0);
+    for (int n = 0; n < kRecipes; ++n) m_tab06.SetDlgItemText(static_cast<int>(kNameEdits[n]), m_strRecipeName[n]);
+    for (int n = 0; n < kRecipes; ++n)
+        for (int i = 0; i < kAddresses; ++i)
+            m_strRecipeObjectiveLabel[n][i] = CString(qm::console::ObjectiveLabelOf(m_nRecipeObjectiveCode[n][i]).c_str());
+    ReadCustomizeSettings();
+    ShowCellSettings();
+    SendCommand(CString(u"rSVC"));
+}
+
+void CQMRMXDlg::ReadCustomizeSettings() { ReadCustomizePages(); }
+
+void CQMRMXDlg::ReadCustomizePages() {
+    const int address = m_status.m_nRevoAddress;
+    const int index = address >= 1 && address <= kAddresses ? address - 1 : 0;
+    if (m_cusDlg01.m_tab02.m_tabAddress.m_hWnd) m_cusDlg01.m_tab02.m_tabAddress.SetCurSel(index);
+    CString command;
+    command.Format(u"rVCR%d,%d", m_nCurrentRecipe, index + 1);
+    SendCommand(command);
+    CellSettingPage* pages[] = {&m_cusDlg01.m_tab03, &m_cusDlg01.m_tab04, &m_cusDlg01.m_tab05, &m_cusDlg01.m_tab06,
+                                &m_cusDlg01.m_tab07};
+    for (int table = 1; table <= 5; ++table) {
+        for (int method = 1; method <= kMethods; ++method) {
+            // Without an answer the table keeps its values rather than taking
+            // the previous table's.
+            m_strLastCellReply = kNotRead;
+            command.Format(u"rRCD%d,%d,%d", table, m_nCurrentRecipe, method);
+            SendCommand(command);
+            if (m_strLastCellReply != kNotRead) pages[table - 1]->ParseCellValues(m_strLastCellReply, method);
+        }
+        if (table >= 2) pages[table - 1]->RefreshCellList();
+    }
+}
+
+void CQMRMXDlg::OnBnClickedCustomize() {
+    ReadCustomizePages();
+    m_cusDlg01.CenterWindow(nullptr);
+    m_cusDlg01.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    m_cusDlg01.m_tab01.SetWindowPos(&CWnd::wndTop, 150, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    for (CellSettingPage* page : {static_cast<CellSettingPage*>(&m_cusDlg01.m_tab03), static_cast<CellSettingPage*>(&m_cusDlg01.m_tab04),
+                                  static_cast<CellSettingPage*>(&m_cusDlg01.m_tab05), static_cast<CellSettingPage*>(&m_cusDlg01.m_tab06),
+                                  static_cast<CellSettingPage*>(&m_cusDlg01.m_tab07)})
+        page->SelectCurrentCell();
+    m_cusDlg01.m_tab07.ShowSelectedValue();
+    for (UINT id = 1013; id <= 1019; ++id) m_cusDlg01.CheckDlgButton(static_cast<int>(id), BST_UNCHECKED);
+    m_cusDlg01.CheckDlgButton(IDC_CUS_SOFTLIMIT, BST_CHECKED);
+}
+
+void CQMRMXDlg::ShowCellSettings() {
+    const int address = m_status.m_nRevoAddress;
+    const int method = m_status.m_nMic;
+    if (address < 1 || address > kAddresses || method < 1 || method > kMethods) return;
+    const int a = address - 1, m = method - 1;
+    CString text;
+    text.Format(u"%.2f", m_cusDlg01.m_tab04.m_nCellValue[a][m] / 100.0);
+    SetDlgItemText(IDC_CELL_VALUE1, text);
+    text.Format(u"%.2f", m_cusDlg01.m_tab05.m_nCellValue[a][m] / 100.0);
+    SetDlgItemText(IDC_CELL_VALUE1 + 1, text);
+    const int ccd = m_cusDlg01.m_tab06.m_nCellValue[a][m];
+    SetDlgItemText(IDC_CELL_VALUE1 + 2, ccd >= 0 && ccd <= 4 ? Localised(u"Normal", u"標準") : Localised(u"Low Ref.", u"低反射"));
+    text.Format(u"%d", m_cusDlg01.m_tab07.m_nCellValue[a][m]);
+    SetDlgItemText(IDC_CELL_VALUE1 + 3, text);
+}
