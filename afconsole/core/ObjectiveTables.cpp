@@ -104,4 +104,23 @@ std::string ObjectiveNameOf(int code) {
 
 std::string ObjectiveLabelOf(int code) { return IsObjectiveCode(code) ? g_strObjectiveLabel[code] : "?"; }
 
+namespace {
+// Codes 1-26 by the controller's own numbering; from 27 on the numbers follow the codes.
+constexpr int kControllerNumberOfCode[27] = {0,  40, 41, 42, 43, 44, 35, 36, 37, 38, 39, 23, 24, 25,
+                                             20, 21, 22, 2,  3,  5,  6,  7,  8,  1,  33, 31, 4};
+constexpr int kControllerNumberOffset = 121;
+}  // namespace
+
+int ControllerObjectiveNumber(int code) {
+    if (code < 1 || code >= kObjectiveCodes) return 0;
+    if (code < 27) return kControllerNumberOfCode[code];
+    return code + kControllerNumberOffset;
+}
+
+int ObjectiveCodeOfControllerNumber(int number) {
+    for (int code = 1; code < kObjectiveCodes; ++code)
+        if (ControllerObjectiveNumber(code) == number) return code;
+    return 0;
+}
+
 }  // namespace qm::console

@@ -36,4 +36,10 @@ bool IsObjectiveCode(int code);
 std::string ObjectiveNameOf(int code);
 std::string ObjectiveLabelOf(int code);
 
+// The number under which the controller knows objective code 1-60, for
+// registering through the controller; 0 for code 0 and outside the table.
+int ControllerObjectiveNumber(int code);
+// The objective code a controller number stands for; 0 when none does.
+int ObjectiveCodeOfControllerNumber(int number);
+
 }  // namespace qm::console
