@@ -85,6 +85,8 @@ void Tab03::SelectRecipeRow(int recipe) {
     // A recipe no row shows leaves the choice as it was.
     if (inside) MarkRow(0);
     else if (recipe >= 0 && recipe < kRows) MarkRow(recipe);
+    // Marking a row does not notify the page, but the row is chosen all the same.
+    ShowChosenRecipe();
     Invalidate();
     m_recipeTable.UpdateWindow();
 }
