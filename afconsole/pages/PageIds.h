@@ -19,12 +19,35 @@ inline constexpr unsigned IDD_CUS_TAB01 = 158;  // Cus_Tab02 ... Cus_Tab08 follo
 inline constexpr unsigned IDD_CPRG02 = 166;
 
 // Tab01, the main operation page.
+inline constexpr unsigned IDC_TAB01_ADDRESS1 = 1010;  // the revolver-address buttons 1010-1014
 inline constexpr unsigned IDC_TAB01_INHIBIT = 1015;
+inline constexpr unsigned IDC_TAB01_AF_ON = 1021;
+inline constexpr unsigned IDC_TAB01_AF_OFF = 1022;
+inline constexpr unsigned IDC_TAB01_RECIPE = 1023;
+inline constexpr unsigned IDC_TAB01_LOAD = 1024;
+inline constexpr unsigned IDC_TAB01_MIC = 1025;
+inline constexpr unsigned IDC_TAB01_OFFSET_ON = 1027;
+inline constexpr unsigned IDC_TAB01_OFFSET_OFF = 1028;
+inline constexpr unsigned IDC_TAB01_RANGE1 = 1033;
+inline constexpr unsigned IDC_TAB01_UPPER2 = 1039;
+inline constexpr unsigned IDC_TAB01_LOWER2 = 1041;
+// The hidden statics marking where the lamps and pictures are drawn: 1156-1180.
+inline constexpr unsigned IDC_TAB01_ANCHOR_FIRST = 1156;
+inline constexpr unsigned IDC_TAB01_ANCHOR_LAST = 1180;
+// Labels and group boxes.
+inline constexpr unsigned IDC_TAB01_LABEL = 0xFFFF;
 inline constexpr unsigned IDC_TAB01_OFFSET = 1026;
 inline constexpr unsigned IDC_TAB01_SPIN1 = 1034;
 inline constexpr unsigned IDC_TAB01_SEARCH1 = 1035;  // the four search buttons: 1035-1038
 inline constexpr unsigned IDC_TAB01_SPIN2 = 1040;
 inline constexpr unsigned IDC_TAB01_SPIN3 = 1042;
+
+// The focus jog of the main operation page and the focusing pages: the nine
+// speed buttons 1043-1051 (index 0-8, fastest first), UP and DOWN.
+inline constexpr unsigned IDC_JOG_SPEED1 = 1043;
+inline constexpr int kJogSpeeds = 9;
+inline constexpr unsigned IDC_JOG_UP = 1052;
+inline constexpr unsigned IDC_JOG_DOWN = 1053;
 
 // Tab02, the objective registration page.
 inline constexpr unsigned IDC_TAB02_LIST1 = 1055;  // one list per revolver address: 1055-1059
