@@ -8,33 +8,44 @@ namespace {
 
 using qm::console::Localised;
 
-constexpr int kSpeeds = 9;
 // Within this many device units of a soft limit (and beyond it) no position is recorded.
 constexpr int kLimitClearance = 1000;
-
-// The jog speed a magnification starts with: slower the finer the objective.
-int DefaultSpeedIndex(int magnification) {
-    switch (magnification) {
-    case 5:
-    case 10: return 1;   // 1250 um/s
-    case 20: return 4;   // 125 um/s
-    case 40:
-    case 50: return 6;   // 38 um/s
-    case 100:
-    case 150: return 8;  // 1 um/s
-    default: return 0;   // 2500 um/s, 2.5x among them
-    }
-}
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(FocusStepPage, CConsolePage)
     ON_WM_PAINT()
     ON_BN_CLICKED(IDC_STEP_SET, &FocusStepPage::OnBnClickedSet)
+    ON_BN_CLICKED(IDC_JOG_UP, &FocusStepPage::OnBnClickedUp)
+    ON_BN_CLICKED(IDC_JOG_DOWN, &FocusStepPage::OnBnClickedDown)
+    ON_MESSAGE(WM_SHOWWINDOW, &FocusStepPage::OnShowWindow)
 END_MESSAGE_MAP()
 
+FocusStepPage::FocusStepPage(UINT templateId, Captions japanese)
+    : CConsolePage(templateId), m_japanese(japanese), m_jog([this](const CString& command) {
+          if (ConsolePageHost* host = Host()) host->SendCommand(command);
+      }) {}
+
+BOOL FocusStepPage::OnInitDialog() {
+    CConsolePage::OnInitDialog();
+    m_jog.Attach(*this);
+    return TRUE;
+}
+
+BOOL FocusStepPage::PreTranslateMessage(MSG* msg) {
+    return m_jog.PreTranslate(*msg) || CConsolePage::PreTranslateMessage(msg);
+}
+
+void FocusStepPage::OnBnClickedUp() { m_jog.OnClicked(); }
+void FocusStepPage::OnBnClickedDown() { m_jog.OnClicked(); }
+
+LRESULT FocusStepPage::OnShowWindow(WPARAM shown, LPARAM) {
+    if (!shown) m_jog.Stop();
+    return Default();
+}
+
 void FocusStepPage::EnableCommands(BOOL enable) {
-    for (UINT id : {IDC_STEP_SET, IDC_FOCUS_UP, IDC_FOCUS_DOWN})
+    for (UINT id : {IDC_STEP_SET, IDC_JOG_UP, IDC_JOG_DOWN})
         if (CWnd* control = GetDlgItem(id)) control->EnableWindow(enable);
 }
 
@@ -42,21 +53,12 @@ void FocusStepPage::EnableControls() { EnableCommands(TRUE); }
 void FocusStepPage::DisableControls() { EnableCommands(FALSE); }
 void FocusStepPage::SetJapaneseLabels() { qm::console::SetCaptions(*this, m_japanese); }
 
-void FocusStepPage::PreselectSpeed(ConsolePageHost& host) {
-    const int address = host.DeviceStatus().m_nRevoAddress;
-    // Only a detected address (1-5) has a magnification to go by.
-    if (address < 1 || address > 5 || address == m_nShownAddress) return;
-    for (int index = 0; index < kSpeeds; ++index) CheckDlgButton(IDC_FOCUS_SPEED1 + index, BST_UNCHECKED);
-    CheckDlgButton(IDC_FOCUS_SPEED1 + DefaultSpeedIndex(host.m_nMagnification[address - 1]), BST_CHECKED);
-    m_nShownAddress = address;
-}
-
 void FocusStepPage::OnPaint() {
     CPaintDC dc(this);
     ConsolePageHost* host = Host();
     if (host == nullptr) return;
     qm::console::ShowCondition(*this, *host);
-    PreselectSpeed(*host);
+    m_jog.FollowAddress(host->DeviceStatus().m_nRevoAddress, m_nShownAddress, host->m_nMagnification);
 }
 
 bool FocusStepPage::PositionAllowed(ConsolePageHost& host) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "afconsole/pages/ConsolePage.h"
+#include "afconsole/pages/JogControl.h"
 #include "afconsole/pages/PageIds.h"
 #include "afconsole/pages/StepPageText.h"
 
@@ -12,11 +13,17 @@ class FocusStepPage : public CConsolePage {
 public:
     using Captions = std::span<const qm::console::Caption>;
 
-    FocusStepPage(UINT templateId, Captions japanese) : CConsolePage(templateId), m_japanese(japanese) {}
+    FocusStepPage(UINT templateId, Captions japanese);
 
     void EnableControls() override;
     void DisableControls() override;
     void SetJapaneseLabels() override;
+
+    // A press of UP or DOWN starts the jog; Enter is swallowed.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The click of UP or DOWN stops the jog.
+    void OnBnClickedUp();
+    void OnBnClickedDown();
 
     // Records the current position for the current address after the
     // address, registration and soft-limit checks, and shows the reservation.
@@ -26,16 +33,19 @@ public:
     int m_nShownAddress = 0;
 
 protected:
+    BOOL OnInitDialog() override;
     // Follows the device: condition labels, and the jog speed of a newly
     // reached address.
     void OnPaint();
+    // A hidden page stops its jog.
+    LRESULT OnShowWindow(WPARAM shown, LPARAM status);
     DECLARE_MESSAGE_MAP()
 
 private:
     void EnableCommands(BOOL enable);
-    void PreselectSpeed(ConsolePageHost& host);
     // Refuses a position with a message, TRUE when it may be recorded.
     bool PositionAllowed(ConsolePageHost& host);
 
     Captions m_japanese;
+    JogControl m_jog;
 };

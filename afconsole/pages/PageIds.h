@@ -98,10 +98,7 @@ inline constexpr unsigned IDC_OBJ_HEADING1 = 1144;
 // Tab04 and Tab07: the MIC button and the lamp placeholders 1157-1164.
 inline constexpr unsigned IDC_STEP_MIC = 1010;
 inline constexpr unsigned IDC_LAMP_BF = 1157;
-// Tab05 and Tab08: the nine jog speeds 1043-1051, UP, DOWN and Set.
-inline constexpr unsigned IDC_FOCUS_SPEED1 = 1043;
-inline constexpr unsigned IDC_FOCUS_UP = 1052;
-inline constexpr unsigned IDC_FOCUS_DOWN = 1053;
+// Tab05 and Tab08: Set (the jog's speeds, UP and DOWN are the shared jog's ids).
 inline constexpr unsigned IDC_STEP_SET = 1010;
 // The main dialog's guidance line, which the recipe step writes.
 inline constexpr unsigned IDC_HOST_GUIDANCE = 1057;

@@ -318,7 +318,7 @@ TEST_F(FocusPages, JogSpeedIsChosenOncePerAddressByItsMagnification) {
     auto checked = [&] {
         std::vector<int> on;
         for (int i = 0; i < 9; ++i)
-            if (UiDriver::Checked(UiDriver::Item(page.m_hWnd, IDC_FOCUS_SPEED1 + i)) == BST_CHECKED) on.push_back(i);
+            if (UiDriver::Checked(UiDriver::Item(page.m_hWnd, IDC_JOG_SPEED1 + i)) == BST_CHECKED) on.push_back(i);
         return on;
     };
     struct Case {
@@ -333,7 +333,7 @@ TEST_F(FocusPages, JogSpeedIsChosenOncePerAddressByItsMagnification) {
         EXPECT_EQ(checked(), std::vector<int>{c.speed}) << c.address;
     }
     // The user's choice stays until the address changes.
-    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_FOCUS_SPEED1 + 2));
+    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_JOG_SPEED1 + 2));
     page.Invalidate();
     ASSERT_TRUE(ui::PumpUntilQuiescent());
     EXPECT_EQ(checked(), std::vector<int>{2});
@@ -346,6 +346,57 @@ TEST_F(FocusPages, JogSpeedIsChosenOncePerAddressByItsMagnification) {
     page.Invalidate();
     ASSERT_TRUE(ui::PumpUntilQuiescent());
     EXPECT_EQ(checked(), std::vector<int>{8});
+}
+
+TEST_F(FocusPages, FocusStepsJogWhileUpOrDownIsHeldAndStopOnAnyEnd) {
+    for (bool throughController : {false, true}) {
+        SCOPED_TRACE(throughController);
+        Connect(throughController);
+        // Messages pass the pages' pre-translation as the console's loop passes them.
+        ui::LoopFilterScope loop{
+            [this](MSG* msg) { return m_dlg && CWnd::WalkPreTranslateTree(m_dlg->m_hWnd, msg) != FALSE; }};
+        struct Case {
+            const char* name;
+            bool calibration;
+            unsigned button;
+            int speed;
+            enum { ReleaseInside, ReleaseOutside, PageHidden } end;
+            std::vector<std::string> sent;
+        };
+        const Case cases[] = {
+            {"up, released over it", false, IDC_JOG_UP, 4, Case::ReleaseInside, {"cZGO0,4", "cZST"}},
+            {"down, released beside it", true, IDC_JOG_DOWN, 8, Case::ReleaseOutside, {"cZGO1,8", "cZST"}},
+            {"up, the page left while held", true, IDC_JOG_UP, 0, Case::PageHidden, {"cZGO0,0", "cZST"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            FocusStepPage& page = c.calibration ? static_cast<FocusStepPage&>(m_dlg->m_tab08) : m_dlg->m_tab05;
+            Show(page, c.calibration ? IDC_CALIBRATION : IDC_FOCUS_INFO);
+            ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_JOG_SPEED1 + c.speed));
+            Sent();
+            HWND button = UiDriver::Item(page.m_hWnd, c.button);
+            ASSERT_TRUE(m_ui.Press(button));
+            ASSERT_TRUE(m_ui.Pump());
+            std::vector<std::string> sent;
+            if (c.end == Case::PageHidden) {
+                // Stopped when the page goes, before the button is let go.
+                m_dlg->ShowPage(m_dlg->m_tab01, IDC_MAIN);
+                ASSERT_TRUE(m_ui.Pump());
+                sent = Sent();
+                EXPECT_EQ(sent.size(), 2u) << "stopped before the release";
+                ASSERT_TRUE(m_ui.Release(button, false));
+            } else {
+                ASSERT_TRUE(m_ui.Release(button, c.end == Case::ReleaseInside));
+            }
+            ASSERT_TRUE(m_ui.Pump());
+            for (const std::string& command : Sent()) sent.push_back(command);
+            std::vector<std::string> expected;
+            for (const std::string& command : c.sent)
+                expected.push_back(console::RouteCommand(m_dlg->m_nConnectKind, command));
+            EXPECT_EQ(sent, expected);
+        }
+        TearDown();
+    }
 }
 
 TEST_F(FocusPages, SixPagesInBothLanguages) {
