@@ -1,5 +1,7 @@
 #include "afconsole/pages/Tab02.h"
 
+#include <string>
+
 #include "afconsole/core/ExchangeRules.h"
 #include "afconsole/core/ObjectiveTables.h"
 #include "afconsole/pages/StepPageText.h"
@@ -56,7 +58,12 @@ void Tab02::ShowSelectedObjectives() {
         CString name;
         if (CWnd* list = GetDlgItem(IDC_TAB02_LIST1 + address - 1)) {
             const LRESULT selected = list->SendMessage(LB_GETCURSEL);
-            if (selected != LB_ERR) static_cast<CListBox*>(list)->GetText(static_cast<int>(selected), name);
+            const LRESULT length = selected == LB_ERR ? LB_ERR : list->SendMessage(LB_GETTEXTLEN, selected);
+            if (length != LB_ERR) {
+                std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+                list->SendMessage(LB_GETTEXT, selected, reinterpret_cast<LPARAM>(text.data()));
+                name = CString(text.c_str());
+            }
         }
         CString line;
         line.Format(u"OBJ. %d:", address);
