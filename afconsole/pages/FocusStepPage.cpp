@@ -6,8 +6,6 @@
 
 namespace {
 
-using qm::console::Localised;
-
 // Within this many device units of a soft limit (and beyond it) no position is recorded.
 constexpr int kLimitClearance = 1000;
 
@@ -64,13 +62,13 @@ void FocusStepPage::OnPaint() {
 bool FocusStepPage::PositionAllowed(ConsolePageHost& host) {
     const int address = host.DeviceStatus().m_nRevoAddress;
     if (address < 1 || address > 5) {
-        host.ShowText(Localised(&host, u"The addrees is not detected.", u"レボルバの番地が検出できません。"),
+        host.ShowText(qm::console::Localised(&host, u"The addrees is not detected.", u"レボルバの番地が検出できません。"),
                       MB_ICONEXCLAMATION);
         host.OnBnClickedObjInfo();
         return false;
     }
     if (host.m_strMagnification[address - 1] == u" ") {
-        host.ShowText(Localised(&host, u"Set the objective lens", u"対物レンズを登録してください。"), MB_ICONEXCLAMATION);
+        host.ShowText(qm::console::Localised(&host, u"Set the objective lens", u"対物レンズを登録してください。"), MB_ICONEXCLAMATION);
         host.OnBnClickedObjInfo();
         return false;
     }
@@ -78,13 +76,13 @@ bool FocusStepPage::PositionAllowed(ConsolePageHost& host) {
     const int z = host.DeviceStatus().m_nZPos;
     // Beyond a limit is refused as well as close to it: the reservation later drives there.
     if (host.GetUpperSoftLimit() - z < kLimitClearance) {
-        host.ShowText(Localised(&host, u"The focusing module is too close to the upper limit. Move the focusing module.",
+        host.ShowText(qm::console::Localised(&host, u"The focusing module is too close to the upper limit. Move the focusing module.",
                                 u"焦準部が上限に近すぎます。焦準部を移動してください。"),
                       MB_ICONEXCLAMATION);
         return false;
     }
     if (z - host.GetLowerSoftLimit() < kLimitClearance) {
-        host.ShowText(Localised(&host, u"The focusing module is too close to the lower limit. Move the focusing module.",
+        host.ShowText(qm::console::Localised(&host, u"The focusing module is too close to the lower limit. Move the focusing module.",
                                 u"焦準部が下限に近すぎます。焦準部を移動してください。"),
                       MB_ICONEXCLAMATION);
         return false;
