@@ -104,23 +104,27 @@ std::string ObjectiveNameOf(int code) {
 
 std::string ObjectiveLabelOf(int code) { return IsObjectiveCode(code) ? g_strObjectiveLabel[code] : "?"; }
 
+}  // namespace qm::console
+
 namespace {
-// Codes 1-26 by the controller's own numbering; from 27 on the numbers follow the codes.
-constexpr int kControllerNumberOfCode[27] = {0,  40, 41, 42, 43, 44, 35, 36, 37, 38, 39, 23, 24, 25,
-                                             20, 21, 22, 2,  3,  5,  6,  7,  8,  1,  33, 31, 4};
-constexpr int kControllerNumberOffset = 121;
+
+std::array<int, qm::console::kObjectiveCodes> ControllerNumbers() {
+    std::array<int, qm::console::kObjectiveCodes> numbers{};
+    // Codes 1-26 in runs of consecutive numbers: first code, last code, first number.
+    constexpr int kRuns[][3] = {{1, 5, 40},  {6, 10, 35}, {11, 13, 23}, {14, 16, 20}, {17, 18, 2},
+                                {19, 22, 5}, {23, 23, 1}, {24, 24, 33}, {25, 25, 31}, {26, 26, 4}};
+    for (const auto& [first, last, number] : kRuns)
+        for (int code = first; code <= last; ++code) numbers[code] = number + code - first;
+    for (int code = 27; code < qm::console::kObjectiveCodes; ++code) numbers[code] = code + 121;
+    return numbers;
+}
+
 }  // namespace
 
-int ControllerObjectiveNumber(int code) {
-    if (code < 1 || code >= kObjectiveCodes) return 0;
-    if (code < 27) return kControllerNumberOfCode[code];
-    return code + kControllerNumberOffset;
-}
+const std::array<int, qm::console::kObjectiveCodes> g_nControllerObjectiveCode = ControllerNumbers();
 
-int ObjectiveCodeOfControllerNumber(int number) {
-    for (int code = 1; code < kObjectiveCodes; ++code)
-        if (ControllerObjectiveNumber(code) == number) return code;
-    return 0;
-}
+namespace qm::console {
+
+int ControllerObjectiveNumber(int code) { return IsObjectiveCode(code) ? g_nControllerObjectiveCode[code] : 0; }
 
 }  // namespace qm::console

@@ -21,6 +21,8 @@ extern const ObjectiveTable g_strObjectiveMag;
 extern const ObjectiveTable g_strObjectiveLabel;
 // By display position: the full names in the order the lists show them.
 extern const ObjectiveTable g_strObjectiveNameDisplay;
+// By objective code: the controller's number for it (0 for code 0).
+extern const std::array<int, qm::console::kObjectiveCodes> g_nControllerObjectiveCode;
 
 namespace qm::console {
 
@@ -36,10 +38,8 @@ bool IsObjectiveCode(int code);
 std::string ObjectiveNameOf(int code);
 std::string ObjectiveLabelOf(int code);
 
-// The number under which the controller knows objective code 1-60, for
-// registering through the controller; 0 for code 0 and outside the table.
+// The number under which the controller registers an objective code
+// ("cOIS"): 0 for 0; a code outside 0-60 has none and gives 0.
 int ControllerObjectiveNumber(int code);
-// The objective code a controller number stands for; 0 when none does.
-int ObjectiveCodeOfControllerNumber(int number);
 
 }  // namespace qm::console

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "afconsole/core/ObjectiveTables.h"
 #include "tests/emulator/ControllerModel.h"
 #include "tests/emulator/EmulatedDeviceConfig.h"
 
@@ -113,6 +114,12 @@ TEST(AutofocusControllerTest, ARegistrationChangesWhatTheUnitReportsInBothForms)
         for (const char* block : {"18", "19"})
             EXPECT_EQ(Last(model.Answer(relay + "rPRR" + block)), back + "aPRR" + block + ":" + c.codes + "\r\n");
     }
+}
+
+TEST(AutofocusControllerTest, TheControllerTakesEachNumberBackToItsOneCode) {
+    for (int code = 1; code < console::kObjectiveCodes; ++code)
+        EXPECT_EQ(AutofocusObjectives::CodeOfControllerNumber(console::ControllerObjectiveNumber(code)), code) << code;
+    for (int number : {0, 9, 147, 182}) EXPECT_EQ(AutofocusObjectives::CodeOfControllerNumber(number), 0) << number;
 }
 
 TEST(AutofocusControllerTest, ARegistrationThatDoesNotAddUpIsRefusedAndChangesNothing) {

@@ -37,6 +37,12 @@ bool IsMagnification(std::string_view text) {
 
 }  // namespace
 
+int AutofocusObjectives::CodeOfControllerNumber(int number) {
+    for (int code = 1; code < qm::console::kObjectiveCodes; ++code)
+        if (qm::console::ControllerObjectiveNumber(code) == number) return code;
+    return 0;
+}
+
 std::optional<std::vector<std::string>> AutofocusObjectives::Answer(std::string_view command, AutofocusUnitModel& unit,
                                                                     TurretModel& turrets) {
     const std::string_view head = command.substr(0, kHeadLength);
@@ -81,7 +87,7 @@ std::optional<std::vector<std::string>> AutofocusObjectives::Answer(std::string_
     if (head == "cOIS") {
         const auto number = Number(arguments);
         // Only nothing (0) or a number the controller knows an objective by.
-        if (!number || (*number != 0 && qm::console::ObjectiveCodeOfControllerNumber(*number) == 0))
+        if (!number || (*number != 0 && CodeOfControllerNumber(*number) == 0))
             return Refuse(command, kParameterError);
         m_controllerNumbers[m_selectedAddress - 1] = *number;
         return Completed(command);
@@ -91,7 +97,7 @@ std::optional<std::vector<std::string>> AutofocusObjectives::Answer(std::string_
         std::array<int, kAddresses> codes{};
         std::array<std::string, kAddresses> magnifications;
         for (int i = 0; i < kAddresses; ++i) {
-            codes[i] = qm::console::ObjectiveCodeOfControllerNumber(m_controllerNumbers[i]);
+            codes[i] = CodeOfControllerNumber(m_controllerNumbers[i]);
             magnifications[i] = g_strObjectiveMag[codes[i]];
         }
         Register(codes, magnifications, unit, turrets);

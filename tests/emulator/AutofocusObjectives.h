@@ -21,6 +21,9 @@ public:
     std::optional<std::vector<std::string>> Answer(std::string_view command, AutofocusUnitModel& unit,
                                                    TurretModel& turrets);
 
+    // The objective code the controller knows by a number; 0 when none.
+    static int CodeOfControllerNumber(int number);
+
 private:
     static constexpr int kAddresses = 5;
     void Register(const std::array<int, kAddresses>& codes, const std::array<std::string, kAddresses>& magnifications,

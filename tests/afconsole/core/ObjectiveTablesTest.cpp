@@ -69,24 +69,15 @@ TEST(ObjectiveTables, ACodeOutsideTheTablesReadsAsUnknown) {
     EXPECT_EQ(ObjectiveNameOf(60), g_strObjectiveName[60]);
 }
 
-TEST(ObjectiveTables, ControllerNumbersFollowTheControllersOwnCatalogue) {
-    struct Case {
-        int code;
-        int number;
-    };
-    // The ends of every run of the controller's numbering.
-    for (const Case c : {Case{1, 40}, Case{5, 44}, Case{6, 35}, Case{10, 39}, Case{11, 23}, Case{13, 25},
-                         Case{14, 20}, Case{16, 22}, Case{17, 2}, Case{18, 3}, Case{19, 5}, Case{22, 8}, Case{23, 1},
-                         Case{24, 33}, Case{25, 31}, Case{26, 4}, Case{27, 148}, Case{60, 181}}) {
-        EXPECT_EQ(ControllerObjectiveNumber(c.code), c.number) << c.code;
-        EXPECT_EQ(ObjectiveCodeOfControllerNumber(c.number), c.code) << c.number;
-    }
-    // Nothing mounted, and what no objective stands for.
-    for (int code : {0, -1, 61}) EXPECT_EQ(ControllerObjectiveNumber(code), 0) << code;
-    for (int number : {0, 9, 147, 182}) EXPECT_EQ(ObjectiveCodeOfControllerNumber(number), 0) << number;
-    // One number per code.
-    for (int code = 1; code < kObjectiveCodes; ++code)
-        EXPECT_EQ(ObjectiveCodeOfControllerNumber(ControllerObjectiveNumber(code)), code) << code;
+TEST(ObjectiveTables, TheControllerNumbersEachCodeByItsOwnTable) {
+    // The ends of every run, and codes with no number of their own.
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 40},  {5, 44},  {6, 35},   {10, 39},  {11, 23},  {13, 25},
+                                         {14, 20}, {16, 22}, {17, 2},  {18, 3},   {19, 5},   {22, 8},   {23, 1},
+                                         {24, 33}, {25, 31}, {26, 4},  {27, 148}, {60, 181}, {61, 0},   {-1, 0}};
+    for (const auto& [code, number] : cases) EXPECT_EQ(ControllerObjectiveNumber(code), number) << code;
+    // No two objectives share a number.
+    std::set<int> numbers(g_nControllerObjectiveCode.begin() + 1, g_nControllerObjectiveCode.end());
+    EXPECT_EQ(numbers.size(), 60u);
 }
 
 }  // namespace
