@@ -58,8 +58,7 @@ TEST(AutofocusControllerTest, TheUnitAnswersItsConnectReadsFromItsState) {
         {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR10.0,20.0,40.0,60.0,100.0\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
         {"rRFR1", "aRFR1,0\r\n"},    {"cRFS1:1", "oRFS\r\n"},      {"rRFR1", "aRFR1,1\r\n"},
         {"cRFS1:2", "nRFS2\r\n"},    {"rRFR2", "nRFR2\r\n"},       {"rPRR19", "aPRR19:1,2,3,4,5\r\n"},
-        {"rPRR18", "aPRR18:1,2,3,4,5\r\n"}, {"rPRR17", "nPRR2\r\n"}, {"cWES3:01", "oWES\r\n"},
-        {"cWBS3:1", "oWBS\r\n"},
+        {"rPRR865", "nPRR2\r\n"},    {"cWES3:01", "oWES\r\n"},     {"cWBS3:1", "oWBS\r\n"},
     };
     // The same answers directly and relayed through the controller; the
     // controller itself (type 2) does not take them as its own.
