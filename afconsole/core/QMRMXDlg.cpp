@@ -217,11 +217,7 @@ void CQMRMXDlg::ShowPage(CConsolePage& page, UINT sectionButton) {
 }
 
 void CQMRMXDlg::OnBnClickedMain() { ShowPage(m_tab01, IDC_MAIN); }
-void CQMRMXDlg::OnBnClickedObjInfo() {
-    // With the list of the selected tab alone.
-    m_tab02.OnTcnSelchangeObjectTab(nullptr, nullptr);
-    ShowPage(m_tab02, IDC_OBJ_INFO);
-}
+void CQMRMXDlg::OnBnClickedObjInfo() { ShowPage(m_tab02, IDC_OBJ_INFO); }
 
 void CQMRMXDlg::ShowMainControls() {
     for (UINT id : kConnectedControls)

@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(Tab02, CConsolePage)
     ON_LBN_SELCHANGE(IDC_TAB02_LIST1 + 3, &Tab02::ShowSelectedObjectives)
     ON_LBN_SELCHANGE(IDC_TAB02_LIST1 + 4, &Tab02::ShowSelectedObjectives)
     ON_BN_CLICKED(IDC_TAB02_SET, &Tab02::OnBnClickedSet)
+    ON_MESSAGE(WM_SHOWWINDOW, &Tab02::OnShowWindow)
 END_MESSAGE_MAP()
 
 short Tab02::CodeToListIndex(int code) { return static_cast<short>(qm::console::DisplayPositionOfCode(code)); }
@@ -50,6 +51,11 @@ void Tab02::OnTcnSelchangeObjectTab(NMHDR*, LRESULT* result) {
     if (selected >= 0 && selected < kAddresses)
         if (CWnd* list = GetDlgItem(IDC_TAB02_LIST1 + selected)) list->ShowWindow(SW_SHOW);
     if (result != nullptr) *result = 0;
+}
+
+LRESULT Tab02::OnShowWindow(WPARAM shown, LPARAM) {
+    if (shown) OnTcnSelchangeObjectTab(nullptr, nullptr);
+    return Default();
 }
 
 void Tab02::ShowSelectedObjectives() {

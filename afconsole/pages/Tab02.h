@@ -31,6 +31,8 @@ public:
     void OnBnClickedSet();
 
 protected:
+    // Shown, the page has the list of its selected tab alone.
+    LRESULT OnShowWindow(WPARAM shown, LPARAM status);
     DECLARE_MESSAGE_MAP()
 
 private:
