@@ -45,7 +45,7 @@ public:
     // Page choice: the page shown alone, its section button checked.
     void ShowPage(CConsolePage& page, UINT sectionButton);
     void OnBnClickedMain();
-    void OnBnClickedObjInfo();
+    void OnBnClickedObjInfo() override;
     // Shows the navigation and the left column once connected.
     void ShowMainControls();
     // A run without a display: once the first connection has been tried,
@@ -81,8 +81,7 @@ public:
     void OnBnClickedCustomize();
     void SetUpperSoftLimit(int value) { m_nUpperSoftLimit = value; }
     void SetLowerSoftLimit(int value) { m_nLowerSoftLimit = value; }
-    int GetUpperSoftLimit() const { return m_nUpperSoftLimit; }
-    int GetLowerSoftLimit() const { return m_nLowerSoftLimit; }
+    CConsolePage* ConsolePage(int page) override;
 
     DWORD m_nSendClock = 0;
     DWORD m_nReplyClock = 0;
@@ -124,7 +123,7 @@ protected:
 private:
     void ShowMessage(UINT id);
     // A message box of the console, icon as given.
-    void ShowText(const CString& text, UINT icon);
+    void ShowText(const CString& text, UINT icon) override;
     // The text for the user's language: Japanese when it is 411.
     CString Localised(const char16_t* english, const char16_t* japanese) const;
     // Reads one line into the reply area; FALSE when none came in time.

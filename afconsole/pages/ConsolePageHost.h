@@ -5,6 +5,7 @@
 #include "afconsole/core/StatusFields.h"
 #include "platform/mfc/Mfc.h"
 
+class CConsolePage;
 class CSetup;
 class Dlg01;
 class Cus_Dlg01;
@@ -41,6 +42,15 @@ public:
     virtual void SetRevolverButtonLabels() = 0;
     virtual void LockForSearch1() = 0;
     virtual void LockForSearch2() = 0;
+    // Objective registration, focus information and calibration: the page
+    // shown by number (1-8, Tab01-Tab08), the objective registration page
+    // shown, a message box of the console, and the soft limits as the last
+    // "aFLR" answer left them.
+    virtual CConsolePage* ConsolePage(int page) = 0;
+    virtual void OnBnClickedObjInfo() = 0;
+    virtual void ShowText(const CString& text, UINT icon) = 0;
+    int GetUpperSoftLimit() const { return m_nUpperSoftLimit; }
+    int GetLowerSoftLimit() const { return m_nLowerSoftLimit; }
 
     // What the connect sequence and single reads leave for the pages.
     int m_nMagnification[5] = {};

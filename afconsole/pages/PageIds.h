@@ -140,3 +140,33 @@ inline constexpr unsigned IDC_PROGRESS_TEXT1 = 1057;
 inline constexpr unsigned IDC_PROGRESS_TEXT2 = 1058;
 inline constexpr unsigned IDC_PROGRESS_TEXT3 = 1059;
 inline constexpr unsigned IDC_PROGRESS_BAR = 1102;
+// Objective registration, focus information and calibration (Tab02-Tab05,
+// Tab07, Tab08).
+inline constexpr unsigned IDC_TAB02_SET = 1010;
+inline constexpr unsigned IDC_TAB02_SETUP_FRAME = 1121;
+inline constexpr unsigned IDC_TAB02_MOUNTED_FRAME = 1119;
+inline constexpr unsigned IDC_TAB02_SELECTED_FRAME = 1120;
+// The step pages: title, the group boxes, the set-up condition captions and values.
+inline constexpr unsigned IDC_STEP_TITLE = 1122;
+inline constexpr unsigned IDC_STEP_GROUP1 = 1123;
+inline constexpr unsigned IDC_STEP_GROUP2 = 1124;
+inline constexpr unsigned IDC_STEP_GROUP3 = 1125;
+inline constexpr unsigned IDC_RECIPE_CAPTION = 1126;
+inline constexpr unsigned IDC_MIC_CAPTION = 1127;
+inline constexpr unsigned IDC_OBJECTIVE_CAPTION = 1128;
+inline constexpr unsigned IDC_RECIPE_VALUE = 1132;
+inline constexpr unsigned IDC_MIC_VALUE = 1133;
+inline constexpr unsigned IDC_OBJECTIVE_VALUE = 1134;
+// Tab03: the recipe table, Inside Setup, recipe 10's name and marks (1057-1061) and headings (1144-1148).
+inline constexpr unsigned IDC_TAB03_TABLE = 1055;
+inline constexpr unsigned IDC_TAB03_INSIDE = 1012;
+inline constexpr unsigned IDC_TAB03_RECIPE10_NAME = 1142;
+inline constexpr unsigned IDC_TAB03_RECIPE10_MARK1 = 1057;
+inline constexpr unsigned IDC_OBJ_HEADING1 = 1144;
+// Tab04 and Tab07: the MIC button and the lamp placeholders 1157-1164.
+inline constexpr unsigned IDC_STEP_MIC = 1010;
+inline constexpr unsigned IDC_LAMP_BF = 1157;
+// Tab05 and Tab08: Set (the jog's speeds, UP and DOWN are the shared jog's ids).
+inline constexpr unsigned IDC_STEP_SET = 1010;
+// The main dialog's guidance line, which the recipe step writes.
+inline constexpr unsigned IDC_HOST_GUIDANCE = 1057;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "afconsole/core/ObjectiveTables.h"
 #include "tests/emulator/ControllerModel.h"
 #include "tests/emulator/EmulatedDeviceConfig.h"
 
@@ -57,7 +58,7 @@ TEST(AutofocusControllerTest, TheUnitAnswersItsConnectReadsFromItsState) {
         {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR10.0,20.0,40.0,60.0,100.0\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
         {"rRFR1", "aRFR1,0\r\n"},    {"cRFS1:1", "oRFS\r\n"},      {"rRFR1", "aRFR1,1\r\n"},
         {"cRFS1:2", "nRFS2\r\n"},    {"rRFR2", "nRFR2\r\n"},       {"rPRR19", "aPRR19:1,2,3,4,5\r\n"},
-        {"rPRR18", "nPRR2\r\n"},     {"cWES3:01", "oWES\r\n"},     {"cWBS3:1", "oWBS\r\n"},
+        {"rPRR865", "nPRR2\r\n"},    {"cWES3:01", "oWES\r\n"},     {"cWBS3:1", "oWBS\r\n"},
     };
     // The same answers directly and relayed through the controller; the
     // controller itself (type 2) does not take them as its own.
@@ -81,6 +82,54 @@ TEST(AutofocusControllerTest, KeptHeadsShareTheUnitsState) {
     EXPECT_EQ(Last(controller.Answer("rAFR")), "aAFR" + std::to_string(mode) + "\r\n");
     EXPECT_EQ(Last(controller.Answer("cTRN3:rAFR")), "oTRN3:aAFR" + std::to_string(mode) + "\r\n");
     EXPECT_NE(controller.Focus().AfMode(), mode) << "the controller's own drive took the command";
+}
+
+TEST(AutofocusControllerTest, ARegistrationChangesWhatTheUnitReportsInBothForms) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> commands;  // through the controller as the console sends them
+        bool relayed;
+        const char* codes;
+        const char* magnifications;
+    };
+    const Case cases[] = {
+        {"direct", {"cMGC1,0,0,12,30", "cMGA5,0,0,50,150", "cDEA2"}, false, "1,0,0,12,30",
+         "5.0,0.0,0.0,50.0,150.0"},
+        // Controller numbers 40 (code 1), 1 (code 23), 148 (code 27); 0 leaves the address empty.
+        {"controller",
+         {"cOSA1", "cOIS40", "cOSA2", "cOIS1", "cOSA3", "cOIS0", "cOSA4", "cOIS148", "cOSA5", "cOIS0", "cDEC2:1"},
+         true, "1,23,0,27,0", "5.0,2.5,0.0,40.0,0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerModel model = ModelOf(c.relayed ? EmulatedDeviceConfig::ForAutofocusController()
+                                                  : EmulatedDeviceConfig::ForProductId(0x7803));
+        for (const std::string& command : c.commands)
+            EXPECT_EQ(Last(model.Answer(command)).substr(0, 1), "o") << command;
+        const std::string relay = c.relayed ? "cTRN3:" : "";
+        const std::string back = c.relayed ? "oTRN3:" : "";
+        EXPECT_EQ(Last(model.Answer(relay + "rMGS")), back + "aMGS" + c.codes + "\r\n");
+        EXPECT_EQ(Last(model.Answer(relay + "rMGR")), back + "aMGR" + c.magnifications + "\r\n");
+        for (const char* block : {"18", "19"})
+            EXPECT_EQ(Last(model.Answer(relay + "rPRR" + block)), back + "aPRR" + block + ":" + c.codes + "\r\n");
+    }
+}
+
+TEST(AutofocusControllerTest, TheControllerTakesEachNumberBackToItsOneCode) {
+    for (int code = 1; code < console::kObjectiveCodes; ++code)
+        EXPECT_EQ(AutofocusObjectives::CodeOfControllerNumber(console::ControllerObjectiveNumber(code)), code) << code;
+    for (int number : {0, 9, 147, 182}) EXPECT_EQ(AutofocusObjectives::CodeOfControllerNumber(number), 0) << number;
+}
+
+TEST(AutofocusControllerTest, ARegistrationThatDoesNotAddUpIsRefusedAndChangesNothing) {
+    ControllerModel unit = ModelOf(EmulatedDeviceConfig::ForProductId(0x7803));
+    for (const char* command : {"cMGC1,2,3,4", "cMGC1,2,3,4,61", "cMGC1,2,x,4,5", "cMGA5,10,20,50", "cMGA5,10,-1,50,1",
+                                "cDEA2", "cOSA6", "cOIS9", "cDEC2:0"})
+        EXPECT_EQ(Last(unit.Answer(command)).substr(0, 1), "n") << command;
+    // Codes alone are not taken either.
+    EXPECT_EQ(Last(unit.Answer("cMGC0,0,0,0,0")), "oMGC\r\n");
+    EXPECT_EQ(Last(unit.Answer("cDEA2")), "nDEA2\r\n");
+    EXPECT_EQ(Last(unit.Answer("rMGS")), "aMGS1,2,3,4,5\r\n");
 }
 
 TEST(AutofocusControllerTest, IdentificationCanBeScripted) {

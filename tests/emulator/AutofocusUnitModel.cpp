@@ -25,9 +25,9 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         return Completed(command);
     }
     if (head == "rPRR") {
-        // Block 19 holds the registered objective codes; the others are not kept here.
-        if (arguments != "19") return Refuse(command, kParameterError);
-        return Answered(command, "19:" + m_objectiveCodes);
+        // Blocks 18 and 19 hold the registered objective codes; the others are not kept here.
+        if (arguments != "18" && arguments != "19") return Refuse(command, kParameterError);
+        return Answered(command, std::string(arguments) + ":" + m_objectiveCodes);
     }
     std::optional<int> selected;
     if (auto answer = m_recipes.Answer(command, &selected)) {

@@ -84,12 +84,14 @@ ControllerModel* ControllerModel::Unit(int port) {
 std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (command.size() < kHeadLength) return {};
     if (auto kept = AnswerKeptHead(command)) return *kept;
-    if (m_controllerType == kAutofocusUnitType)
+    if (m_controllerType == kAutofocusUnitType) {
+        if (auto registration = m_objectives.Answer(command, m_autofocus, m_turrets)) return *registration;
         if (auto autofocus = m_autofocus.Answer(command)) {
             // A running procedure shows in the status block from its start.
             if (m_autofocus.Procedures().Procedure() != 0) m_statusTouched = true;
             return *autofocus;
         }
+    }
     if (auto focus = m_focus.Answer(command, FocusDriveType())) {
         m_statusTouched = true;
         return *focus;

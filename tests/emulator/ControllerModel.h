@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/emulator/AutofocusObjectives.h"
 #include "tests/emulator/AutofocusUnitModel.h"
 #include "tests/emulator/DicModel.h"
 #include "tests/emulator/EmulatedDeviceConfig.h"
@@ -123,6 +124,7 @@ private:
     DicModel m_dic;
     PresetModel m_presets;
     AutofocusUnitModel m_autofocus;
+    AutofocusObjectives m_objectives;
     bool m_statusTouched = false;
 };
 

@@ -1,0 +1,439 @@
+// The objective registration, recipe, MIC/address and focus step pages of
+// the console, driven as a person drives them against the emulated unit and
+// controller: what they send, what they show and what they refuse.
+#include <gtest/gtest.h>
+
+#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/core/ObjectiveTables.h"
+#include "platform/ui/controls/CommCtrl.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "tests/afconsole/core/ConsoleFixture.h"
+#include "tests/support/UiLanguage.h"
+
+namespace qm::test {
+namespace {
+
+using emulator::ControllerModel;
+using emulator::EmulatedDeviceConfig;
+
+std::u16string NameOf(int code) { return CString(console::ObjectiveNameOf(code).c_str()).GetString(); }
+
+ControllerModel& UnitOf(ControllerModel& model) {
+    ControllerModel* unit = model.Unit(console::kAutofocusPort);
+    return unit != nullptr ? *unit : model;
+}
+
+class FocusPages : public ConsoleFixture {
+protected:
+    // Connects the console to a unit, directly or through the controller,
+    // with the unit's state as `prepare` leaves it.
+    emulator::EmulatedDevice& Connect(bool throughController,
+                                      const std::function<void(ControllerModel&)>& prepare = {}) {
+        // A fresh emulator for every connection a test makes.
+        m_caseEmulator.reset();
+        m_caseEmulator = std::make_unique<emulator::Emulator>();
+        emulator::EmulatedDevice& device = m_caseEmulator->AddDevice(
+            throughController ? EmulatedDeviceConfig::ForAutofocusController() : EmulatedDeviceConfig::ForProductId(0x7803));
+        if (prepare) device.WithModel([&](ControllerModel& model) { prepare(UnitOf(model)); });
+        Start();
+        EXPECT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+        m_device = &device;
+        return device;
+    }
+    void Unit(const std::function<void(ControllerModel&)>& change) {
+        m_device->WithModel([&](ControllerModel& model) { change(UnitOf(model)); });
+    }
+    // The commands the device took since the last call.
+    std::vector<std::string> Sent() {
+        std::vector<std::string> sent = m_device->CommandTexts();
+        m_device->ClearCommands();
+        return sent;
+    }
+    void Show(CConsolePage& page, UINT section) {
+        m_dlg->ShowPage(page, section);
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+    }
+    // A list entry as a person reaches one below the visible rows: the first
+    // entry clicked, then the arrow key.
+    bool Choose(HWND list, int index) {
+        if (!m_ui.SelectListItem(list, 0)) return false;
+        return index == 0 || m_ui.HoldKey(VK_DOWN, index - 1);
+    }
+    static std::u16string ItemText(CWnd& page, int id) { return UiDriver::Text(UiDriver::Item(page.m_hWnd, id)); }
+    // The colour at the middle of a control, as the page drew it.
+    static COLORREF ColourAt(CWnd& page, int id) {
+        RECT rect = UiDriver::ScreenRect(UiDriver::Item(page.m_hWnd, id));
+        POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ::ScreenToClient(page.m_hWnd, &middle);
+        HDC dc = ::GetDC(page.m_hWnd);
+        const COLORREF colour = ::GetPixel(dc, middle.x, middle.y);
+        ::ReleaseDC(page.m_hWnd, dc);
+        return colour;
+    }
+
+    std::unique_ptr<emulator::Emulator> m_caseEmulator;
+    emulator::EmulatedDevice* m_device = nullptr;
+};
+
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+TEST_F(FocusPages, RegistrationSendsTheChoiceInTheFormOfTheConnectionAndReadsItBack) {
+    struct Case {
+        const char* name;
+        bool throughController;
+        int codes[5];
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"direct",
+         false,
+         {1, 0, 0, 12, 30},
+         {"cMGC1,0,0,12,30", "cMGA5,0,0,50,150", "cDEA2", "rMGR", "rMGS"}},
+        // Code 1 is the controller's 40, 23 its 1, 12 its 24, 30 its 151; nothing is 0.
+        {"through the controller",
+         true,
+         {1, 23, 0, 12, 30},
+         {"cOSA1", "cOIS40", "cOSA2", "cOIS1", "cOSA3", "cOIS0", "cOSA4", "cOIS24", "cOSA5", "cOIS151", "cDEC2:1",
+          "cTRN3:rMGR", "cTRN3:rMGS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect(c.throughController);
+        m_dlg->OnBnClickedObjInfo();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        Tab02& page = m_dlg->m_tab02;
+        HWND tabs = UiDriver::Item(page.m_hWnd, IDC_TAB02_TABS);
+        for (int address = 0; address < 5; ++address) {
+            ASSERT_TRUE(m_ui.SelectTab(tabs, address));
+            // Only the list of the chosen tab shows.
+            for (int other = 0; other < 5; ++other)
+                EXPECT_EQ(UiDriver::Shown(UiDriver::Item(page.m_hWnd, IDC_TAB02_LIST1 + other)), other == address);
+            ASSERT_TRUE(Choose(UiDriver::Item(page.m_hWnd, IDC_TAB02_LIST1 + address),
+                               Tab02::CodeToListIndex(c.codes[address])));
+        }
+        // The choice shows at once; switching tabs keeps every list's choice.
+        const std::u16string chosen = ItemText(page, IDC_TAB02_NAMES2);
+        EXPECT_NE(chosen.find(u"OBJ. 2:" + NameOf(c.codes[1]) + u"\r\n"),
+                  std::u16string::npos)
+            << CString(chosen.c_str()).Utf8();
+        ASSERT_TRUE(m_ui.SelectTab(tabs, 1));
+        ASSERT_TRUE(m_ui.SelectTab(tabs, 4));
+        EXPECT_EQ(ItemText(page, IDC_TAB02_NAMES2), chosen);
+
+        Sent();
+        const std::size_t boxes = m_ui.MessageBoxes().size();
+        m_ui.ExpectMessageBox(u"Calibrate for the setup objecteve lens.", IDOK);
+        ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_TAB02_SET));
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(m_ui.MessageBoxes().size(), boxes + 1) << "the hint once";
+        EXPECT_EQ(m_dlg->m_bObjectiveChanged, 0);
+
+        // What the unit read back shows on the page and in the lists.
+        std::u16string registered;
+        for (int address = 0; address < 5; ++address) {
+            EXPECT_EQ(m_dlg->m_nObjectiveCode[address], c.codes[address]) << address;
+            registered += u"OBJ. " + std::u16string(1, char16_t(u'1' + address)) + u":" +
+                          NameOf(c.codes[address]) + u"\r\n";
+            EXPECT_EQ(UiDriver::Selection(UiDriver::Item(page.m_hWnd, IDC_TAB02_LIST1 + address)),
+                      Tab02::CodeToListIndex(c.codes[address]));
+        }
+        EXPECT_EQ(ItemText(page, IDC_TAB02_NAMES1), registered);
+        EXPECT_EQ(ItemText(page, IDC_TAB02_NAMES2), registered);
+        EXPECT_EQ(m_dlg->m_strMagnification[0], CString(u"5x"));
+        EXPECT_EQ(m_dlg->m_strMagnification[2], CString(u" "));
+        EXPECT_EQ(m_dlg->m_strMagnification[4], CString(u"150x"));
+        if (c.throughController) {
+            EXPECT_EQ(m_dlg->m_strMagnification[1], CString(u"2.5x"));
+        }
+
+        if (!c.throughController) {
+            // The hint was taken: the next registration acknowledged without Set is "Complete".
+            m_ui.ExpectMessageBox(u"Complete", IDOK);
+            for (const char16_t* command : {u"cMGC1,0,0,12,30", u"cMGA5,0,0,50,150", u"cDEA2"}) Send(command);
+            EXPECT_EQ(m_ui.MessageBoxes().size(), boxes + 2);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(FocusPages, RecipeTableKeepsOneRowChosenAndShowsItOnTheFocusPages) {
+    Connect(false);
+    for (int recipe = 0; recipe < 10; ++recipe) {
+        m_dlg->m_strRecipeName[recipe] = CString(recipe == 2 ? u"SAMPLE" : u"R") ;
+        for (int address = 0; address < 5; ++address) m_dlg->m_strRecipeObjectiveLabel[recipe][address] = u"-";
+    }
+    m_dlg->m_strRecipeName[9] = u"INNER";
+    m_dlg->m_strRecipeObjectiveLabel[9][1] = u"M20x";
+    Tab03& page = m_dlg->m_tab03;
+    page.FillRecipeTable();
+    Show(page, IDC_FOCUS_INFO);
+    HWND table = UiDriver::Item(page.m_hWnd, IDC_TAB03_TABLE);
+    EXPECT_EQ(ItemText(page, IDC_TAB03_RECIPE10_NAME), u"INNER");
+    EXPECT_EQ(ItemText(page, IDC_TAB03_RECIPE10_MARK1 + 1), u"M20x");
+
+    ASSERT_TRUE(m_ui.ClickRow(table, 2));
+    EXPECT_EQ(page.GetSelectedRecipe(), 2);
+    for (CConsolePage* each : std::initializer_list<CConsolePage*>{&m_dlg->m_tab03, &m_dlg->m_tab04, &m_dlg->m_tab05})
+        EXPECT_EQ(ItemText(*each, IDC_RECIPE_VALUE), u"Recipe 3(SAMPLE)");
+    // A click below the rows keeps the row.
+    ASSERT_TRUE(m_ui.ClickRow(table, -1));
+    EXPECT_EQ(page.GetSelectedRecipe(), 2);
+    EXPECT_EQ(UiDriver::Selection(table), 2);
+
+    // Recipe 10 is the device's current recipe: Inside Setup and row 0; the
+    // recipe-10 statics turn yellow and the guidance says so.
+    struct Case {
+        int current;
+        bool inside;
+        int row;
+        COLORREF colour;
+        const char16_t* guidance;
+    };
+    for (const Case& c : {Case{9, true, 0, RGB(255, 255, 0), u"The inner surface setup is selected."},
+                          Case{4, false, 4, RGB(236, 233, 216), u"Select the recipe in the list. And press the [Next]."}}) {
+        SCOPED_TRACE(c.current);
+        page.SelectRecipeRow(c.current);
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(page.InsideSetup(), c.inside);
+        EXPECT_EQ(page.GetSelectedRecipe(), c.row);
+        EXPECT_EQ(ColourAt(page, IDC_TAB03_RECIPE10_MARK1 + 3), c.colour);
+        EXPECT_EQ(Text(IDC_GUIDANCE).rfind(c.guidance, 0), 0u) << CString(Text(IDC_GUIDANCE).c_str()).Utf8();
+    }
+    // Ticking Inside Setup by hand recolours as well.
+    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_TAB03_INSIDE));
+    EXPECT_EQ(ColourAt(page, IDC_TAB03_RECIPE10_NAME), RGB(255, 255, 0));
+}
+
+TEST_F(FocusPages, MicAndAddressStepsLightTheirOwnPlaceholdersAndSendTheirCommands) {
+    for (bool throughController : {false, true}) {
+        SCOPED_TRACE(throughController);
+        Connect(throughController, [](ControllerModel& unit) {
+            unit.Autofocus().SetRevolverAddress(2);
+            unit.Autofocus().SetObservationMethod(2);
+            unit.Turrets().SetAfMagnifications("2.5,10,0,50,100");
+        });
+        struct Page {
+            MicAddressPage& page;
+            UINT section;
+            UINT address2Lamp;
+            UINT address3Lamp;
+        };
+        for (const Page& p : {Page{m_dlg->m_tab04, IDC_FOCUS_INFO, 1161, 1162}, Page{m_dlg->m_tab07, IDC_CALIBRATION, 1162, 1161}}) {
+            Show(p.page, p.section);
+            EXPECT_EQ(ColourAt(p.page, p.address2Lamp), kGreen);
+            EXPECT_EQ(ColourAt(p.page, p.address3Lamp), kWhite);
+            EXPECT_EQ(ColourAt(p.page, IDC_LAMP_BF + 1), kGreen);  // DF
+            EXPECT_EQ(ColourAt(p.page, IDC_LAMP_BF), kWhite);
+            EXPECT_EQ(ItemText(p.page, IDC_ADDRESS1), u"2.5x");
+            EXPECT_EQ(ItemText(p.page, IDC_ADDRESS1 + 2), u" ");
+            EXPECT_EQ(ItemText(p.page, IDC_MIC_VALUE), u"DF");
+            EXPECT_EQ(ItemText(p.page, IDC_OBJECTIVE_VALUE), u"10x");
+        }
+        MicAddressPage& page = m_dlg->m_tab04;
+        Show(page, IDC_FOCUS_INFO);
+        Sent();
+        // MIC steps BF, DF, OP, BF; with no method known it sends nothing.
+        struct Mic {
+            int mic;
+            const char* sent;
+        };
+        for (const Mic& m : {Mic{1, "cOBS2"}, Mic{2, "cOBS3"}, Mic{3, "cOBS1"}, Mic{0, nullptr}, Mic{4, nullptr}}) {
+            m_dlg->m_status.m_nMic = m.mic;
+            ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_STEP_MIC));
+            const std::vector<std::string> expected =
+                m.sent ? std::vector<std::string>{console::RouteCommand(m_dlg->m_nConnectKind, m.sent)}
+                       : std::vector<std::string>{};
+            EXPECT_EQ(Sent(), expected) << m.mic;
+        }
+        ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_ADDRESS1 + 2));
+        EXPECT_EQ(Sent(), std::vector<std::string>{"cRDM03"});
+        EXPECT_EQ(m_dlg->m_nRequestedAddress, 3);
+        EXPECT_EQ(m_dlg->m_status.m_nRevoAddress, 3);
+        page.Invalidate();  // as the console's timer does on a change
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(ColourAt(page, 1162), kGreen);
+        EXPECT_EQ(ColourAt(page, 1161), kWhite);
+        TearDown();
+    }
+}
+
+TEST_F(FocusPages, SetRefusesWhatCannotBeReservedAndShowsTheReservationOtherwise) {
+    for (bool throughController : {false, true}) {
+        SCOPED_TRACE(throughController);
+        // Soft limits 380000 (upper) and -20000 (lower); no objective at address 3.
+        Connect(throughController, [](ControllerModel& unit) {
+            unit.Turrets().SetAfMagnifications("2.5,10,0,50,100");
+        });
+        struct Case {
+            const char* name;
+            int address;
+            int z;
+            const char16_t* message;  // null: reserved
+        };
+        const Case cases[] = {
+            {"no address", 0, 100000, u"The addrees is not detected."},
+            {"address out of range", 7, 100000, u"The addrees is not detected."},
+            {"nothing registered", 3, 100000, u"Set the objective lens"},
+            {"999 below the upper limit", 1, 379001, u"too close to the upper limit"},
+            {"1000 below the upper limit", 1, 379000, nullptr},
+            {"beyond the upper limit", 1, 381000, u"too close to the upper limit"},
+            {"999 above the lower limit", 2, -19001, u"too close to the lower limit"},
+            {"1000 above the lower limit", 2, -19000, nullptr},
+            {"beyond the lower limit", 2, -25000, u"too close to the lower limit"},
+        };
+        for (FocusStepPage* page : {static_cast<FocusStepPage*>(&m_dlg->m_tab05), static_cast<FocusStepPage*>(&m_dlg->m_tab08)}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                Show(*page, page == &m_dlg->m_tab05 ? IDC_FOCUS_INFO : IDC_CALIBRATION);
+                m_dlg->m_dlg01.ShowWindow(SW_HIDE);
+                m_dlg->m_status.m_nRevoAddress = c.address;
+                Unit([&](ControllerModel& unit) { unit.Focus().SetPosition(c.z); });
+                Send(u"rSPR");
+                Sent();
+                if (c.message) m_ui.ExpectMessageBox(c.message, IDOK);
+                ASSERT_TRUE(m_ui.Click(page->m_hWnd, IDC_STEP_SET));
+                // The limits are read only once the address and objective pass.
+                const bool limitsRead = c.address >= 1 && c.address <= 2;
+                EXPECT_EQ(Sent(), limitsRead ? std::vector<std::string>{console::RouteCommand(m_dlg->m_nConnectKind, "rFLR8")} : std::vector<std::string>{});
+                EXPECT_EQ(UiDriver::Shown(m_dlg->m_dlg01.m_hWnd), c.message == nullptr);
+                if (c.message == nullptr) {
+                    EXPECT_TRUE(UiDriver::Shown(m_dlg->m_dlg01.m_tab01.m_hWnd));
+                }
+                // Without an address or an objective the objective page is where to go.
+                EXPECT_EQ(UiDriver::Shown(m_dlg->m_tab02.m_hWnd), !limitsRead);
+            }
+        }
+        EXPECT_EQ(m_dlg->GetUpperSoftLimit(), 380000);
+        EXPECT_EQ(m_dlg->GetLowerSoftLimit(), -20000);
+        TearDown();
+    }
+}
+
+TEST_F(FocusPages, JogSpeedIsChosenOncePerAddressByItsMagnification) {
+    Connect(false, [](ControllerModel& unit) { unit.Turrets().SetAfMagnifications("2.5,20,40,150,7"); });
+    FocusStepPage& page = m_dlg->m_tab05;
+    Show(page, IDC_FOCUS_INFO);
+    auto checked = [&] {
+        std::vector<int> on;
+        for (int i = 0; i < 9; ++i)
+            if (UiDriver::Checked(UiDriver::Item(page.m_hWnd, IDC_JOG_SPEED1 + i)) == BST_CHECKED) on.push_back(i);
+        return on;
+    };
+    struct Case {
+        int address;
+        int speed;
+    };
+    // 2.5x the fastest, 20x 125 um/s, 40x 38 um/s, 150x 1 um/s, anything else the fastest.
+    for (const Case& c : {Case{1, 0}, Case{2, 4}, Case{3, 6}, Case{4, 8}, Case{5, 0}}) {
+        m_dlg->m_status.m_nRevoAddress = c.address;
+        page.Invalidate();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(checked(), std::vector<int>{c.speed}) << c.address;
+    }
+    // The user's choice stays until the address changes.
+    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_JOG_SPEED1 + 2));
+    page.Invalidate();
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_EQ(checked(), std::vector<int>{2});
+    // An address the unit cannot have reads no magnification and changes nothing.
+    m_dlg->m_status.m_nRevoAddress = 200;
+    page.Invalidate();
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_EQ(checked(), std::vector<int>{2});
+    m_dlg->m_status.m_nRevoAddress = 4;
+    page.Invalidate();
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_EQ(checked(), std::vector<int>{8});
+}
+
+TEST_F(FocusPages, FocusStepsJogWhileUpOrDownIsHeldAndStopOnAnyEnd) {
+    for (bool throughController : {false, true}) {
+        SCOPED_TRACE(throughController);
+        Connect(throughController);
+        // Messages pass the pages' pre-translation as the console's loop passes them.
+        ui::LoopFilterScope loop{
+            [this](MSG* msg) { return m_dlg && CWnd::WalkPreTranslateTree(m_dlg->m_hWnd, msg) != FALSE; }};
+        struct Case {
+            const char* name;
+            bool calibration;
+            unsigned button;
+            int speed;
+            enum { ReleaseInside, ReleaseOutside, PageHidden } end;
+            std::vector<std::string> sent;
+        };
+        const Case cases[] = {
+            {"up, released over it", false, IDC_JOG_UP, 4, Case::ReleaseInside, {"cZGO0,4", "cZST"}},
+            {"down, released beside it", true, IDC_JOG_DOWN, 8, Case::ReleaseOutside, {"cZGO1,8", "cZST"}},
+            {"up, the page left while held", true, IDC_JOG_UP, 0, Case::PageHidden, {"cZGO0,0", "cZST"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            FocusStepPage& page = c.calibration ? static_cast<FocusStepPage&>(m_dlg->m_tab08) : m_dlg->m_tab05;
+            Show(page, c.calibration ? IDC_CALIBRATION : IDC_FOCUS_INFO);
+            ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_JOG_SPEED1 + c.speed));
+            Sent();
+            HWND button = UiDriver::Item(page.m_hWnd, c.button);
+            ASSERT_TRUE(m_ui.Press(button));
+            ASSERT_TRUE(m_ui.Pump());
+            std::vector<std::string> sent;
+            if (c.end == Case::PageHidden) {
+                // Stopped when the page goes, before the button is let go.
+                m_dlg->ShowPage(m_dlg->m_tab01, IDC_MAIN);
+                ASSERT_TRUE(m_ui.Pump());
+                sent = Sent();
+                EXPECT_EQ(sent.size(), 2u) << "stopped before the release";
+                ASSERT_TRUE(m_ui.Release(button, false));
+            } else {
+                ASSERT_TRUE(m_ui.Release(button, c.end == Case::ReleaseInside));
+            }
+            ASSERT_TRUE(m_ui.Pump());
+            for (const std::string& command : Sent()) sent.push_back(command);
+            std::vector<std::string> expected;
+            for (const std::string& command : c.sent)
+                expected.push_back(console::RouteCommand(m_dlg->m_nConnectKind, command));
+            EXPECT_EQ(sent, expected);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(FocusPages, SixPagesInBothLanguages) {
+    for (const char* lang : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        UiLanguage language(lang);
+        const std::string suffix = std::string("-") + (lang[0] == 'e' ? "en" : "ja") + ".png";
+        Connect(false, [](ControllerModel& unit) {
+            unit.Autofocus().SetRevolverAddress(2);
+            unit.Turrets().SetAfMagnifications("2.5,10,0,50,100");
+            unit.Autofocus().SetObjectiveCodes("23,2,0,4,5");
+        });
+        for (int recipe = 0; recipe < 10; ++recipe) {
+            m_dlg->m_strRecipeName[recipe].Format(u"SAMPLE%d", recipe + 1);
+            for (int address = 0; address < 5; ++address)
+                m_dlg->m_strRecipeObjectiveLabel[recipe][address] = address == 2 ? u"-" : u"M10x";
+        }
+        m_dlg->m_tab03.FillRecipeTable();
+        m_dlg->m_tab03.SelectRecipeRow(2);
+        struct Shot {
+            CConsolePage& page;
+            UINT section;
+            const char* name;
+        };
+        for (const Shot& s : {Shot{m_dlg->m_tab02, IDC_OBJ_INFO, "tab02"}, Shot{m_dlg->m_tab03, IDC_FOCUS_INFO, "tab03"},
+                              Shot{m_dlg->m_tab04, IDC_FOCUS_INFO, "tab04"}, Shot{m_dlg->m_tab05, IDC_FOCUS_INFO, "tab05"},
+                              Shot{m_dlg->m_tab07, IDC_CALIBRATION, "tab07"}, Shot{m_dlg->m_tab08, IDC_CALIBRATION, "tab08"}}) {
+            if (m_dlg->m_nLanguage == 411) s.page.SetJapaneseLabels();
+            if (&s.page == &m_dlg->m_tab02) m_dlg->OnBnClickedObjInfo();
+            Show(s.page, s.section);
+            EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath(std::string("console-") + s.name + suffix).c_str()));
+        }
+        if (m_dlg->m_nLanguage == 411) {
+            EXPECT_EQ(ItemText(m_dlg->m_tab05, IDC_STEP_SET), u"セットアップ予約");
+        }
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace qm::test
