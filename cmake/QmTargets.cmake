@@ -25,6 +25,11 @@ if(QM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
                       -Wno-maybe-uninitialized $<$<CONFIG:RelWithDebInfo>:-O1>)
   add_link_options(-fsanitize=address,undefined)
+  # Instrumented position-independent executables carry over a million
+  # relative relocations (the sanitizers' metadata) that every test process
+  # applies at its start; at a fixed address a test starts in about two
+  # thirds of the CPU time, and the suite starts some two thousand of them.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(QM_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
