@@ -216,6 +216,43 @@ TEST_F(SetupHostScreenTest, APageChangeLeavesNothingOfThePreviousPage) {
     });
 }
 
+// The first contact with a controller reads its tables for minutes while
+// the SDK's root is made: the host's window is on the screen before that,
+// drawn, with the wait cursor over it. Real time, as a person waits; the
+// bound only tells "shown at once" from "shown after the reading".
+TEST_F(SetupHostScreenTest, TheWindowShowsBeforeTheFirstContactReadsTheControllersTables) {
+    emulator::Emulator emulator;
+    emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(2));  // no tables placed
+    const std::vector<uint32_t> watch = m_screen.GlyphCursorImage(150);
+    Program host({(BinDir() / "QMSet-up").string()}, {"QM_TIME_SCALE=1"});
+    ASSERT_TRUE(host.Started());
+    const xcb_window_t window = m_screen.WaitForWindow("QM Setup", {}, 20000);
+    ASSERT_NE(window, 0u) << "no window while the controller's tables are read";
+    int rect[4] = {};
+    ASSERT_TRUE(m_screen.Geometry(window, rect));
+    m_screen.MovePointer((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    // Drawn: the dialog's face, not the black of a window nobody painted.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const unsigned faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+    int faced = 0;
+    cairo_surface_t* shot = m_screen.CaptureWhen(window, [&](cairo_surface_t* screen) {
+        faced = 0;
+        for (int y = rect[1]; y < rect[3]; y += 2)
+            for (int x = rect[0]; x < rect[2]; x += 2) faced += PixelAt(screen, x, y) == faceRgb;
+        return faced > (rect[2] - rect[0]) * (rect[3] - rect[1]) / 16;
+    });
+    ASSERT_NE(shot, nullptr);
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    std::filesystem::create_directories(QM_ARTIFACT_DIR);
+    EXPECT_EQ(cairo_surface_write_to_png(part, QM_ARTIFACT_DIR "/setuphost-first-contact.png"), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(part);
+    cairo_surface_destroy(shot);
+    EXPECT_GT(faced, (rect[2] - rect[0]) * (rect[3] - rect[1]) / 16) << "the window drawn";
+    EXPECT_EQ(m_screen.CursorImage(), watch) << "the wait cursor over the window";
+    int status = 0;
+    EXPECT_FALSE(host.WaitFor(0, status)) << "the host ended instead of reading the tables";
+}
+
 // The busy window during a load from an emulated controller, as a person
 // sees it: its picture, its progress bar growing, centred on the page area.
 class BusyWindowScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<const char*> {};
@@ -279,13 +316,31 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     ASSERT_TRUE(first.Started());
     const xcb_window_t window = m_screen.WaitForWindow("QM Setup");
     ASSERT_NE(window, 0u);
+    // The window shows before the SDK is taken: the first host holds it once
+    // its wizard has loaded, which the status area's guidance tells.
+    int shown[4] = {};
+    ASSERT_TRUE(m_screen.Geometry(window, shown));
+    int guidance = 0;
+    cairo_surface_destroy(m_screen.CaptureWhen(window, [&](cairo_surface_t* screen) {
+        guidance = 0;
+        for (int y = shown[1] + 342; y < shown[1] + 380; ++y)
+            for (int x = shown[0] + 116; x < shown[0] + 740; ++x) guidance += PixelAt(screen, x, y) == 0x000000;
+        return guidance > 20;
+    }));
+    ASSERT_GT(guidance, 20) << "the first host's wizard never loaded";
     const ProgramRun headless = RunProgram("QM_HEADLESS=1 " + (BinDir() / "QMSet-up").string());
     EXPECT_NE(headless.exitCode, 0) << headless.output;
 
     Program second({(BinDir() / "QMSet-up").string()});
     ASSERT_TRUE(second.Started());
-    const xcb_window_t box = m_screen.WaitForWindow("QM Setup", {window});
-    ASSERT_NE(box, 0u);
+    // The second host's own window shows first (it is drawn before the
+    // SDK's root is asked for), then its box, owned by it.
+    const xcb_window_t one = m_screen.WaitForWindow("QM Setup", {window});
+    ASSERT_NE(one, 0u);
+    const xcb_window_t other = m_screen.WaitForWindow("QM Setup", {window, one});
+    ASSERT_NE(other, 0u);
+    const xcb_window_t box = m_screen.AtomsOf(one, "WM_TRANSIENT_FOR").empty() ? other : one;
+    EXPECT_FALSE(m_screen.AtomsOf(box, "WM_TRANSIENT_FOR").empty());
     // The box may still be drawn or placed after it first shows: the picture
     // is taken once its letters are there (or the time-out passed).
     int rect[4] = {};
