@@ -88,6 +88,21 @@ protected:
         CoUninitialize();
     }
 
+    // Waits until a host program's window shows guidance in its status area:
+    // its wizard has loaded, so it holds the SDK (its window shows before).
+    bool ShowsGuidance(xcb_window_t window) {
+        int rect[4] = {};
+        if (!m_screen.Geometry(window, rect)) return false;
+        int guidance = 0;
+        cairo_surface_destroy(m_screen.CaptureWhen(window, [&](cairo_surface_t* screen) {
+            guidance = 0;
+            for (int y = rect[1] + 342; y < rect[1] + 380; ++y)
+                for (int x = rect[0] + 116; x < rect[0] + 740; ++x) guidance += PixelAt(screen, x, y) == 0x000000;
+            return guidance > 20;
+        }));
+        return guidance > 20;
+    }
+
     XvfbScreen& m_screen = XvfbScreen::Get();
     // While it holds, the wizard's load is kept from ending.
     std::function<bool()> m_holdLoadEnd;
@@ -316,18 +331,7 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     ASSERT_TRUE(first.Started());
     const xcb_window_t window = m_screen.WaitForWindow("QM Setup");
     ASSERT_NE(window, 0u);
-    // The window shows before the SDK is taken: the first host holds it once
-    // its wizard has loaded, which the status area's guidance tells.
-    int shown[4] = {};
-    ASSERT_TRUE(m_screen.Geometry(window, shown));
-    int guidance = 0;
-    cairo_surface_destroy(m_screen.CaptureWhen(window, [&](cairo_surface_t* screen) {
-        guidance = 0;
-        for (int y = shown[1] + 342; y < shown[1] + 380; ++y)
-            for (int x = shown[0] + 116; x < shown[0] + 740; ++x) guidance += PixelAt(screen, x, y) == 0x000000;
-        return guidance > 20;
-    }));
-    ASSERT_GT(guidance, 20) << "the first host's wizard never loaded";
+    ASSERT_TRUE(ShowsGuidance(window)) << "the first host's wizard never loaded";
     const ProgramRun headless = RunProgram("QM_HEADLESS=1 " + (BinDir() / "QMSet-up").string());
     EXPECT_NE(headless.exitCode, 0) << headless.output;
 
@@ -376,7 +380,12 @@ class LostScreenTest : public SetupHostScreenTest, public testing::WithParamInte
 TEST_P(LostScreenTest, TheProgramEndsWhenItsDisplayGoes) {
     Program program({(BinDir() / GetParam().m_program).string()});
     ASSERT_TRUE(program.Started());
-    ASSERT_NE(m_screen.WaitForWindow(GetParam().m_title), 0u);
+    const xcb_window_t window = m_screen.WaitForWindow(GetParam().m_title);
+    ASSERT_NE(window, 0u);
+    // The host is left running, not starting, before its display goes.
+    if (std::string(GetParam().m_program) == "QMSet-up") {
+        ASSERT_TRUE(ShowsGuidance(window));
+    }
     m_screen.Kill();
     int status = 0;
     // It ends at once; the bound only tells "ended" from "waits for ever"
