@@ -105,6 +105,13 @@ LRESULT CQmSetupTestDlg::OnStart(WPARAM, LPARAM) {
     if (FAILED(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm,
                                 reinterpret_cast<void**>(&m_pOrvekQm))))
         m_pOrvekQm = nullptr;
+    // The display went while the root was made: the wizard is not started
+    // (a load from the controller) for a screen nobody sees.
+    if (qm::ui::display::Lost()) {
+        ReleaseRoot();
+        EndDialog(IDCANCEL);
+        return 0;
+    }
 
     const LONG result = m_qmsetupctrl1.Start(m_pOrvekQm);
     m_bStarting = FALSE;
@@ -166,7 +173,7 @@ void CQmSetupTestDlg::OnClose() {
 void CQmSetupTestDlg::OnDestroy() {
     // Gone with its display: nobody can be asked, but the control still
     // gives back the device and the SDK.
-    if (qm::ui::display::Lost() && !g_bEnded) {
+    if (qm::ui::display::Lost() && !g_bEnded && !m_bStarting) {
         m_qmsetupctrl1.End();
         g_bEnded = TRUE;
     }

@@ -103,6 +103,18 @@ protected:
         return guidance > 20;
     }
 
+    // A program that ended gave the SDK back: a new root is not locked out.
+    void ExpectTheSdkGivenBack() {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        IOrvekQm* root = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)), S_OK);
+        LONG locked = 1;
+        EXPECT_EQ(root->get_IsLocked(&locked), S_OK);
+        EXPECT_EQ(locked, 0);
+        root->Release();
+        CoUninitialize();
+    }
+
     XvfbScreen& m_screen = XvfbScreen::Get();
     // While it holds, the wizard's load is kept from ending.
     std::function<bool()> m_holdLoadEnd;
@@ -369,6 +381,27 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     EXPECT_EQ(WEXITSTATUS(status), headless.exitCode);
 }
 
+// The display goes while the first contact reads the tables: the reading
+// cannot be cut short (the controller is mid-exchange), but once it is over
+// the host ends, without starting the wizard for a screen that is gone, and
+// gives the SDK back. The pace is raised so the reading takes seconds.
+TEST_F(SetupHostScreenTest, ADisplayLostDuringTheFirstContactEndsTheHostOnceTheReadingIsOver) {
+    emulator::Emulator emulator;
+    emulator::EmulatedDevice& device = emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(2));  // no tables placed
+    Program host({(BinDir() / "QMSet-up").string()}, {"QM_TIME_SCALE=0.05"});
+    ASSERT_TRUE(host.Started());
+    ASSERT_NE(m_screen.WaitForWindow("QM Setup"), 0u);
+    m_screen.Kill();
+    int status = 0;
+    ASSERT_TRUE(host.WaitFor(60000, status)) << "still running a minute after its display went";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), qm::ui::display::kScreenLostExitCode);
+    // The wizard never started: the microscope was only read, nothing set.
+    for (const emulator::RecordedCommand& command : device.Commands())
+        EXPECT_NE(command.text.rfind('c', 0), 0u) << command.connection << " " << command.text;
+    ExpectTheSdkGivenBack();
+}
+
 // A program whose X server goes away under it ends at once, with a failure
 // code, instead of waiting for a display that will not come back.
 struct ShownProgram {
@@ -393,15 +426,7 @@ TEST_P(LostScreenTest, TheProgramEndsWhenItsDisplayGoes) {
     ASSERT_TRUE(program.WaitFor(10000, status)) << "still running ten seconds after its display went";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_NE(WEXITSTATUS(status), 0);
-    // It gave the SDK back: a new root is not locked out.
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    IOrvekQm* root = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)), S_OK);
-    LONG locked = 1;
-    EXPECT_EQ(root->get_IsLocked(&locked), S_OK);
-    EXPECT_EQ(locked, 0);
-    root->Release();
-    CoUninitialize();
+    ExpectTheSdkGivenBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LostScreenTest,
