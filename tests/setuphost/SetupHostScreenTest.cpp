@@ -381,6 +381,51 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     EXPECT_EQ(WEXITSTATUS(status), headless.exitCode);
 }
 
+// A guidance of two lines in the status area, as the screen shows it: the
+// lines are apart in both languages (the Japanese face's ink fills its cell).
+class StatusScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StatusScreenTest, TheLinesOfATwoLineGuidanceAreApart) {
+    UiLanguage language(GetParam());
+    WithLoadedHost([&](HWND dialog, CQmSetupTestDlg& dlg, xcb_window_t window) {
+        HWND button = Descendant(dlg.m_qmsetupctrl1.m_hWnd, IDC_PAGE_OBJECTIVE);
+        ASSERT_NE(button, nullptr);
+        SendMessageW(button, BM_CLICK, 0, 0);
+        SettleScreen();
+        int rect[4] = {};
+        ASSERT_TRUE(m_screen.Geometry(window, rect));
+        RECT area{};
+        GetWindowRect(Descendant(dlg.m_qmsetupctrl1.m_hWnd, IDC_STATUS_AREA), &area);
+        POINT corner{area.left, area.top};
+        ScreenToClient(dialog, &corner);
+        OffsetRect(&area, rect[0] + corner.x - area.left, rect[1] + corner.y - area.top);
+        cairo_surface_t* shot = m_screen.Capture();
+        ASSERT_NE(shot, nullptr);
+        // The rows with ink, as bands.
+        std::vector<int> bandTops;
+        bool inked = false;
+        for (int y = area.top + 1; y < area.bottom - 1; ++y) {
+            bool row = false;
+            for (int x = area.left + 1; x < area.right - 1 && !row; ++x) row = PixelAt(shot, x, y) != 0xFFFFEA;
+            if (row && !inked) bandTops.push_back(y - area.top);
+            inked = row;
+        }
+        cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, area.left, area.top, area.right - area.left,
+                                                                   area.bottom - area.top);
+        std::filesystem::create_directories(QM_ARTIFACT_DIR);
+        cairo_surface_write_to_png(
+            part, (std::string(QM_ARTIFACT_DIR "/status-two-lines-") + std::string(GetParam()).substr(0, 2) + ".png").c_str());
+        cairo_surface_destroy(part);
+        cairo_surface_destroy(shot);
+        EXPECT_EQ(bandTops.size(), 2u) << "the guidance's two lines touch";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StatusScreenTest, testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
+
 // The display goes while the first contact reads the tables: the reading
 // cannot be cut short (the controller is mid-exchange), but once it is over
 // the host ends, without starting the wizard for a screen that is gone, and
