@@ -214,6 +214,7 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics) {
     tm.tmAscent = font.m_ascent;
     tm.tmDescent = font.m_descent;
     tm.tmInternalLeading = font.m_internalLeading;
+    tm.tmExternalLeading = font.m_lineGap;
     tm.tmAveCharWidth = font.m_aveCharWidth;
     tm.tmMaxCharWidth = font.m_maxCharWidth;
     tm.tmWeight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
