@@ -13,6 +13,8 @@ const WCHAR* const kCaption = u"QM Setup";
 // A headless run's own message and timer: the load may be over; report once
 // the wizard has taken it in.
 constexpr UINT WM_HOST_LOADOVER = WM_APP + 1;
+// Makes the root and starts the control, after the window has shown.
+constexpr UINT WM_HOST_START = WM_APP + 2;
 constexpr UINT_PTR kReportTimer = 1;
 
 // Set once End has been called: a later confirmation is not asked again.
@@ -45,6 +47,7 @@ BEGIN_MESSAGE_MAP(CQmSetupTestDlg, CDialog)
     ON_WM_DESTROY()
     ON_WM_TIMER()
     ON_MESSAGE(WM_HOST_LOADOVER, &CQmSetupTestDlg::OnLoadOver)
+    ON_MESSAGE(WM_HOST_START, &CQmSetupTestDlg::OnStart)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CQmSetupTestDlg, CDialog)
@@ -82,15 +85,39 @@ BOOL CQmSetupTestDlg::OnInitDialog() {
     SetWindowPos(nullptr, 0, 0, width + frameX, height + frameY, SWP_NOMOVE | SWP_NOZORDER);
     CenterWindow();
 
+    // On a screen the root is made once the window shows (headless, at
+    // once): a first contact with a controller reads its tables for minutes
+    // inside that creation.
+    m_bStarting = TRUE;
+    if (qm::ui::display::IsReal())
+        PostMessage(WM_HOST_START);
+    else
+        OnStart(0, 0);
+    return TRUE;
+}
+
+LRESULT CQmSetupTestDlg::OnStart(WPARAM, LPARAM) {
+    // Drawn now, children too, and on the screen before the wait.
+    CWaitCursor wait;
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
     // A root that cannot be made stays null; the control says so through Start.
     if (FAILED(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm,
                                 reinterpret_cast<void**>(&m_pOrvekQm))))
         m_pOrvekQm = nullptr;
+    // The display went while the root was made: the wizard is not started
+    // (a load from the controller) for a screen nobody sees.
+    if (qm::ui::display::Lost()) {
+        ReleaseRoot();
+        EndDialog(IDCANCEL);
+        return 0;
+    }
 
     const LONG result = m_qmsetupctrl1.Start(m_pOrvekQm);
+    m_bStarting = FALSE;
     if (result == 0) {
         if (m_report != nullptr) PostMessage(WM_HOST_LOADOVER);
-        return TRUE;
+        return 0;
     }
     m_startFailed = true;
     if (const UINT message = StartMessage(result); message != 0)
@@ -98,7 +125,7 @@ BOOL CQmSetupTestDlg::OnInitDialog() {
     else if (m_report != nullptr)
         std::fprintf(stderr, "QM Setup: the set-up control did not start (Start gave %ld).\n", static_cast<long>(result));
     EndDialog(IDCANCEL);
-    return TRUE;
+    return 0;
 }
 
 BOOL CQmSetupTestDlg::ConfirmEnd() {
@@ -136,7 +163,7 @@ void CQmSetupTestDlg::OnPaint() {
 HCURSOR CQmSetupTestDlg::OnQueryDragIcon() { return m_hIcon; }
 
 void CQmSetupTestDlg::OnClose() {
-    if (m_bBusy) return;
+    if (m_bBusy || m_bStarting) return;
     if (!ConfirmEnd()) return;
     ReleaseRoot();
     EndDialog(IDCANCEL);
@@ -146,7 +173,7 @@ void CQmSetupTestDlg::OnClose() {
 void CQmSetupTestDlg::OnDestroy() {
     // Gone with its display: nobody can be asked, but the control still
     // gives back the device and the SDK.
-    if (qm::ui::display::Lost() && !g_bEnded) {
+    if (qm::ui::display::Lost() && !g_bEnded && !m_bStarting) {
         m_qmsetupctrl1.End();
         g_bEnded = TRUE;
     }

@@ -43,6 +43,7 @@ protected:
     void OnDestroy();
     void OnTimer(UINT_PTR id);
     LRESULT OnLoadOver(WPARAM wParam, LPARAM lParam);
+    LRESULT OnStart(WPARAM wParam, LPARAM lParam);
 
     void OnEndNoticeQmsetupctrl1();
     void OnErrorNoticeQmsetupctrl1(BOOL isSdk, LONG lCode);
@@ -60,4 +61,6 @@ private:
     int m_reportOutcome = 1;
     bool m_startFailed = false;
     bool m_reported = false;
+    // Shown, but the root not yet made and handed to the control.
+    BOOL m_bStarting = FALSE;
 };

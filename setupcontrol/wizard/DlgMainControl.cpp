@@ -570,15 +570,25 @@ POINT CDlgMainControl::GetBusyCentre() const {
 }
 
 void CDlgMainControl::WaitPumping(HANDLE thread) {
+    // A quit taken from the queue here belongs to the loop outside: it is
+    // put back once the thread has ended, or the program would run on.
+    bool quit = false;
+    int quitCode = 0;
     for (;;) {
         const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
-        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return;
+        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) break;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                continue;
+            }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
+    if (quit) PostQuitMessage(quitCode);
 }
 
 void CDlgMainControl::StartBusy() {

@@ -88,6 +88,33 @@ protected:
         CoUninitialize();
     }
 
+    // Waits until a host program's window shows guidance in its status area:
+    // its wizard has loaded, so it holds the SDK (its window shows before).
+    bool ShowsGuidance(xcb_window_t window) {
+        int rect[4] = {};
+        if (!m_screen.Geometry(window, rect)) return false;
+        int guidance = 0;
+        cairo_surface_destroy(m_screen.CaptureWhen(window, [&](cairo_surface_t* screen) {
+            guidance = 0;
+            for (int y = rect[1] + 342; y < rect[1] + 380; ++y)
+                for (int x = rect[0] + 116; x < rect[0] + 740; ++x) guidance += PixelAt(screen, x, y) == 0x000000;
+            return guidance > 20;
+        }));
+        return guidance > 20;
+    }
+
+    // A program that ended gave the SDK back: a new root is not locked out.
+    void ExpectTheSdkGivenBack() {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        IOrvekQm* root = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)), S_OK);
+        LONG locked = 1;
+        EXPECT_EQ(root->get_IsLocked(&locked), S_OK);
+        EXPECT_EQ(locked, 0);
+        root->Release();
+        CoUninitialize();
+    }
+
     XvfbScreen& m_screen = XvfbScreen::Get();
     // While it holds, the wizard's load is kept from ending.
     std::function<bool()> m_holdLoadEnd;
@@ -216,6 +243,43 @@ TEST_F(SetupHostScreenTest, APageChangeLeavesNothingOfThePreviousPage) {
     });
 }
 
+// The first contact with a controller reads its tables for minutes while
+// the SDK's root is made: the host's window is on the screen before that,
+// drawn, with the wait cursor over it. Real time, as a person waits; the
+// bound only tells "shown at once" from "shown after the reading".
+TEST_F(SetupHostScreenTest, TheWindowShowsBeforeTheFirstContactReadsTheControllersTables) {
+    emulator::Emulator emulator;
+    emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(2));  // no tables placed
+    const std::vector<uint32_t> watch = m_screen.GlyphCursorImage(150);
+    Program host({(BinDir() / "QMSet-up").string()}, {"QM_TIME_SCALE=1"});
+    ASSERT_TRUE(host.Started());
+    const xcb_window_t window = m_screen.WaitForWindow("QM Setup", {}, 20000);
+    ASSERT_NE(window, 0u) << "no window while the controller's tables are read";
+    int rect[4] = {};
+    ASSERT_TRUE(m_screen.Geometry(window, rect));
+    m_screen.MovePointer((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    // Drawn: the dialog's face, not the black of a window nobody painted.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const unsigned faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+    int faced = 0;
+    cairo_surface_t* shot = m_screen.CaptureWhen(window, [&](cairo_surface_t* screen) {
+        faced = 0;
+        for (int y = rect[1]; y < rect[3]; y += 2)
+            for (int x = rect[0]; x < rect[2]; x += 2) faced += PixelAt(screen, x, y) == faceRgb;
+        return faced > (rect[2] - rect[0]) * (rect[3] - rect[1]) / 16;
+    });
+    ASSERT_NE(shot, nullptr);
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    std::filesystem::create_directories(QM_ARTIFACT_DIR);
+    EXPECT_EQ(cairo_surface_write_to_png(part, QM_ARTIFACT_DIR "/setuphost-first-contact.png"), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(part);
+    cairo_surface_destroy(shot);
+    EXPECT_GT(faced, (rect[2] - rect[0]) * (rect[3] - rect[1]) / 16) << "the window drawn";
+    EXPECT_EQ(m_screen.CursorImage(), watch) << "the wait cursor over the window";
+    int status = 0;
+    EXPECT_FALSE(host.WaitFor(0, status)) << "the host ended instead of reading the tables";
+}
+
 // The busy window during a load from an emulated controller, as a person
 // sees it: its picture, its progress bar growing, centred on the page area.
 class BusyWindowScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<const char*> {};
@@ -279,13 +343,20 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     ASSERT_TRUE(first.Started());
     const xcb_window_t window = m_screen.WaitForWindow("QM Setup");
     ASSERT_NE(window, 0u);
+    ASSERT_TRUE(ShowsGuidance(window)) << "the first host's wizard never loaded";
     const ProgramRun headless = RunProgram("QM_HEADLESS=1 " + (BinDir() / "QMSet-up").string());
     EXPECT_NE(headless.exitCode, 0) << headless.output;
 
     Program second({(BinDir() / "QMSet-up").string()});
     ASSERT_TRUE(second.Started());
-    const xcb_window_t box = m_screen.WaitForWindow("QM Setup", {window});
-    ASSERT_NE(box, 0u);
+    // The second host's own window shows first (it is drawn before the
+    // SDK's root is asked for), then its box, owned by it.
+    const xcb_window_t one = m_screen.WaitForWindow("QM Setup", {window});
+    ASSERT_NE(one, 0u);
+    const xcb_window_t other = m_screen.WaitForWindow("QM Setup", {window, one});
+    ASSERT_NE(other, 0u);
+    const xcb_window_t box = m_screen.AtomsOf(one, "WM_TRANSIENT_FOR").empty() ? other : one;
+    EXPECT_FALSE(m_screen.AtomsOf(box, "WM_TRANSIENT_FOR").empty());
     // The box may still be drawn or placed after it first shows: the picture
     // is taken once its letters are there (or the time-out passed).
     int rect[4] = {};
@@ -310,6 +381,72 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     EXPECT_EQ(WEXITSTATUS(status), headless.exitCode);
 }
 
+// A guidance of two lines in the status area, as the screen shows it: the
+// lines are apart in both languages (the Japanese face's ink fills its cell).
+class StatusScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StatusScreenTest, TheLinesOfATwoLineGuidanceAreApart) {
+    UiLanguage language(GetParam());
+    WithLoadedHost([&](HWND dialog, CQmSetupTestDlg& dlg, xcb_window_t window) {
+        HWND button = Descendant(dlg.m_qmsetupctrl1.m_hWnd, IDC_PAGE_OBJECTIVE);
+        ASSERT_NE(button, nullptr);
+        SendMessageW(button, BM_CLICK, 0, 0);
+        SettleScreen();
+        int rect[4] = {};
+        ASSERT_TRUE(m_screen.Geometry(window, rect));
+        RECT area{};
+        GetWindowRect(Descendant(dlg.m_qmsetupctrl1.m_hWnd, IDC_STATUS_AREA), &area);
+        POINT corner{area.left, area.top};
+        ScreenToClient(dialog, &corner);
+        OffsetRect(&area, rect[0] + corner.x - area.left, rect[1] + corner.y - area.top);
+        cairo_surface_t* shot = m_screen.Capture();
+        ASSERT_NE(shot, nullptr);
+        // The rows with ink, as bands.
+        std::vector<int> bandTops;
+        bool inked = false;
+        for (int y = area.top + 1; y < area.bottom - 1; ++y) {
+            bool row = false;
+            for (int x = area.left + 1; x < area.right - 1 && !row; ++x) row = PixelAt(shot, x, y) != 0xFFFFEA;
+            if (row && !inked) bandTops.push_back(y - area.top);
+            inked = row;
+        }
+        cairo_surface_t* part = cairo_surface_create_for_rectangle(shot, area.left, area.top, area.right - area.left,
+                                                                   area.bottom - area.top);
+        std::filesystem::create_directories(QM_ARTIFACT_DIR);
+        cairo_surface_write_to_png(
+            part, (std::string(QM_ARTIFACT_DIR "/status-two-lines-") + std::string(GetParam()).substr(0, 2) + ".png").c_str());
+        cairo_surface_destroy(part);
+        cairo_surface_destroy(shot);
+        EXPECT_EQ(bandTops.size(), 2u) << "the guidance's two lines touch";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StatusScreenTest, testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
+
+// The display goes while the first contact reads the tables: the reading
+// cannot be cut short (the controller is mid-exchange), but once it is over
+// the host ends, without starting the wizard for a screen that is gone, and
+// gives the SDK back. The pace is raised so the reading takes seconds.
+TEST_F(SetupHostScreenTest, ADisplayLostDuringTheFirstContactEndsTheHostOnceTheReadingIsOver) {
+    emulator::Emulator emulator;
+    emulator::EmulatedDevice& device = emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(2));  // no tables placed
+    Program host({(BinDir() / "QMSet-up").string()}, {"QM_TIME_SCALE=0.05"});
+    ASSERT_TRUE(host.Started());
+    ASSERT_NE(m_screen.WaitForWindow("QM Setup"), 0u);
+    m_screen.Kill();
+    int status = 0;
+    ASSERT_TRUE(host.WaitFor(60000, status)) << "still running a minute after its display went";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), qm::ui::display::kScreenLostExitCode);
+    // The wizard never started: the microscope was only read, nothing set.
+    for (const emulator::RecordedCommand& command : device.Commands())
+        EXPECT_NE(command.text.rfind('c', 0), 0u) << command.connection << " " << command.text;
+    ExpectTheSdkGivenBack();
+}
+
 // A program whose X server goes away under it ends at once, with a failure
 // code, instead of waiting for a display that will not come back.
 struct ShownProgram {
@@ -321,7 +458,12 @@ class LostScreenTest : public SetupHostScreenTest, public testing::WithParamInte
 TEST_P(LostScreenTest, TheProgramEndsWhenItsDisplayGoes) {
     Program program({(BinDir() / GetParam().m_program).string()});
     ASSERT_TRUE(program.Started());
-    ASSERT_NE(m_screen.WaitForWindow(GetParam().m_title), 0u);
+    const xcb_window_t window = m_screen.WaitForWindow(GetParam().m_title);
+    ASSERT_NE(window, 0u);
+    // The host is left running, not starting, before its display goes.
+    if (std::string(GetParam().m_program) == "QMSet-up") {
+        ASSERT_TRUE(ShowsGuidance(window));
+    }
     m_screen.Kill();
     int status = 0;
     // It ends at once; the bound only tells "ended" from "waits for ever"
@@ -329,15 +471,7 @@ TEST_P(LostScreenTest, TheProgramEndsWhenItsDisplayGoes) {
     ASSERT_TRUE(program.WaitFor(10000, status)) << "still running ten seconds after its display went";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_NE(WEXITSTATUS(status), 0);
-    // It gave the SDK back: a new root is not locked out.
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    IOrvekQm* root = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)), S_OK);
-    LONG locked = 1;
-    EXPECT_EQ(root->get_IsLocked(&locked), S_OK);
-    EXPECT_EQ(locked, 0);
-    root->Release();
-    CoUninitialize();
+    ExpectTheSdkGivenBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LostScreenTest,

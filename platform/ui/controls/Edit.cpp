@@ -85,6 +85,8 @@ void PaintEdit(HWND hwnd, HDC dc, const EditState& s, HBRUSH background) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const LONG height = std::max<LONG>(metrics.tmHeight, 1);
+    // Lines of a multi-line edit are apart by the font's leading as well.
+    const LONG pitch = height + ((style & ES_MULTILINE) ? metrics.tmExternalLeading : 0);
     std::u16string text = Stored(hwnd);
     if (s.m_passwordChar && !(style & ES_MULTILINE)) text.assign(text.size(), s.m_passwordChar);
     const bool showSelection = enabled && (s.m_focused || (style & ES_NOHIDESEL));
@@ -115,21 +117,21 @@ void PaintEdit(HWND hwnd, HDC dc, const EditState& s, HBRUSH background) {
     LONG top;
     size_t first = 0;
     if (style & ES_MULTILINE) {
-        const LONG visible = std::max<LONG>((inner.bottom - inner.top) / height, 1);
+        const LONG visible = std::max<LONG>((inner.bottom - inner.top + pitch - height) / pitch, 1);
         if (static_cast<LONG>(caretLine) >= visible) first = caretLine - static_cast<size_t>(visible) + 1;
         top = inner.top + 1;
     } else {
         top = inner.top + std::max<LONG>((inner.bottom - inner.top - height) / 2, 0);
     }
     for (size_t i = first; i < lines.size(); ++i) {
-        const LONG y = top + static_cast<LONG>(i - first) * height;
+        const LONG y = top + static_cast<LONG>(i - first) * pitch;
         if (y >= inner.bottom) break;
         PaintLine(dc, view.substr(lines[i].first, lines[i].second), lines[i].first, s, showSelection, x, y, height,
                   shift);
     }
     if (s.m_focused && enabled) {
         const LONG cx = x + caretX - shift;
-        const LONG cy = top + static_cast<LONG>(caretLine - first) * height;
+        const LONG cy = top + static_cast<LONG>(caretLine - first) * pitch;
         RECT bar{cx, cy, cx + 1, cy + height};
         look::Fill(dc, bar, COLOR_WINDOWTEXT);
     }

@@ -143,6 +143,18 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETFONT: {
             LRESULT result = 0;
             FontMessage(hwnd, s.m_font, message, wParam, lParam, result);
+            // A font taller than the dialog's (a Japanese one with its line
+            // gap) gets items tall enough for its lines not to overlap.
+            if (message == WM_SETFONT && !s.m_itemHeightSet) {
+                HDC dc = GetDC(hwnd);
+                TEXTMETRICW metrics{};
+                {
+                    look::FontScope font(dc, s.m_font);
+                    GetTextMetricsW(dc, &metrics);
+                }
+                ReleaseDC(hwnd, dc);
+                s.m_itemHeight = std::max<LONG>(LineHeight(), metrics.tmHeight + metrics.tmExternalLeading);
+            }
             return result;
         }
         case WM_LBUTTONDOWN: {
@@ -274,6 +286,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_SETITEMHEIGHT:
             if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
             s.m_itemHeight = LOWORD(lParam);
+            s.m_itemHeightSet = true;
             return 0;
         case LB_GETITEMRECT: {
             if (!ValidIndex(s, wParam) && !(wParam == 0 && count == 0)) return LB_ERR;

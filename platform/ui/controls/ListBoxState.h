@@ -21,6 +21,7 @@ struct ListBoxState : WindowData {
     int m_top = 0;
     int m_horizontalExtent = 0;
     LONG m_itemHeight = 0;
+    bool m_itemHeightSet = false;  // by LB_SETITEMHEIGHT: a font no longer changes it
     bool m_focused = false;
     HFONT m_font = nullptr;
     HWND m_owner = nullptr;  // the combo box whose drop-down list this is

@@ -32,6 +32,9 @@ struct Face {
     double m_ascent;
 };
 
+// The least distance of two lines of a stand-in face, in ems.
+constexpr double kLinePitch = 1.125;
+
 // Case is ignored in the names.
 const Face kFaces[] = {
     {u"MS Shell Dlg", kSans, 0, 0},
@@ -137,6 +140,7 @@ std::unique_ptr<FontInfo> MakeFont(const LOGFONTW& lf) {
         const int cell = static_cast<int>(std::lround(em * face->m_cell));
         font->m_ascent = static_cast<int>(std::lround(em * face->m_ascent));
         font->m_descent = cell - font->m_ascent;
+        font->m_lineGap = std::max(0, static_cast<int>(std::lround(em * kLinePitch)) - cell);
     } else {
         font->m_ascent = Pixels(m.ascent);
         font->m_descent = Pixels(m.descent);

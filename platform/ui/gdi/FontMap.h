@@ -20,6 +20,9 @@ struct FontInfo {
     int m_ascent = 0;
     int m_descent = 0;
     int m_internalLeading = 0;
+    // Added between the lines of a text of several lines: the Japanese
+    // stand-ins fill their whole cell with ink, so their lines would touch.
+    int m_lineGap = 0;
     int m_aveCharWidth = 0;
     int m_maxCharWidth = 0;
 };

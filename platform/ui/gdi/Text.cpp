@@ -20,6 +20,11 @@ std::u16string_view TextView(LPCWSTR text, int count) {
 
 int CellHeight(const FontInfo& font) { return font.m_ascent + font.m_descent; }
 
+// The height of `lines` lines of text: the cells and the gaps between them.
+int LinesHeight(const FontInfo& font, int lines) {
+    return lines * CellHeight(font) + std::max(lines - 1, 0) * font.m_lineGap;
+}
+
 // A pango layout of one text in the DC's font; `underlineAt` (UTF-16 index)
 // underlines one character, for a mnemonic.
 PangoLayout* MakeLayout(const FontInfo& font, std::u16string_view text, int underlineAt = -1) {
@@ -47,7 +52,7 @@ int LineWidth(PangoLayoutLine* line) {
     return logical.width;
 }
 
-// Draws the lines of a layout: line i has its top at `top + i * cell`, its
+// Draws the lines of a layout: line i has its top at `top + i * pitch`, its
 // left at what `leftOf(width)` says. Fills each line's cell first in opaque mode.
 template <class LeftOf>
 void ShowLines(const DeviceContext& dc, cairo_t* cr, PangoLayout* layout, const FontInfo& font, int top,
@@ -58,7 +63,7 @@ void ShowLines(const DeviceContext& dc, cairo_t* cr, PangoLayout* layout, const 
         PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
         const int width = LineWidth(line);
         const int x = leftOf(width);
-        const int y = top + i * cell;
+        const int y = top + i * (cell + font.m_lineGap);
         if (dc.m_state.m_bkMode == OPAQUE && width > 0) {
             cairo_rectangle(cr, x, y, width, cell);
             SetColor(cr, dc.m_state.m_bkColor);
@@ -154,9 +159,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         pango_layout_set_width(layout, rectWidth * PANGO_SCALE);
         pango_layout_set_ellipsize(layout, (format & DT_PATH_ELLIPSIS) ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
     }
-    const int cell = qm::gdi::CellHeight(font);
     const int lines = label.empty() ? 1 : pango_layout_get_line_count(layout);
-    const int textHeight = lines * cell;
+    const int textHeight = qm::gdi::LinesHeight(font, lines);
     int widest = 0;
     for (int i = 0; i < pango_layout_get_line_count(layout); ++i)
         widest = std::max(widest, qm::gdi::LineWidth(pango_layout_get_line_readonly(layout, i)));
@@ -210,6 +214,7 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics) {
     tm.tmAscent = font.m_ascent;
     tm.tmDescent = font.m_descent;
     tm.tmInternalLeading = font.m_internalLeading;
+    tm.tmExternalLeading = font.m_lineGap;
     tm.tmAveCharWidth = font.m_aveCharWidth;
     tm.tmMaxCharWidth = font.m_maxCharWidth;
     tm.tmWeight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;

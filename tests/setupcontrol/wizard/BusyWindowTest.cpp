@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "platform/base/Clock.h"
+#include "platform/base/HandleTable.h"
+#include "platform/base/Threads.h"
 #include "platform/ui/Cursors.h"
 #include "setupcontrol/wizard/BusyWindow.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
@@ -97,6 +99,33 @@ TEST_F(BusyWindowTest, StartingTwiceKeepsOneWindowAndStoppingWithoutOneOnlyTells
     EXPECT_EQ(CurrentBusyWindow().m_hWnd, nullptr);
     EXPECT_EQ(m_control.m_events, (std::vector<std::string>{"WindowBusy 0", "WindowBusy 1", "WindowBusy 1",
                                                             "WindowBusy 0", "destroyed"}));
+}
+
+// A quit (a lost display, say) that comes while the frame waits for one of
+// its threads is taken from the queue by that wait: it stays for the loop
+// outside, or the program would run on without a window.
+TEST_F(BusyWindowTest, AQuitTakenWhileWaitingForAThreadIsLeftForTheLoopOutside) {
+    CDlgMainControl& frame = Open();
+    struct Start {
+        DWORD m_waiter;
+        HWND m_frame;
+    } start{GetCurrentThreadId(), frame.m_hWnd};
+    // The thread ends only after the waiter has pumped past the quit.
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* s = static_cast<Start*>(p);
+            PostThreadMessageW(s->m_waiter, WM_QUIT, 3, 0);
+            SendMessageW(s->m_frame, WM_NULL, 0, 0);
+            return 0;
+        },
+        &start, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    CDlgMainControl::WaitPumping(thread);
+    CloseHandle(thread);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
 }
 
 TEST_F(BusyWindowTest, TheJapaneseTexts) {

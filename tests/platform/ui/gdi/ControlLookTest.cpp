@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/base/Module.h"
 #include "platform/base/Resources.h"
@@ -145,6 +146,47 @@ const qm::res::DialogItem kPictureItems[] = {
 const qm::res::DialogTemplate kPictureDialog{310, 0x0409, WS_POPUP | WS_VISIBLE, 0, 0, 0, 90, 30, nullptr, 9, nullptr,
                                              kPictureItems};
 const qm::res::ModuleResources kPictureResources = {{}, {}, nullptr, {}, kPictures};
+
+// A multi-line edit or a list in a Japanese face (which fills its cell with
+// ink) keeps its lines apart.
+TEST(ControlLookTest, TheLinesOfJapaneseTextInAnEditOrAListDoNotTouch) {
+    const char16_t* const lines[] = {u"\u63a5\u7d9a\u30a2\u30af\u30bb\u30b5\u30ea",
+                                     u"\u96fb\u52d5\u30ec\u30dc\u30eb\u30d0(KORT7B)"};
+    const struct {
+        const char16_t* m_class;
+        DWORD m_style;
+        const char* m_picture;
+    } controls[] = {{WC_EDIT, ES_MULTILINE | ES_READONLY, "edit-multiline-ja.png"},
+                    {WC_LISTBOX, 0, "list-ja.png"}};
+    PaintedWindow window(300, 120);
+    HFONT font = CreateFontW(14, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Terminal");
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.m_picture);
+        HWND control = CreateWindowExW(0, c.m_class, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | c.m_style, 10, 10, 280,
+                                       100, window.Hwnd(), nullptr, nullptr, nullptr);
+        ASSERT_NE(control, nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (c.m_class == std::u16string_view(WC_EDIT)) {
+            SetWindowTextW(control, (std::u16string(lines[0]) + u"\r\n" + lines[1]).c_str());
+        } else {
+            for (const char16_t* line : lines) SendMessageW(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        }
+        UpdateWindow(control);
+        const RECT client = ClientOf(control);
+        const COLORREF paper = gdi::SurfacePixel(control, client.right - 4, client.bottom - 4);
+        std::vector<int> bandTops;
+        bool inked = false;
+        for (int y = 3; y < client.bottom - 3; ++y) {
+            const bool row = CountColour(control, RECT{3, y, client.right - 3, y + 1}, paper) < client.right - 6;
+            if (row && !inked) bandTops.push_back(y);
+            inked = row;
+        }
+        EXPECT_EQ(bandTops.size(), 2u) << "the two lines touch";
+        EXPECT_TRUE(gdi::CaptureWindowToPng(control, ArtifactPath(c.m_picture).c_str()));
+        DestroyWindow(control);
+    }
+    DeleteObject(font);
+}
 
 TEST(ControlLookTest, PicturesLoadByResourceId) {
     const qm::res::Registration registration(&kPictureResources);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/platform/ui/gdi/DrawingTestSupport.h"
 
@@ -84,6 +85,44 @@ TEST(TextTest, JapaneseMarksAtTheTopOfTheCellAreNotClipped) {
     for (const auto& f : fonts) {
         SCOPED_TRACE(testing::Message() << "font " << (&f - fonts));
         EXPECT_GT(ink(f.face, f.height, u"\u30c7"), ink(f.face, f.height, u"\u30c6") + 2) << "the voiced kana shows its mark";
+    }
+}
+
+// The Japanese faces fill their cell with ink: the lines of a text of
+// several lines still have a gap between them, and the measured height
+// holds every line drawn. One line keeps its one-cell height.
+TEST(TextTest, LinesOfJapaneseTextDoNotTouch) {
+    const struct {
+        const char16_t* face;
+        int height;
+    } fonts[] = {{u"Terminal", 14}, {u"MS Gothic", 14}, {u"MS UI Gothic", -12}};
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(testing::Message() << "font " << (&f - fonts));
+        PaintedWindow window(300, 100);
+        RECT calc{10, 10, 290, 10}, one{10, 10, 290, 10};
+        int cell = 0;
+        window.Paint([&](HDC hdc) {
+            SelectedFont font(hdc, f.height, f.face);
+            TEXTMETRICW tm;
+            GetTextMetricsW(hdc, &tm);
+            cell = tm.tmHeight;
+            const char16_t* text = u"\u9855\u5fae\u93e1\u3068\u901a\u4fe1\n\u3057\u3070\u3089\u304f\u304a\u5f85\u3061";
+            DrawTextW(hdc, text, -1, &calc, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_CALCRECT);
+            DrawTextW(hdc, u"\u9855\u5fae\u93e1", -1, &one, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_CALCRECT);
+            RECT box{10, 10, 290, 90};
+            DrawTextW(hdc, text, -1, &box, DT_LEFT | DT_TOP | DT_NOPREFIX);
+        });
+        EXPECT_EQ(one.bottom - one.top, cell);
+        // The rows with ink: two bands with at least one empty row between.
+        std::vector<int> bandTops;
+        bool inked = false;
+        for (int y = 0; y < 100; ++y) {
+            const bool row = window.Ink(RECT{0, y, 300, y + 1}, kWhite) > 0;
+            if (row && !inked) bandTops.push_back(y);
+            inked = row;
+        }
+        ASSERT_EQ(bandTops.size(), 2u) << "the two lines touch";
+        EXPECT_EQ(bandTops[1] - bandTops[0], calc.bottom - calc.top - cell) << "measured as drawn";
     }
 }
 
