@@ -2,9 +2,8 @@
 // the file of its own area.
 #include "afconsole/core/QMRMXDlg.h"
 
-void CQMRMXDlg::EnableAllControls() {}
-void CQMRMXDlg::DisableAllControls() {}
 void CQMRMXDlg::ReadRecipeNames() {}
 void CQMRMXDlg::UpdateRecipeLists() {}
 void CQMRMXDlg::ReadCustomizeSettings() {}
 void CQMRMXDlg::ShowCellSettings() {}
+void CQMRMXDlg::UpdateRevolverButtons() {}

@@ -31,6 +31,14 @@ public:
     virtual void UpdateRecipeLists() = 0;
     virtual void ReadCustomizeSettings() = 0;
     virtual void ShowCellSettings() = 0;
+    // Navigation: a page by its number 1-8 (any other hides them all), the
+    // objective page as its button shows it, the exit sequence, and the
+    // console locked but for the running search's OFF.
+    virtual void ShowPage(int page) = 0;
+    virtual void OnBnClickedObjInfo() = 0;
+    virtual void OnBnClickedExit() = 0;
+    virtual void LockForSearch1() = 0;
+    virtual void LockForSearch2() = 0;
 
     // What the connect sequence and single reads leave for the pages.
     int m_nMagnification[5] = {};

@@ -17,6 +17,10 @@ public:
 
     int m_nRotationInhibit = 0;
 
+    // The console locked during a search, but for that search's OFF.
+    void DisableForSearch1() {}
+    void DisableForSearch2() {}
+
 protected:
     DECLARE_MESSAGE_MAP()
 };

@@ -23,12 +23,32 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         m_inhibit = arguments.back() - '0';
         return Completed(command);
     }
+    if (head == "cOBS") {
+        if (arguments != "1" && arguments != "2" && arguments != "3") return Refuse(command, kParameterError);
+        m_method = arguments[0] - '0';
+        return Completed(command);
+    }
+    if (head == "cGST") {
+        m_searchMode = 0;
+        return Completed(command);
+    }
     if (head == "rPRR") {
         // Block 19 holds the registered objective codes; the others are not kept here.
         if (arguments != "19") return Refuse(command, kParameterError);
         return Answered(command, "19:" + m_objectiveCodes);
     }
     return std::nullopt;
+}
+
+std::vector<StatusEdit> AutofocusUnitModel::StatusBytes(int offsetMode) const {
+    const auto byte = [](int value) { return static_cast<uint8_t>(value & 0xFF); };
+    return {
+        {kMethodByte, byte(m_method & 0x0F)},
+        {kAddressByte, byte(m_address)},
+        {kSearchByte, byte((m_searchMode & 0x03) | (offsetMode ? 0x04 : 0))},
+        {kProgressByte, byte(m_progress)},
+        {kProcedureByte, byte(m_procedure)},
+    };
 }
 
 }  // namespace qm::emulator

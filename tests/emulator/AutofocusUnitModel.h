@@ -3,15 +3,25 @@
 // the revolver (address, rotation inhibit, registered objectives), the observation method, the search mode, the limit
 // status and parameter block 19. The focus drive's autofocus commands are
 // the FocusModel's.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/emulator/ExchangeScript.h"
+
 namespace qm::emulator {
 
 class AutofocusUnitModel {
 public:
+    static constexpr std::size_t kMethodByte = 0x03;
+    static constexpr std::size_t kAddressByte = 0x05;
+    static constexpr std::size_t kSearchByte = 0x13;
+    static constexpr std::size_t kProgressByte = 0x1A;
+    static constexpr std::size_t kProcedureByte = 0x1B;
+
     // The reply lines of a command this model answers; nullopt otherwise.
     std::optional<std::vector<std::string>> Answer(std::string_view command);
 
@@ -23,6 +33,17 @@ public:
     void SetSearchMode(int value) { m_searchMode = value; }
     void SetRevolverAddress(int value) { m_address = value; }
     void SetObservationMethod(int value) { m_method = value; }
+    // The running procedure and its progress in percent, as a test scripts them.
+    void SetProcedure(int procedure, int progress) {
+        m_procedure = procedure;
+        m_progress = progress;
+    }
+
+    // The unit's own bytes of its status block: observation method (03h),
+    // revolver address (05h), running search with the focus drive's offset
+    // mode (13h), progress and procedure (1Ah, 1Bh). They go after the
+    // focus drive's, whose byte 13h they replace.
+    std::vector<StatusEdit> StatusBytes(int offsetMode) const;
 
 private:
     std::string m_objectiveCodes = "1,2,3,4,5";
@@ -31,6 +52,8 @@ private:
     int m_address = 1;
     int m_method = 1;
     int m_limitStatus = 0;
+    int m_procedure = 0;
+    int m_progress = 0;
 };
 
 }  // namespace qm::emulator

@@ -85,7 +85,10 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (command.size() < kHeadLength) return {};
     if (auto kept = AnswerKeptHead(command)) return *kept;
     if (m_controllerType == kAutofocusUnitType)
-        if (auto autofocus = m_autofocus.Answer(command)) return *autofocus;
+        if (auto autofocus = m_autofocus.Answer(command)) {
+            m_statusTouched = true;
+            return *autofocus;
+        }
     if (auto focus = m_focus.Answer(command, FocusDriveType())) {
         m_statusTouched = true;
         return *focus;
@@ -329,6 +332,13 @@ std::vector<StatusEdit> ControllerModel::StatusBytes() const {
     for (const StatusEdit& edit : m_lamps.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_turrets.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_dic.StatusBytes(m_accessoryString)) bytes.push_back(edit);
+    // An autofocus unit reports its own state; behind a controller its bytes
+    // are in the controller's block.
+    if (m_controllerType == kAutofocusUnitType)
+        for (const StatusEdit& edit : m_autofocus.StatusBytes(m_focus.OffsetMode())) bytes.push_back(edit);
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_controllerType == kAutofocusUnitType)
+            for (const StatusEdit& edit : unit->m_autofocus.StatusBytes(m_focus.OffsetMode())) bytes.push_back(edit);
     return bytes;
 }
 
@@ -362,6 +372,10 @@ std::vector<std::string> ControllerModel::Relay(std::string_view command) {
     }
     // The controller passes on the unit's final line; its progress lines stay behind the relay.
     std::vector<std::string> inner = unit->Answer(relay->inner);
+    if (unit->m_statusTouched) {
+        unit->m_statusTouched = false;
+        m_statusTouched = true;
+    }
     if (inner.empty()) return {};
     return {MakeRelayReply(relay->port, inner.back())};
 }
