@@ -194,7 +194,16 @@ std::optional<std::vector<std::string>> ControllerModel::AnswerKeptHead(std::str
     ControllerModel* unit = Unit(qm::console::kAutofocusPort);
     if (!unit || !qm::console::IsKeptByController(command) || command.substr(0, kHeadLength) == "rPNM")
         return std::nullopt;
-    return unit->Answer(command);
+    std::vector<std::string> replies = unit->Answer(command);
+    TakeUnitTouch(*unit);
+    return replies;
+}
+
+void ControllerModel::TakeUnitTouch(ControllerModel& unit) {
+    // What changes the unit's state changes this controller's block.
+    if (!unit.m_statusTouched) return;
+    unit.m_statusTouched = false;
+    m_statusTouched = true;
 }
 
 std::vector<std::string> ControllerModel::ReadPassword(std::string_view command) {
@@ -372,10 +381,7 @@ std::vector<std::string> ControllerModel::Relay(std::string_view command) {
     }
     // The controller passes on the unit's final line; its progress lines stay behind the relay.
     std::vector<std::string> inner = unit->Answer(relay->inner);
-    if (unit->m_statusTouched) {
-        unit->m_statusTouched = false;
-        m_statusTouched = true;
-    }
+    TakeUnitTouch(*unit);
     if (inner.empty()) return {};
     return {MakeRelayReply(relay->port, inner.back())};
 }

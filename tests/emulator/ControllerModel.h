@@ -85,6 +85,7 @@ private:
     std::vector<std::string> ReadProgramName(std::string_view command);
     // The unit behind the autofocus port answers a head this controller keeps; nullopt otherwise.
     std::optional<std::vector<std::string>> AnswerKeptHead(std::string_view command);
+    void TakeUnitTouch(ControllerModel& unit);
     std::vector<std::string> ReadPassword(std::string_view command);
     std::vector<std::string> ReadTableSize(std::string_view command);
     std::vector<std::string> ReadTableEntry(std::string_view command);

@@ -123,7 +123,7 @@ TEST_F(ConsoleConnect, RemovalInEachModeReportsOnceAndReconnects) {
         Start();
         ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
         if (c.driverVersion) {
-            ASSERT_TRUE(unit.WaitForPendingStatusReads(1, std::chrono::seconds(10)));
+            ASSERT_TRUE(ui::PumpUntil([&] { return unit.PendingStatusReads() >= 1; }));
         }
         unit.Unplug();
         ASSERT_TRUE(WaitForDevice(u""));
@@ -168,7 +168,7 @@ TEST_F(ConsoleConnect, CloseDuringAPendingStatusReadEndsTheWorkersQuietly) {
     emulator::EmulatedDevice& unit = AddUnit();
     Start();
     ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
-    ASSERT_TRUE(unit.WaitForPendingStatusReads(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(ui::PumpUntil([&] { return unit.PendingStatusReads() >= 1; }));
     m_dlg->CloseDevice();
     EXPECT_EQ(m_dlg->m_hPollThread, INVALID_HANDLE_VALUE);
     EXPECT_EQ(m_dlg->m_hReceiveThread, INVALID_HANDLE_VALUE);
