@@ -111,16 +111,20 @@ TEST_F(ConsoleNavigation, WizardWalksEveryPageBothWaysInBothLanguages) {
         SCOPED_TRACE(locale);
         UiLanguage language(locale);
         Connect(locale[0] == 'j');
+        const auto keepPicture = [&](int page) {
+            const std::string name = "console-page" + std::to_string(page) + (m_japanese ? "-ja" : "-en") + ".png";
+            EXPECT_TRUE(ui::PumpUntilQuiescent());
+            EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath(name).c_str()));
+        };
         ExpectPage(1);
+        keepPicture(1);
         for (int page = 2; page <= 8; ++page) {
             ASSERT_TRUE(ClickNavigation(IDC_NEXT));
             ExpectPage(page);
             if (page == 4 && m_japanese) {
                 EXPECT_EQ(Text(IDC_GUIDANCE).find(u"次へ"), std::u16string::npos);
             }
-            const std::string lang = m_japanese ? "ja" : "en";
-            EXPECT_TRUE(gdi::CaptureWindowToPng(
-                m_dlg->m_hWnd, ArtifactPath("console-page" + std::to_string(page) + "-" + lang + ".png").c_str()));
+            keepPicture(page);
         }
         for (int page = 7; page >= 1; --page) {
             ASSERT_TRUE(ClickNavigation(IDC_RETURN));
@@ -205,6 +209,23 @@ TEST_F(ConsoleNavigation, EnterPressesNothingAndClosesNothing) {
     EXPECT_EQ(VisiblePage(), 1);
     EXPECT_TRUE(IsWindow(m_dlg->m_hWnd));
     EXPECT_TRUE(UiDriver::Shown(m_dlg->m_hWnd));
+}
+
+TEST_F(ConsoleNavigation, GuidanceLineIsWhiteWithOneBrush) {
+    Connect(false);
+    HWND guidance = UiDriver::Item(m_dlg->m_hWnd, IDC_GUIDANCE);
+    HDC dc = GetDC(guidance);
+    const auto askColour = [&](HWND control) {
+        return SendMessageW(m_dlg->m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                            reinterpret_cast<LPARAM>(control));
+    };
+    const LRESULT first = askColour(guidance);
+    EXPECT_EQ(askColour(guidance), first) << "one brush, made once";
+    EXPECT_NE(askColour(UiDriver::Item(m_dlg->m_hWnd, IDC_SETUP_MENU)), first);
+    RECT rect{};
+    GetClientRect(guidance, &rect);
+    EXPECT_EQ(GetPixel(dc, rect.right - 3, rect.bottom - 3), RGB(255, 255, 255));
+    ReleaseDC(guidance, dc);
 }
 
 }  // namespace
