@@ -106,7 +106,15 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
         return *dic;
     }
     auto present = [this](int unit, bool user) { return PresentValue(unit, user); };
-    if (auto presets = m_presets.Answer(command, present)) return *presets;
+    if (auto presets = m_presets.Answer(command, present)) {
+        // The observation method the controller sets is the autofocus unit's too.
+        ControllerModel* unit = Unit(qm::console::kAutofocusPort);
+        if (unit != nullptr && command.substr(0, kHeadLength) == "cMCC") {
+            unit->m_autofocus.SetObservationMethod(m_presets.ObservationMode());
+            m_statusTouched = true;
+        }
+        return *presets;
+    }
     for (const Row& row : Rows())
         if (command.substr(0, kHeadLength) == row.head) return (this->*row.handler)(command);
     return Refuse(command, kCommandError);
@@ -347,7 +355,7 @@ std::vector<StatusEdit> ControllerModel::StatusBytes() const {
         for (const StatusEdit& edit : m_autofocus.StatusBytes(m_focus.OffsetMode())) bytes.push_back(edit);
     for (const auto& [port, unit] : m_units)
         if (unit->m_controllerType == kAutofocusUnitType)
-            for (const StatusEdit& edit : unit->m_autofocus.StatusBytes(m_focus.OffsetMode())) bytes.push_back(edit);
+            for (const StatusEdit& edit : unit->m_autofocus.StatusBytes(unit->m_focus.OffsetMode())) bytes.push_back(edit);
     return bytes;
 }
 
