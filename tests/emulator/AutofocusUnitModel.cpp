@@ -30,6 +30,7 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
     }
     if (head == "cGST") {
         m_searchMode = 0;
+        m_searchBlocks = 0;
         return Completed(command);
     }
     if (head == "rPRR") {
@@ -38,6 +39,12 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         return Answered(command, "19:" + m_objectiveCodes);
     }
     return std::nullopt;
+}
+
+bool AutofocusUnitModel::BlockServed() {
+    if (m_searchMode == 0 || m_searchBlocks <= 0 || --m_searchBlocks > 0) return false;
+    m_searchMode = 0;
+    return true;
 }
 
 std::vector<StatusEdit> AutofocusUnitModel::StatusBytes(int offsetMode) const {

@@ -31,6 +31,14 @@ public:
     void SetRotationInhibit(int value) { m_inhibit = value; }
     int RotationInhibit() const { return m_inhibit; }
     void SetSearchMode(int value) { m_searchMode = value; }
+    // A search (1 or 2) that runs until "cGST", or until `blocks` status
+    // blocks have been reported when that is positive.
+    void RunSearch(int mode, int blocks = 0) {
+        m_searchMode = mode;
+        m_searchBlocks = blocks;
+    }
+    // One status block was reported; true when that ended the search.
+    bool BlockServed();
     void SetRevolverAddress(int value) { m_address = value; }
     void SetObservationMethod(int value) { m_method = value; }
     // The running procedure and its progress in percent, as a test scripts them.
@@ -52,6 +60,7 @@ private:
     int m_address = 1;
     int m_method = 1;
     int m_limitStatus = 0;
+    int m_searchBlocks = 0;
     int m_procedure = 0;
     int m_progress = 0;
 };

@@ -359,6 +359,12 @@ std::vector<StatusEdit> ControllerModel::StatusBytes() const {
     return bytes;
 }
 
+void ControllerModel::OnStatusBlockServed() {
+    if (m_controllerType == kAutofocusUnitType && m_autofocus.BlockServed()) m_statusTouched = true;
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_controllerType == kAutofocusUnitType && unit->m_autofocus.BlockServed()) m_statusTouched = true;
+}
+
 std::vector<StatusEdit> ControllerModel::TakeStatusChanges() {
     if (!m_statusTouched) return {};
     m_statusTouched = false;

@@ -50,6 +50,8 @@ public:
     // Those bytes when a command since the last call may have changed them,
     // else none; bytes a test scripted stay until the model's state moves.
     std::vector<StatusEdit> TakeStatusChanges();
+    // A status block was reported: what runs for a number of blocks moves on.
+    void OnStatusBlockServed();
     // The password "rPWB" reads and "cPWA" sets (default none).
     void SetPassword(std::string value) { m_password = std::move(value); }
     const std::string& Password() const { return m_password; }

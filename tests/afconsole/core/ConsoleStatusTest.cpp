@@ -167,5 +167,24 @@ TEST_F(ConsoleStatus, PagesRepaintOnceATickAndOnlyAfterABlock) {
     clock::SetManual(false);
 }
 
+TEST_F(ConsoleStatus, AUnitsSearchShowsUntilItEnds) {
+    emulator::EmulatedDevice& unit = AddUnit();
+    Start();
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+    // Ended by the number of blocks it was scripted to run for...
+    unit.AtTheMicroscope([](emulator::ControllerModel& model) { model.Autofocus().RunSearch(2, 2); });
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nSearchMode2 == 2; }));
+    unit.RepeatStatusBlock();
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nSearchMode2 == 0; }));
+    // ... or by the stop command.
+    unit.AtTheMicroscope([](emulator::ControllerModel& model) { model.Autofocus().RunSearch(1); });
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nSearchMode2 == 1; }));
+    for (int i = 0; i < 3; ++i) unit.RepeatStatusBlock();
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_EQ(m_dlg->m_status.m_nSearchMode2, 1);
+    Send(u"cGST");
+    EXPECT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nSearchMode2 == 0; }));
+}
+
 }  // namespace
 }  // namespace qm::test
