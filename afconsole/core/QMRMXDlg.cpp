@@ -39,6 +39,7 @@ BEGIN_MESSAGE_MAP(CQMRMXDlg, CDuvAVODlg)
     ON_BN_CLICKED(IDC_CLEAR1, &CQMRMXDlg::OnBnClickedClear1)
     ON_BN_CLICKED(IDC_CLEAR2, &CQMRMXDlg::OnBnClickedClear2)
     ON_WM_TIMER()
+    ON_WM_DESTROY()
     ON_WM_CTLCOLOR()
     ON_BN_CLICKED(IDC_MAIN, &CQMRMXDlg::OnBnClickedMain)
     ON_BN_CLICKED(IDC_OBJ_INFO, &CQMRMXDlg::OnBnClickedObjInfo)
@@ -63,6 +64,13 @@ CQMRMXDlg::CQMRMXDlg(CWnd* parent)
 CQMRMXDlg::~CQMRMXDlg() {
     CloseDevice();
     if (m_hHandOverEvent != nullptr) CloseHandle(m_hHandOverEvent);
+}
+
+// The poller writes into this dialog and its status window: it ends before
+// they go, also when the window is destroyed without the exit sequence.
+void CQMRMXDlg::OnDestroy() {
+    CloseDevice();
+    CDuvAVODlg::OnDestroy();
 }
 
 void CQMRMXDlg::DoDataExchange(CDataExchange* dx) {

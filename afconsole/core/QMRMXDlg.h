@@ -120,6 +120,7 @@ protected:
     void OnStatusChanged(const BYTE* block, DWORD count) override;
     // Repaints what shows the device state, at most once a tick.
     void OnTimer(UINT_PTR id);
+    void OnDestroy();
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
     void OnPaint();
     HCURSOR OnQueryDragIcon();

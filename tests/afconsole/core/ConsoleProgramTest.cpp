@@ -75,9 +75,9 @@ TEST_F(ConsoleProgram, ConnectsDirectlyAndThroughTheControllerWithOneSequence) {
         EXPECT_EQ(Text(IDC_DEVICE_VERSION), u"V1.00");
         EXPECT_EQ(Text(IDC_CONSOLE_VERSION), u"V2.21");
 
-        // What the sequence read; the unit's blocks, which the poller shows
-        // through this thread, say the same.
-        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        // What the sequence read. The unit's blocks say the same once the
+        // poller has shown the last one (an older one may still be on its way).
+        EXPECT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nRevoAddress == 4 && m_dlg->m_status.m_nMic == 3; }));
         EXPECT_EQ(m_dlg->m_status.m_nRevoAddress, 4);
         EXPECT_EQ(m_dlg->m_status.m_nMic, 3);  // 4 and 5 are both OP
         EXPECT_EQ(std::vector<int>(m_dlg->m_nMagnification, m_dlg->m_nMagnification + 5),
