@@ -33,6 +33,7 @@
 #include "platform/usb/DriverInterfaceClasses.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/emulator/EmulatorProcess.h"
+#include "tests/support/PaintCounter.h"
 
 namespace {
 
@@ -151,8 +152,16 @@ void BM_StartToFirstHandOver(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstHandOver)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// Idle in the message loop with the console open; the argument is the idle time in seconds.
-void IdleConsole(benchmark::State& state, const std::vector<std::string>& emulatorArguments) {
+// A connected console, its connect sequence run.
+std::unique_ptr<CQMRMXDlg> StartConnectedConsole() {
+    std::unique_ptr<CQMRMXDlg> dlg = StartConsole(true);
+    if (dlg && !qm::ui::PumpUntil([&] { return dlg->m_bConnected == 1; }, 30000)) dlg.reset();
+    return dlg;
+}
+
+// Idle in the message loop with the console open (after its connect
+// sequence when `connected`); the argument is the idle time in seconds.
+void IdleConsole(benchmark::State& state, const std::vector<std::string>& emulatorArguments, bool connected = false) {
     std::unique_ptr<qm::test::EmulatorProcess> emulator;
     if (!emulatorArguments.empty()) {
         emulator = std::make_unique<qm::test::EmulatorProcess>(emulatorArguments);
@@ -161,7 +170,7 @@ void IdleConsole(benchmark::State& state, const std::vector<std::string>& emulat
             return;
         }
     }
-    std::unique_ptr<CQMRMXDlg> dlg = StartConsole(emulator != nullptr);
+    std::unique_ptr<CQMRMXDlg> dlg = connected ? StartConnectedConsole() : StartConsole(emulator != nullptr);
     if (!dlg) {
         state.SkipWithError("the console did not start as expected");
         return;
@@ -180,9 +189,43 @@ BENCHMARK(BM_ConsoleIdleNotified)->Arg(5)->Iterations(1)->Unit(benchmark::kSecon
 BENCHMARK(BM_ConsoleIdlePolling)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ConsoleIdleWaitingForADevice)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// From the unit changing its status block to the main page painting it:
+// the poller, the monitor's decoding and the 100 ms timer's tick.
+void BM_StatusBlockToRepaintedPage(benchmark::State& state) {
+    qm::emulator::Emulator emulator;
+    qm::emulator::EmulatedDevice& unit =
+        emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForProductId(0x7803));
+    std::unique_ptr<CQMRMXDlg> dlg = StartConnectedConsole();
+    if (!dlg) {
+        state.SkipWithError("the console did not connect");
+        return;
+    }
+    qm::ui::PumpUntilQuiescent(1000);
+    qm::test::PaintCounter mainPage(dlg->m_tab01.m_hWnd);
+    int progress = 0;
+    for (auto _ : state) {
+        mainPage.Take();
+        progress = progress % 100 + 1;
+        unit.AtTheMicroscope([&](qm::emulator::ControllerModel& model) { model.Autofocus().SetProcedure(0, progress); });
+        int paints = 0;
+        if (!qm::ui::PumpUntil([&] { return (paints += mainPage.Take()) > 0; }, 10000)) {
+            state.SkipWithError("the page did not repaint");
+            break;
+        }
+    }
+    dlg->DestroyWindow();
+}
+BENCHMARK(BM_StatusBlockToRepaintedPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// Idle once the connect sequence has run, the 100 ms timer repainting the
+// pages; the argument is the idle time in seconds.
+void BM_ConnectedConsoleIdleWithTimer(benchmark::State& state) { IdleConsole(state, {"--type", "3"}, true); }
+BENCHMARK(BM_ConnectedConsoleIdleWithTimer)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qm::res::Registration resources(&kQMRMXResources);
     return qm::bench::RunInOwnRoot(argc, argv, "1");
 }
+

@@ -29,7 +29,8 @@ inline void IdleInMessageLoop(UINT milliseconds) {
     UINT_PTR timer = SetTimer(nullptr, 0, milliseconds, nullptr);
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_TIMER && msg.wParam == timer) break;
+        // A window's own timer may carry the same id: only the thread's ends the loop.
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) break;
         DispatchMessage(&msg);
     }
     KillTimer(nullptr, timer);

@@ -19,18 +19,11 @@ namespace {
 // The set-up control waits on this event: once when the console has started, once when it ends.
 const char16_t* const kHandOverEvent = u"ORVEK_QM_AF2";
 constexpr LONG kJapanese = 411;
+// Repaints what shows the device state when a block came since the last tick.
+constexpr UINT_PTR kStatusTimer = 1;
+constexpr UINT kStatusTimerMs = 100;
 // Posted after the first arrival: a run without a display reports then.
 constexpr UINT WM_APP_HEADLESS_REPORT = WM_APP + 1;
-
-// Shown once connected: the navigation and the left column.
-constexpr UINT kConnectedControls[] = {
-    IDC_MAIN, IDC_OBJ_INFO, IDC_FOCUS_INFO, IDC_RECIPE, IDC_CALIBRATION, IDC_EXIT, IDC_CUSTOMIZE, IDC_RETURN,
-    IDC_NEXT, IDC_FINISH, IDC_SETUP_MENU, IDC_DEVICE_STATUS, IDC_VERSION_LABEL, IDC_SETUP_VERSION_LABEL,
-    IDC_VERSION_COLON1, IDC_VERSION_COLON2, IDC_DEVICE_VERSION, IDC_CONSOLE_VERSION, IDC_INHIBIT_LABEL,
-    IDC_GAIN_LABEL, IDC_AF_DOF_LABEL, IDC_INDICATOR_DOF_LABEL, IDC_CCD_LABEL, IDC_CONTRAST_LABEL,
-    IDC_CELL_VALUE1, IDC_CELL_VALUE1 + 1, IDC_CELL_VALUE1 + 2, IDC_CELL_VALUE1 + 3, IDC_DOF_UNIT1, IDC_DOF_UNIT2,
-    IDC_PERCENT_UNIT,
-};
 
 void SignalHandOver(HANDLE event) {
     if (event != nullptr) SetEvent(event);
@@ -45,10 +38,21 @@ BEGIN_MESSAGE_MAP(CQMRMXDlg, CDuvAVODlg)
     ON_BN_CLICKED(IDC_SEND, &CQMRMXDlg::OnBnClickedSend)
     ON_BN_CLICKED(IDC_CLEAR1, &CQMRMXDlg::OnBnClickedClear1)
     ON_BN_CLICKED(IDC_CLEAR2, &CQMRMXDlg::OnBnClickedClear2)
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
+    ON_WM_CTLCOLOR()
     ON_BN_CLICKED(IDC_MAIN, &CQMRMXDlg::OnBnClickedMain)
     ON_BN_CLICKED(IDC_OBJ_INFO, &CQMRMXDlg::OnBnClickedObjInfo)
     ON_BN_CLICKED(IDC_CUSTOMIZE, &CQMRMXDlg::OnBnClickedCustomize)
-    ON_BN_CLICKED(IDC_EXIT, &CQMRMXDlg::OnCancel)
+    ON_BN_CLICKED(IDC_FOCUS_INFO, &CQMRMXDlg::OnBnClickedFocusInfo)
+    ON_BN_CLICKED(IDC_RECIPE, &CQMRMXDlg::OnBnClickedRecipe)
+    ON_BN_CLICKED(IDC_CALIBRATION, &CQMRMXDlg::OnBnClickedCalibration)
+    ON_BN_CLICKED(IDC_NEXT, &CQMRMXDlg::OnBnClickedNext)
+    ON_BN_CLICKED(IDC_RETURN, &CQMRMXDlg::OnBnClickedReturn)
+    ON_BN_CLICKED(IDC_FINISH, &CQMRMXDlg::OnBnClickedFinish)
+    ON_BN_CLICKED(IDC_EXIT, &CQMRMXDlg::OnBnClickedExit)
+    ON_BN_CLICKED(IDC_RETURN_SIZE, &CQMRMXDlg::OnBnClickedReturnSize)
+    ON_BN_CLICKED(IDC_BUTTON8, &CQMRMXDlg::OnBnClickedButton8)
     ON_MESSAGE(WM_USER_DEVICE_ARRIVAL, &CQMRMXDlg::OnDeviceArrival)
     ON_MESSAGE(WM_USER_DEVICE_REMOVED, &CQMRMXDlg::OnDeviceRemoved)
     ON_MESSAGE(WM_APP_HEADLESS_REPORT, &CQMRMXDlg::OnHeadlessReport)
@@ -61,6 +65,13 @@ CQMRMXDlg::CQMRMXDlg(CWnd* parent)
 CQMRMXDlg::~CQMRMXDlg() {
     CloseDevice();
     if (m_hHandOverEvent != nullptr) CloseHandle(m_hHandOverEvent);
+}
+
+// The poller writes into this dialog and its status window: it ends before
+// they go, also when the window is destroyed without the exit sequence.
+void CQMRMXDlg::OnDestroy() {
+    CloseDevice();
+    CDuvAVODlg::OnDestroy();
 }
 
 void CQMRMXDlg::DoDataExchange(CDataExchange* dx) {
@@ -87,10 +98,9 @@ BOOL CQMRMXDlg::OnInitDialog() {
 
     for (CConsolePage* page : std::initializer_list<CConsolePage*>{&m_tab01, &m_tab02, &m_tab03, &m_tab04, &m_tab05,
                                                                     &m_tab06, &m_tab07, &m_tab08, &m_dlg01,
-                                                                    &m_cusDlg01}) {
+                                                                    &m_cusDlg01})
         page->CreatePage(this);
-        if (m_nLanguage == kJapanese) page->SetJapaneseLabels();
-    }
+    m_status.Create(this);
 
     CString about;
     about.LoadString(IDS_ABOUTBOX);
@@ -116,6 +126,9 @@ BOOL CQMRMXDlg::OnInitDialog() {
     FillObjectiveLists();
     CheckDlgButton(IDC_MAIN, BST_CHECKED);
     m_tab03.InitRecipeTable();
+    if (m_nLanguage == kJapanese) SetJapaneseLabels();
+    ArrangeLayout();
+    SetTimer(kStatusTimer, kStatusTimerMs, nullptr);
     if (m_report != nullptr) PostMessage(WM_APP_HEADLESS_REPORT);
     return TRUE;
 }
@@ -203,26 +216,4 @@ HCURSOR CQMRMXDlg::OnQueryDragIcon() { return m_hIcon; }
 
 CString CQMRMXDlg::Localised(const char16_t* english, const char16_t* japanese) const {
     return CString(m_nLanguage == kJapanese ? japanese : english);
-}
-
-void CQMRMXDlg::ShowPage(CConsolePage& page, UINT sectionButton) {
-    RECT frame{};
-    if (CWnd* guidance = GetDlgItem(IDC_GUIDANCE)) {
-        guidance->GetWindowRect(&frame);
-        ScreenToClient(&frame);
-    }
-    for (CConsolePage* each : std::initializer_list<CConsolePage*>{&m_tab01, &m_tab02, &m_tab03, &m_tab04, &m_tab05,
-                                                                    &m_tab06, &m_tab07, &m_tab08})
-        if (each != &page) each->ShowWindow(SW_HIDE);
-    page.SetWindowPos(nullptr, frame.left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    page.ShowWindow(SW_SHOW);
-    ::CheckRadioButton(m_hWnd, IDC_MAIN, IDC_CALIBRATION, sectionButton);
-}
-
-void CQMRMXDlg::OnBnClickedMain() { ShowPage(m_tab01, IDC_MAIN); }
-void CQMRMXDlg::OnBnClickedObjInfo() { ShowPage(m_tab02, IDC_OBJ_INFO); }
-
-void CQMRMXDlg::ShowMainControls() {
-    for (UINT id : kConnectedControls)
-        if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_SHOW);
 }

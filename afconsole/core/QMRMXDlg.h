@@ -2,14 +2,16 @@
 // The console's main dialog. Its parts live in files named after what they
 // hold: QMRMXDlg.cpp (construction, start-up, shut-down, painting, data
 // exchange), QMRMXDlgLink.cpp (opening the device and the connection hooks),
-// QMRMXDlgExchange.cpp (the command exchange of the console pane) and
-// QMRMXDlgDispatch.cpp (the replies turned into state, the connect sequence).
+// QMRMXDlgExchange.cpp (the command exchange of the console pane),
+// QMRMXDlgDispatch.cpp (the replies turned into state, the connect sequence)
+// and QMRMXDlgNavigation.cpp (pages, guidance, enabling, layout, the timer).
 #include <atomic>
 #include <cstdio>
 #include <string>
 
 #include "afconsole/core/DuvAVODlg.h"
 #include "afconsole/core/QMRMXIds.h"
+#include "afconsole/core/Status.h"
 #include "afconsole/pages/CSetup.h"
 #include "afconsole/pages/ConsolePageHost.h"
 #include "afconsole/pages/Cus_Dlg01.h"
@@ -42,12 +44,30 @@ public:
     void OnBnClickedClear1();
     void OnBnClickedClear2();
 
-    // Page choice: the page shown alone, its section button checked.
-    void ShowPage(CConsolePage& page, UINT sectionButton);
+    // Navigation (QMRMXDlgNavigation.cpp). Pages are numbered 1-8; the
+    // visible one is the navigation state.
+    void ShowPage(int page) override;
     void OnBnClickedMain();
     void OnBnClickedObjInfo() override;
+    void OnBnClickedFocusInfo();
+    void OnBnClickedRecipe();
+    void OnBnClickedCalibration();
+    void OnBnClickedNext();
+    void OnBnClickedReturn();
+    void OnBnClickedFinish();
+    void OnBnClickedExit() override;
+    void OnBnClickedReturnSize();
+    void OnBnClickedButton8();
+    void ShowGuidance();
+    void EnableNavigation();
+    void DisableNavigation();
+    void LockForSearch1() override;
+    void LockForSearch2() override;
+    void SetJapaneseLabels();
+    void ArrangeLayout();
     // Shows the navigation and the left column once connected.
     void ShowMainControls();
+    BOOL PreTranslateMessage(MSG* msg) override;
     // A run without a display: once the first connection has been tried,
     // print what was read to `out` and exit.
     void ReportWhenConnected(FILE* out);
@@ -76,8 +96,6 @@ public:
     // (QMRMXDlgMainPage.cpp, QMRMXDlgRecipes.cpp).
     void UpdateRevolverButtons() override;
     void SetRevolverButtonLabels() override;
-    void LockForSearch1() override;
-    void LockForSearch2() override;
     void OnBnClickedCustomize();
     void SetUpperSoftLimit(int value) { m_nUpperSoftLimit = value; }
     void SetLowerSoftLimit(int value) { m_nLowerSoftLimit = value; }
@@ -100,7 +118,7 @@ public:
 
     // The device state: the dispatcher writes it on this thread, the status
     // poller on its own.
-    StatusFields m_status;
+    Status m_status;
 
     Dlg01 m_dlg01;
     Cus_Dlg01 m_cusDlg01;
@@ -112,6 +130,12 @@ protected:
     void OnCancel() override;
     void DoDataExchange(CDataExchange* dx) override;
     void OnSysCommand(UINT id, LPARAM lParam);
+    // Each new status block, on the poller's thread.
+    void OnStatusChanged(const BYTE* block, DWORD count) override;
+    // Repaints what shows the device state, at most once a tick.
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     LRESULT OnDeviceArrival(WPARAM wParam, LPARAM lParam);
@@ -138,7 +162,6 @@ private:
     void ShowBlock19(const std::string& data);
     void ShowRotationInhibit(const std::string& data);
     void ShowDownloadEnd(bool objectiveChangeOnly);
-    void LockForSearch(int search);
     // The customise reads shared by ReadCustomizeSettings and the Customize button.
     void ReadCustomizePages();
     void FillObjectiveLists();
@@ -149,4 +172,19 @@ private:
     static constexpr DWORD kReplyAreaSize = 4096;
     char m_replyArea[kReplyAreaSize] = {};
     FILE* m_report = nullptr;
+    // The guidance line's background.
+    CBrush m_guidanceBrush;
+
+    CConsolePage* Page(int page);
+    int FirstVisiblePage() const;
+    // Shows the page at the frame of the guidance line, over its siblings.
+    void PlaceAtFrame(CConsolePage& page);
+    void PlaceObjectivePage();
+    // One wizard step: hides `from`, moves the section check, shows `to`.
+    void WizardStep(int from, int to, UINT uncheck, UINT check);
+    // The width that ends the window 15 pixels right of the guidance line.
+    int NarrowWidth() const;
+    void EnableItem(UINT id, bool enable);
+    // Every page's controls but the main page's, and the two pop-ups'.
+    void DisableAllButMainPage();
 };

@@ -47,15 +47,3 @@ void CQMRMXDlg::SetRevolverButtonLabels() {
     }
 }
 
-void CQMRMXDlg::LockForSearch1() { LockForSearch(1); }
-void CQMRMXDlg::LockForSearch2() { LockForSearch(2); }
-
-void CQMRMXDlg::LockForSearch(int search) {
-    // Everything as DisableAllControls leaves it, then the main page keeps its
-    // search's OFF.
-    DisableAllControls();
-    if (search == 1)
-        m_tab01.DisableForSearch1();
-    else
-        m_tab01.DisableForSearch2();
-}

@@ -59,6 +59,13 @@ inline constexpr unsigned IDC_INHIBIT_LAMP = 1160;
 inline constexpr unsigned IDC_GAIN_LAMP = 1161;
 inline constexpr unsigned IDC_REDRAW_AREA = 1162;
 
+// The status monitor: a value static per decoded field (1062-1074, in
+// the order of the block) and the two rows of the dump.
+inline constexpr unsigned IDD_STATUS = 105;
+inline constexpr unsigned IDC_STATUS_VALUE1 = 1062;
+inline constexpr unsigned IDC_STATUS_DUMP1 = 1075;
+inline constexpr unsigned IDC_STATUS_DUMP2 = 1076;
+
 // The About box.
 inline constexpr unsigned IDC_ABOUT_ICON = 2100;
 

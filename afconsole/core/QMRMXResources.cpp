@@ -40,7 +40,7 @@ const DialogItem kMainItems[] = {
     {IDC_RETURN, u"Button", u"Return", kNavigation, 0, 282, 288, 52, 16},
     {IDC_NEXT, u"Button", u"Next", kNavigation, 0, 335, 288, 53, 16},
     {IDC_FINISH, u"Button", u"Finish", kNavigation, 0, 389, 288, 54, 16},
-    {IDC_GUIDANCE, u"Static", u"", SS_LEFT | WS_BORDER | kShown, 0, 105, 257, 338, 26},
+    {IDC_GUIDANCE, u"Static", u"", SS_LEFT | WS_BORDER, 0, 105, 257, 338, 26},
     {IDC_SETUP_MENU, u"Static", u"SETUP MENU", kColumnText, 0, 7, 32, 91, 10},
     {IDC_VERSION_LABEL, u"Static", u"QM-RMX Ver.", kColumnText, 0, 7, 7, 45, 10},
     {IDC_VERSION_COLON1, u"Static", u":", kColumnText, 0, 52, 7, 4, 10},
@@ -87,6 +87,36 @@ const DialogItem kAboutItems[] = {
     {0xFFFF, u"Static", u"The autofocus unit's console", SS_LEFT | kShown, 0, 40, 25, 119, 8},
     {IDOK, u"Button", u"OK", BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP | kShown, 0, 178, 7, 50, 14},
 };
+// The status monitor: never shown, its statics mirror the decoded block.
+const char16_t* const kStatusLabels[] = {
+    u"03h Bit0-3 : Mic ",      u"05h Bit0-2: Revo Address",   u"10h Bit0-16: Offset Pos", u"12h Bit2: AF Mode",
+    u"12h Bit3: Revo/Offset Mode", u"12h Bit4: Search Mode",  u"12h Bit5-6: Limit Status", u"13h Bit0-1: Search Mode2",
+    u"13h Bit2: Offset Mode",  u"1Ah Bit0-7: Progress",       u"1Bh Bit0-7: Procedure",   u"1Fh Bit0-7: AF Status",
+    u"38h Bit0-31: Z Pos",
+};
+std::vector<DialogItem> StatusItems() {
+    std::vector<DialogItem> items = {{0xFFFF, u"Button", u"Microscope Status", BS_GROUPBOX | kShown, 0, 7, 5, 190, 160}};
+    short y = 18;
+    UINT value = IDC_STATUS_VALUE1;
+    for (const char16_t* label : kStatusLabels) {
+        items.push_back({0xFFFF, u"Static", label, SS_LEFT | kShown, 0, 14, y, 110, 9});
+        items.push_back({value++, u"Static", u"--", SS_LEFT | kShown, 0, 128, y, 60, 9});
+        y = static_cast<short>(y + 11);
+    }
+    const DialogItem dump[] = {
+        {0xFFFF, u"Static", u"0", SS_LEFT | kShown, 0, 7, 170, 10, 9},
+        {IDC_STATUS_DUMP1, u"Static", u"", SS_LEFT | kShown, 0, 20, 170, 260, 9},
+        {0xFFFF, u"Static", u"32", SS_LEFT | kShown, 0, 283, 170, 12, 9},
+        {0xFFFF, u"Static", u"33", SS_LEFT | kShown, 0, 7, 182, 12, 9},
+        {IDC_STATUS_DUMP2, u"Static", u"", SS_LEFT | kShown, 0, 20, 182, 260, 9},
+        {0xFFFF, u"Static", u"64", SS_LEFT | kShown, 0, 283, 182, 12, 9},
+    };
+    items.insert(items.end(), std::begin(dump), std::end(dump));
+    return items;
+}
+const std::vector<DialogItem> kStatusItems = StatusItems();
+constexpr DWORD kStatusStyle = WS_CHILD | DS_SETFONT;
+
 constexpr DWORD kAboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
 // One template per dialog for both languages: the Japanese captions are set in code.
@@ -94,6 +124,7 @@ std::vector<qm::res::DialogTemplate> AllDialogs() {
     std::vector<qm::res::DialogTemplate> dialogs = {
         {IDD_QMRMX_DIALOG, 0x0409, kMainStyle, WS_EX_APPWINDOW, 0, 0, 795, 337, u"QM-RMX", 9, u"MS UI Gothic",
          kMainItems},
+        {IDD_STATUS, 0x0409, kStatusStyle, 0, 0, 0, 300, 195, u"Status", 9, u"MS UI Gothic", kStatusItems},
         {IDD_ABOUTBOX, 0x0409, kAboutStyle, 0, 0, 0, 235, 55, u"Version Information QM-RMX", 9, u"MS UI Gothic",
          kAboutItems},
     };

@@ -32,22 +32,26 @@ public:
     virtual void UpdateRecipeLists() = 0;
     virtual void ReadCustomizeSettings() = 0;
     virtual void ShowCellSettings() = 0;
+    // Navigation: a page by its number 1-8 (any other hides them all), the
+    // objective page as its button shows it, the exit sequence, and the
+    // console locked but for the running search's OFF.
+    virtual void ShowPage(int page) = 0;
+    virtual void OnBnClickedObjInfo() = 0;
+    virtual void OnBnClickedExit() = 0;
+    virtual void LockForSearch1() = 0;
+    virtual void LockForSearch2() = 0;
 
     // Recipe names: closes the console as its Exit button does, once the
     // page that asks has returned.
     virtual void CloseConsole() = 0;
     // The main operation page: the address buttons of the three pages that
-    // carry them, and the console locked for a running search.
+    // carry them.
     virtual void UpdateRevolverButtons() = 0;
     virtual void SetRevolverButtonLabels() = 0;
-    virtual void LockForSearch1() = 0;
-    virtual void LockForSearch2() = 0;
     // Objective registration, focus information and calibration: the page
-    // shown by number (1-8, Tab01-Tab08), the objective registration page
-    // shown, a message box of the console, and the soft limits as the last
-    // "aFLR" answer left them.
+    // by number (1-8, Tab01-Tab08), a message box of the console, and the
+    // soft limits as the last "aFLR" answer left them.
     virtual CConsolePage* ConsolePage(int page) = 0;
-    virtual void OnBnClickedObjInfo() = 0;
     virtual void ShowText(const CString& text, UINT icon) = 0;
     int GetUpperSoftLimit() const { return m_nUpperSoftLimit; }
     int GetLowerSoftLimit() const { return m_nLowerSoftLimit; }

@@ -34,6 +34,7 @@ public:
     int m_nSearch2Upper = 0;
     int m_nSearch2Lower = 0;
 
+
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;

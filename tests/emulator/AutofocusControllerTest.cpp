@@ -2,6 +2,7 @@
 // console meets them: how each names itself, what the controller keeps and
 // answers from the unit's state, and what it relays.
 #include <gtest/gtest.h>
+#include <map>
 
 #include <string>
 
@@ -200,6 +201,47 @@ TEST(AutofocusControllerTest, RunsTheSetupProceduresAndReportsThemInTheStatusBlo
         EXPECT_TRUE(procedures.Step());
         EXPECT_EQ(byte(kProcedure), 0);
         EXPECT_EQ(Last(model.Answer(c.prefix + "rERR")), c.answer + "aERR100\r\n");
+    }
+}
+
+// The unit's state in its status block, directly and inside the controller's.
+TEST(AutofocusControllerTest, StatusBlockFollowsTheUnit) {
+    struct Case {
+        const char* name;
+        EmulatedDeviceConfig config;
+        const char* method;  // the command that sets the observation method
+        const char* offsetOn;
+        const char* searchOff;
+        uint8_t methodByte;
+    };
+    const Case cases[] = {
+        {"unit", EmulatedDeviceConfig::ForProductId(0x7803), "cOBS3", "cOMS1", "cGST", 3},
+        {"controller", EmulatedDeviceConfig::ForAutofocusController(), "cMCC4", "cTRN3:cOMS1", "cTRN3:cGST", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerModel model = ModelOf(c.config);
+        ControllerModel& unit = model.Unit(3) != nullptr ? *model.Unit(3) : model;
+        unit.Autofocus().SetRevolverAddress(4);
+        unit.Autofocus().SetSearchMode(2);
+        unit.Autofocus().SetProcedure(11, 40);
+        const auto bytes = [&] {
+            std::map<std::size_t, uint8_t> block;
+            for (const StatusEdit& edit : model.StatusBytes()) block[edit.offset] = edit.value;
+            return block;
+        };
+        EXPECT_EQ(Last(model.Answer(c.method))[0], 'o') << "completed";
+        auto block = bytes();
+        EXPECT_EQ(block[0x03], c.methodByte);
+        EXPECT_EQ(block[0x05], 4);
+        EXPECT_EQ(block[0x13], 2) << "search 2 running, offset mode off";
+        EXPECT_EQ(block[0x1A], 40);
+        EXPECT_EQ(block[0x1B], 11);
+        model.Answer(c.offsetOn);
+        EXPECT_EQ(bytes()[0x13], 2 | 4) << "offset mode in bit 2";
+        model.Answer(c.searchOff);
+        EXPECT_EQ(bytes()[0x13], 4);
+        EXPECT_FALSE(model.TakeStatusChanges().empty()) << "the change reaches the device's block";
     }
 }
 

@@ -92,8 +92,9 @@ std::optional<std::vector<std::string>> AutofocusObjectives::Answer(std::string_
         m_controllerNumbers[m_selectedAddress - 1] = *number;
         return Completed(command);
     }
-    // The other commits ("cDEC0:1" and the like) are the controller's own.
-    if (head == "cDEC" && arguments == "2:1") {
+    // Commits of other areas ("cDEC0:1" and the like) are the controller's own.
+    if (head == "cDEC" && arguments.starts_with("2:")) {
+        if (arguments != "2:1") return Refuse(command, kParameterError);
         std::array<int, kAddresses> codes{};
         std::array<std::string, kAddresses> magnifications;
         for (int i = 0; i < kAddresses; ++i) {

@@ -26,6 +26,12 @@ public:
     // after its last block it ends. False when none was running.
     bool Step();
     int Procedure() const { return m_procedure; }
+    // A procedure and its progress as a test scripts them, without a run.
+    void Set(int procedure, int progress) {
+        m_procedure = procedure;
+        m_progress = progress;
+        m_ran = true;
+    }
     int Progress() const { return m_progress; }
     // The progress and procedure bytes; none until a procedure first ran,
     // so the block stays as the other models and scripts leave it.

@@ -24,6 +24,16 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         m_inhibit = arguments.back() - '0';
         return Completed(command);
     }
+    if (head == "cOBS") {
+        if (arguments != "1" && arguments != "2" && arguments != "3") return Refuse(command, kParameterError);
+        m_method = arguments[0] - '0';
+        return Completed(command);
+    }
+    if (head == "cGST") {
+        m_searchMode = 0;
+        m_searchBlocks = 0;
+        return Completed(command);
+    }
     if (head == "rPRR") {
         // Blocks 18 and 19 hold the registered objective codes; the others are not kept here.
         if (arguments != "18" && arguments != "19") return Refuse(command, kParameterError);
@@ -52,6 +62,21 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
     }
     if (auto answer = m_customSettings.Answer(command)) return answer;
     return std::nullopt;
+}
+
+bool AutofocusUnitModel::BlockServed() {
+    if (m_searchMode == 0 || m_searchBlocks <= 0 || --m_searchBlocks > 0) return false;
+    m_searchMode = 0;
+    return true;
+}
+
+std::vector<StatusEdit> AutofocusUnitModel::StatusBytes(int offsetMode) const {
+    const auto byte = [](int value) { return static_cast<uint8_t>(value & 0xFF); };
+    return {
+        {kMethodByte, byte(m_method & 0x0F)},
+        {kAddressByte, byte(m_address)},
+        {kSearchByte, byte((m_searchMode & 0x03) | (offsetMode ? 0x04 : 0))},
+    };
 }
 
 }  // namespace qm::emulator

@@ -3,6 +3,8 @@
 // the revolver (address, rotation inhibit, registered objectives), the observation method, the search mode, the limit
 // status and parameter block 19. The focus drive's autofocus commands are
 // the FocusModel's.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +14,18 @@
 #include "tests/emulator/AutofocusCustomSettings.h"
 #include "tests/emulator/AutofocusProcedures.h"
 #include "tests/emulator/AutofocusRecipes.h"
+#include "tests/emulator/ExchangeScript.h"
 
 namespace qm::emulator {
 
 class AutofocusUnitModel {
 public:
+    static constexpr std::size_t kMethodByte = 0x03;
+    static constexpr std::size_t kAddressByte = 0x05;
+    static constexpr std::size_t kSearchByte = 0x13;
+    static constexpr std::size_t kProgressByte = 0x1A;
+    static constexpr std::size_t kProcedureByte = 0x1B;
+
     // The reply lines of a command this model answers; nullopt otherwise.
     std::optional<std::vector<std::string>> Answer(std::string_view command);
 
@@ -26,6 +35,14 @@ public:
     void SetRotationInhibit(int value) { m_inhibit = value; }
     int RotationInhibit() const { return m_inhibit; }
     void SetSearchMode(int value) { m_searchMode = value; }
+    // A search (1 or 2) that runs until "cGST", or until `blocks` status
+    // blocks have been reported when that is positive.
+    void RunSearch(int mode, int blocks = 0) {
+        m_searchMode = mode;
+        m_searchBlocks = blocks;
+    }
+    // One status block was reported; true when that ended the search.
+    bool BlockServed();
     void SetRevolverAddress(int value) { m_address = value; }
     void SetObservationMethod(int value) { m_method = value; }
     // Recipe names, stored and live values, the auto lower limit, the service commands.
@@ -37,6 +54,14 @@ public:
     const AutofocusProcedures& Procedures() const { return m_procedures; }
     // The recipe names, their objective codes and the current recipe.
     AutofocusRecipes& Recipes() { return m_recipes; }
+    // The running procedure and its progress in percent, as a test scripts them.
+    void SetProcedure(int procedure, int progress) { m_procedures.Set(procedure, progress); }
+
+    // The unit's own bytes of its status block: observation method (03h),
+    // revolver address (05h), running search with the focus drive's offset
+    // mode (13h); its procedures add theirs (1Ah, 1Bh). They go after the
+    // focus drive's, whose byte 13h they replace.
+    std::vector<StatusEdit> StatusBytes(int offsetMode) const;
 
 private:
     std::string m_objectiveCodes = "1,2,3,4,5";
@@ -49,6 +74,7 @@ private:
     AutofocusProcedures m_procedures;
     AutofocusRecipes m_recipes;
     AutofocusCustomiseModel m_customise{m_recipes};
+    int m_searchBlocks = 0;
 };
 
 }  // namespace qm::emulator

@@ -87,8 +87,7 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (m_controllerType == kAutofocusUnitType) {
         if (auto registration = m_objectives.Answer(command, m_autofocus, m_turrets)) return *registration;
         if (auto autofocus = m_autofocus.Answer(command)) {
-            // A running procedure shows in the status block from its start.
-            if (m_autofocus.Procedures().Procedure() != 0) m_statusTouched = true;
+            m_statusTouched = true;
             return *autofocus;
         }
     }
@@ -109,7 +108,15 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
         return *dic;
     }
     auto present = [this](int unit, bool user) { return PresentValue(unit, user); };
-    if (auto presets = m_presets.Answer(command, present)) return *presets;
+    if (auto presets = m_presets.Answer(command, present)) {
+        // The observation method the controller sets is the autofocus unit's too.
+        ControllerModel* unit = Unit(qm::console::kAutofocusPort);
+        if (unit != nullptr && command.substr(0, kHeadLength) == "cMCC") {
+            unit->m_autofocus.SetObservationMethod(m_presets.ObservationMode());
+            m_statusTouched = true;
+        }
+        return *presets;
+    }
     for (const Row& row : Rows())
         if (command.substr(0, kHeadLength) == row.head) return (this->*row.handler)(command);
     return Refuse(command, kCommandError);
@@ -197,7 +204,16 @@ std::optional<std::vector<std::string>> ControllerModel::AnswerKeptHead(std::str
     ControllerModel* unit = Unit(qm::console::kAutofocusPort);
     if (!unit || !qm::console::IsKeptByController(command) || command.substr(0, kHeadLength) == "rPNM")
         return std::nullopt;
-    return unit->Answer(command);
+    std::vector<std::string> replies = unit->Answer(command);
+    TakeUnitTouch(*unit);
+    return replies;
+}
+
+void ControllerModel::TakeUnitTouch(ControllerModel& unit) {
+    // What changes the unit's state changes this controller's block.
+    if (!unit.m_statusTouched) return;
+    unit.m_statusTouched = false;
+    m_statusTouched = true;
 }
 
 std::vector<std::string> ControllerModel::ReadPassword(std::string_view command) {
@@ -335,11 +351,22 @@ std::vector<StatusEdit> ControllerModel::StatusBytes() const {
     for (const StatusEdit& edit : m_lamps.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_turrets.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_dic.StatusBytes(m_accessoryString)) bytes.push_back(edit);
-    // The unit's procedures, its own or those of the unit behind the autofocus port.
-    const auto unit = m_units.find(qm::console::kAutofocusPort);
-    const AutofocusUnitModel& autofocus = unit != m_units.end() ? unit->second->m_autofocus : m_autofocus;
-    for (const StatusEdit& edit : autofocus.Procedures().StatusBytes()) bytes.push_back(edit);
+    // An autofocus unit reports its own state and its procedures; behind a
+    // controller its bytes are in the controller's block.
+    const auto addAutofocus = [&bytes](const ControllerModel& model) {
+        for (const StatusEdit& edit : model.m_autofocus.StatusBytes(model.m_focus.OffsetMode())) bytes.push_back(edit);
+        for (const StatusEdit& edit : model.m_autofocus.Procedures().StatusBytes()) bytes.push_back(edit);
+    };
+    if (m_controllerType == kAutofocusUnitType) addAutofocus(*this);
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_controllerType == kAutofocusUnitType) addAutofocus(*unit);
     return bytes;
+}
+
+void ControllerModel::OnStatusBlockServed() {
+    if (m_controllerType == kAutofocusUnitType && m_autofocus.BlockServed()) m_statusTouched = true;
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_controllerType == kAutofocusUnitType && unit->m_autofocus.BlockServed()) m_statusTouched = true;
 }
 
 std::vector<StatusEdit> ControllerModel::TakeStatusChanges() {
@@ -372,6 +399,7 @@ std::vector<std::string> ControllerModel::Relay(std::string_view command) {
     }
     // The controller passes on the unit's final line; its progress lines stay behind the relay.
     std::vector<std::string> inner = unit->Answer(relay->inner);
+    TakeUnitTouch(*unit);
     // The controller's block carries the autofocus unit's procedure.
     if (relay->port == qm::console::kAutofocusPort && unit->m_autofocus.Procedures().Procedure() != 0)
         m_statusTouched = true;

@@ -51,6 +51,8 @@ public:
     // Those bytes when a command since the last call may have changed them,
     // else none; bytes a test scripted stay until the model's state moves.
     std::vector<StatusEdit> TakeStatusChanges();
+    // A status block was reported: what runs for a number of blocks moves on.
+    void OnStatusBlockServed();
     // The password "rPWB" reads and "cPWA" sets (default none).
     void SetPassword(std::string value) { m_password = std::move(value); }
     const std::string& Password() const { return m_password; }
@@ -86,6 +88,7 @@ private:
     std::vector<std::string> ReadProgramName(std::string_view command);
     // The unit behind the autofocus port answers a head this controller keeps; nullopt otherwise.
     std::optional<std::vector<std::string>> AnswerKeptHead(std::string_view command);
+    void TakeUnitTouch(ControllerModel& unit);
     std::vector<std::string> ReadPassword(std::string_view command);
     std::vector<std::string> ReadTableSize(std::string_view command);
     std::vector<std::string> ReadTableEntry(std::string_view command);

@@ -175,6 +175,7 @@ void EmulatedDevice::CompletePendingStatusLocked() {
         else
             Answer(*oldest, read.id, kAnswerFailure, outcome.error, {});
     }
+    bool served = false;
     for (auto& connection : m_connections) {
         if (connection->closed || connection->pendingStatus.empty()) continue;
         if (connection->seenGeneration == m_generation) continue;
@@ -182,8 +183,10 @@ void EmulatedDevice::CompletePendingStatusLocked() {
             AnswerBytes(*connection, read.id, m_status.data(), m_status.size(), read.outSize);
         connection->pendingStatus.clear();
         connection->seenGeneration = m_generation;
+        served = true;
     }
     m_changed.notify_all();
+    if (served) BlockServedLocked();
 }
 
 // --- Command side -------------------------------------------------------
@@ -342,6 +345,13 @@ void EmulatedDevice::HandleReadStatus(Connection& connection, const RequestHeade
     }
     connection.seenGeneration = m_generation;
     AnswerBytes(connection, header.id, m_status.data(), m_status.size(), header.outSize);
+    BlockServedLocked();
+}
+
+void EmulatedDevice::BlockServedLocked() {
+    // The model may count the blocks it reported (a search that runs for so many).
+    m_model.OnStatusBlockServed();
+    ApplyStatusEditsLocked(m_model.TakeStatusChanges());
 }
 
 void EmulatedDevice::HandleRequest(Connection& connection, const RequestHeader& header, std::string_view input) {

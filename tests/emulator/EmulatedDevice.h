@@ -168,6 +168,7 @@ private:
     void ApplyStatusEditsLocked(const std::vector<StatusEdit>& edits);
     void BlockChangedLocked();
     void CompletePendingStatusLocked();
+    void BlockServedLocked();
     void PlugLocked();
     void UnplugLocked();  // on the I/O thread
     void CloseAllLocked();

@@ -148,7 +148,7 @@ std::vector<StatusEdit> FocusModel::StatusBytes(FocusDrive drive) const {
     uint8_t flags = static_cast<uint8_t>(static_cast<int>(drive) & 0x03);
     if (running) flags |= 0x04 | 0x08;
     if (drive != FocusDrive::None) flags |= static_cast<uint8_t>(Limitation() << 5);
-    uint8_t modes = autofocus && m_offsetMode ? 0x02 : 0;
+    uint8_t modes = autofocus && m_offsetMode ? 0x04 : 0;
     return {
         {kOffsetByte, byte(autofocus ? offset : 0, 8)},
         {kOffsetByte + 1, byte(autofocus ? offset : 0, 0)},

@@ -23,7 +23,7 @@ public:
     // Status-block offsets of the focus drive.
     static constexpr std::size_t kOffsetByte = 16;    // 16-17, signed, high byte first
     static constexpr std::size_t kFlagsByte = 18;     // mounted, AF mode, AF run, AF search, limit
-    static constexpr std::size_t kModesByte = 19;     // bit 1: the offset mode
+    static constexpr std::size_t kModesByte = 19;     // bit 2: the offset mode (bits 0-1: the running search)
     static constexpr std::size_t kAfStatusByte = 31;  // the controller's AF status code
     static constexpr std::size_t kPositionByte = 56;  // 56-59, signed, high byte first
 

@@ -139,7 +139,7 @@ TEST(FocusModelTest, StatusBytesCarryPositionFlagsAndAutofocus) {
     model.Answer("cOMS1", FocusDrive::Autofocus);
     bytes = model.StatusBytes(FocusDrive::Autofocus);
     EXPECT_EQ(Bytes(bytes, {56, 57, 58, 59}), (std::vector<uint8_t>{0x00, 0x05, 0xCC, 0x60}));
-    EXPECT_EQ(Bytes(bytes, {18, 19, 31, 16, 17}), (std::vector<uint8_t>{0x02 | 0x04 | 0x08 | (2 << 5), 0x02, 9, 0xFF, 0xFE}));
+    EXPECT_EQ(Bytes(bytes, {18, 19, 31, 16, 17}), (std::vector<uint8_t>{0x02 | 0x04 | 0x08 | (2 << 5), 0x04, 9, 0xFF, 0xFE}));
 
     model.Answer("cZMA  -20000,1", FocusDrive::Autofocus);
     EXPECT_EQ(Bytes(model.StatusBytes(FocusDrive::Focus), {18}), std::vector<uint8_t>{0x01 | (1 << 5)});

@@ -65,6 +65,15 @@ protected:
         m_dlg->ShowWindow(SW_SHOW);
         return *m_dlg;
     }
+    // The console pane lies beyond the narrowed window until revealed: the
+    // window widened to take in its widest row.
+    void ShowConsolePane() {
+        RECT window{}, row{};
+        GetWindowRect(m_dlg->m_hWnd, &window);
+        GetWindowRect(UiDriver::Item(m_dlg->m_hWnd, IDC_REPLY2), &row);
+        SetWindowPos(m_dlg->m_hWnd, nullptr, window.left, window.top, row.right + 15 - window.left,
+                     window.bottom - window.top, SWP_NOZORDER);
+    }
     std::u16string Text(int id) const { return UiDriver::Text(UiDriver::Item(m_dlg->m_hWnd, id)); }
     bool WaitForDevice(const std::u16string& text) {
         return ui::PumpUntil([&] { return Text(IDC_DEVICE) == text; });

@@ -123,7 +123,7 @@ TEST_F(ConsoleConnect, RemovalInEachModeReportsOnceAndReconnects) {
         Start();
         ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
         if (c.driverVersion) {
-            ASSERT_TRUE(unit.WaitForPendingStatusReads(1, std::chrono::seconds(10)));
+            ASSERT_TRUE(ui::PumpUntil([&] { return unit.PendingStatusReads() >= 1; }));
         }
         unit.Unplug();
         ASSERT_TRUE(WaitForDevice(u""));
@@ -150,12 +150,13 @@ TEST_F(ConsoleConnect, StatusErrorsMeaningGoneReportOneRemoval) {
         emulator::EmulatedDevice& unit = emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
         Start();
         ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
-        ASSERT_TRUE(unit.WaitForPendingStatusReads(1, std::chrono::seconds(10)));
+        // The poller shows each block through this thread: pump while waiting.
+        ASSERT_TRUE(ui::PumpUntil([&] { return unit.PendingStatusReads() >= 1; }));
         unit.ScriptStatusReads({emulator::StatusReadOutcome::Fail(c.error)});
         if (c.gone) {
             EXPECT_TRUE(ui::PumpUntil([&] { return m_dlg->m_watches == 1 && Text(IDC_DEVICE) == u"7803:QM-RMX"; }));
         } else {
-            ASSERT_TRUE(unit.WaitForPendingStatusReads(1, std::chrono::seconds(10)));
+            ASSERT_TRUE(ui::PumpUntil([&] { return unit.PendingStatusReads() >= 1; }));
         }
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         EXPECT_EQ(m_dlg->m_watches, c.gone ? 1 : 0);
@@ -167,7 +168,7 @@ TEST_F(ConsoleConnect, CloseDuringAPendingStatusReadEndsTheWorkersQuietly) {
     emulator::EmulatedDevice& unit = AddUnit();
     Start();
     ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
-    ASSERT_TRUE(unit.WaitForPendingStatusReads(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(ui::PumpUntil([&] { return unit.PendingStatusReads() >= 1; }));
     m_dlg->CloseDevice();
     EXPECT_EQ(m_dlg->m_hPollThread, INVALID_HANDLE_VALUE);
     EXPECT_EQ(m_dlg->m_hReceiveThread, INVALID_HANDLE_VALUE);
@@ -266,6 +267,7 @@ TEST_F(ConsoleExchange, RefusesWithoutADeviceOrACommand) {
         {
             emulator::Emulator none;
             Start();
+            ShowConsolePane();
             ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_opens == 1; }));
             m_ui.ExpectMessageBox(c.notConnected, IDOK);
             ASSERT_TRUE(m_ui.Type(UiDriver::Item(m_dlg->m_hWnd, IDC_COMMAND), u"rAFR"));
@@ -277,6 +279,7 @@ TEST_F(ConsoleExchange, RefusesWithoutADeviceOrACommand) {
         emulator::Emulator emulator;
         emulator::EmulatedDevice& unit = emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
         Start();
+        ShowConsolePane();
         ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
         unit.ClearCommands();
         m_ui.ExpectMessageBox(c.noCommand, IDOK);
@@ -294,6 +297,7 @@ TEST_F(ConsoleExchange, PaneAfterAnExchangeInBothLanguages) {
         emulator::Emulator emulator;
         emulator.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
         Start();
+        ShowConsolePane();
         ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
         ASSERT_TRUE(m_ui.Click(m_dlg->m_hWnd, IDC_CLEAR1));
         ASSERT_TRUE(m_ui.Type(UiDriver::Item(m_dlg->m_hWnd, IDC_COMMAND), u"rAFR"));

@@ -76,13 +76,16 @@ TEST_F(ConsoleProgram, ConnectsDirectlyAndThroughTheControllerWithOneSequence) {
         SCOPED_TRACE(c.name);
         emulator::Emulator emulator;
         emulator::EmulatedDevice& device = emulator.AddDevice(c.config);
-        device.WithModel([](emulator::ControllerModel& model) {
+        device.WithModel([&](emulator::ControllerModel& model) {
             UnitOf(model).Turrets().SetAfMagnifications("2.5,0,20.9,100,150");
             emulator::AutofocusUnitModel& unit = UnitOf(model).Autofocus();
             unit.SetObjectiveCodes("23,0,3,26,61");
             unit.SetRotationInhibit(1);
             unit.SetRevolverAddress(4);
             unit.SetObservationMethod(5);
+            // Polling skips a block equal to the last one this process read:
+            // each case's blocks differ from the previous case's.
+            unit.SetProcedure(0, c.kind);
         });
         Start();
         ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
@@ -95,7 +98,9 @@ TEST_F(ConsoleProgram, ConnectsDirectlyAndThroughTheControllerWithOneSequence) {
         EXPECT_EQ(Text(IDC_DEVICE_VERSION), u"V1.00");
         EXPECT_EQ(Text(IDC_CONSOLE_VERSION), u"V2.21");
 
-        // What the sequence read.
+        // What the sequence read. The unit's blocks say the same once the
+        // poller has shown the last one (an older one may still be on its way).
+        EXPECT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nRevoAddress == 4 && m_dlg->m_status.m_nMic == 3; }));
         EXPECT_EQ(m_dlg->m_status.m_nRevoAddress, 4);
         EXPECT_EQ(m_dlg->m_status.m_nMic, 3);  // 4 and 5 are both OP
         EXPECT_EQ(std::vector<int>(m_dlg->m_nMagnification, m_dlg->m_nMagnification + 5),

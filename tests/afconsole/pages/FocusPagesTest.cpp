@@ -50,8 +50,10 @@ protected:
         m_device->ClearCommands();
         return sent;
     }
-    void Show(CConsolePage& page, UINT section) {
-        m_dlg->ShowPage(page, section);
+    // The page shown as the navigation shows it (`section` is its page button).
+    void Show(CConsolePage& page, UINT /*section*/) {
+        for (int number = 1; number <= 8; ++number)
+            if (m_dlg->ConsolePage(number) == &page) m_dlg->ShowPage(number);
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
     // A list entry as a person reaches one below the visible rows: the first
@@ -380,7 +382,7 @@ TEST_F(FocusPages, FocusStepsJogWhileUpOrDownIsHeldAndStopOnAnyEnd) {
             std::vector<std::string> sent;
             if (c.end == Case::PageHidden) {
                 // Stopped when the page goes, before the button is let go.
-                m_dlg->ShowPage(m_dlg->m_tab01, IDC_MAIN);
+                m_dlg->ShowPage(1);
                 ASSERT_TRUE(m_ui.Pump());
                 sent = Sent();
                 EXPECT_EQ(sent.size(), 2u) << "stopped before the release";

@@ -19,7 +19,7 @@ protected:
     }
     void ConnectAndShow(const ConnectionKind& kind) {
         Connect(kind);
-        m_dlg->ShowPage(m_dlg->m_tab06, IDC_RECIPE);
+        m_dlg->ShowPage(6);
         ::SetActiveWindow(m_dlg->m_hWnd);
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
