@@ -105,3 +105,26 @@ std::string ObjectiveNameOf(int code) {
 std::string ObjectiveLabelOf(int code) { return IsObjectiveCode(code) ? g_strObjectiveLabel[code] : "?"; }
 
 }  // namespace qm::console
+
+namespace {
+
+std::array<int, qm::console::kObjectiveCodes> ControllerNumbers() {
+    std::array<int, qm::console::kObjectiveCodes> numbers{};
+    // Codes 1-26 in runs of consecutive numbers: first code, last code, first number.
+    constexpr int kRuns[][3] = {{1, 5, 40},  {6, 10, 35}, {11, 13, 23}, {14, 16, 20}, {17, 18, 2},
+                                {19, 22, 5}, {23, 23, 1}, {24, 24, 33}, {25, 25, 31}, {26, 26, 4}};
+    for (const auto& [first, last, number] : kRuns)
+        for (int code = first; code <= last; ++code) numbers[code] = number + code - first;
+    for (int code = 27; code < qm::console::kObjectiveCodes; ++code) numbers[code] = code + 121;
+    return numbers;
+}
+
+}  // namespace
+
+const std::array<int, qm::console::kObjectiveCodes> g_nControllerObjectiveCode = ControllerNumbers();
+
+namespace qm::console {
+
+int ControllerObjectiveNumber(int code) { return IsObjectiveCode(code) ? g_nControllerObjectiveCode[code] : 0; }
+
+}  // namespace qm::console

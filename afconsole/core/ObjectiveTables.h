@@ -21,6 +21,8 @@ extern const ObjectiveTable g_strObjectiveMag;
 extern const ObjectiveTable g_strObjectiveLabel;
 // By display position: the full names in the order the lists show them.
 extern const ObjectiveTable g_strObjectiveNameDisplay;
+// By objective code: the controller's number for it (0 for code 0).
+extern const std::array<int, qm::console::kObjectiveCodes> g_nControllerObjectiveCode;
 
 namespace qm::console {
 
@@ -35,5 +37,9 @@ bool IsObjectiveCode(int code);
 // the tables.
 std::string ObjectiveNameOf(int code);
 std::string ObjectiveLabelOf(int code);
+
+// The number under which the controller registers an objective code
+// ("cOIS"): 0 for 0; a code outside 0-60 has none and gives 0.
+int ControllerObjectiveNumber(int code);
 
 }  // namespace qm::console

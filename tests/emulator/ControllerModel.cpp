@@ -85,7 +85,10 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (command.size() < kHeadLength) return {};
     if (auto kept = AnswerKeptHead(command)) return *kept;
     if (m_controllerType == kAutofocusUnitType)
-        if (auto autofocus = m_autofocus.Answer(command)) return *autofocus;
+        if (auto autofocus = m_autofocus.Answer(command)) {
+            m_statusTouched = m_statusTouched || m_autofocus.TakeStatusChange();
+            return *autofocus;
+        }
     if (auto focus = m_focus.Answer(command, FocusDriveType())) {
         m_statusTouched = true;
         return *focus;
@@ -329,6 +332,8 @@ std::vector<StatusEdit> ControllerModel::StatusBytes() const {
     for (const StatusEdit& edit : m_lamps.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_turrets.StatusBytes(m_accessoryString)) bytes.push_back(edit);
     for (const StatusEdit& edit : m_dic.StatusBytes(m_accessoryString)) bytes.push_back(edit);
+    if (m_controllerType == kAutofocusUnitType)
+        for (const StatusEdit& edit : m_autofocus.StatusBytes()) bytes.push_back(edit);
     return bytes;
 }
 
