@@ -69,5 +69,16 @@ TEST(ObjectiveTables, ACodeOutsideTheTablesReadsAsUnknown) {
     EXPECT_EQ(ObjectiveNameOf(60), g_strObjectiveName[60]);
 }
 
+TEST(ObjectiveTables, TheControllerNumbersEachCodeByItsOwnTable) {
+    // The ends of every run, and codes with no number of their own.
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 40},  {5, 44},  {6, 35},   {10, 39},  {11, 23},  {13, 25},
+                                         {14, 20}, {16, 22}, {17, 2},  {18, 3},   {19, 5},   {22, 8},   {23, 1},
+                                         {24, 33}, {25, 31}, {26, 4},  {27, 148}, {60, 181}, {61, 0},   {-1, 0}};
+    for (const auto& [code, number] : cases) EXPECT_EQ(ControllerObjectiveNumber(code), number) << code;
+    // No two objectives share a number.
+    std::set<int> numbers(g_nControllerObjectiveCode.begin() + 1, g_nControllerObjectiveCode.end());
+    EXPECT_EQ(numbers.size(), 60u);
+}
+
 }  // namespace
 }  // namespace qm::console
