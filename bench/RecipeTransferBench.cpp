@@ -15,6 +15,8 @@
 #include "afconsole/core/QMRMXResources.h"
 #include "afconsole/core/RecipeParameterFile.h"
 #include "bench/BenchMain.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/IniDocument.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/ui/QuiescencePump.h"
@@ -104,6 +106,23 @@ void BM_KeyByKeyProfileWrites(benchmark::State& state) {
     state.counters["writes"] = writes;
 }
 BENCHMARK(BM_KeyByKeyProfileWrites)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The page's own file work for an upload: the keys gathered in memory, the
+// file written whole twice.
+void BM_UploadFileWorkOnly(benchmark::State& state) {
+    Console console;
+    const std::filesystem::path file = *qm::HostPath(CString(kFile).Utf8());
+    for (auto _ : state) {
+        qm::IniDocument document;
+        for (int block = 0; block < kParameterBlocks; ++block) {
+            const std::string section = ParameterBlockSection(block);
+            for (int key = 1; key <= ParameterBlockKeyCount(block); ++key)
+                document.SetValue(section, std::to_string(key), std::to_string(block * 10 + key));
+            if (block == 0 || block == kLastParameterBlock) qm::WriteFileAtomically(file, document.Serialize());
+        }
+    }
+}
+BENCHMARK(BM_UploadFileWorkOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_Download(benchmark::State& state) {
     Console console;
