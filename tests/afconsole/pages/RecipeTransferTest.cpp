@@ -68,6 +68,9 @@ protected:
     }
 
     void TearDown() override {
+        // The status poller calls into the dialog: it ends before the dialog
+        // starts going (a copy leaves status blocks on their way).
+        if (m_dlg) m_dlg->CloseDevice();
         ConsoleFixture::TearDown();
         m_caseEmulator.reset();
     }
