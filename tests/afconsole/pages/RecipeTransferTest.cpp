@@ -385,6 +385,29 @@ TEST_F(RecipeTransfer, CopyAsksAndSendsOnlyForTwoDifferentRecipes) {
     EXPECT_EQ(m_device->GetStatusBlock()[0x1B], 0);
 }
 
+TEST_F(RecipeTransfer, TheNewMessagesInJapanese) {
+    UiLanguage language("ja_JP.UTF-8");
+    Connect(EmulatedDeviceConfig::ForProductId(0x7803));
+    ASSERT_EQ(m_dlg->m_nLanguage, 411);
+    m_ui.ExpectMessageBox(u"コピー元とコピー先を選択してください。", IDOK);
+    ASSERT_TRUE(Click(IDC_CUS_TAB08_COPY));
+
+    const std::u16string path = std::u16string(kFolder) + u"\\ja.ini";
+    IniDocument file = SoundFile();
+    file.DeleteSection("BLOCK20");
+    WriteFile(path, file.Serialize());
+    m_ui.ExpectFileDialog(path);
+    m_ui.ExpectMessageBox(u"ファイルのBLOCK20が正しくありません。", IDOK);
+    ASSERT_TRUE(Click(IDC_CUS_TAB08_DOWNLOAD));
+
+    m_device->ScriptCommand("rPRR7", Exchange::Refuse('2'));
+    Upload(path, u"ブロック7でアップロードに失敗しました。");
+    m_device->ClearScripts();
+    WriteFile(path, SoundFile().Serialize());
+    m_device->ScriptCommand("cPRW7,*", Exchange::Refuse('2'));
+    Download(path, u"ブロック7でダウンロードに失敗しました。");
+}
+
 TEST_F(RecipeTransfer, ThePageAndItsProgressInBothLanguages) {
     struct Case {
         const char* locale;
