@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "afconsole/core/UsbLink.h"
+#include "afconsole/pages/WorkerJoin.h"
 #include "platform/base/Clock.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
@@ -117,15 +118,8 @@ void CDuvAVODlg::CloseDevice() {
 
 void CDuvAVODlg::JoinWorker(HANDLE& thread) {
     if (IsNoHandle(thread)) return;
-    // The poller sets window texts, which waits for this thread: serve those
-    // sends while waiting, or both would stand still.
-    for (;;) {
-        DWORD result = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (result != WAIT_OBJECT_0 + 1) break;
-        MSG msg;
-        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-    CloseHandle(thread);
+    // The poller sets window texts, which waits for this thread.
+    qm::console::JoinServingSends(thread);
     thread = INVALID_HANDLE_VALUE;
 }
 

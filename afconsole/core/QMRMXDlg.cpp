@@ -155,6 +155,9 @@ void CQMRMXDlg::FillObjectiveLists() {
 }
 
 void CQMRMXDlg::OnCancel() {
+    // The transfer's pacing thread still sends to the recipe page, which
+    // ending the dialog would destroy: Exit waits for the transfer's end.
+    if (m_cusDlg01.m_tab08.Transferring()) return;
     SendCommand(CString(u"cWES3:00"));
     SendCommand(CString(u"cWBS3:0"));
     SignalHandOver(m_hHandOverEvent);

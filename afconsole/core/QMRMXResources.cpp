@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "afconsole/core/QMRMXIds.h"
+#include "afconsole/pages/PageIds.h"
 #include "afconsole/pages/PageResources.h"
 #include "platform/base/Module.h"
 #include "platform/mfc/Mfc.h"
@@ -16,6 +17,15 @@ extern const unsigned char kImage_arrow_up_png[];
 extern const unsigned int kImage_arrow_up_pngSize;
 extern const unsigned char kImage_arrow_down_png[];
 extern const unsigned int kImage_arrow_down_pngSize;
+// The recipe page's pictures.
+extern const unsigned char kImage_arrow_left_png[];
+extern const unsigned int kImage_arrow_left_pngSize;
+extern const unsigned char kImage_arrow_right_png[];
+extern const unsigned int kImage_arrow_right_pngSize;
+extern const unsigned char kImage_document_png[];
+extern const unsigned int kImage_document_pngSize;
+extern const unsigned char kImage_computer_png[];
+extern const unsigned int kImage_computer_pngSize;
 
 namespace {
 
@@ -162,6 +172,11 @@ const qm::res::ImageResource kImages[] = {
     // The main operation page's arrows.
     {143, qm::res::ImageKind::Bitmap, {kImage_arrow_up_png, kImage_arrow_up_pngSize}},
     {145, qm::res::ImageKind::Bitmap, {kImage_arrow_down_png, kImage_arrow_down_pngSize}},
+    // The recipe page.
+    {IDB_ARROW_LEFT, qm::res::ImageKind::Bitmap, {kImage_arrow_left_png, kImage_arrow_left_pngSize}},
+    {IDB_ARROW_RIGHT, qm::res::ImageKind::Bitmap, {kImage_arrow_right_png, kImage_arrow_right_pngSize}},
+    {IDB_DOCUMENT, qm::res::ImageKind::Bitmap, {kImage_document_png, kImage_document_pngSize}},
+    {IDB_COMPUTER, qm::res::ImageKind::Bitmap, {kImage_computer_png, kImage_computer_pngSize}},
 };
 
 }  // namespace

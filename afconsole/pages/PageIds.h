@@ -170,3 +170,26 @@ inline constexpr unsigned IDC_LAMP_BF = 1157;
 inline constexpr unsigned IDC_STEP_SET = 1010;
 // The main dialog's guidance line, which the recipe step writes.
 inline constexpr unsigned IDC_HOST_GUIDANCE = 1057;
+// Cus_Tab08, recipe copy and transfer.
+inline constexpr unsigned IDC_CUS_TAB08_DOWNLOAD = 1013;
+inline constexpr unsigned IDC_CUS_TAB08_UPLOAD = 1014;
+inline constexpr unsigned IDC_CUS_TAB08_COPY = 1015;
+inline constexpr unsigned IDC_CUS_TAB08_SOURCE = 1055;
+inline constexpr unsigned IDC_CUS_TAB08_DESTINATION = 1056;
+inline constexpr unsigned IDC_CUS_TAB08_COPY_GROUP = 1122;
+inline constexpr unsigned IDC_CUS_TAB08_UPLOAD_GROUP = 1123;
+inline constexpr unsigned IDC_CUS_TAB08_DOWNLOAD_GROUP = 1124;
+inline constexpr unsigned IDC_CUS_TAB08_SOURCE_LABEL = 1125;
+inline constexpr unsigned IDC_CUS_TAB08_DESTINATION_LABEL = 1126;
+inline constexpr unsigned IDC_CUS_TAB08_UPLOAD_LABEL = 1127;
+inline constexpr unsigned IDC_CUS_TAB08_DOWNLOAD_LABEL = 1128;
+inline constexpr unsigned IDC_CUS_TAB08_IMAGE1 = 1177;  // the eight image places: 1177-1184
+// The transfer pictures.
+inline constexpr unsigned IDB_ARROW_LEFT = 174;
+inline constexpr unsigned IDB_ARROW_RIGHT = 175;
+inline constexpr unsigned IDB_DOCUMENT = 176;
+inline constexpr unsigned IDB_COMPUTER = 177;
+// CPRG02, the progress window of copies and transfers: title, percentage, bar.
+inline constexpr unsigned IDC_CPRG02_TITLE = 1057;
+inline constexpr unsigned IDC_CPRG02_PERCENT = 1058;
+inline constexpr unsigned IDC_CPRG02_BAR = 1102;

@@ -245,5 +245,45 @@ TEST(AutofocusControllerTest, StatusBlockFollowsTheUnit) {
     }
 }
 
+TEST(AutofocusControllerTest, TheUnitKeepsItsParameterBlocksAndRunsACopy) {
+    ControllerModel unit = ModelOf(EmulatedDeviceConfig::ForProductId(0x7803));
+    struct Case {
+        const char* command;
+        const char* reply;
+    };
+    // In order: each row sees what the rows before it left.
+    const Case cases[] = {
+        {"rPRR5", "aPRR5:50\r\n"},
+        {"rPRR10", "aPRR10:100,-101,102.5,103,-104\r\n"},
+        {"rPRR18", "aPRR18:1,2,3,4,5\r\n"},
+        {"rPRR865", "nPRR2\r\n"},
+        {"cPRW5,-7.25", "oPRW\r\n"},
+        {"rPRR5", "aPRR5:-7.25\r\n"},
+        // A block's own number of values, each a number.
+        {"cPRW5,1,2", "nPRW2\r\n"},
+        {"cPRW10,1,2,3,4", "nPRW2\r\n"},
+        {"cPRW10,1,2,ERROR,4,5", "nPRW2\r\n"},
+        {"cPRW5", "nPRW2\r\n"},
+        {"rPRR5", "aPRR5:-7.25\r\n"},
+        {"cDEA7", "oDEA\r\n"},
+        {"cCPY3,3", "nCPY2\r\n"},
+        {"cCPY0,10", "nCPY2\r\n"},
+        {"cCPY2,5", "oCPY\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Last(unit.Answer(c.command)), c.reply) << c.command;
+    EXPECT_EQ(unit.Autofocus().Parameters().Stores(7), 1);
+    // The copy runs as procedure 11 until the test moves it to its end.
+    auto byte = [&](std::size_t offset) {
+        for (const StatusEdit& edit : unit.StatusBytes())
+            if (edit.offset == offset) return static_cast<int>(edit.value);
+        return -1;
+    };
+    EXPECT_EQ(byte(0x1B), 11);
+    unit.Autofocus().AdvanceCopy(40);
+    EXPECT_EQ(byte(0x1A), 40);
+    unit.Autofocus().AdvanceCopy(100);
+    EXPECT_EQ(byte(0x1B), 0);
+}
+
 }  // namespace
 }  // namespace qm::emulator

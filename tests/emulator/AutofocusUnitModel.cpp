@@ -1,14 +1,34 @@
 #include "tests/emulator/AutofocusUnitModel.h"
 
+#include <utility>
+
 #include "tests/emulator/ModelReplies.h"
 
 namespace qm::emulator {
 
 using namespace qm::cmdlang;
 
+namespace {
+
+constexpr int kCopyProcedure = 11;
+constexpr std::size_t kProgressByte = 0x1A;
+constexpr std::size_t kProcedureByte = 0x1B;
+
+}  // namespace
+
 std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_view command) {
     const std::string_view head = command.substr(0, kHeadLength);
     const std::string_view arguments = ArgumentsOf(command);
+    if (head == "cCPY") {
+        // A copy names two different recipes 0-9.
+        const size_t comma = arguments.find(',');
+        const std::optional<int> source = Number(arguments.substr(0, comma));
+        const std::optional<int> destination =
+            comma == std::string_view::npos ? std::nullopt : Number(arguments.substr(comma + 1));
+        if (!source || !destination || *source < 0 || *source > 9 || *destination < 0 || *destination > 9 ||
+            *source == *destination)
+            return Refuse(command, kParameterError);
+    }
     if (auto procedure = m_procedures.Answer(command)) return procedure;
     if (head == "rZLM") return Answered(command, std::to_string(m_limitStatus));
     if (head == "rRAR") return Answered(command, std::to_string(m_address));
@@ -34,11 +54,6 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         m_searchBlocks = 0;
         return Completed(command);
     }
-    if (head == "rPRR") {
-        // Blocks 18 and 19 hold the registered objective codes; the others are not kept here.
-        if (arguments != "18" && arguments != "19") return Refuse(command, kParameterError);
-        return Answered(command, std::string(arguments) + ":" + m_objectiveCodes);
-    }
     std::optional<int> selected;
     if (auto answer = m_recipes.Answer(command, &selected)) {
         // A recipe made current brings back everything stored with it.
@@ -61,7 +76,19 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         return valid ? Completed(command) : Refuse(command, kParameterError);
     }
     if (auto answer = m_customSettings.Answer(command)) return answer;
-    return std::nullopt;
+    return m_parameters.Answer(command);
+}
+
+void AutofocusUnitModel::SetObjectiveCodes(std::string text) {
+    // Blocks 18 and 19 hold the registered objective codes.
+    m_parameters.SetValues(18, text);
+    m_parameters.SetValues(19, text);
+    m_objectiveCodes = std::move(text);
+}
+
+void AutofocusUnitModel::AdvanceCopy(int percent) {
+    if (m_procedures.Procedure() != kCopyProcedure) return;
+    m_procedures.Set(percent >= 100 ? 0 : kCopyProcedure, percent);
 }
 
 bool AutofocusUnitModel::BlockServed() {

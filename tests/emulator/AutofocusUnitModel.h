@@ -14,6 +14,7 @@
 #include "tests/emulator/AutofocusCustomSettings.h"
 #include "tests/emulator/AutofocusProcedures.h"
 #include "tests/emulator/AutofocusRecipes.h"
+#include "tests/emulator/AutofocusParameters.h"
 #include "tests/emulator/ExchangeScript.h"
 
 namespace qm::emulator {
@@ -29,9 +30,9 @@ public:
     // The reply lines of a command this model answers; nullopt otherwise.
     std::optional<std::vector<std::string>> Answer(std::string_view command);
 
-    // The objective codes "aMGS" and parameter block 19 report (the
+    // The objective codes "aMGS" and parameter blocks 18 and 19 report (the
     // magnifications are the turret model's, where the SDK writes them).
-    void SetObjectiveCodes(std::string text) { m_objectiveCodes = std::move(text); }
+    void SetObjectiveCodes(std::string text);
     void SetRotationInhibit(int value) { m_inhibit = value; }
     int RotationInhibit() const { return m_inhibit; }
     void SetSearchMode(int value) { m_searchMode = value; }
@@ -63,7 +64,15 @@ public:
     // focus drive's, whose byte 13h they replace.
     std::vector<StatusEdit> StatusBytes(int offsetMode) const;
 
+    // The parameter blocks.
+    AutofocusParameters& Parameters() { return m_parameters; }
+    // A recipe copy ("cCPY") runs as procedure 11 until the copy reaches
+    // 100 %; a test can move it on as the unit would over time.
+    void AdvanceCopy(int percent);
+    int Procedure() const { return m_procedures.Procedure(); }
+
 private:
+    AutofocusParameters m_parameters;
     std::string m_objectiveCodes = "1,2,3,4,5";
     int m_inhibit = 0;
     int m_searchMode = 0;

@@ -1,0 +1,89 @@
+#include "afconsole/core/RecipeParameterFile.h"
+
+#include <charconv>
+
+#include "afconsole/core/ObjectiveTables.h"
+
+namespace qm::console {
+
+namespace {
+
+// From block 135 on the blocks come in groups of 75: 15 of five values, then
+// 60 of ten.
+constexpr int kFirstGroup = 135;
+constexpr int kGroupSize = 75;
+constexpr int kShortBlocksPerGroup = 15;
+constexpr int kLastGroup = 810;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+int ParameterBlockKeyCount(int block) {
+    if (block < 10) return 1;
+    if (block < 75) return 5;
+    if (block < kFirstGroup || block >= kLastGroup) return 10;
+    return (block - kFirstGroup) % kGroupSize < kShortBlocksPerGroup ? 5 : 10;
+}
+
+bool IsParameterStorePoint(int block) {
+    return block >= kFirstGroup && block <= kLastGroup && (block - kFirstGroup) % kGroupSize == 0;
+}
+
+int ParameterBlockProgress(int block) { return block * 100 / kLastParameterBlock; }
+
+std::string ParameterBlockSection(int block) { return "BLOCK" + std::to_string(block); }
+
+std::u16string UploadFilePath(std::u16string_view chosen) {
+    std::u16string path(chosen);
+    if (!path.ends_with(u".ini")) path += u".ini";
+    return path;
+}
+
+std::optional<std::string> ParameterBlockData(std::string_view data, int block) {
+    const std::size_t colon = data.find(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    int number = -1;
+    const auto [end, error] = std::from_chars(data.data(), data.data() + colon, number);
+    if (error != std::errc() || end != data.data() + colon || number != block) return std::nullopt;
+    return std::string(data.substr(colon + 1));
+}
+
+std::vector<std::string> SplitParameterValues(std::string_view values) {
+    std::vector<std::string> pieces;
+    while (static_cast<int>(pieces.size()) < kMaxBlockValues - 1) {
+        const std::size_t comma = values.find(',');
+        if (comma == std::string_view::npos) break;
+        pieces.emplace_back(values.substr(0, comma));
+        values.remove_prefix(comma + 1);
+    }
+    pieces.emplace_back(values);
+    return pieces;
+}
+
+bool IsParameterValue(std::string_view text) {
+    if (text.empty() || text.size() >= static_cast<std::size_t>(kIniValueBuffer)) return false;
+    if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
+    int digits = 0;
+    bool point = false;
+    for (char c : text) {
+        if (IsDigit(c)) {
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+std::optional<int> RegisteredObjectiveCode(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int code = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code);
+    if (error != std::errc() || end != text.data() + text.size() || !IsObjectiveCode(code)) return std::nullopt;
+    return code;
+}
+
+}  // namespace qm::console
