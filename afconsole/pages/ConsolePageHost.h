@@ -44,11 +44,9 @@ public:
     virtual void LockForSearch2() = 0;
     // Objective registration, focus information and calibration: the page
     // shown by number (1-8, Tab01-Tab08), the objective registration page
-    // shown, a message box of the console, and the soft limits as the last
-    // "aFLR" answer left them.
+    // shown, and the soft limits as the last "aFLR" answer left them.
     virtual CConsolePage* ConsolePage(int page) = 0;
     virtual void OnBnClickedObjInfo() = 0;
-    virtual void ShowText(const CString& text, UINT icon) = 0;
     int GetUpperSoftLimit() const { return m_nUpperSoftLimit; }
     int GetLowerSoftLimit() const { return m_nLowerSoftLimit; }
 
