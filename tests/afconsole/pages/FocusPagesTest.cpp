@@ -273,6 +273,7 @@ TEST_F(FocusPages, SetOffersThePositionWithTheRecipeChosenHereForReservation) {
     std::vector<std::u16string> shown;
     for (UINT id = IDC_RESERVE_VALUE1; id < IDC_RESERVE_VALUE1 + 6; ++id) shown.push_back(ItemText(form, static_cast<int>(id)));
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"6", u"2", u"10x", u"DF", u"200um", u"TRUE"}));
+    EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_dlg01.m_hWnd, ArtifactPath("reservation-form-from-set.png").c_str()));
 }
 
 TEST_F(FocusPages, MicAndAddressStepsLightTheirOwnPlaceholdersAndSendTheirCommands) {
