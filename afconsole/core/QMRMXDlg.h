@@ -147,7 +147,7 @@ protected:
 private:
     void ShowMessage(UINT id);
     // A message box of the console, icon as given.
-    void ShowText(const CString& text, UINT icon) override;
+    void ShowText(const CString& text, UINT icon);
     // The text for the user's language: Japanese when it is 411.
     CString Localised(const char16_t* english, const char16_t* japanese) const;
     // Reads one line into the reply area; FALSE when none came in time.
@@ -162,8 +162,6 @@ private:
     void ShowBlock19(const std::string& data);
     void ShowRotationInhibit(const std::string& data);
     void ShowDownloadEnd(bool objectiveChangeOnly);
-    // The customise reads shared by ReadCustomizeSettings and the Customize button.
-    void ReadCustomizePages();
     void FillObjectiveLists();
     // Draws one indicator at the place of `anchor`, green when `on`.
     void DrawIndicator(CDC& dc, UINT anchor, bool on);

@@ -1,5 +1,7 @@
 // The recipe lists of every page, the customise reads of the current
 // recipe and the cell values in the device-status display.
+#include <array>
+
 #include "afconsole/core/ObjectiveTables.h"
 #include "afconsole/core/QMRMXDlg.h"
 #include "platform/ui/controls/Controls.h"
@@ -15,8 +17,11 @@ constexpr UINT kRecipeList = 1055, kRecipeList2 = 1056;
 constexpr UINT kNameEdits[kRecipes] = {1057, 1058, 1059, 1060, 1061, 1062, 1063, 1064, 1078, 1079};
 
 // What a read's kept member holds until the answer comes: no answer line
-// can carry a line break, so this is never a name or a reply's data.
-const char16_t* const kNotRead = u"\n";
+// can carry a line break, so this is never a name.
+const CString& NotRead() {
+    static const CString notRead(u"\n");
+    return notRead;
+}
 constexpr int kCodeNotRead = -1;
 
 void Refill(HWND page, UINT id, UINT reset, UINT add, const CString* texts) {
@@ -26,6 +31,11 @@ void Refill(HWND page, UINT id, UINT reset, UINT add, const CString* texts) {
         ::SendDlgItemMessageW(page, static_cast<int>(id), add, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(texts[n])));
 }
 
+// The customise pages of the five cell tables, in table order.
+std::array<CellSettingPage*, 5> CellPages(Cus_Dlg01& dialog) {
+    return {&dialog.m_tab03, &dialog.m_tab04, &dialog.m_tab05, &dialog.m_tab06, &dialog.m_tab07};
+}
+
 }  // namespace
 
 void CQMRMXDlg::ReadRecipeNames() {
@@ -33,10 +43,10 @@ void CQMRMXDlg::ReadRecipeNames() {
         CString command;
         // A read without an answer keeps this recipe's own name and codes,
         // not the previous recipe's.
-        m_strLastRecipeName = kNotRead;
+        m_strLastRecipeName = NotRead();
         command.Format(u"rI2R20,%d", n);
         SendCommand(command);
-        if (m_strLastRecipeName != kNotRead) m_strRecipeName[n] = m_strLastRecipeName;
+        if (m_strLastRecipeName != NotRead()) m_strRecipeName[n] = m_strLastRecipeName;
         for (int& code : m_nLastAjo) code = kCodeNotRead;
         command.Format(u"rAJO%d", n);
         SendCommand(command);
@@ -60,50 +70,45 @@ void CQMRMXDlg::UpdateRecipeLists() {
     for (HWND page : combos)
         if (page) ::SendDlgItemMessageW(page, static_cast<int>(kRecipeCombo), CB_SETCURSEL, static_cast<WPARAM>(m_nCurrentRecipe), 0);
     for (int n = 0; n < kRecipes; ++n) m_tab06.SetDlgItemText(static_cast<int>(kNameEdits[n]), m_strRecipeName[n]);
+    m_tab03.SelectRecipeRow(m_nCurrentRecipe);
     for (int n = 0; n < kRecipes; ++n)
         for (int i = 0; i < kAddresses; ++i)
             m_strRecipeObjectiveLabel[n][i] = CString(qm::console::ObjectiveLabelOf(m_nRecipeObjectiveCode[n][i]).c_str());
+    m_tab03.FillRecipeTable();
     ReadCustomizeSettings();
     ShowCellSettings();
     SendCommand(CString(u"rSVC"));
 }
 
-void CQMRMXDlg::ReadCustomizeSettings() { ReadCustomizePages(); }
-
-void CQMRMXDlg::ReadCustomizePages() {
+void CQMRMXDlg::ReadCustomizeSettings() {
+    m_cusDlg01.m_tab01.ReadSoftLimits();
+    m_cusDlg01.m_tab01.ReadAutoLowerLimit();
     const int address = m_status.m_nRevoAddress;
     const int index = address >= 1 && address <= kAddresses ? address - 1 : 0;
     if (m_cusDlg01.m_tab02.m_tabAddress.m_hWnd) m_cusDlg01.m_tab02.m_tabAddress.SetCurSel(index);
     CString command;
     command.Format(u"rVCR%d,%d", m_nCurrentRecipe, index + 1);
     SendCommand(command);
-    CellSettingPage* pages[] = {&m_cusDlg01.m_tab03, &m_cusDlg01.m_tab04, &m_cusDlg01.m_tab05, &m_cusDlg01.m_tab06,
-                                &m_cusDlg01.m_tab07};
-    for (int table = 1; table <= 5; ++table) {
-        for (int method = 1; method <= kMethods; ++method) {
-            // Without an answer the table keeps its values rather than taking
-            // the previous table's.
-            m_strLastCellReply = kNotRead;
-            command.Format(u"rRCD%d,%d,%d", table, m_nCurrentRecipe, method);
-            SendCommand(command);
-            if (m_strLastCellReply != kNotRead) pages[table - 1]->ParseCellValues(m_strLastCellReply, method);
-        }
-        if (table >= 2) pages[table - 1]->RefreshCellList();
+    for (CellSettingPage* page : CellPages(m_cusDlg01)) {
+        page->ReadCellValues();
+        // The gain-control page rewrites its lists while parsing.
+        if (page != &m_cusDlg01.m_tab03) page->RefreshCellList();
     }
 }
 
 void CQMRMXDlg::OnBnClickedCustomize() {
-    ReadCustomizePages();
+    ReadCustomizeSettings();
+    m_setup.ReserveCurrentPosition();
     m_cusDlg01.CenterWindow(nullptr);
     m_cusDlg01.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     m_cusDlg01.m_tab01.SetWindowPos(&CWnd::wndTop, 150, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    for (CellSettingPage* page : {static_cast<CellSettingPage*>(&m_cusDlg01.m_tab03), static_cast<CellSettingPage*>(&m_cusDlg01.m_tab04),
-                                  static_cast<CellSettingPage*>(&m_cusDlg01.m_tab05), static_cast<CellSettingPage*>(&m_cusDlg01.m_tab06),
-                                  static_cast<CellSettingPage*>(&m_cusDlg01.m_tab07)})
-        page->SelectCurrentCell();
+    for (CellSettingPage* page : CellPages(m_cusDlg01)) page->SelectCurrentCell();
     m_cusDlg01.m_tab07.ShowSelectedValue();
-    for (UINT id = 1013; id <= 1019; ++id) m_cusDlg01.CheckDlgButton(static_cast<int>(id), BST_UNCHECKED);
+    for (UINT id = IDC_CUS_SOFTLIMIT + 1; id <= IDC_CUS_RECIPE; ++id) m_cusDlg01.CheckDlgButton(static_cast<int>(id), BST_UNCHECKED);
     m_cusDlg01.CheckDlgButton(IDC_CUS_SOFTLIMIT, BST_CHECKED);
+    m_cusDlg01.OnBnClickedSoftLimit();
+    // The person works in the dialog next, so it takes the keys.
+    ::SetActiveWindow(m_cusDlg01.m_hWnd);
 }
 
 void CQMRMXDlg::ShowCellSettings() {

@@ -49,10 +49,9 @@ public:
     virtual void UpdateRevolverButtons() = 0;
     virtual void SetRevolverButtonLabels() = 0;
     // Objective registration, focus information and calibration: the page
-    // by number (1-8, Tab01-Tab08), a message box of the console, and the
-    // soft limits as the last "aFLR" answer left them.
+    // by number (1-8, Tab01-Tab08) and the soft limits as the last "aFLR"
+    // answer left them.
     virtual CConsolePage* ConsolePage(int page) = 0;
-    virtual void ShowText(const CString& text, UINT icon) = 0;
     int GetUpperSoftLimit() const { return m_nUpperSoftLimit; }
     int GetLowerSoftLimit() const { return m_nLowerSoftLimit; }
 

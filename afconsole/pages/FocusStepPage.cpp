@@ -62,13 +62,14 @@ void FocusStepPage::OnPaint() {
 bool FocusStepPage::PositionAllowed(ConsolePageHost& host) {
     const int address = host.DeviceStatus().m_nRevoAddress;
     if (address < 1 || address > 5) {
-        host.ShowText(qm::console::Localised(&host, u"The addrees is not detected.", u"レボルバの番地が検出できません。"),
-                      MB_ICONEXCLAMATION);
+        host.ShowConsoleMessage(qm::console::Localised(&host, u"The addrees is not detected.", u"レボルバの番地が検出できません。"),
+                                MB_ICONEXCLAMATION);
         host.OnBnClickedObjInfo();
         return false;
     }
     if (host.m_strMagnification[address - 1] == u" ") {
-        host.ShowText(qm::console::Localised(&host, u"Set the objective lens", u"対物レンズを登録してください。"), MB_ICONEXCLAMATION);
+        host.ShowConsoleMessage(qm::console::Localised(&host, u"Set the objective lens", u"対物レンズを登録してください。"),
+                                MB_ICONEXCLAMATION);
         host.OnBnClickedObjInfo();
         return false;
     }
@@ -76,15 +77,17 @@ bool FocusStepPage::PositionAllowed(ConsolePageHost& host) {
     const int z = host.DeviceStatus().m_nZPos;
     // Beyond a limit is refused as well as close to it: the reservation later drives there.
     if (host.GetUpperSoftLimit() - z < kLimitClearance) {
-        host.ShowText(qm::console::Localised(&host, u"The focusing module is too close to the upper limit. Move the focusing module.",
-                                u"焦準部が上限に近すぎます。焦準部を移動してください。"),
-                      MB_ICONEXCLAMATION);
+        host.ShowConsoleMessage(qm::console::Localised(&host,
+                                                       u"The focusing module is too close to the upper limit. Move the focusing module.",
+                                                       u"焦準部が上限に近すぎます。焦準部を移動してください。"),
+                                MB_ICONEXCLAMATION);
         return false;
     }
     if (z - host.GetLowerSoftLimit() < kLimitClearance) {
-        host.ShowText(qm::console::Localised(&host, u"The focusing module is too close to the lower limit. Move the focusing module.",
-                                u"焦準部が下限に近すぎます。焦準部を移動してください。"),
-                      MB_ICONEXCLAMATION);
+        host.ShowConsoleMessage(qm::console::Localised(&host,
+                                                       u"The focusing module is too close to the lower limit. Move the focusing module.",
+                                                       u"焦準部が下限に近すぎます。焦準部を移動してください。"),
+                                MB_ICONEXCLAMATION);
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
+#include "tests/afconsole/core/RecipeRefresh.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TestWaits.h"
 #include "tests/support/UiLanguage.h"
@@ -29,26 +30,12 @@ std::vector<std::string> Relayed(std::vector<std::string> commands) {
     return commands;
 }
 
-// The reads of the customise pages for recipe 0 at revolver address 4.
-void AppendCustomiseReads(std::vector<std::string>& commands) {
-    commands.push_back("rVCR0,4");
-    for (int table = 1; table <= 5; ++table)
-        for (int method = 1; method <= 3; ++method)
-            commands.push_back("rRCD" + std::to_string(table) + ",0," + std::to_string(method));
-}
 
 const std::vector<std::string> kConnectSequence = [] {
+    // Recipe 0 is current and the revolver at address 4.
     std::vector<std::string> commands = {"rPNM0", "rVEN3", "rAFR", "rOMY", "rZLM", "rRAR",  "rRFR1",
                                          "cRFS1:1", "rOBR", "rMGR", "rMGS", "rSVC", "rGSR", "rAFS", "rSPR"};
-    for (int n = 0; n < 10; ++n) {
-        commands.push_back("rI2R20," + std::to_string(n));
-        commands.push_back("rAJO" + std::to_string(n));
-    }
-    commands.push_back("rI2R19");
-    AppendCustomiseReads(commands);
-    commands.push_back("rSVC");
-    commands.push_back("rPRR19");
-    AppendCustomiseReads(commands);
+    commands = Then(Then(Then(commands, RecipeNamesRefresh(0, 4)), {"rPRR19"}), CustomiseReads(0, 4));
     commands.push_back("cWES3:01");
     commands.push_back("cWBS3:1");
     return commands;

@@ -231,7 +231,9 @@ TEST_F(CustomisePages, CellTextsFollowEachPagesRule) {
             EXPECT_EQ(c.page->m_lstCell[address].GetItemText(0, 0).GetString(), c.texts[address]) << address;
     }
     // Gain control refreshes on its own; an answer too short to carry values,
-    // or for no such method, parses nothing.
+    // or for no such method, parses nothing. Column OP is set here, not left
+    // to what the unit's recipe holds.
+    dlg.m_tab03.ParseCellValues(CString(u"120,0,0,0,0"), 3);
     dlg.m_tab03.ParseCellValues(CString(u"120,0,0,0,1"), 2);
     EXPECT_EQ(Column(dlg.m_tab03.m_lstCell[4], 3), (std::vector<std::u16string>{u"ON", u"ON", u"OFF"}));
     dlg.m_tab03.ParseCellValues(CString(u"12"), 2);

@@ -19,6 +19,17 @@ using emulator::EmulatedDeviceConfig;
 
 std::u16string NameOf(int code) { return CString(console::ObjectiveNameOf(code).c_str()).GetString(); }
 
+// One cell of a list view, as the table shows it.
+std::u16string CellText(HWND table, int row, int column) {
+    char16_t buffer[64] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 64;
+    ::SendMessageW(table, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer;
+}
+
 ControllerModel& UnitOf(ControllerModel& model) {
     ControllerModel* unit = model.Unit(console::kAutofocusPort);
     return unit != nullptr ? *unit : model;
@@ -206,6 +217,65 @@ TEST_F(FocusPages, RecipeTableKeepsOneRowChosenAndShowsItOnTheFocusPages) {
     // Ticking Inside Setup by hand recolours as well.
     ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_TAB03_INSIDE));
     EXPECT_EQ(ColourAt(page, IDC_TAB03_RECIPE10_NAME), RGB(255, 255, 0));
+}
+
+TEST_F(FocusPages, RecipeTableFollowsEveryRefreshOfTheUnitsRecipes) {
+    Connect(false, [](ControllerModel& unit) {
+        emulator::AutofocusRecipes& recipes = unit.Autofocus().Recipes();
+        recipes.SetName(0, "WAFER");
+        recipes.SetCodes(0, {23, 0, 3, 0, 0});
+        recipes.SetName(9, "INNER");
+        recipes.SetCurrent(3);
+    });
+    Tab03& page = m_dlg->m_tab03;
+    HWND table = UiDriver::Item(page.m_hWnd, IDC_TAB03_TABLE);
+    EXPECT_EQ(CellText(table, 0, 0), u"WAFER");
+    EXPECT_EQ(CellText(table, 0, 1), CString(console::ObjectiveLabelOf(23).c_str()).GetString());
+    EXPECT_EQ(CellText(table, 0, 2), u"-");
+    EXPECT_EQ(ItemText(page, IDC_TAB03_RECIPE10_NAME), u"INNER");
+    EXPECT_EQ(page.GetSelectedRecipe(), 3);
+    EXPECT_FALSE(page.InsideSetup());
+
+    // Loading recipe 10 on the main page makes it the inner-surface recipe.
+    Unit([](ControllerModel& unit) { unit.Autofocus().Recipes().SetName(0, "LOT2"); });
+    // The last entry lies below the dropped list: the arrow key reaches it.
+    HWND combo = UiDriver::Item(m_dlg->m_tab01.m_hWnd, IDC_TAB01_RECIPE);
+    ASSERT_TRUE(m_ui.SelectComboItem(combo, 6));
+    ASSERT_TRUE(m_ui.HoldKey(VK_DOWN, 3));
+    ASSERT_EQ(UiDriver::Selection(combo), 9);
+    ASSERT_TRUE(m_ui.Click(m_dlg->m_tab01.m_hWnd, IDC_TAB01_LOAD));
+    EXPECT_TRUE(page.InsideSetup());
+    EXPECT_EQ(page.GetSelectedRecipe(), 0);
+    // Renaming on the recipe-names page reads the names again into the table.
+    Show(m_dlg->m_tab06, IDC_RECIPE);
+    ::SetWindowTextW(UiDriver::Item(m_dlg->m_tab06.m_hWnd, IDC_TAB06_NEW[1]), u"");
+    ASSERT_TRUE(m_ui.Type(UiDriver::Item(m_dlg->m_tab06.m_hWnd, IDC_TAB06_NEW[1]), u"LOT3"));
+    ASSERT_TRUE(m_ui.Click(m_dlg->m_tab06.m_hWnd, IDC_TAB06_SET1 + 1));
+    EXPECT_EQ(CellText(table, 0, 0), u"LOT2");
+    EXPECT_EQ(CellText(table, 1, 0), u"LOT3");
+}
+
+TEST_F(FocusPages, SetOffersThePositionWithTheRecipeChosenHereForReservation) {
+    Connect(false, [](ControllerModel& unit) {
+        unit.Turrets().SetAfMagnifications("2.5,10,0,50,100");
+        unit.Autofocus().SetRevolverAddress(2);
+        unit.Autofocus().SetObservationMethod(2);
+        unit.Focus().SetPosition(4000);
+    });
+    // The person picks recipe 6 for the inner surface, then goes on to step 3.
+    Tab03& page = m_dlg->m_tab03;
+    Show(page, IDC_FOCUS_INFO);
+    ASSERT_TRUE(m_ui.ClickRow(UiDriver::Item(page.m_hWnd, IDC_TAB03_TABLE), 5));
+    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_TAB03_INSIDE));
+    Show(m_dlg->m_tab05, IDC_FOCUS_INFO);
+    ASSERT_TRUE(m_ui.Click(m_dlg->m_tab05.m_hWnd, IDC_STEP_SET));
+
+    Dlg01_Tab01& form = m_dlg->m_dlg01.m_tab01;
+    ASSERT_TRUE(UiDriver::Shown(form.m_hWnd));
+    std::vector<std::u16string> shown;
+    for (UINT id = IDC_RESERVE_VALUE1; id < IDC_RESERVE_VALUE1 + 6; ++id) shown.push_back(ItemText(form, static_cast<int>(id)));
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"6", u"2", u"10x", u"DF", u"200um", u"TRUE"}));
+    EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_dlg01.m_hWnd, ArtifactPath("reservation-form-from-set.png").c_str()));
 }
 
 TEST_F(FocusPages, MicAndAddressStepsLightTheirOwnPlaceholdersAndSendTheirCommands) {

@@ -10,6 +10,7 @@
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/input/InputPath.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
+#include "tests/afconsole/core/RecipeRefresh.h"
 #include "tests/support/UiLanguage.h"
 
 namespace qm::test {
@@ -338,12 +339,7 @@ TEST_F(MainPage, RecipeListsFollowTheUnitsRecipesAndLoadRefreshesThem) {
 
     ASSERT_TRUE(m_ui.SelectComboItem(combo, 6));
     ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_LOAD)));
-    std::vector<std::string> expected = {"cI2S19,6", "rI2R19", "rVCR6,2"};
-    for (int table = 1; table <= 5; ++table)
-        for (int method = 1; method <= 3; ++method)
-            expected.push_back("rRCD" + std::to_string(table) + ",6," + std::to_string(method));
-    expected.push_back("rSVC");
-    EXPECT_EQ(Sent(), Routed(expected));
+    EXPECT_EQ(Sent(), Routed(Then({"cI2S19,6", "rI2R19"}, RecipeListsRefresh(6, 2))));
     EXPECT_EQ(m_dlg->m_nCurrentRecipe, 6);
     EXPECT_EQ(UiDriver::Selection(combo), 6);
 }
@@ -355,14 +351,16 @@ TEST_F(MainPage, CustomizeReadsTheCurrentRecipeAndOpensOnTheSoftLimitPage) {
         unit.CustomSettings().SetCell(4, 3, 1, 2, 7);  // CCD mode, recipe 3, BF, address 2
     });
     ASSERT_TRUE(m_ui.Click(UiDriver::Item(m_dlg->m_hWnd, IDC_CUSTOMIZE)));
-    std::vector<std::string> expected = {"rVCR3,2"};
-    for (int table = 1; table <= 5; ++table)
-        for (int method = 1; method <= 3; ++method)
-            expected.push_back("rRCD" + std::to_string(table) + ",3," + std::to_string(method));
-    EXPECT_EQ(Sent(), expected);
+    EXPECT_EQ(Sent(), CustomiseReads(3, 2));
     EXPECT_EQ(m_dlg->m_cusDlg01.m_tab06.m_nCellValue[1][0], 7);
     EXPECT_TRUE(UiDriver::Shown(m_dlg->m_cusDlg01.m_hWnd));
     EXPECT_TRUE(UiDriver::Shown(m_dlg->m_cusDlg01.m_tab01.m_hWnd));
+    // In front, taking the keys, its soft-limit button pressed.
+    EXPECT_EQ(::GetActiveWindow(), m_dlg->m_cusDlg01.m_hWnd);
+    EXPECT_EQ(UiDriver::Checked(UiDriver::Item(m_dlg->m_cusDlg01.m_hWnd, IDC_CUS_SOFTLIMIT)), BST_CHECKED);
+    EXPECT_EQ(UiDriver::Checked(UiDriver::Item(m_dlg->m_cusDlg01.m_hWnd, IDC_CUS_AFSPEED)), BST_UNCHECKED);
+    // The position it opened at is the one the reservation form now offers.
+    EXPECT_EQ(m_dlg->m_setup.m_reservation[1].nAddress, 2);
 }
 
 TEST_F(MainPage, AReadWithoutAnswerKeepsItsTargetAsItWas) {

@@ -5,6 +5,7 @@
 #include "afconsole/pages/ServiceCodes.h"
 #include "platform/base/PrivateProfile.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "tests/afconsole/core/RecipeRefresh.h"
 #include "tests/afconsole/pages/RecipePagesFixture.h"
 
 namespace qm::test {
@@ -35,6 +36,10 @@ protected:
         });
         return name;
     }
+    // A rename is followed by the read of every name and the lists' refresh.
+    std::vector<std::string> Renamed(const std::string& command) {
+        return Then({command}, RecipeNamesRefresh(0, m_dlg->m_status.m_nRevoAddress));
+    }
 };
 
 class RecipeNamesOnEachKind : public RecipeNames, public testing::WithParamInterface<size_t> {};
@@ -63,7 +68,7 @@ TEST_P(RecipeNamesOnEachKind, ANameIsCheckedThenSentAndTheEditKeepsIt) {
         SCOPED_TRACE(std::string(CString(c.name.c_str()).Utf8()));
         if (c.refusal != nullptr) m_ui.ExpectMessageBox(c.refusal, IDOK);
         ASSERT_TRUE(SetName(c.row, c.name));
-        EXPECT_EQ(Sent(), c.refusal != nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.sent});
+        EXPECT_EQ(Sent(), c.refusal != nullptr ? std::vector<std::string>{} : Renamed(c.sent));
         EXPECT_EQ(UiDriver::Text(Edit(c.row)), c.name);
         if (c.refusal == nullptr) {
             EXPECT_EQ(UnitName(c.row), CString(c.name.c_str()).Utf8());
@@ -86,7 +91,7 @@ TEST_F(RecipeNames, MessagesInJapaneseForTheJapaneseUser) {
 TEST_F(RecipeNames, EnterInARowsEditRenamesThatRecipeOnly) {
     ConnectAndShow(BothConnectionKinds()[0]);
     ASSERT_TRUE(TypeInto(Edit(6), u"LOT7\r"));
-    EXPECT_EQ(Sent(), std::vector<std::string>{"cI2S20,6,LOT7"});
+    EXPECT_EQ(Sent(), Renamed("cI2S20,6,LOT7"));
     EXPECT_EQ(UnitName(6), "LOT7");
     // Enter on a Set button: swallowed, nothing runs.
     ::SetFocus(Item(Page(), static_cast<int>(IDC_TAB06_SET1) + 2));
@@ -104,14 +109,14 @@ TEST_P(RecipeNamesOnEachKind, ServiceCodesActOnlyInTheirRows) {
     ASSERT_TRUE(SetName(0, u"velup_digest"));
     EXPECT_EQ(Sent(), std::vector<std::string>{"rBLA"});
     EXPECT_EQ(UiDriver::Text(Edit(0)), u"1A2B3C");
-    EXPECT_EQ(UnitName(0), "SAMPLE1");
+    EXPECT_EQ(UnitName(0), "Recipe1");
 
     ASSERT_TRUE(SetName(9, u"velup_digest"));
-    EXPECT_EQ(Sent(), std::vector<std::string>{"cI2S20,9,velup_digest"});
+    EXPECT_EQ(Sent(), Renamed("cI2S20,9,velup_digest"));
     ASSERT_TRUE(SetName(0, u"velup"));
-    EXPECT_EQ(Sent(), std::vector<std::string>{"cI2S20,0,velup"});
+    EXPECT_EQ(Sent(), Renamed("cI2S20,0,velup"));
     ASSERT_TRUE(SetName(9, u"velup_closer"));
-    EXPECT_EQ(Sent(), std::vector<std::string>{"cI2S20,9,velup_closer"});
+    EXPECT_EQ(Sent(), Renamed("cI2S20,9,velup_closer"));
     m_ui.ExpectMessageBox(u"Processing after the end of an inspection is performed.", IDNO);
     ASSERT_TRUE(SetName(0, u"velup_closer"));
     EXPECT_TRUE(Sent().empty());
@@ -158,11 +163,11 @@ TEST_F(RecipeNames, TheCodesComeFromTheSettingsFile) {
     RECT before{};
     m_dlg->GetWindowRect(&before);
     ASSERT_TRUE(SetName(0, u"velup_digest"));
-    EXPECT_EQ(Sent(), std::vector<std::string>{"cI2S20,0,velup_digest"});
+    EXPECT_EQ(Sent(), Renamed("cI2S20,0,velup_digest"));
     ASSERT_TRUE(SetName(0, u"svc-read"));
     EXPECT_EQ(Sent(), std::vector<std::string>{"rBLA"});
     ASSERT_TRUE(SetName(9, u"velup"));  // turned off: an ordinary name
-    EXPECT_EQ(Sent(), std::vector<std::string>{"cI2S20,9,velup"});
+    EXPECT_EQ(Sent(), Renamed("cI2S20,9,velup"));
     RECT after{};
     m_dlg->GetWindowRect(&after);
     EXPECT_EQ(after.right, before.right);

@@ -61,19 +61,9 @@ protected:
         return text.empty() ? m_ui.Click(edit) : m_ui.Type(edit, text);
     }
     Cus_Dlg01& Dialog() { return m_dlg->m_cusDlg01; }
-    // Opens the customise dialog as the Customize button does: the soft
-    // limits read, the dialog shown in front, the soft-limit button
-    // pressed and its page shown.
+    // Opens the customise dialog with the main dialog's Customize button.
     void Open() {
-        Cus_Dlg01& dialog = Dialog();
-        dialog.m_tab01.ReadSoftLimits();
-        dialog.m_tab01.ReadAutoLowerLimit();
-        dialog.CenterWindow();
-        dialog.ShowWindow(SW_SHOW);
-        ::SetActiveWindow(dialog.m_hWnd);
-        for (UINT id = IDC_CUS_SOFTLIMIT + 1; id <= IDC_CUS_RECIPE; ++id) dialog.CheckDlgButton(id, BST_UNCHECKED);
-        dialog.CheckDlgButton(IDC_CUS_SOFTLIMIT, BST_CHECKED);
-        dialog.OnBnClickedSoftLimit();
+        ASSERT_TRUE(m_ui.Click(m_dlg->m_hWnd, IDC_CUSTOMIZE));
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         Sent();
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
+#include "tests/afconsole/core/RecipeRefresh.h"
 #include "tests/support/UiLanguage.h"
 
 namespace qm::test {
@@ -153,12 +154,13 @@ protected:
     emulator::EmulatedDevice* m_device = nullptr;
 };
 
-// One job's positioning and start, as the run sends it.
-std::vector<std::string> JobCommands(int recipe, int z, int address, const char* job, int mic = 0) {
+// One job's positioning and start, as the run sends it: the recipe switch
+// refreshes the recipe lists while the revolver is still at `before`.
+std::vector<std::string> JobCommands(int recipe, int z, int address, const char* job, int before, int mic = 0) {
     std::vector<std::string> commands = {"cWES3:00"};
     if (mic != 0) commands.push_back("cOBS" + std::to_string(mic));
-    for (std::string c : {"cI2S19," + std::to_string(recipe), std::string("rI2R19"), "cZMA" + std::to_string(z),
-                          "cRDM0" + std::to_string(address), std::string(job)})
+    commands = Then(commands, Then({"cI2S19," + std::to_string(recipe), "rI2R19"}, RecipeListsRefresh(recipe, before)));
+    for (std::string c : {"cZMA" + std::to_string(z), "cRDM0" + std::to_string(address), std::string(job)})
         commands.push_back(c);
     return commands;
 }
@@ -204,13 +206,13 @@ TEST_F(Reservations, RunsEveryJobHighestMagnificationFirstCalibrationBeforeFocus
 
         EXPECT_EQ(RunCommands(),
                   Routed(Joined({{"cAFG1"},
-                                 JobCommands(0, 2000, 1, "cAJT6"),
+                                 JobCommands(0, 2000, 1, "cAJT6", 3),
                                  {"rERR"},
-                                 JobCommands(0, 2000, 1, "cAJT7"),
+                                 JobCommands(0, 2000, 1, "cAJT7", 1),
                                  {"rERR"},
-                                 JobCommands(0, -410, 3, "cAJT7"),
+                                 JobCommands(0, -410, 3, "cAJT7", 1),
                                  {"rERR"},
-                                 JobCommands(0, 100, 4, "cAJT6", 2),
+                                 JobCommands(0, 100, 4, "cAJT6", 3, 2),
                                  {"rERR", "cWES3:00", "rPNM0"}})));
         for (UINT cell : {IDC_RESERVE_FOCUS_RESULT[0], IDC_RESERVE_CALIBRATION_RESULT[0], IDC_RESERVE_FOCUS_RESULT[2],
                           IDC_RESERVE_CALIBRATION_RESULT[3]})
@@ -417,7 +419,7 @@ TEST_F(Reservations, TheTableShowsOneMarkPerReservedJob) {
     Record(2, 0);
     m_device->ClearCommands();
     Reserve(Job::FocusInfo);
-    EXPECT_EQ(m_device->CommandTexts(), (std::vector<std::string>{"cI2S19,0", "rI2R19"}));
+    EXPECT_EQ(m_device->CommandTexts(), Then({"cI2S19,0", "rI2R19"}, RecipeListsRefresh(0, 2)));
 
     // Delete clears both jobs of its row, but not the recorded position.
     ASSERT_TRUE(m_ui.Click(Table(), IDC_RESERVE_DELETE[1]));
@@ -530,7 +532,7 @@ TEST_F(Reservations, EnterPressesNoButtonOfTheDialogOrTheProgressWindow) {
     ASSERT_TRUE(m_ui.Click(Form(), IDC_RESERVE));
     ::SetFocus(UiDriver::Item(Table(), IDC_RESERVE));
     ASSERT_TRUE(m_ui.Key(VK_RETURN));
-    EXPECT_EQ(m_device->CommandTexts(), (std::vector<std::string>{"cI2S19,0", "rI2R19"}));
+    EXPECT_EQ(m_device->CommandTexts(), Then({"cI2S19,0", "rI2R19"}, RecipeListsRefresh(0, 1)));
     StartSetup();
     ::SetFocus(UiDriver::Item(Progress(), IDC_RESERVE_EXIT));
     ASSERT_TRUE(m_ui.Key(VK_RETURN));
