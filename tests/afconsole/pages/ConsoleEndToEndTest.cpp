@@ -174,6 +174,7 @@ TEST_F(ConsoleEndToEnd, ACopyShowsItsProgressToTheEndThenRereadsTheNames) {
 
     ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_SOURCE), 2));
     ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_DESTINATION), 5));
+    EXPECT_TRUE(gdi::CaptureWindowToPng(Dialog().m_hWnd, ArtifactPath("end-to-end-copy-page.png").c_str()));
     Sent();
     m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDYES);
     ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_CUS_TAB08_COPY));
@@ -185,6 +186,7 @@ TEST_F(ConsoleEndToEnd, ACopyShowsItsProgressToTheEndThenRereadsTheNames) {
     ASSERT_TRUE(ui::PumpUntil([&] { return progressText(IDC_CPRG02_PERCENT) == u"60%"; }));
     EXPECT_TRUE(UiDriver::Shown(progress.m_hWnd));
     EXPECT_EQ(progressText(IDC_CPRG02_TITLE), u"Copy...");
+    EXPECT_TRUE(gdi::CaptureWindowToPng(progress.m_hWnd, ArtifactPath("end-to-end-copy-progress.png").c_str()));
 
     // At the end the window goes, the names are read again and the console comes back.
     AtTheUnit([](ControllerModel& unit) { unit.Autofocus().AdvanceCopy(100); });
