@@ -1,0 +1,202 @@
+// The merged console driven as a person drives it against the emulated unit,
+// with the state coming only from the unit: its status blocks as the poller
+// decodes them and the pages repaint them, and its replies as they arrive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "afconsole/core/ExchangeRules.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "tests/afconsole/core/RecipeRefresh.h"
+#include "tests/afconsole/pages/RecipePagesFixture.h"
+
+namespace qm::test {
+namespace {
+
+using emulator::ControllerModel;
+using emulator::Exchange;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// The main dialog, looking at its controls when a reply has arrived but the
+// exchange that waited for it has not ended yet.
+class WatchingDlg : public CountingDlg {
+public:
+    void DispatchReply(const CString& reply) override {
+        if (m_onReply) m_onReply(reply.Utf8());
+        CQMRMXDlg::DispatchReply(reply);
+    }
+    std::function<void(const std::string&)> m_onReply;
+};
+
+class ConsoleEndToEnd : public RecipePagesFixture {
+protected:
+    void TearDown() override {
+        // The poller calls into the dialog: it ends before the dialog goes.
+        if (m_dlg) m_dlg->CloseDevice();
+        RecipePagesFixture::TearDown();
+    }
+    // Connects to the unit on its own, the dialog watching its exchanges.
+    void ConnectWatching() {
+        m_device = &AddUnit();
+        auto dlg = std::make_unique<WatchingDlg>();
+        m_watching = dlg.get();
+        m_dlg = std::move(dlg);
+        ASSERT_TRUE(m_dlg->Create(IDD_QMRMX_DIALOG));
+        m_dlg->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        m_device->ClearCommands();
+    }
+    // A change made at the unit, as its status blocks then report it.
+    void AtTheUnit(const std::function<void(ControllerModel&)>& fn) {
+        m_device->AtTheMicroscope([&](ControllerModel& model) { fn(Unit(model)); });
+    }
+    Tab01& MainPage() { return m_dlg->m_tab01; }
+    HWND MainItem(unsigned id) { return UiDriver::Item(MainPage().m_hWnd, static_cast<int>(id)); }
+    // The colour drawn at the middle of an anchor's place on the main page.
+    COLORREF LampColour(UINT anchor) {
+        RECT r = UiDriver::ScreenRect(MainItem(anchor));
+        POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ::ScreenToClient(MainPage().m_hWnd, &centre);
+        return gdi::SurfacePixel(MainPage().m_hWnd, centre.x, centre.y);
+    }
+    bool Enabled(HWND window) const { return window != nullptr && UiDriver::Enabled(window); }
+
+    WatchingDlg* m_watching = nullptr;
+};
+
+// The navigation of the main dialog and the main page's commands.
+std::vector<std::pair<HWND, unsigned>> NavigationAndMainPage(CWnd& dlg, CWnd& page) {
+    std::vector<std::pair<HWND, unsigned>> items;
+    for (unsigned id : {IDC_NEXT, IDC_CUSTOMIZE, IDC_FINISH, IDC_MAIN, IDC_OBJ_INFO, IDC_FOCUS_INFO, IDC_RECIPE,
+                        IDC_CALIBRATION})
+        items.emplace_back(UiDriver::Item(dlg.m_hWnd, static_cast<int>(id)), id);
+    for (unsigned id : {IDC_TAB01_ADDRESS1, IDC_TAB01_ADDRESS1 + 1, IDC_TAB01_ADDRESS1 + 2, IDC_TAB01_LOAD,
+                        IDC_TAB01_MIC, IDC_JOG_UP, IDC_JOG_DOWN, IDC_TAB01_AF_ON, IDC_TAB01_AF_OFF, IDC_TAB01_INHIBIT})
+        items.emplace_back(UiDriver::Item(page.m_hWnd, static_cast<int>(id)), id);
+    return items;
+}
+
+TEST_F(ConsoleEndToEnd, EveryControlIsDisabledWhileASlowReplyIsPending) {
+    ConnectWatching();
+    struct Case {
+        const char* name;
+        unsigned button;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"revolver address", IDC_TAB01_ADDRESS1 + 2, "cRDM03"},
+        {"observation method", IDC_TAB01_MIC, "cOBS*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto items = NavigationAndMainPage(*m_dlg, MainPage());
+        std::map<unsigned, bool> before;
+        for (const auto& [window, id] : items) before[id] = Enabled(window);
+        ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const auto& b) { return b.second; }));
+
+        // The reply comes only after the console has asked several times.
+        m_device->ScriptCommand(c.command, Exchange::NotReady(40), 1);
+        std::vector<unsigned> enabledDuringExchange;
+        int replies = 0;
+        // Only the scripted command's reply: what the click starts afterwards is not watched.
+        m_watching->m_onReply = [&](const std::string& reply) {
+            if (reply.find(c.command.substr(1, 3)) != 1) return;
+            ++replies;
+            for (const auto& [window, id] : items)
+                if (Enabled(window)) enabledDuringExchange.push_back(id);
+        };
+        ASSERT_TRUE(m_ui.Click(MainItem(c.button)));
+        m_watching->m_onReply = nullptr;
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+
+        EXPECT_EQ(replies, 1);
+        EXPECT_EQ(enabledDuringExchange, std::vector<unsigned>{});
+        for (const auto& [window, id] : items) EXPECT_EQ(Enabled(window), before[id]) << id;
+        m_device->ClearScripts();
+        Sent();
+    }
+}
+
+TEST_F(ConsoleEndToEnd, TheMainPageFollowsTheUnitsAfStatusAndSearch) {
+    ConnectWatching();
+    const unsigned searches[] = {IDC_TAB01_SEARCH1, IDC_TAB01_SEARCH1 + 1, IDC_TAB01_SEARCH1 + 2,
+                                 IDC_TAB01_SEARCH1 + 3};
+    const auto searchesEnabled = [&](bool enabled) {
+        return std::all_of(std::begin(searches), std::end(searches),
+                           [&](unsigned id) { return Enabled(MainItem(id)) == enabled; });
+    };
+
+    // AF status 9 at the unit: the DISABLE lamp lights and the searches open.
+    AtTheUnit([](ControllerModel& unit) { unit.Focus().SetAfStatusCode(9); });
+    ASSERT_TRUE(ui::PumpUntil([&] { return LampColour(1158) == kRed && searchesEnabled(true); }));
+    AtTheUnit([](ControllerModel& unit) { unit.Focus().SetAfStatusCode(1); });
+    ASSERT_TRUE(ui::PumpUntil([&] { return LampColour(1158) == kWhite && searchesEnabled(false); }));
+
+    // A search running at the unit locks the console but its own OFF.
+    AtTheUnit([](ControllerModel& unit) {
+        unit.Focus().SetAfStatusCode(9);
+        unit.Autofocus().RunSearch(2);
+    });
+    const unsigned locked[] = {IDC_TAB01_SEARCH1, IDC_TAB01_SEARCH1 + 1, IDC_TAB01_SEARCH1 + 2, IDC_JOG_UP,
+                               IDC_TAB01_LOAD, IDC_TAB01_ADDRESS1, IDC_TAB01_INHIBIT};
+    ASSERT_TRUE(ui::PumpUntil([&] {
+        return Enabled(MainItem(IDC_TAB01_SEARCH1 + 3)) &&
+               std::none_of(std::begin(locked), std::end(locked), [&](unsigned id) { return Enabled(MainItem(id)); });
+    }));
+    EXPECT_FALSE(Enabled(UiDriver::Item(m_dlg->m_hWnd, IDC_CUSTOMIZE)));
+    Sent();
+
+    // Its OFF stops it at the unit, and the console comes back.
+    ASSERT_TRUE(m_ui.Click(MainItem(IDC_TAB01_SEARCH1 + 3)));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"cGST"});
+    ASSERT_TRUE(ui::PumpUntil([&] {
+        return Enabled(MainItem(IDC_JOG_UP)) && Enabled(MainItem(IDC_TAB01_LOAD)) &&
+               Enabled(UiDriver::Item(m_dlg->m_hWnd, IDC_CUSTOMIZE)) && searchesEnabled(true);
+    }));
+}
+
+TEST_F(ConsoleEndToEnd, ACopyShowsItsProgressToTheEndThenRereadsTheNames) {
+    Connect(BothConnectionKinds()[0]);
+    Open();
+    // The customise dialog is left under the main one on opening (the
+    // recipe transfer tests raise it the same way).
+    ::SetActiveWindow(Dialog().m_hWnd);
+    ASSERT_TRUE(m_ui.Click(Dialog().m_hWnd, IDC_CUS_RECIPE));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    Cus_Tab08& page = Dialog().m_tab08;
+    CPRG02& progress = m_dlg->m_dlg01.m_progress2;
+    const auto progressText = [&](UINT id) { return UiDriver::Text(UiDriver::Item(progress.m_hWnd, id)); };
+
+    ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_SOURCE), 2));
+    ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_DESTINATION), 5));
+    EXPECT_TRUE(gdi::CaptureWindowToPng(Dialog().m_hWnd, ArtifactPath("end-to-end-copy-page.png").c_str()));
+    Sent();
+    m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDYES);
+    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_CUS_TAB08_COPY));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"cCPY2,5"});
+    EXPECT_TRUE(UiDriver::Shown(progress.m_hWnd));
+
+    // The unit reports the copy's progress; the window follows it.
+    AtTheUnit([](ControllerModel& unit) { unit.Autofocus().AdvanceCopy(60); });
+    ASSERT_TRUE(ui::PumpUntil([&] { return progressText(IDC_CPRG02_PERCENT) == u"60%"; }));
+    EXPECT_TRUE(UiDriver::Shown(progress.m_hWnd));
+    EXPECT_EQ(progressText(IDC_CPRG02_TITLE), u"Copy...");
+    EXPECT_TRUE(gdi::CaptureWindowToPng(progress.m_hWnd, ArtifactPath("end-to-end-copy-progress.png").c_str()));
+
+    // At the end the window goes, the names are read again and the console comes back.
+    AtTheUnit([](ControllerModel& unit) { unit.Autofocus().AdvanceCopy(100); });
+    ASSERT_TRUE(ui::PumpUntil([&] { return !UiDriver::Shown(progress.m_hWnd); }));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_EQ(Sent(), RecipeNamesRefresh(m_dlg->m_nCurrentRecipe, m_dlg->m_status.m_nRevoAddress));
+    for (unsigned id : {IDC_CUSTOMIZE, IDC_MAIN, IDC_NEXT})
+        EXPECT_TRUE(Enabled(UiDriver::Item(m_dlg->m_hWnd, static_cast<int>(id)))) << id;
+    EXPECT_TRUE(Enabled(Item(page, IDC_CUS_TAB08_COPY)));
+}
+
+}  // namespace
+}  // namespace qm::test
