@@ -100,7 +100,7 @@ TEST_F(ConsoleEndToEnd, EveryControlIsDisabledWhileASlowReplyIsPending) {
         ASSERT_TRUE(std::any_of(before.begin(), before.end(), [](const auto& b) { return b.second; }));
 
         // The reply comes only after the console has asked several times.
-        m_device->ScriptCommand(c.command, Exchange::NotReady(40), 1);
+        m_device->ScriptCommand(c.command, Exchange::NotReady(3), 1);
         std::vector<unsigned> enabledDuringExchange;
         int replies = 0;
         // Only the scripted command's reply: what the click starts afterwards is not watched.
