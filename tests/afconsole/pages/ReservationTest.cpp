@@ -103,6 +103,18 @@ protected:
         Dialog().m_progress2.Invalidate();
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
+    // The emulated unit reports the procedure in its next block, and the
+    // progress window repaints once the poller has decoded it.
+    void Report(int procedure, int progress) {
+        m_device->AtTheMicroscope([&](emulator::ControllerModel& model) {
+            UnitOf(model).Autofocus().Procedures().Set(procedure, progress);
+        });
+        ASSERT_TRUE(ui::PumpUntil([&] {
+            return m_dlg->m_status.m_nProcedure == procedure && m_dlg->m_status.m_nProgress == progress;
+        }));
+        Dialog().m_progress1.Invalidate();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+    }
     // The emulated unit's next block. The block its last procedure start
     // gave comes first; the console may not have painted since.
     int Block(bool paint = true) {
@@ -328,11 +340,13 @@ TEST_F(Reservations, TheProgressTitleFollowsTheReportedProcedure) {
         Connect();
         RecordAndReserve(2, 0, c.job);
         m_dlg->m_setup.m_reservation[1].bInnerSurface = c.innerSurface ? 1 : 0;
+        const char* start = c.job == Job::Calibration ? "cAJT6" : c.innerSurface ? "cAJT9" : "cAJT7";
+        // A unit that accepted the start but whose blocks do not show it yet.
+        if (c.procedure == 0) m_device->ScriptCommand(start, Exchange::Reply({std::string("oAJT\r\n")}), 1);
         m_device->ClearCommands();
         StartSetup();
-        EXPECT_EQ(LastCommand(),
-                  c.job == Job::Calibration ? "cAJT6" : c.innerSurface ? "cAJT9" : "cAJT7");
-        Deliver(c.procedure, 40);
+        EXPECT_EQ(LastCommand(), start);
+        Report(c.procedure, 40);
         EXPECT_EQ(ProgressText(IDC_PROGRESS_TEXT2), c.title);
         EXPECT_EQ(ProgressText(IDC_PROGRESS_TEXT1), u"2.5x");
         EXPECT_EQ(ProgressText(IDC_PROGRESS_TEXT3), u"40%");
