@@ -49,7 +49,7 @@ TEST(AutofocusCustomiseModelTest, StoresSelectsAndClearsRecipes) {
     EXPECT_EQ(*unit.Answer("cAJC0"), std::vector<std::string>{"oAJC\r\n"});
     EXPECT_EQ(model.StoredValues(0), AutofocusCustomiseModel::kClearedValues);
     EXPECT_EQ(model.LiveValues(), AutofocusCustomiseModel::kClearedValues);
-    EXPECT_FALSE(unit.Answer("cDEA2"));  // other stores are not this model's
+    EXPECT_FALSE(model.Answer("cDEA2"));  // other stores are not this model's
 }
 
 TEST(AutofocusCustomiseModelTest, AutoLowerLimitAndServiceCommands) {

@@ -64,9 +64,12 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         return answer;
     }
     if (auto customise = m_customise.Answer(command)) {
-        // The speeds and cell tables are stored with the recipe's other values.
+        // The speeds, cell tables and parameter blocks are stored with the recipe's other values.
         const bool done = !customise->empty() && customise->front().starts_with('o');
-        if (done && command == "cDEA7") m_customSettings.StoreRecipe(m_recipes.Current());
+        if (done && command == "cDEA7") {
+            m_customSettings.StoreRecipe(m_recipes.Current());
+            m_parameters.Answer(command);
+        }
         return customise;
     }
     if (head == "cZGO") {

@@ -99,8 +99,10 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
         m_statusTouched = true;
         return *lamps;
     }
+    const int nosepiece = m_turrets.NosepiecePosition();
     if (auto turret = m_turrets.Answer(command, m_accessoryString)) {
         m_statusTouched = true;
+        if (m_turrets.NosepiecePosition() != nosepiece) FollowNosepiece();
         return *turret;
     }
     if (auto dic = m_dic.Answer(command, m_accessoryString)) {
@@ -120,6 +122,12 @@ std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     for (const Row& row : Rows())
         if (command.substr(0, kHeadLength) == row.head) return (this->*row.handler)(command);
     return Refuse(command, kCommandError);
+}
+
+void ControllerModel::FollowNosepiece() {
+    const int address = m_turrets.NosepiecePosition();
+    if (m_controllerType == kAutofocusUnitType) m_autofocus.SetRevolverAddress(address);
+    if (ControllerModel* unit = Unit(qm::console::kAutofocusPort)) unit->m_autofocus.SetRevolverAddress(address);
 }
 
 std::vector<std::string> ControllerModel::ReadWho(std::string_view command) {

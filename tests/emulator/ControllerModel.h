@@ -79,6 +79,8 @@ private:
     };
     static std::span<const Row> Rows();
 
+    // The autofocus unit reports the nosepiece's position as its revolver address.
+    void FollowNosepiece();
     std::vector<std::string> ReadWho(std::string_view command);
     std::vector<std::string> ReadAccessory(std::string_view command);
     std::vector<std::string> ReadAccessoryRange(std::string_view command);

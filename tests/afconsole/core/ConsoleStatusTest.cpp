@@ -137,10 +137,11 @@ TEST_F(ConsoleStatus, PagesRepaintOnceATickAndOnlyAfterABlock) {
     PaintCounter mainPage(m_dlg->m_tab01.m_hWnd);
 
     // Two blocks within one period: one repaint, and only once the tick comes.
-    unit.AtTheMicroscope([](emulator::ControllerModel& model) { model.Autofocus().SetProcedure(0, 10); });
-    ASSERT_TRUE(PumpUntilDecoded([&] { return m_dlg->m_status.m_nProgress == 10; }));
-    unit.AtTheMicroscope([](emulator::ControllerModel& model) { model.Autofocus().SetRevolverAddress(3); });
-    ASSERT_TRUE(PumpUntilDecoded([&] { return m_dlg->m_status.m_nRevoAddress == 3; }));
+    // (Progress alone: a new address would start the pages' own refresh.)
+    for (int progress : {10, 20}) {
+        unit.AtTheMicroscope([&](emulator::ControllerModel& model) { model.Autofocus().SetProcedure(0, progress); });
+        ASSERT_TRUE(PumpUntilDecoded([&] { return m_dlg->m_status.m_nProgress == progress; }));
+    }
     ASSERT_TRUE(ui::PumpUntilQuiescent());
     EXPECT_EQ(mainPage.Take(), 0);
     clock::Advance(100);

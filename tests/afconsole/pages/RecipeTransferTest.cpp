@@ -187,7 +187,9 @@ TEST_F(RecipeTransfer, UploadThenDownloadLeavesTheUnitAsItWasAndRegistersTheSame
         EXPECT_FALSE(UiDriver::Shown(Progress().m_hWnd));
 
         // The unit changes; the download puts it back.
-        Model([](ControllerModel& unit) {
+        Model([&](ControllerModel& unit) {
+            // Behind the controller only registering them again brings the objectives back.
+            if (m_relayed) unit.Autofocus().SetObjectiveCodes("0,0,0,0,0");
             for (int block : {0, 5, 18, 300, 864}) unit.Autofocus().Parameters().SetValues(block, "9,9,9,9,9,9,9,9,9,9");
         });
         m_device->ClearCommands();
@@ -236,11 +238,10 @@ TEST_F(RecipeTransfer, UploadThenDownloadLeavesTheUnitAsItWasAndRegistersTheSame
         const auto end = std::find(sent.begin(), sent.end(), Sent(m_relayed, "cPRW864," + before[864]));
         ASSERT_NE(end, sent.end());
         EXPECT_EQ(std::vector<std::string>(end + 1, end + 1 + static_cast<long>(closing.size())), closing);
+        // The controller's registration reaches the unit as the objectives it had.
         if (m_relayed)
             Model([](ControllerModel& unit) {
-                const int numbers[] = {40, 0, 1, 148, 181};
-                for (int address = 1; address <= 5; ++address)
-                    EXPECT_EQ(unit.Turrets().ObjectiveCodeAt(address), numbers[address - 1]) << address;
+                EXPECT_EQ(unit.Autofocus().Answer("rMGS"), std::vector<std::string>{"aMGS1,0,23,27,60\r\n"});
             });
         TearDown();
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "afconsole/core/ExchangeRules.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
@@ -102,6 +103,18 @@ protected:
         Dialog().m_progress2.Invalidate();
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
+    // The emulated unit reports the procedure in its next block, and the
+    // progress window repaints once the poller has decoded it.
+    void Report(int procedure, int progress) {
+        m_device->AtTheMicroscope([&](emulator::ControllerModel& model) {
+            UnitOf(model).Autofocus().Procedures().Set(procedure, progress);
+        });
+        ASSERT_TRUE(ui::PumpUntil([&] {
+            return m_dlg->m_status.m_nProcedure == procedure && m_dlg->m_status.m_nProgress == progress;
+        }));
+        Dialog().m_progress1.Invalidate();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+    }
     // The emulated unit's next block. The block its last procedure start
     // gave comes first; the console may not have painted since.
     int Block(bool paint = true) {
@@ -136,13 +149,20 @@ protected:
         for (std::string& c : commands) c = console::RouteCommand(m_dlg->m_nConnectKind, c);
         return commands;
     }
+    // The last command sent, leaving out the main page's read of the offset
+    // range, which it makes whenever it repaints showing a new objective.
+    std::string LastCommand() const {
+        const std::vector<std::string> sent = m_device->CommandTexts();
+        auto last = std::find_if(sent.rbegin(), sent.rend(), [](const std::string& c) { return c != "rSVC"; });
+        return last == sent.rend() ? std::string() : *last;
+    }
     // The commands of a run up to its "rPNM0"; the rest is the connect
     // sequence it starts and the closing "cWES3:01".
     std::vector<std::string> RunCommands() const {
         std::vector<std::string> sent = m_device->CommandTexts();
         auto end = std::find(sent.begin(), sent.end(), "rPNM0");
         if (end != sent.end()) {
-            EXPECT_EQ(sent.back(), Routed({"cWES3:01"})[0]);
+            EXPECT_EQ(LastCommand(), Routed({"cWES3:01"})[0]);
             sent.erase(end + 1, sent.end());
         }
         return sent;
@@ -180,6 +200,9 @@ TEST_F(Reservations, RunsEveryJobHighestMagnificationFirstCalibrationBeforeFocus
         RecordAndReserve(4, 100, Job::Calibration, 2);
         RecordAndReserve(3, -410, Job::FocusInfo);
         m_dlg->m_status.m_nMic = 1;
+        // The pages repaint on their timer only when the test moves the clock, so
+        // the main page's own read for a new address stays out of the run's commands.
+        clock::SetManual(true);
         m_device->ClearCommands();
 
         StartSetup();
@@ -224,6 +247,7 @@ TEST_F(Reservations, RunsEveryJobHighestMagnificationFirstCalibrationBeforeFocus
             EXPECT_EQ(m_dlg->m_setup.IsFocusInfoPending(address), 0);
             EXPECT_EQ(m_dlg->m_setup.IsCalibrationPending(address), 0);
         }
+        clock::SetManual(false);
         Disconnect();
     }
 }
@@ -316,11 +340,13 @@ TEST_F(Reservations, TheProgressTitleFollowsTheReportedProcedure) {
         Connect();
         RecordAndReserve(2, 0, c.job);
         m_dlg->m_setup.m_reservation[1].bInnerSurface = c.innerSurface ? 1 : 0;
+        const char* start = c.job == Job::Calibration ? "cAJT6" : c.innerSurface ? "cAJT9" : "cAJT7";
+        // A unit that accepted the start but whose blocks do not show it yet.
+        if (c.procedure == 0) m_device->ScriptCommand(start, Exchange::Reply({std::string("oAJT\r\n")}), 1);
         m_device->ClearCommands();
         StartSetup();
-        EXPECT_EQ(m_device->CommandTexts().back(),
-                  c.job == Job::Calibration ? "cAJT6" : c.innerSurface ? "cAJT9" : "cAJT7");
-        Deliver(c.procedure, 40);
+        EXPECT_EQ(LastCommand(), start);
+        Report(c.procedure, 40);
         EXPECT_EQ(ProgressText(IDC_PROGRESS_TEXT2), c.title);
         EXPECT_EQ(ProgressText(IDC_PROGRESS_TEXT1), u"2.5x");
         EXPECT_EQ(ProgressText(IDC_PROGRESS_TEXT3), u"40%");
@@ -341,7 +367,7 @@ TEST_F(Reservations, FaultsEndTheJobAndTheRunGoesOn) {
     EXPECT_EQ(Procedures().Procedure(), 0);
     Deliver(0, 0);
     EXPECT_EQ(TableText(IDC_RESERVE_FOCUS_RESULT[0]), u"Success");
-    EXPECT_EQ(m_device->CommandTexts().back(), "cAJT6");
+    EXPECT_EQ(LastCommand(), "cAJT6");
     m_ui.ExpectMessageBox(u"Complete", IDOK);
     RunJob();
     EXPECT_TRUE(ConsoleReleased());
@@ -360,7 +386,7 @@ TEST_F(Reservations, FaultsEndTheJobAndTheRunGoesOn) {
         StartSetup();
         // The refused job failed at once; the next one runs.
         EXPECT_EQ(TableText(IDC_RESERVE_FOCUS_RESULT[0]), u"Failure");
-        EXPECT_EQ(m_device->CommandTexts().back(), "cAJT6");
+        EXPECT_EQ(LastCommand(), "cAJT6");
         EXPECT_FALSE(ConsoleReleased());
         m_ui.ExpectMessageBox(u"Complete", IDOK);
         RunJob();
@@ -536,7 +562,7 @@ TEST_F(Reservations, EnterPressesNoButtonOfTheDialogOrTheProgressWindow) {
     StartSetup();
     ::SetFocus(UiDriver::Item(Progress(), IDC_RESERVE_EXIT));
     ASSERT_TRUE(m_ui.Key(VK_RETURN));
-    EXPECT_EQ(m_device->CommandTexts().back(), "cAJT7");
+    EXPECT_EQ(LastCommand(), "cAJT7");
     EXPECT_TRUE(UiDriver::Shown(Progress()));
     m_ui.ExpectMessageBox(u"Complete", IDOK);
     RunJob();

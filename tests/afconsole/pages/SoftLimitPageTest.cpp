@@ -240,6 +240,9 @@ TEST_F(SoftLimitPage, TheDialogOnItsSoftLimitPageInBothLanguages) {
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         const std::string picture = std::string("customise-soft-limit-") + (japanese ? "ja" : "en") + ".png";
         EXPECT_TRUE(gdi::CaptureWindowToPng(Dialog().m_hWnd, ArtifactPath(picture).c_str()));
+        // Closed again, as the dialog covers the button that opens it.
+        ASSERT_TRUE(m_ui.Click(Dialog().m_hWnd, IDC_CUS_EXIT));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
 }
 
