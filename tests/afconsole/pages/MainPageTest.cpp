@@ -180,9 +180,19 @@ TEST_F(MainPage, AJogStopsWhenThePageGoesOrTheDeviceDoes) {
 
 TEST_F(MainPage, SearchesSendTheirRangesAndRefuseValuesOutside) {
     Connect(m_emulator, false);
-    m_dlg->m_status.m_nAfStatus = 9;
-    Repaint();
-    Sent();
+    // A unit ready to search, with no search running.
+    const auto ready = [&] {
+        ChangeUnit(
+            [](emulator::ControllerModel& unit) {
+                unit.Focus().SetAfStatusCode(9);
+                unit.Autofocus().SetSearchMode(0);
+            },
+            [&] {
+                return m_dlg->m_status.m_nAfStatus == 9 && m_dlg->m_status.m_nSearchMode2 == 0 &&
+                       UiDriver::Enabled(Item(IDC_TAB01_SEARCH1));
+            });
+        Sent();
+    };
     struct Case {
         const char16_t* range1;
         const char16_t* upper2;
@@ -201,9 +211,7 @@ TEST_F(MainPage, SearchesSendTheirRangesAndRefuseValuesOutside) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.sent));
-        m_dlg->m_status.m_nSearchMode2 = 0;
-        Repaint();
-        Sent();
+        ready();
         // The spins keep the edits' values, as typing does through their buddies.
         TypeValue(IDC_TAB01_RANGE1, c.range1);
         TypeValue(IDC_TAB01_UPPER2, c.upper2);
@@ -213,9 +221,7 @@ TEST_F(MainPage, SearchesSendTheirRangesAndRefuseValuesOutside) {
         EXPECT_EQ(Sent(), c.sent);
     }
     // Either OFF stops the search.
-    m_dlg->m_status.m_nSearchMode2 = 0;
-    Repaint();
-    Sent();
+    ready();
     ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_SEARCH1 + 1)));
     EXPECT_EQ(Sent(), std::vector<std::string>{"cGST"});
 }
@@ -319,7 +325,8 @@ TEST_F(MainPage, InhibitWithALowMagnificationDisablesTheAddressesWithoutClearanc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        m_dlg->m_status.m_nRevoAddress = c.address;
+        ChangeUnit([&](emulator::ControllerModel& unit) { unit.Autofocus().SetRevolverAddress(c.address); },
+                   [&] { return m_dlg->m_status.m_nRevoAddress == c.address; });
         if (UiDriver::Checked(Item(IDC_TAB01_INHIBIT)) == BST_CHECKED) {
             ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_INHIBIT)));
         }
