@@ -62,9 +62,12 @@ protected:
         return sent;
     }
     // The page shown as the navigation shows it (`section` is its page button).
-    void Show(CConsolePage& page, UINT /*section*/) {
-        for (int number = 1; number <= 8; ++number)
-            if (m_dlg->ConsolePage(number) == &page) m_dlg->ShowPage(number);
+    // The section's button opens its first page, Next the following ones.
+    void Show(CConsolePage& page, UINT section) {
+        m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(section, BN_CLICKED), 0);
+        for (int step = 0; step < 8 && !page.IsWindowVisible(); ++step)
+            m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEXT, BN_CLICKED), 0);
+        ASSERT_TRUE(page.IsWindowVisible());
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
     // A list entry as a person reaches one below the visible rows: the first
