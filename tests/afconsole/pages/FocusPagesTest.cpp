@@ -55,6 +55,12 @@ protected:
     void Unit(const std::function<void(ControllerModel&)>& change) {
         m_device->WithModel([&](ControllerModel& model) { change(UnitOf(model)); });
     }
+    // A change made at the microscope, waited for until the console shows it.
+    void AtTheMicroscope(const std::function<void(ControllerModel&)>& change, const std::function<bool()>& shown) {
+        m_device->AtTheMicroscope([&](ControllerModel& model) { change(UnitOf(model)); });
+        ASSERT_TRUE(ui::PumpUntil(shown));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+    }
     // The commands the device took since the last call.
     std::vector<std::string> Sent() {
         std::vector<std::string> sent = m_device->CommandTexts();
@@ -309,25 +315,30 @@ TEST_F(FocusPages, MicAndAddressStepsLightTheirOwnPlaceholdersAndSendTheirComman
         MicAddressPage& page = m_dlg->m_tab04;
         Show(page, IDC_FOCUS_INFO);
         Sent();
-        // MIC steps BF, DF, OP, BF; with no method known it sends nothing.
+        // MIC steps BF, DF, OP (with its variants 4 and 5), BF; with no method
+        // known it sends nothing.
         struct Mic {
-            int mic;
+            int method;  // as the unit reports it
             const char* sent;
         };
-        for (const Mic& m : {Mic{1, "cOBS2"}, Mic{2, "cOBS3"}, Mic{3, "cOBS1"}, Mic{0, nullptr}, Mic{4, nullptr}}) {
-            m_dlg->m_status.m_nMic = m.mic;
+        for (const Mic& m : {Mic{1, "cOBS2"}, Mic{2, "cOBS3"}, Mic{3, "cOBS1"}, Mic{5, "cOBS1"}, Mic{0, nullptr},
+                             Mic{6, nullptr}}) {
+            const int field = m.method == 4 || m.method == 5 ? 3 : m.method;
+            AtTheMicroscope([&](ControllerModel& unit) { unit.Autofocus().SetObservationMethod(m.method); },
+                            [&] { return m_dlg->m_status.m_nMic == field; });
+            Sent();
             ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_STEP_MIC));
             const std::vector<std::string> expected =
                 m.sent ? std::vector<std::string>{console::RouteCommand(m_dlg->m_nConnectKind, m.sent)}
                        : std::vector<std::string>{};
-            EXPECT_EQ(Sent(), expected) << m.mic;
+            EXPECT_EQ(Sent(), expected) << m.method;
         }
         ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_ADDRESS1 + 2));
         EXPECT_EQ(Sent(), std::vector<std::string>{"cRDM03"});
         EXPECT_EQ(m_dlg->m_nRequestedAddress, 3);
-        EXPECT_EQ(m_dlg->m_status.m_nRevoAddress, 3);
-        page.Invalidate();  // as the console's timer does on a change
-        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        // The revolver turns and the unit reports it; the timer repaints.
+        AtTheMicroscope([](ControllerModel& unit) { unit.Autofocus().SetRevolverAddress(3); },
+                        [&] { return m_dlg->m_status.m_nRevoAddress == 3 && ColourAt(page, 1162) == kGreen; });
         EXPECT_EQ(ColourAt(page, 1162), kGreen);
         EXPECT_EQ(ColourAt(page, 1161), kWhite);
         TearDown();
