@@ -374,8 +374,15 @@ TEST_F(FocusPages, SetRefusesWhatCannotBeReservedAndShowsTheReservationOtherwise
                 SCOPED_TRACE(c.name);
                 Show(*page, page == &m_dlg->m_tab05 ? IDC_FOCUS_INFO : IDC_CALIBRATION);
                 m_dlg->m_dlg01.ShowWindow(SW_HIDE);
-                m_dlg->m_status.m_nRevoAddress = c.address;
-                Unit([&](ControllerModel& unit) { unit.Focus().SetPosition(c.z); });
+                // One focusing module: the controller's block and the unit's
+                // own reply report the same position.
+                m_device->WithModel([&](ControllerModel& model) { model.Focus().SetPosition(c.z); });
+                AtTheMicroscope(
+                    [&](ControllerModel& unit) {
+                        unit.Autofocus().SetRevolverAddress(c.address);
+                        unit.Focus().SetPosition(c.z);
+                    },
+                    [&] { return m_dlg->m_status.m_nRevoAddress == c.address && m_dlg->m_status.m_nZPos == c.z; });
                 Send(u"rSPR");
                 Sent();
                 if (c.message) m_ui.ExpectMessageBox(c.message, IDOK);
