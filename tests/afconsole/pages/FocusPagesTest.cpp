@@ -55,6 +55,12 @@ protected:
     void Unit(const std::function<void(ControllerModel&)>& change) {
         m_device->WithModel([&](ControllerModel& model) { change(UnitOf(model)); });
     }
+    // A change made at the microscope, waited for until the console shows it.
+    void AtTheMicroscope(const std::function<void(ControllerModel&)>& change, const std::function<bool()>& shown) {
+        m_device->AtTheMicroscope([&](ControllerModel& model) { change(UnitOf(model)); });
+        ASSERT_TRUE(ui::PumpUntil(shown));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+    }
     // The commands the device took since the last call.
     std::vector<std::string> Sent() {
         std::vector<std::string> sent = m_device->CommandTexts();
@@ -62,9 +68,12 @@ protected:
         return sent;
     }
     // The page shown as the navigation shows it (`section` is its page button).
-    void Show(CConsolePage& page, UINT /*section*/) {
-        for (int number = 1; number <= 8; ++number)
-            if (m_dlg->ConsolePage(number) == &page) m_dlg->ShowPage(number);
+    // The section's button opens its first page, Next the following ones.
+    void Show(CConsolePage& page, UINT section) {
+        m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(section, BN_CLICKED), 0);
+        for (int step = 0; step < 8 && !page.IsWindowVisible(); ++step)
+            m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEXT, BN_CLICKED), 0);
+        ASSERT_TRUE(page.IsWindowVisible());
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
     // A list entry as a person reaches one below the visible rows: the first
@@ -306,25 +315,30 @@ TEST_F(FocusPages, MicAndAddressStepsLightTheirOwnPlaceholdersAndSendTheirComman
         MicAddressPage& page = m_dlg->m_tab04;
         Show(page, IDC_FOCUS_INFO);
         Sent();
-        // MIC steps BF, DF, OP, BF; with no method known it sends nothing.
+        // MIC steps BF, DF, OP (with its variants 4 and 5), BF; with no method
+        // known it sends nothing.
         struct Mic {
-            int mic;
+            int method;  // as the unit reports it
             const char* sent;
         };
-        for (const Mic& m : {Mic{1, "cOBS2"}, Mic{2, "cOBS3"}, Mic{3, "cOBS1"}, Mic{0, nullptr}, Mic{4, nullptr}}) {
-            m_dlg->m_status.m_nMic = m.mic;
+        for (const Mic& m : {Mic{1, "cOBS2"}, Mic{2, "cOBS3"}, Mic{3, "cOBS1"}, Mic{5, "cOBS1"}, Mic{0, nullptr},
+                             Mic{6, nullptr}}) {
+            const int field = m.method == 4 || m.method == 5 ? 3 : m.method;
+            AtTheMicroscope([&](ControllerModel& unit) { unit.Autofocus().SetObservationMethod(m.method); },
+                            [&] { return m_dlg->m_status.m_nMic == field; });
+            Sent();
             ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_STEP_MIC));
             const std::vector<std::string> expected =
                 m.sent ? std::vector<std::string>{console::RouteCommand(m_dlg->m_nConnectKind, m.sent)}
                        : std::vector<std::string>{};
-            EXPECT_EQ(Sent(), expected) << m.mic;
+            EXPECT_EQ(Sent(), expected) << m.method;
         }
         ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_ADDRESS1 + 2));
         EXPECT_EQ(Sent(), std::vector<std::string>{"cRDM03"});
         EXPECT_EQ(m_dlg->m_nRequestedAddress, 3);
-        EXPECT_EQ(m_dlg->m_status.m_nRevoAddress, 3);
-        page.Invalidate();  // as the console's timer does on a change
-        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        // The revolver turns and the unit reports it; the timer repaints.
+        AtTheMicroscope([](ControllerModel& unit) { unit.Autofocus().SetRevolverAddress(3); },
+                        [&] { return m_dlg->m_status.m_nRevoAddress == 3 && ColourAt(page, 1162) == kGreen; });
         EXPECT_EQ(ColourAt(page, 1162), kGreen);
         EXPECT_EQ(ColourAt(page, 1161), kWhite);
         TearDown();
@@ -360,8 +374,15 @@ TEST_F(FocusPages, SetRefusesWhatCannotBeReservedAndShowsTheReservationOtherwise
                 SCOPED_TRACE(c.name);
                 Show(*page, page == &m_dlg->m_tab05 ? IDC_FOCUS_INFO : IDC_CALIBRATION);
                 m_dlg->m_dlg01.ShowWindow(SW_HIDE);
-                m_dlg->m_status.m_nRevoAddress = c.address;
-                Unit([&](ControllerModel& unit) { unit.Focus().SetPosition(c.z); });
+                // One focusing module: the controller's block and the unit's
+                // own reply report the same position.
+                m_device->WithModel([&](ControllerModel& model) { model.Focus().SetPosition(c.z); });
+                AtTheMicroscope(
+                    [&](ControllerModel& unit) {
+                        unit.Autofocus().SetRevolverAddress(c.address);
+                        unit.Focus().SetPosition(c.z);
+                    },
+                    [&] { return m_dlg->m_status.m_nRevoAddress == c.address && m_dlg->m_status.m_nZPos == c.z; });
                 Send(u"rSPR");
                 Sent();
                 if (c.message) m_ui.ExpectMessageBox(c.message, IDOK);

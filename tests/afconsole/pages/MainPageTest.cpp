@@ -38,6 +38,16 @@ protected:
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         m_device->ClearCommands();
     }
+    // Changes the emulated unit as a person's microscope would change, and
+    // waits until the status poller has brought that to the page.
+    void ChangeUnit(const std::function<void(emulator::ControllerModel&)>& change, const std::function<bool()>& shown) {
+        m_device->AtTheMicroscope([&](emulator::ControllerModel& model) {
+            emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
+            change(unit != nullptr ? *unit : model);
+        });
+        ASSERT_TRUE(ui::PumpUntil(shown));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+    }
     Tab01& Page() { return m_dlg->m_tab01; }
     HWND Item(unsigned id) { return UiDriver::Item(Page().m_hWnd, static_cast<int>(id)); }
     // What the device was sent since the last look.
@@ -86,8 +96,8 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
     for (bool controller : {false, true}) {
         SCOPED_TRACE(controller ? "controller" : "unit");
         emulator::Emulator emulator;
-        Connect(emulator, controller);
-        m_dlg->m_status.m_nMic = 2;
+        Connect(emulator, controller, [](emulator::AutofocusUnitModel& unit) { unit.SetObservationMethod(2); });
+        ASSERT_EQ(m_dlg->m_status.m_nMic, 2);
         CheckSpeed(5);  // 63 um/s
 
         ASSERT_TRUE(m_ui.Press(Item(IDC_JOG_UP)));
@@ -99,23 +109,31 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
 
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_MIC)));
         EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"cOBS3"}));
-        m_dlg->m_status.m_nMic = 0;
+        ChangeUnit([](emulator::ControllerModel& unit) { unit.Autofocus().SetObservationMethod(0); },
+                   [&] { return m_dlg->m_status.m_nMic == 0; });
+        Sent();
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_MIC)));
         EXPECT_TRUE(Sent().empty());
 
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_ADDRESS1 + 2)));
         EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"cRDM03"}));
         EXPECT_EQ(m_dlg->m_nRequestedAddress, 3);
+        // The revolver turns; the page follows it and reads the new offset range.
+        ChangeUnit([](emulator::ControllerModel& unit) { unit.Autofocus().SetRevolverAddress(3); },
+                   [&] { return m_dlg->m_status.m_nTab01LastAddress == 3; });
+        EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"rSVC"}));
 
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_AF_ON)));
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_AF_OFF)));
         EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"cAFG2", "cAFG1"}));
 
-        m_dlg->m_status.m_nOffsetMode = 1;
-        Repaint();
-        Sent();
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_OFFSET_ON)));
         EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"cOMS1", "rSVC"}));
+        // The slider opens once the unit reports the offset mode on.
+        ASSERT_TRUE(ui::PumpUntil([&] { return UiDriver::Enabled(Item(IDC_TAB01_OFFSET)); }));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(m_dlg->m_status.m_nOffsetMode, 1);
+        Sent();
         // The slider sends once, when the drag ends.
         int moves = 0;
         ASSERT_TRUE(m_ui.DragTrackbar(Item(IDC_TAB01_OFFSET), 40, [&] { moves = static_cast<int>(Sent().size()); }));
@@ -162,9 +180,19 @@ TEST_F(MainPage, AJogStopsWhenThePageGoesOrTheDeviceDoes) {
 
 TEST_F(MainPage, SearchesSendTheirRangesAndRefuseValuesOutside) {
     Connect(m_emulator, false);
-    m_dlg->m_status.m_nAfStatus = 9;
-    Repaint();
-    Sent();
+    // A unit ready to search, with no search running.
+    const auto ready = [&] {
+        ChangeUnit(
+            [](emulator::ControllerModel& unit) {
+                unit.Focus().SetAfStatusCode(9);
+                unit.Autofocus().SetSearchMode(0);
+            },
+            [&] {
+                return m_dlg->m_status.m_nAfStatus == 9 && m_dlg->m_status.m_nSearchMode2 == 0 &&
+                       UiDriver::Enabled(Item(IDC_TAB01_SEARCH1));
+            });
+        Sent();
+    };
     struct Case {
         const char16_t* range1;
         const char16_t* upper2;
@@ -183,9 +211,7 @@ TEST_F(MainPage, SearchesSendTheirRangesAndRefuseValuesOutside) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.sent));
-        m_dlg->m_status.m_nSearchMode2 = 0;
-        Repaint();
-        Sent();
+        ready();
         // The spins keep the edits' values, as typing does through their buddies.
         TypeValue(IDC_TAB01_RANGE1, c.range1);
         TypeValue(IDC_TAB01_UPPER2, c.upper2);
@@ -195,9 +221,7 @@ TEST_F(MainPage, SearchesSendTheirRangesAndRefuseValuesOutside) {
         EXPECT_EQ(Sent(), c.sent);
     }
     // Either OFF stops the search.
-    m_dlg->m_status.m_nSearchMode2 = 0;
-    Repaint();
-    Sent();
+    ready();
     ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_SEARCH1 + 1)));
     EXPECT_EQ(Sent(), std::vector<std::string>{"cGST"});
 }
@@ -301,7 +325,8 @@ TEST_F(MainPage, InhibitWithALowMagnificationDisablesTheAddressesWithoutClearanc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        m_dlg->m_status.m_nRevoAddress = c.address;
+        ChangeUnit([&](emulator::ControllerModel& unit) { unit.Autofocus().SetRevolverAddress(c.address); },
+                   [&] { return m_dlg->m_status.m_nRevoAddress == c.address; });
         if (UiDriver::Checked(Item(IDC_TAB01_INHIBIT)) == BST_CHECKED) {
             ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_INHIBIT)));
         }
