@@ -3,6 +3,8 @@
 // hand-over event and the shut-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "afconsole/core/ExchangeRules.h"
 #include "afconsole/core/ObjectiveTables.h"
 #include "platform/base/HandleTable.h"
@@ -78,9 +80,14 @@ TEST_F(ConsoleProgram, ConnectsDirectlyAndThroughTheControllerWithOneSequence) {
         ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
         EXPECT_EQ(Text(IDC_DEVICE), c.device);
         EXPECT_EQ(m_dlg->m_nConnectKind, c.kind);
-        // The main page's first paint may add its "rSVC" for the address it now shows.
+        // The main page's paints may add an "rSVC" for each address it shows
+        // (the sequence's, then the status blocks'), wherever they came.
         std::vector<std::string> sent = device.CommandTexts();
-        if (sent.size() == c.sent.size() + 1 && sent.back() == c.sent[11]) sent.pop_back();
+        while (sent.size() > c.sent.size()) {
+            const auto extra = std::mismatch(c.sent.begin(), c.sent.end(), sent.begin()).second;
+            if (*extra != c.sent[11]) break;
+            sent.erase(extra);
+        }
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(Text(IDC_DEVICE_VERSION), u"V1.00");
         EXPECT_EQ(Text(IDC_CONSOLE_VERSION), u"V2.21");

@@ -116,12 +116,12 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
         EXPECT_TRUE(Sent().empty());
 
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_ADDRESS1 + 2)));
-        EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"cRDM03"}));
         EXPECT_EQ(m_dlg->m_nRequestedAddress, 3);
-        // The revolver turns; the page follows it and reads the new offset range.
+        // The revolver turns (behind the controller the unit may report it at
+        // once); the page follows it and reads the new offset range once.
         ChangeUnit([](emulator::ControllerModel& unit) { unit.Autofocus().SetRevolverAddress(3); },
                    [&] { return m_dlg->m_status.m_nTab01LastAddress == 3; });
-        EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"rSVC"}));
+        EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"cRDM03", "rSVC"}));
 
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_AF_ON)));
         ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_AF_OFF)));
