@@ -94,12 +94,18 @@ protected:
         int rect[4] = {};
         if (!m_screen.Geometry(window, rect)) return false;
         int guidance = 0;
-        cairo_surface_destroy(m_screen.CaptureWhen(window, [&](cairo_surface_t* screen) {
-            guidance = 0;
-            for (int y = rect[1] + 342; y < rect[1] + 380; ++y)
-                for (int x = rect[0] + 116; x < rect[0] + 740; ++x) guidance += PixelAt(screen, x, y) == 0x000000;
-            return guidance > 20;
-        }));
+        // The window shows before the wizard has loaded: an instrumented
+        // host on a busy machine can take a while longer to get there.
+        constexpr int kLoadBoundMs = 90000;
+        cairo_surface_destroy(m_screen.CaptureWhen(
+            window,
+            [&](cairo_surface_t* screen) {
+                guidance = 0;
+                for (int y = rect[1] + 342; y < rect[1] + 380; ++y)
+                    for (int x = rect[0] + 116; x < rect[0] + 740; ++x) guidance += PixelAt(screen, x, y) == 0x000000;
+                return guidance > 20;
+            },
+            kLoadBoundMs));
         return guidance > 20;
     }
 
