@@ -218,5 +218,5 @@ void CQMRMXDlg::OnPaint() {
 HCURSOR CQMRMXDlg::OnQueryDragIcon() { return m_hIcon; }
 
 CString CQMRMXDlg::Localised(const char16_t* english, const char16_t* japanese) const {
-    return CString(m_nLanguage == kJapanese ? japanese : english);
+    return LanguageText(english, japanese);
 }

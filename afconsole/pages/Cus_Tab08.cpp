@@ -25,7 +25,6 @@ constexpr UINT WM_USER_UPLOAD_BLOCK = WM_USER + 2;
 constexpr UINT WM_USER_DOWNLOAD_BLOCK = WM_USER + 3;
 constexpr UINT WM_USER_DOWNLOAD_END = WM_USER + 4;
 
-constexpr int kJapanese = 411;
 constexpr int kRecipes = 10;
 constexpr int kAddresses = 5;
 const char16_t* const kCaption = u"QM-RMX";
@@ -96,15 +95,6 @@ void Cus_Tab08::InitRecipeSelection() {
     const int current = host->m_nCurrentRecipe;
     ::SendDlgItemMessageW(m_hWnd, IDC_CUS_TAB08_SOURCE, LB_SETCURSEL, current, 0);
     ::SendDlgItemMessageW(m_hWnd, IDC_CUS_TAB08_DESTINATION, LB_SETCURSEL, (current + 1) % kRecipes, 0);
-}
-
-void Cus_Tab08::SendCommand(const CString& command) {
-    if (ConsolePageHost* host = Host()) host->SendCommand(command);
-}
-
-CString Cus_Tab08::Localised(const char16_t* english, const char16_t* japanese) const {
-    const ConsolePageHost* host = Host();
-    return CString(host != nullptr && host->m_nLanguage == kJapanese ? japanese : english);
 }
 
 void Cus_Tab08::ShowText(const CString& text, UINT icon) { ::MessageBoxW(m_hWnd, text, kCaption, icon); }

@@ -58,8 +58,6 @@ protected:
 private:
     enum class Transfer { Idle, Uploading, Downloading };
 
-    void SendCommand(const CString& command);
-    CString Localised(const char16_t* english, const char16_t* japanese) const;
     void ShowText(const CString& text, UINT icon);
     // Shows the progress window at 0 % under the title, the console disabled.
     void StartProgress(const CString& title);

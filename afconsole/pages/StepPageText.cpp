@@ -7,7 +7,7 @@ namespace qm::console {
 bool IsJapanese(const ConsolePageHost* host) { return host != nullptr && host->m_nLanguage == kJapaneseLanguage; }
 
 CString Localised(const ConsolePageHost* host, const char16_t* english, const char16_t* japanese) {
-    return CString(IsJapanese(host) ? japanese : english);
+    return host != nullptr ? host->LanguageText(english, japanese) : CString(english);
 }
 
 void SetCaptions(CWnd& page, std::span<const Caption> captions) {
