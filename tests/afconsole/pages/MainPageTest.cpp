@@ -97,7 +97,8 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
         SCOPED_TRACE(controller ? "controller" : "unit");
         emulator::Emulator emulator;
         Connect(emulator, controller, [](emulator::AutofocusUnitModel& unit) { unit.SetObservationMethod(2); });
-        ASSERT_EQ(m_dlg->m_status.m_nMic, 2);
+        // A status block read before the method reached it may still be shown first.
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nMic == 2; }));
         CheckSpeed(5);  // 63 um/s
 
         ASSERT_TRUE(m_ui.Press(Item(IDC_JOG_UP)));
