@@ -326,8 +326,10 @@ TEST_F(MainPage, InhibitWithALowMagnificationDisablesTheAddressesWithoutClearanc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
+        // Until the page has followed the address, its read of the new
+        // offset range may still come.
         ChangeUnit([&](emulator::ControllerModel& unit) { unit.Autofocus().SetRevolverAddress(c.address); },
-                   [&] { return m_dlg->m_status.m_nRevoAddress == c.address; });
+                   [&] { return m_dlg->m_status.m_nTab01LastAddress == c.address; });
         if (UiDriver::Checked(Item(IDC_TAB01_INHIBIT)) == BST_CHECKED) {
             ASSERT_TRUE(m_ui.Click(Item(IDC_TAB01_INHIBIT)));
         }
