@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -437,7 +438,19 @@ TEST_F(RecipeTransfer, ThePageAndItsProgressInBothLanguages) {
         m_ui.ExpectMessageBox(c.complete, IDOK);
         Page().PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CUS_TAB08_UPLOAD, BN_CLICKED),
                            reinterpret_cast<LPARAM>(UiDriver::Item(Page().m_hWnd, IDC_CUS_TAB08_UPLOAD)));
-        ASSERT_TRUE(ui::PumpUntil([&] { return Commands().size() > 430; }, 60000));
+        // One message at a time, so the upload is seen half-way: a pump that
+        // drains the queue can serve the whole transfer before it looks.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Commands().size() <= 430 && std::chrono::steady_clock::now() < limit) {
+            MSG msg;
+            if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            } else {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            }
+        }
+        ASSERT_GT(Commands().size(), 430u);
         ASSERT_TRUE(Page().Transferring());
         seen = ProgressText(IDC_CPRG02_TITLE);
         EXPECT_TRUE(gdi::CaptureWindowToPng(Progress().m_hWnd, ArtifactPath("recipe-progress" + suffix).c_str()));
