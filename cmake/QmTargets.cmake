@@ -65,6 +65,11 @@ function(qm_add_test_exe target label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   qm_target_defaults(${target})
+  # Instrumented test files compile in half the time unoptimised; the code
+  # under test keeps the sanitizer tree's level, and the checks are the same.
+  if(QM_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   target_link_libraries(${target} PRIVATE qmtestsupport ${T_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
