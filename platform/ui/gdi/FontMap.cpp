@@ -30,6 +30,11 @@ struct Face {
     // (0.88 em from its top), so marks at the top of a kana keep their ink.
     double m_cell;
     double m_ascent;
+    // Where a Japanese face takes its Latin letters from: the family the
+    // English faces use, sized and set on the baseline as an English face of
+    // the same height has them, so their tails stay inside the one-em cell.
+    // Kana and kanji keep the CJK family. nullptr keeps the family's own.
+    const char* m_latin = nullptr;
 };
 
 // The least distance of two lines of a stand-in face, in ems.
@@ -45,16 +50,16 @@ const Face kFaces[] = {
     {u"Arial", kSans, 0, 0},
     {u"Segoe UI", kSans, 0, 0},
     {u"System", kSans, 0, 0},
-    {u"MS UI Gothic", kGothic, 1.0, 0.88},
-    {u"MS Gothic", kGothic, 1.0, 0.88},
-    {u"MS PGothic", kGothic, 1.0, 0.88},
+    {u"MS UI Gothic", kGothic, 1.0, 0.88, kSans},
+    {u"MS Gothic", kGothic, 1.0, 0.88, kSans},
+    {u"MS PGothic", kGothic, 1.0, 0.88, kSans},
     {u"Meiryo", kGothic, 0, 0},
     {u"Consolas", kMono, 0, 0},
     {u"Courier", kMono, 0, 0},
     {u"Courier New", kMono, 0, 0},
     // Asked for by name on Japanese systems, where it is a Japanese face: a
     // Latin family's shorter ascent would clip the kana's marks.
-    {u"Terminal", kGothicMono, 1.0, 0.88},
+    {u"Terminal", kGothicMono, 1.0, 0.88, kMono},
     {u"Fixedsys", kMono, 0, 0},
     {u"Lucida Console", kMono, 0, 0},
     {u"Times New Roman", kSerif, 0, 0},
@@ -77,7 +82,10 @@ struct Cache {
     PangoContext* m_context = nullptr;
     std::unordered_map<std::string, std::unique_ptr<FontInfo>> m_fonts;
     ~Cache() {
-        for (auto& [key, font] : m_fonts) pango_font_description_free(font->m_description);
+        for (auto& [key, font] : m_fonts) {
+            pango_font_description_free(font->m_description);
+            if (font->m_latin) pango_font_description_free(font->m_latin);
+        }
         if (m_context) g_object_unref(m_context);
     }
 };
@@ -108,6 +116,23 @@ int TextWidth(PangoFontDescription* description, const char* text) {
     return width;
 }
 
+// The family's own cell (ascent plus descent) in ems.
+double OwnCell(PangoFontDescription* description) {
+    pango_font_description_set_absolute_size(description, 100.0 * PANGO_SCALE);
+    Metrics m = MeasureMetrics(description);
+    return (m.ascent + m.descent) / (100.0 * PANGO_SCALE);
+}
+
+// Sizes the description for a LOGFONT height and gives its em in pixels.
+// Negative heights are the character (em) height, positive ones the cell
+// height (`cellRatio` ems); 0 is a default cell of 16 pixels.
+double SetHeight(PangoFontDescription* description, LONG lfHeight, double cellRatio) {
+    const LONG height = lfHeight == 0 ? 16 : lfHeight;
+    const double em = height < 0 ? -height : std::max(1.0, height / cellRatio);
+    pango_font_description_set_absolute_size(description, std::max(1.0, std::round(em)) * PANGO_SCALE);
+    return em;
+}
+
 std::unique_ptr<FontInfo> MakeFont(const LOGFONTW& lf) {
     auto font = std::make_unique<FontInfo>();
     std::u16string name(lf.lfFaceName, std::char_traits<char16_t>::length(lf.lfFaceName));
@@ -122,17 +147,7 @@ std::unique_ptr<FontInfo> MakeFont(const LOGFONTW& lf) {
     pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
     pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 
-    // Negative heights are the character (em) height, positive ones the cell
-    // height; 0 is a default cell of 16 pixels.
-    const double cellRatio = [&] {
-        if (face && face->m_cell > 0) return face->m_cell;
-        pango_font_description_set_absolute_size(d, 100.0 * PANGO_SCALE);
-        Metrics m = MeasureMetrics(d);
-        return (m.ascent + m.descent) / (100.0 * PANGO_SCALE);
-    }();
-    const LONG height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
-    const double em = height < 0 ? -height : std::max(1.0, height / cellRatio);
-    pango_font_description_set_absolute_size(d, std::max(1.0, std::round(em)) * PANGO_SCALE);
+    const double em = SetHeight(d, lf.lfHeight, face && face->m_cell > 0 ? face->m_cell : OwnCell(d));
     font->m_description = d;
 
     Metrics m = MeasureMetrics(d);
@@ -144,6 +159,14 @@ std::unique_ptr<FontInfo> MakeFont(const LOGFONTW& lf) {
     } else {
         font->m_ascent = Pixels(m.ascent);
         font->m_descent = Pixels(m.descent);
+    }
+    if (face && face->m_latin) {
+        PangoFontDescription* latin = pango_font_description_copy(d);
+        pango_font_description_set_family(latin, face->m_latin);
+        SetHeight(latin, lf.lfHeight, OwnCell(latin));
+        // Raised so that the Latin descent ends where the cell does.
+        font->m_latinRise = std::max(0, Pixels(MeasureMetrics(latin).descent) - font->m_descent);
+        font->m_latin = latin;
     }
     font->m_internalLeading = std::max(0, font->m_ascent + font->m_descent - static_cast<int>(std::lround(em)));
     font->m_aveCharWidth = std::max(1, Pixels(m.approxWidth));
@@ -196,6 +219,34 @@ const FontInfo& FontFor(const LOGFONTW& logFont) {
     if (it != t_cache.m_fonts.end()) return *it->second;
     auto font = MakeFont(logFont);
     return *t_cache.m_fonts.emplace(std::move(key), std::move(font)).first->second;
+}
+
+void SetLatinRuns(const FontInfo& font, std::string_view shown, PangoAttrList* attrs) {
+    if (!font.m_latin) return;
+    auto addRun = [&](size_t start, size_t end) {
+        PangoAttribute* face = pango_attr_font_desc_new(font.m_latin);
+        face->start_index = static_cast<guint>(start);
+        face->end_index = static_cast<guint>(end);
+        pango_attr_list_insert(attrs, face);
+        if (font.m_latinRise <= 0) return;
+        PangoAttribute* rise = pango_attr_rise_new(font.m_latinRise * PANGO_SCALE);
+        rise->start_index = face->start_index;
+        rise->end_index = face->end_index;
+        pango_attr_list_insert(attrs, rise);
+    };
+    const char* const begin = shown.data();
+    const char* const end = begin + shown.size();
+    const char* runStart = nullptr;
+    for (const char* p = begin; p < end; p = g_utf8_next_char(p)) {
+        // Basic Latin, Latin-1 and the Latin extensions.
+        const bool latin = g_utf8_get_char_validated(p, end - p) < 0x250;
+        if (latin && !runStart) runStart = p;
+        if (!latin && runStart) {
+            addRun(static_cast<size_t>(runStart - begin), static_cast<size_t>(p - begin));
+            runStart = nullptr;
+        }
+    }
+    if (runStart) addRun(static_cast<size_t>(runStart - begin), shown.size());
 }
 
 std::string ShownText(const FontInfo& font, std::u16string_view text) {

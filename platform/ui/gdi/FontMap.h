@@ -5,6 +5,7 @@
 #include "platform/ui/gdi/PangoInclude.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/ui/gdi/GdiTypes.h"
 
@@ -25,12 +26,19 @@ struct FontInfo {
     int m_lineGap = 0;
     int m_aveCharWidth = 0;
     int m_maxCharWidth = 0;
+    // A Japanese face's Latin letters: their font (owned by the cache) and
+    // how many pixels above the cell's baseline they sit.
+    PangoFontDescription* m_latin = nullptr;
+    int m_latinRise = 0;
 };
 
 // The font for a LOGFONT, made once per thread.
 const FontInfo& FontFor(const LOGFONTW& logFont);
 // The calling thread's pango context (96 DPI, grey-scale anti-aliasing).
 PangoContext* ThreadContext();
+// Gives the Latin letters of `shown` (UTF-8) the font's Latin face, when it
+// has one.
+void SetLatinRuns(const FontInfo& font, std::string_view shown, PangoAttrList* attrs);
 // The text as the font shows it: UTF-8, Greek letters for "Symbol".
 std::string ShownText(const FontInfo& font, std::u16string_view text);
 

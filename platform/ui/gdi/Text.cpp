@@ -33,6 +33,7 @@ PangoLayout* MakeLayout(const FontInfo& font, std::u16string_view text, int unde
     const std::string shown = ShownText(font, text);
     pango_layout_set_text(layout, shown.data(), static_cast<int>(shown.size()));
     PangoAttrList* attrs = pango_attr_list_new();
+    SetLatinRuns(font, shown, attrs);
     if (font.m_underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.m_strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     if (underlineAt >= 0 && static_cast<size_t>(underlineAt) < text.size()) {

@@ -126,6 +126,40 @@ TEST(TextTest, LinesOfJapaneseTextDoNotTouch) {
     }
 }
 
+// The Japanese faces keep their one-em cell, and the Latin letters of a
+// mixed text fit in it: drawn into a rectangle just one cell high, the tails
+// of g, j, p, q and y keep every pixel they have when nothing clips them.
+TEST(TextTest, LatinLettersOfTheJapaneseFacesFitTheirCell) {
+    const struct {
+        const char16_t* face;
+        int height;
+        int cell;
+    } fonts[] = {{u"Terminal", 14, 14}, {u"MS Gothic", 14, 14}, {u"MS UI Gothic", -12, 12}};
+    const char16_t* text = u"gjpqy \u5bfe\u7269";
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(testing::Message() << "font " << (&f - fonts));
+        PaintedWindow window(200, 80);
+        int cell = 0;
+        SIZE latin{};
+        window.Paint([&](HDC hdc) {
+            SelectedFont font(hdc, f.height, f.face);
+            TEXTMETRICW tm;
+            GetTextMetricsW(hdc, &tm);
+            cell = tm.tmHeight;
+            GetTextExtentPoint32W(hdc, text, 5, &latin);
+            RECT clipped{10, 10, 190, 10 + cell}, free{10, 40, 190, 80};
+            DrawTextW(hdc, text, -1, &clipped, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+            DrawTextW(hdc, text, -1, &free, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
+        });
+        EXPECT_EQ(cell, f.cell);
+        const RECT inCell{10, 0, 10 + latin.cx, 38}, unclipped{10, 40, 10 + latin.cx, 80};
+        EXPECT_GT(window.Ink(unclipped, kWhite), 20);
+        EXPECT_EQ(window.Ink(inCell, kWhite), window.Ink(unclipped, kWhite));
+        const RECT a = window.InkBox(inCell, kWhite), b = window.InkBox(unclipped, kWhite);
+        EXPECT_EQ(a.bottom - a.top, b.bottom - b.top) << "the tails are cut";
+    }
+}
+
 TEST(TextTest, SymbolFaceShowsLatinLettersAsGreek) {
     PaintedWindow symbol, greek, latin;
     symbol.Paint([](HDC hdc) {
