@@ -26,7 +26,8 @@ protected:
                  const std::function<void(emulator::AutofocusUnitModel&)>& setUp = {}) {
         m_device = &on.AddDevice(throughController ? EmulatedDeviceConfig::ForAutofocusController()
                                                            : EmulatedDeviceConfig::ForProductId(0x7803));
-        m_device->WithModel([&](emulator::ControllerModel& model) {
+        // Made at the microscope, so the unit's status block shows it too.
+        m_device->AtTheMicroscope([&](emulator::ControllerModel& model) {
             emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
             emulator::ControllerModel& target = unit != nullptr ? *unit : model;
             target.Turrets().SetAfMagnifications("2.5,5,20,100,0");
