@@ -221,6 +221,11 @@ TEST_F(MainPage, SearchesSendTheirRangesAndRefuseValuesOutside) {
         if (c.refused) m_ui.ExpectMessageBox(u"Please enter an integer between 1 and 20.", IDOK);
         ASSERT_TRUE(m_ui.Click(Item(c.button)));
         EXPECT_EQ(Sent(), c.sent);
+        // The search ends in focus. Shown only after the next case made the
+        // unit ready, that block would disable the buttons again.
+        if (!c.refused) {
+            ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nAfStatus == emulator::FocusModel::kJustFocus; }));
+        }
     }
     // Either OFF stops the search.
     ready();
