@@ -58,9 +58,11 @@ protected:
         return Add(emulator::EmulatedDeviceConfig::ForProductId(0x7803, instance));
     }
 
-    // Makes the main dialog; it looks for a device at once.
+    // Makes the main dialog (a test may bring its own kind); it looks for a
+    // device at once.
+    template <typename Dlg = CountingDlg>
     CountingDlg& Start() {
-        m_dlg = std::make_unique<CountingDlg>();
+        m_dlg = std::make_unique<Dlg>();
         EXPECT_TRUE(m_dlg->Create(IDD_QMRMX_DIALOG));
         m_dlg->ShowWindow(SW_SHOW);
         return *m_dlg;

@@ -46,7 +46,10 @@ protected:
         m_caseEmulator = std::make_unique<emulator::Emulator>();
         emulator::EmulatedDevice& device = m_caseEmulator->AddDevice(
             throughController ? EmulatedDeviceConfig::ForAutofocusController() : EmulatedDeviceConfig::ForProductId(0x7803));
-        if (prepare) device.WithModel([&](ControllerModel& model) { prepare(UnitOf(model)); });
+        // Made at the microscope, so the unit's status block shows it too: a
+        // block still showing the state before could be decoded after the
+        // connect sequence's replies and undo them.
+        if (prepare) device.AtTheMicroscope([&](ControllerModel& model) { prepare(UnitOf(model)); });
         Start();
         EXPECT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
         m_device = &device;

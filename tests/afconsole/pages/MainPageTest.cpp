@@ -26,7 +26,8 @@ protected:
                  const std::function<void(emulator::AutofocusUnitModel&)>& setUp = {}) {
         m_device = &on.AddDevice(throughController ? EmulatedDeviceConfig::ForAutofocusController()
                                                            : EmulatedDeviceConfig::ForProductId(0x7803));
-        m_device->WithModel([&](emulator::ControllerModel& model) {
+        // Made at the microscope, so the unit's status block shows it too.
+        m_device->AtTheMicroscope([&](emulator::ControllerModel& model) {
             emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
             emulator::ControllerModel& target = unit != nullptr ? *unit : model;
             target.Turrets().SetAfMagnifications("2.5,5,20,100,0");
@@ -220,6 +221,11 @@ TEST_F(MainPage, SearchesSendTheirRangesAndRefuseValuesOutside) {
         if (c.refused) m_ui.ExpectMessageBox(u"Please enter an integer between 1 and 20.", IDOK);
         ASSERT_TRUE(m_ui.Click(Item(c.button)));
         EXPECT_EQ(Sent(), c.sent);
+        // The search ends in focus. Shown only after the next case made the
+        // unit ready, that block would disable the buttons again.
+        if (!c.refused) {
+            ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nAfStatus == emulator::FocusModel::kJustFocus; }));
+        }
     }
     // Either OFF stops the search.
     ready();

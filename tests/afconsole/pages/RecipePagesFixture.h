@@ -33,7 +33,8 @@ protected:
     // `before` sets the device up before the console finds it.
     void Connect(const ConnectionKind& kind, const std::function<void(emulator::ControllerModel&)>& before = {}) {
         m_device = &Add(kind.config);
-        if (before) m_device->WithModel(before);
+        // Made at the microscope, so the device's status block shows it too.
+        if (before) m_device->AtTheMicroscope(before);
         Start();
         // Keys go through the windows' pre-translation as the program's loop sends them.
         m_preTranslate = std::make_unique<ui::LoopFilterScope>(

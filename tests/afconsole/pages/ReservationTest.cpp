@@ -1,10 +1,12 @@
 // The set-up reservations as a person drives them against the emulated unit
 // and controller: the reservation form and table, Setup Start, the run of
 // every reserved job with its progress window, and the run's ends. The
-// emulated unit's status blocks reach the console as its status poller
-// decodes them: procedure and progress stored, a running procedure latched,
-// the progress window repainted.
+// tests hand the console each status block at the step they mean it for, as
+// the status poller decodes it: procedure and progress stored, a running
+// procedure latched, the progress window repainted.
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "afconsole/core/ExchangeRules.h"
 #include "platform/base/Clock.h"
@@ -37,6 +39,18 @@ const Connection kConnections[] = {
 
 enum class Job { FocusInfo, Calibration };
 
+// The main dialog with the status poller's blocks set aside until a test
+// lets them through: a test that writes the status fields itself would
+// otherwise have them overwritten, at any later step, by a block the
+// poller read before that step.
+class HandFedDlg : public CountingDlg {
+public:
+    void OnStatusChanged(const BYTE* block, DWORD count) override {
+        if (m_decodeBlocks.load()) CountingDlg::OnStatusChanged(block, count);
+    }
+    std::atomic<bool> m_decodeBlocks{false};
+};
+
 class Reservations : public ConsoleFixture {
 protected:
     // Connects to the device; addresses 1 and 3 carry 100x, 2 2.5x, 4 20x, 5 none.
@@ -47,7 +61,7 @@ protected:
             UnitOf(model).Turrets().SetAfMagnifications("100,2.5,100,20,0");
             UnitOf(model).Autofocus().SetObjectiveCodes("26,23,26,3,0");
         });
-        Start();
+        Start<HandFedDlg>();
         ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         m_device->ClearCommands();
@@ -103,6 +117,8 @@ protected:
         Dialog().m_progress2.Invalidate();
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
+    // From here on the poller decodes the emulated unit's own blocks.
+    void DecodeTheUnitsBlocks() { static_cast<HandFedDlg&>(*m_dlg).m_decodeBlocks = true; }
     // The emulated unit reports the procedure in its next block, and the
     // progress window repaints once the poller has decoded it.
     void Report(int procedure, int progress) {
@@ -227,25 +243,18 @@ TEST_F(Reservations, RunsEveryJobHighestMagnificationFirstCalibrationBeforeFocus
         m_ui.ExpectMessageBox(u"Complete", IDOK);
         RunJob();
 
-        // The speeds a job's refresh reads are of the address the status
-        // showed last: a block the poller read just before the revolver
-        // turned can still be shown after it, so that address is the
-        // previous one or the one before; every other command is exact.
-        const auto speedsOfAnyAddress = [](std::vector<std::string> commands) {
-            for (std::string& c : commands)
-                if (const size_t at = c.find("rVCR"); at != std::string::npos) c.erase(c.find(',', at) + 1);
-            return commands;
-        };
-        EXPECT_EQ(speedsOfAnyAddress(RunCommands()),
-                  speedsOfAnyAddress(Routed(Joined({{"cAFG1"},
-                                                    JobCommands(0, 2000, 1, "cAJT6", 3),
-                                                    {"rERR"},
-                                                    JobCommands(0, 2000, 1, "cAJT7", 1),
-                                                    {"rERR"},
-                                                    JobCommands(0, -410, 3, "cAJT7", 1),
-                                                    {"rERR"},
-                                                    JobCommands(0, 100, 4, "cAJT6", 3, 2),
-                                                    {"rERR", "cWES3:00", "rPNM0"}}))));
+        // A job's refresh reads the speeds of the address the revolver is
+        // still at: the previous job's, or the last one recorded.
+        EXPECT_EQ(RunCommands(),
+                  Routed(Joined({{"cAFG1"},
+                                 JobCommands(0, 2000, 1, "cAJT6", 3),
+                                 {"rERR"},
+                                 JobCommands(0, 2000, 1, "cAJT7", 1),
+                                 {"rERR"},
+                                 JobCommands(0, -410, 3, "cAJT7", 1),
+                                 {"rERR"},
+                                 JobCommands(0, 100, 4, "cAJT6", 3, 2),
+                                 {"rERR", "cWES3:00", "rPNM0"}})));
         for (UINT cell : {IDC_RESERVE_FOCUS_RESULT[0], IDC_RESERVE_CALIBRATION_RESULT[0], IDC_RESERVE_FOCUS_RESULT[2],
                           IDC_RESERVE_CALIBRATION_RESULT[3]})
             EXPECT_EQ(TableText(cell), u"Success") << cell;
@@ -349,6 +358,7 @@ TEST_F(Reservations, TheProgressTitleFollowsTheReportedProcedure) {
         Connect();
         RecordAndReserve(2, 0, c.job);
         m_dlg->m_setup.m_reservation[1].bInnerSurface = c.innerSurface ? 1 : 0;
+        DecodeTheUnitsBlocks();
         const char* start = c.job == Job::Calibration ? "cAJT6" : c.innerSurface ? "cAJT9" : "cAJT7";
         // A unit that accepted the start but whose blocks do not show it yet.
         if (c.procedure == 0) m_device->ScriptCommand(start, Exchange::Reply({std::string("oAJT\r\n")}), 1);
