@@ -230,6 +230,8 @@ TEST_F(ConsoleEndToEnd, ACopyShowsItsProgressToTheEndThenRereadsTheNames) {
     EXPECT_TRUE(UiDriver::Shown(progress.m_hWnd));
     EXPECT_EQ(progressText(IDC_CPRG02_TITLE), u"Copy...");
     EXPECT_TRUE(gdi::CaptureWindowToPng(progress.m_hWnd, ArtifactPath("end-to-end-copy-progress.png").c_str()));
+    EXPECT_TRUE(gdi::CaptureWindowToPng(Dialog().m_hWnd, ArtifactPath("end-to-end-copy-page-held.png").c_str()));
+    EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath("end-to-end-copy-console-held.png").c_str()));
 
     // At the end the window goes, the names are read again and the console comes back.
     AtTheUnit([](ControllerModel& unit) { unit.Autofocus().AdvanceCopy(100); });
