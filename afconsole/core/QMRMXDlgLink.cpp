@@ -36,6 +36,7 @@ LRESULT CQMRMXDlg::OnDeviceArrival(WPARAM, LPARAM) {
 LRESULT CQMRMXDlg::OnDeviceRemoved(WPARAM, LPARAM) {
     // No job can end on a device that is gone: the run ends here.
     m_setup.EndRunOnRemoval();
+    m_cusDlg01.m_tab08.EndCopyOnRemoval();
     m_tab01.StopJog();
     SetDlgItemText(IDC_DEVICE, u"");
     StartDeviceWatch();

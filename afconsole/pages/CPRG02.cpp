@@ -1,12 +1,8 @@
 #include "afconsole/pages/CPRG02.h"
 
+#include "afconsole/pages/Cus_Dlg01.h"
 #include "afconsole/pages/ProcedureWatch.h"
 #include "platform/mfc/DC.h"
-
-namespace {
-// The device's recipe copy.
-constexpr int kCopyProcedure = 11;
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CPRG02, CConsolePage)
     ON_WM_PAINT()
@@ -20,6 +16,7 @@ void CPRG02::OnPaint() {
     if (TakeProcedureEnd(status, kCopyProcedure, kCopyProcedure)) {
         host->ReadRecipeNames();
         ShowWindow(SW_HIDE);
+        host->CustomizeDialog().m_tab08.EndCopy();
         host->EnableAllControls();
         return;
     }

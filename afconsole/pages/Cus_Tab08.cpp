@@ -4,6 +4,7 @@
 #include "afconsole/core/ObjectiveTables.h"
 #include "afconsole/pages/CPRG02.h"
 #include "afconsole/pages/Dlg01.h"
+#include "afconsole/pages/ProcedureWatch.h"
 #include "afconsole/core/RecipeParameterFile.h"
 #include "afconsole/pages/WorkerJoin.h"
 #include "platform/base/AtomicFile.h"
@@ -121,12 +122,40 @@ void Cus_Tab08::OnBnClickedCopy() {
                                 u"コピー元をコピー先にコピーします。"),
                       kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    if (!m_bCopying) {
+        // The main page's repaints would enable the console while the unit copies.
+        m_bCopying = true;
+        ++host->m_nDisableHolds;
+    }
     host->DisableAllControls();
     StartProgress(Localised(u"Copy...", u"コピー"));
     host->DeviceStatus().m_nProgress = 0;
     CString command;
     command.Format(u"cCPY%d,%d", source, destination);
+    host->m_strReplyHead.Empty();
     SendCommand(command);
+    // A copy the unit did not take runs no procedure whose end would close it.
+    if (host->m_strReplyHead != u"oCPY") AbandonCopy();
+}
+
+void Cus_Tab08::EndCopy() {
+    if (!m_bCopying) return;
+    m_bCopying = false;
+    ConsolePageHost* host = Host();
+    if (host->m_nDisableHolds > 0) --host->m_nDisableHolds;
+}
+
+void Cus_Tab08::EndCopyOnRemoval() {
+    if (m_bCopying) AbandonCopy();
+}
+
+void Cus_Tab08::AbandonCopy() {
+    ConsolePageHost* host = Host();
+    EndCopy();
+    ForgetProcedureEnd(host->DeviceStatus(), kCopyProcedure, kCopyProcedure);
+    CPRG02& progress = host->ReservationDialog().m_progress2;
+    if (progress.m_hWnd != nullptr) progress.ShowWindow(SW_HIDE);
+    host->EnableAllControls();
 }
 
 void Cus_Tab08::StartProgress(const CString& title) {

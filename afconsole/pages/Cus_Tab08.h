@@ -28,6 +28,11 @@ public:
     void OnBnClickedDownload();
     // Whether an upload or a download runs; the main dialog refuses to end meanwhile.
     bool Transferring() const { return m_transfer != Transfer::Idle; }
+    // A copy holds the console disabled from "cCPY" until it ends: the
+    // progress window saw the unit's procedure end, or the unit went away.
+    // Each gives the hold back once.
+    void EndCopy();
+    void EndCopyOnRemoval();
 
     // One key of the transfer's file: its text, or "ERROR" when it is
     // missing, at most 254 characters of it.
@@ -69,6 +74,9 @@ private:
     // A block failed: the transfer ends with the message, the thread stops.
     LRESULT FailTransfer(const CString& message);
     void JoinTransferThread();
+    // A copy that no procedure end will close (the unit refused it or is
+    // gone): its window goes and the console comes back.
+    void AbandonCopy();
     // The transfer's file is read whole when it starts and, for an upload,
     // written whole at its first block (so a file that cannot be written
     // stops it there) and at its end: key by key, the file would be locked,
@@ -83,4 +91,5 @@ private:
     HANDLE m_hTransferThread = nullptr;
     // Set once the window goes: a block still on its way is not handled.
     bool m_bClosing = false;
+    bool m_bCopying = false;
 };

@@ -16,6 +16,12 @@ bool TakeProcedureEnd(StatusFields& status, int first, int last) {
     return true;
 }
 
+void ForgetProcedureEnd(StatusFields& status, int first, int last) {
+    status.m_nLastProcedure = 0;
+    int seen = status.m_nProcedureSeen.load();
+    if (seen >= first && seen <= last) status.m_nProcedureSeen.compare_exchange_strong(seen, 0);
+}
+
 void ShowPercent(CWnd& window, UINT textId, UINT barId, int percent) {
     CString text;
     text.Format(u"%d%%", percent);

@@ -10,5 +10,13 @@
 // it is reported once.
 bool TakeProcedureEnd(StatusFields& status, int first, int last);
 
+// What the progress windows keep of a procedure in [first, last] is
+// dropped, for a run that ends without its end being seen: a later paint
+// then takes no end of it for another run's.
+void ForgetProcedureEnd(StatusFields& status, int first, int last);
+
+// The device's recipe copy.
+inline constexpr int kCopyProcedure = 11;
+
 // "<percent>%" into the static `textId` of `window`, and the bar `barId` to it.
 void ShowPercent(CWnd& window, UINT textId, UINT barId, int percent);

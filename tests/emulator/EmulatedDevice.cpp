@@ -142,13 +142,12 @@ bool EmulatedDevice::WaitForPendingStatusReads(std::size_t count, std::chrono::m
 }
 
 void EmulatedDevice::ApplyStatusEditsLocked(const std::vector<StatusEdit>& edits) {
-    bool changed = false;
-    for (const StatusEdit& edit : edits) {
-        if (edit.offset >= kStatusBlockSize || m_status[edit.offset] == edit.value) continue;
-        m_status[edit.offset] = edit.value;
-        changed = true;
-    }
-    if (changed) BlockChangedLocked();
+    // Two models may write the same byte (the turret's and the autofocus
+    // unit's revolver address): only the block they leave counts as a change.
+    const StatusBlock before = m_status;
+    for (const StatusEdit& edit : edits)
+        if (edit.offset < kStatusBlockSize) m_status[edit.offset] = edit.value;
+    if (m_status != before) BlockChangedLocked();
 }
 
 void EmulatedDevice::BlockChangedLocked() {

@@ -261,6 +261,44 @@ TEST_P(CustomisePagesOnEachKind, ValueButtonWritesTheSelectedCellAndReadsTheTabl
     EXPECT_EQ(m_dlg->m_bCustomizeChanged, 1);
 }
 
+TEST_P(CustomisePagesOnEachKind, AValueWrittenShowsOnTheMainDialogsCellDisplay) {
+    // The device stands on the DF cell of OBJ. 3, which the main dialog shows.
+    Connect(GetParam(), 3, 2, 1);
+    Cus_Dlg01& dlg = m_dlg->m_cusDlg01;
+    struct Case {
+        CellSettingPage* page;
+        UINT button;
+        const char16_t* contrast;  // typed into the contrast edit first
+        int kind;                  // of the unit's cell tables
+        int value;
+        int display;               // 0-3: AF DOF, indicator DOF, CCD mode, contrast
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {&dlg.m_tab04, IDC_CUS_CELL_VALUE1 + 3, nullptr, 2, 50, 0, u"0.50"},  // "0.5 DOF"
+        {&dlg.m_tab05, IDC_CUS_CELL_VALUE1 + 1, nullptr, 3, 30, 1, u"0.30"},
+        {&dlg.m_tab07, IDC_CUS_CELL_VALUE1, u"40", 5, 40, 3, u"40"},
+    };
+    const auto display = [&](int index) { return Text(static_cast<int>(IDC_CELL_VALUE1) + index); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        ASSERT_NE(display(c.display), c.text);
+        const std::vector<std::u16string> before = {display(0), display(1), display(2), display(3)};
+        c.page->SelectCurrentCell();
+        if (m_dlg->m_bCustomizeChanged == 1) {
+            // Leaving the last page asks about its change: kept.
+            m_ui.ExpectMessageBox(u"Do you want to save the changes?", IDYES);
+            m_ui.ExpectMessageBox(u"Complete", IDOK);
+        }
+        Show(*c.page);
+        if (c.contrast) ::SetWindowTextW(Item(*c.page, IDC_CUS_TAB07_CONTRAST), c.contrast);
+        ASSERT_TRUE(m_ui.Click(Item(*c.page, c.button)));
+        EXPECT_EQ(Settings([&](auto& s) { return s.Cell(c.kind, 1, 2, 3); }), c.value);
+        // The page shows it at once, with no status block to do it.
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(display(i), i == c.display ? c.text : before[i]) << i;
+    }
+}
+
 TEST_F(CustomisePages, CcdModeWritesTheFirstMethodAndReadsAllThree) {
     Connect(0, 5, 3, 2);
     Cus_Tab06& page = m_dlg->m_cusDlg01.m_tab06;

@@ -66,8 +66,46 @@ protected:
     }
     bool Enabled(HWND window) const { return window != nullptr && UiDriver::Enabled(window); }
 
+    // The recipe page of the customise dialog, opened as a person opens it.
+    Cus_Tab08& OpenRecipePage() {
+        Open();
+        // The customise dialog is left under the main one on opening (the
+        // recipe transfer tests raise it the same way).
+        ::SetActiveWindow(Dialog().m_hWnd);
+        EXPECT_TRUE(m_ui.Click(Dialog().m_hWnd, IDC_CUS_RECIPE));
+        EXPECT_TRUE(ui::PumpUntilQuiescent());
+        return Dialog().m_tab08;
+    }
+    CPRG02& CopyProgress() { return m_dlg->m_dlg01.m_progress2; }
+    // Recipe 2 onto recipe 5, confirmed.
+    void StartCopy(Cus_Tab08& page) {
+        ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_SOURCE), 2));
+        ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_DESTINATION), 5));
+        Sent();
+        m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDYES);
+        ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_CUS_TAB08_COPY));
+        EXPECT_EQ(Sent(), std::vector<std::string>{"cCPY2,5"});
+    }
+    // Whether the console takes a person's clicks: its navigation and the copy button.
+    std::vector<bool> ConsoleEnabled(Cus_Tab08& page) {
+        std::vector<bool> enabled;
+        for (unsigned id : {IDC_CUSTOMIZE, IDC_MAIN, IDC_NEXT})
+            enabled.push_back(Enabled(UiDriver::Item(m_dlg->m_hWnd, static_cast<int>(id))));
+        enabled.push_back(Enabled(MainItem(IDC_TAB01_LOAD)));
+        enabled.push_back(Enabled(Item(page, IDC_CUS_TAB08_COPY)));
+        return enabled;
+    }
+    // The main page repaints as it does at every status block.
+    void RepaintMainPage() {
+        MainPage().Invalidate(FALSE);
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+    }
+
     WatchingDlg* m_watching = nullptr;
 };
+
+const std::vector<bool> kAllEnabled(5, true);
+const std::vector<bool> kNoneEnabled(5, false);
 
 // The navigation of the main dialog and the main page's commands.
 std::vector<std::pair<HWND, unsigned>> NavigationAndMainPage(CWnd& dlg, CWnd& page) {
@@ -162,40 +200,89 @@ TEST_F(ConsoleEndToEnd, TheMainPageFollowsTheUnitsAfStatusAndSearch) {
 
 TEST_F(ConsoleEndToEnd, ACopyShowsItsProgressToTheEndThenRereadsTheNames) {
     Connect(BothConnectionKinds()[0]);
-    Open();
-    // The customise dialog is left under the main one on opening (the
-    // recipe transfer tests raise it the same way).
-    ::SetActiveWindow(Dialog().m_hWnd);
-    ASSERT_TRUE(m_ui.Click(Dialog().m_hWnd, IDC_CUS_RECIPE));
-    ASSERT_TRUE(ui::PumpUntilQuiescent());
-    Cus_Tab08& page = Dialog().m_tab08;
-    CPRG02& progress = m_dlg->m_dlg01.m_progress2;
+    Cus_Tab08& page = OpenRecipePage();
+    CPRG02& progress = CopyProgress();
     const auto progressText = [&](UINT id) { return UiDriver::Text(UiDriver::Item(progress.m_hWnd, id)); };
+    ASSERT_EQ(ConsoleEnabled(page), kAllEnabled);
+    const int holds = m_dlg->m_nDisableHolds;
 
     ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_SOURCE), 2));
     ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_DESTINATION), 5));
     EXPECT_TRUE(gdi::CaptureWindowToPng(Dialog().m_hWnd, ArtifactPath("end-to-end-copy-page.png").c_str()));
-    Sent();
-    m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDYES);
-    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_CUS_TAB08_COPY));
-    EXPECT_EQ(Sent(), std::vector<std::string>{"cCPY2,5"});
+    StartCopy(page);
     EXPECT_TRUE(UiDriver::Shown(progress.m_hWnd));
+    EXPECT_EQ(m_dlg->m_nDisableHolds, holds + 1);
 
-    // The unit reports the copy's progress; the window follows it.
-    AtTheUnit([](ControllerModel& unit) { unit.Autofocus().AdvanceCopy(60); });
-    ASSERT_TRUE(ui::PumpUntil([&] { return progressText(IDC_CPRG02_PERCENT) == u"60%"; }));
+    // The unit reports the copy's progress; the window follows it, and the
+    // main page's repaints leave the console disabled.
+    struct Step {
+        int percent;
+        std::u16string shown;
+    };
+    for (const Step& step : {Step{20, u"20%"}, Step{60, u"60%"}}) {
+        AtTheUnit([&](ControllerModel& unit) { unit.Autofocus().AdvanceCopy(step.percent); });
+        ASSERT_TRUE(ui::PumpUntil([&] { return progressText(IDC_CPRG02_PERCENT) == step.shown; }));
+        m_dlg->m_enables = 0;
+        RepaintMainPage();
+        EXPECT_EQ(m_dlg->m_enables, 0);
+        EXPECT_EQ(ConsoleEnabled(page), kNoneEnabled);
+    }
     EXPECT_TRUE(UiDriver::Shown(progress.m_hWnd));
     EXPECT_EQ(progressText(IDC_CPRG02_TITLE), u"Copy...");
     EXPECT_TRUE(gdi::CaptureWindowToPng(progress.m_hWnd, ArtifactPath("end-to-end-copy-progress.png").c_str()));
+    EXPECT_TRUE(gdi::CaptureWindowToPng(Dialog().m_hWnd, ArtifactPath("end-to-end-copy-page-held.png").c_str()));
+    EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath("end-to-end-copy-console-held.png").c_str()));
 
     // At the end the window goes, the names are read again and the console comes back.
     AtTheUnit([](ControllerModel& unit) { unit.Autofocus().AdvanceCopy(100); });
     ASSERT_TRUE(ui::PumpUntil([&] { return !UiDriver::Shown(progress.m_hWnd); }));
     ASSERT_TRUE(ui::PumpUntilQuiescent());
     EXPECT_EQ(Sent(), RecipeNamesRefresh(m_dlg->m_nCurrentRecipe, m_dlg->m_status.m_nRevoAddress));
-    for (unsigned id : {IDC_CUSTOMIZE, IDC_MAIN, IDC_NEXT})
-        EXPECT_TRUE(Enabled(UiDriver::Item(m_dlg->m_hWnd, static_cast<int>(id)))) << id;
-    EXPECT_TRUE(Enabled(Item(page, IDC_CUS_TAB08_COPY)));
+    EXPECT_EQ(ConsoleEnabled(page), kAllEnabled);
+    EXPECT_EQ(m_dlg->m_nDisableHolds, holds);
+}
+
+class ConsoleEndToEndOnEachKind : public ConsoleEndToEnd, public testing::WithParamInterface<std::size_t> {};
+INSTANTIATE_TEST_SUITE_P(Kinds, ConsoleEndToEndOnEachKind, testing::Values(0u, 1u), KindName);
+
+TEST_P(ConsoleEndToEndOnEachKind, ACopyWhoseEndNeverComesGivesTheConsoleBack) {
+    Connect(BothConnectionKinds()[GetParam()]);
+    Cus_Tab08& page = OpenRecipePage();
+    CPRG02& progress = CopyProgress();
+    const int holds = m_dlg->m_nDisableHolds;
+
+    // Refused: the unit runs no procedure whose end would close the window.
+    for (const char* pattern : {"cCPY*", "cTRN3:cCPY*"}) m_device->ScriptCommand(pattern, Exchange::Refuse('2'), 1);
+    StartCopy(page);
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_FALSE(UiDriver::Shown(progress.m_hWnd));
+    EXPECT_EQ(m_dlg->m_nDisableHolds, holds);
+    RepaintMainPage();
+    EXPECT_EQ(ConsoleEnabled(page), kAllEnabled);
+
+    // The unit removed mid-copy.
+    StartCopy(page);
+    AtTheUnit([](ControllerModel& unit) { unit.Autofocus().AdvanceCopy(40); });
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nProgress == 40; }));
+    RepaintMainPage();
+    EXPECT_EQ(ConsoleEnabled(page), kNoneEnabled);
+    m_device->Unplug();
+    ASSERT_TRUE(WaitForDevice(u""));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_FALSE(UiDriver::Shown(progress.m_hWnd));
+    EXPECT_EQ(m_dlg->m_nDisableHolds, holds);
+    EXPECT_EQ(ConsoleEnabled(page), kAllEnabled);
+
+    // The unit back with no procedure running: the window, shown again by an
+    // upload, takes no end of the copy that was cut off.
+    m_dlg->m_status.m_nProcedure = 0;
+    progress.ShowWindow(SW_SHOW);
+    progress.Invalidate(FALSE);
+    m_dlg->m_enables = 0;
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_TRUE(UiDriver::Shown(progress.m_hWnd));
+    EXPECT_EQ(m_dlg->m_enables, 0);
+    progress.ShowWindow(SW_HIDE);
 }
 
 }  // namespace
