@@ -147,6 +147,35 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
     }
 }
 
+TEST_F(MainPage, HoldingUpRaisesTheFocusShownUntilReleased) {
+    for (bool controller : {false, true}) {
+        SCOPED_TRACE(controller ? "controller" : "unit");
+        emulator::Emulator emulator;
+        Connect(emulator, controller);
+        CheckSpeed(4);  // 125 um/s: far from the upper limit for a long while
+        const int start = m_dlg->m_status.m_nZPos;
+        ASSERT_TRUE(m_ui.Press(Item(IDC_JOG_UP)));
+        // Block after block the console shows it higher.
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nZPos > start; }));
+        const int risen = m_dlg->m_status.m_nZPos;
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nZPos > risen; }));
+
+        ASSERT_TRUE(m_ui.Release(Item(IDC_JOG_UP), true));
+        bool moving = true;
+        int stopped = 0;
+        m_device->WithModel([&](emulator::ControllerModel& model) {
+            moving = model.Moving();
+            stopped = model.Focus().Position();
+        });
+        EXPECT_FALSE(moving);
+        // The console ends on the position the drive stopped at.
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nZPos == stopped; }));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(m_dlg->m_status.m_nZPos, stopped);
+        TearDown();
+    }
+}
+
 TEST_F(MainPage, AJogStopsWhenThePageGoesOrTheDeviceDoes) {
     Connect(m_emulator, false);
     CheckSpeed(6);
