@@ -152,7 +152,8 @@ TEST_F(MainPage, HoldingUpRaisesTheFocusShownUntilReleased) {
         SCOPED_TRACE(controller ? "controller" : "unit");
         emulator::Emulator emulator;
         Connect(emulator, controller);
-        CheckSpeed(4);  // 125 um/s: far from the upper limit for a long while
+        // 1 um/s: however slowly the test runs, the drive stays far from its upper limit.
+        CheckSpeed(8);
         const int start = m_dlg->m_status.m_nZPos;
         ASSERT_TRUE(m_ui.Press(Item(IDC_JOG_UP)));
         // Block after block the console shows it higher.
