@@ -256,7 +256,7 @@ void EmulatedDevice::WithModel(const std::function<void(ControllerModel&)>& fn) 
         auto lock = Lock();
         fn(m_model);
     }
-    // Either may have started a jog the I/O thread must follow.
+    // A jog started here is followed by the I/O thread.
     m_owner.Wake();
 }
 
@@ -267,6 +267,7 @@ void EmulatedDevice::AtTheMicroscope(const std::function<void(ControllerModel&)>
         ApplyStatusEditsLocked(m_model.StatusBytes());
         m_changed.notify_all();
     }
+    // A jog started here is followed by the I/O thread.
     m_owner.Wake();
 }
 
