@@ -39,10 +39,6 @@ TEST(AutofocusRecipesTest, ReadsLoadsAndRefuses) {
         {"rAJO10", "nAJO2\r\n"},
         {"rAJO", "nAJO2\r\n"},
         {"rI2R19", "aI2R19:9\r\n"},  // a refused load changes nothing
-        {"cZGO0,5", "oZGO\r\n"},
-        {"cZGO1,", "oZGO\r\n"},
-        {"cZGO2,5", "nZGO2\r\n"},
-        {"cZGO0,x", "nZGO2\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(Reply(unit, c.command), c.reply) << c.command;
 }

@@ -72,12 +72,6 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         }
         return customise;
     }
-    if (head == "cZGO") {
-        // Direction 0 (up) or 1, then the speed index 0-8 (none: the unit's own).
-        const bool valid = arguments.size() >= 2 && (arguments[0] == '0' || arguments[0] == '1') &&
-                           arguments[1] == ',' && (arguments.size() == 2 || Number(arguments.substr(2)).has_value());
-        return valid ? Completed(command) : Refuse(command, kParameterError);
-    }
     if (auto answer = m_customSettings.Answer(command)) return answer;
     return m_parameters.Answer(command);
 }

@@ -83,8 +83,14 @@ ControllerModel* ControllerModel::Unit(int port) {
 
 std::vector<std::string> ControllerModel::Answer(std::string_view command) {
     if (command.size() < kHeadLength) return {};
+    if (FollowMotion()) m_statusTouched = true;
     if (auto kept = AnswerKeptHead(command)) return *kept;
     if (m_controllerType == kAutofocusUnitType) {
+        // The unit jogs its focus drive.
+        if (command.substr(0, kHeadLength) == "cZGO") {
+            m_statusTouched = true;
+            return m_focus.Jog(command);
+        }
         if (auto registration = m_objectives.Answer(command, m_autofocus, m_turrets)) return *registration;
         if (auto autofocus = m_autofocus.Answer(command)) {
             m_statusTouched = true;
@@ -377,6 +383,29 @@ void ControllerModel::OnStatusBlockServed() {
         if (unit->m_controllerType == kAutofocusUnitType && unit->m_autofocus.BlockServed()) m_statusTouched = true;
 }
 
+bool ControllerModel::FollowMotion() {
+    const int32_t before = m_focus.Position();
+    m_focus.FollowJog();
+    bool moved = m_focus.Position() != before;
+    for (const auto& [port, unit] : m_units) {
+        unit->m_focus.FollowJog();
+        uint64_t& seen = m_unitJogMovesSeen[port];
+        if (unit->m_focus.JogMoves() == seen) continue;
+        seen = unit->m_focus.JogMoves();
+        // One focusing module: this controller's block reports where the unit's jog took it.
+        m_focus.SetPosition(unit->m_focus.Position());
+        moved = true;
+    }
+    return moved;
+}
+
+bool ControllerModel::Moving() const {
+    if (m_focus.Jogging()) return true;
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_focus.Jogging()) return true;
+    return false;
+}
+
 std::vector<StatusEdit> ControllerModel::TakeStatusChanges() {
     if (!m_statusTouched) return {};
     m_statusTouched = false;
@@ -408,6 +437,7 @@ std::vector<std::string> ControllerModel::Relay(std::string_view command) {
     // The controller passes on the unit's final line; its progress lines stay behind the relay.
     std::vector<std::string> inner = unit->Answer(relay->inner);
     TakeUnitTouch(*unit);
+    if (FollowMotion()) m_statusTouched = true;
     // The controller's block carries the autofocus unit's procedure.
     if (relay->port == qm::console::kAutofocusPort && unit->m_autofocus.Procedures().Procedure() != 0)
         m_statusTouched = true;

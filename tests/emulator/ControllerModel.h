@@ -53,6 +53,12 @@ public:
     std::vector<StatusEdit> TakeStatusChanges();
     // A status block was reported: what runs for a number of blocks moves on.
     void OnStatusBlockServed();
+    // A jog of the autofocus unit's drive moves it on the platform clock:
+    // brings every drive to where it is now; true when that moved one this
+    // controller reports.
+    bool FollowMotion();
+    // Whether a drive is jogging.
+    bool Moving() const;
     // The password "rPWB" reads and "cPWA" sets (default none).
     void SetPassword(std::string value) { m_password = std::move(value); }
     const std::string& Password() const { return m_password; }
@@ -131,6 +137,8 @@ private:
     AutofocusUnitModel m_autofocus;
     AutofocusObjectives m_objectives;
     bool m_statusTouched = false;
+    // The jog moves of each relayed unit's drive this controller has followed.
+    std::map<int, uint64_t> m_unitJogMovesSeen;
 };
 
 }  // namespace qm::emulator

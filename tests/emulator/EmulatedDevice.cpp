@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "SDK/core/CommandLanguage.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Errors.h"
 #include "platform/usb/DriverControlCodes.h"
 #include "tests/emulator/Emulator.h"
@@ -36,6 +37,10 @@ bool MatchesPattern(std::string_view pattern, std::string_view text) {
     }
     return pattern.size() == text.size();
 }
+
+// A jogging drive's position reaches the block ten times a second.
+constexpr int64_t kMotionBlockMs = 100;
+constexpr int64_t kNsPerMs = 1'000'000;
 
 std::string InstanceName(int instance) {
     char name[16];
@@ -246,15 +251,23 @@ void EmulatedDevice::ClearScripts() {
 }
 
 void EmulatedDevice::WithModel(const std::function<void(ControllerModel&)>& fn) {
-    auto lock = Lock();
-    fn(m_model);
+    {
+        auto lock = Lock();
+        fn(m_model);
+    }
+    // A jog started here is followed by the I/O thread.
+    m_owner.Wake();
 }
 
 void EmulatedDevice::AtTheMicroscope(const std::function<void(ControllerModel&)>& fn) {
-    auto lock = Lock();
-    fn(m_model);
-    ApplyStatusEditsLocked(m_model.StatusBytes());
-    m_changed.notify_all();
+    {
+        auto lock = Lock();
+        fn(m_model);
+        ApplyStatusEditsLocked(m_model.StatusBytes());
+        m_changed.notify_all();
+    }
+    // A jog started here is followed by the I/O thread.
+    m_owner.Wake();
 }
 
 Exchange EmulatedDevice::SelectExchange(std::string_view command) {
@@ -351,6 +364,22 @@ void EmulatedDevice::BlockServedLocked() {
     // The model may count the blocks it reported (a search that runs for so many).
     m_model.OnStatusBlockServed();
     ApplyStatusEditsLocked(m_model.TakeStatusChanges());
+}
+
+std::optional<int64_t> EmulatedDevice::MotionDueLocked() {
+    if (!m_model.Moving()) {
+        m_motionDueNs.reset();
+        return std::nullopt;
+    }
+    if (!m_motionDueNs) m_motionDueNs = clock::NowNs() + kMotionBlockMs * kNsPerMs;
+    return m_motionDueNs;
+}
+
+void EmulatedDevice::FollowMotionLocked() {
+    // Not on every wake: a poller that reads again at once would get a new block each time.
+    if (!m_motionDueNs || clock::NowNs() < *m_motionDueNs) return;
+    m_motionDueNs.reset();
+    if (m_model.FollowMotion()) ApplyStatusEditsLocked(m_model.StatusBytes());
 }
 
 void EmulatedDevice::HandleRequest(Connection& connection, const RequestHeader& header, std::string_view input) {

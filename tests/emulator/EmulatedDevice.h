@@ -169,6 +169,11 @@ private:
     void BlockChangedLocked();
     void CompletePendingStatusLocked();
     void BlockServedLocked();
+    // While a drive jogs, the block follows it once every block period of the
+    // platform clock: when the next one is due (virtual ns), none when nothing moves.
+    std::optional<int64_t> MotionDueLocked();
+    // Brings the block to the moving drive once its period has passed.
+    void FollowMotionLocked();
     void PlugLocked();
     void UnplugLocked();  // on the I/O thread
     void CloseAllLocked();
@@ -192,6 +197,7 @@ private:
     uint64_t m_generation = 1;
     uint64_t m_pendingOrder = 0;
     std::deque<StatusReadOutcome> m_statusOutcomes;
+    std::optional<int64_t> m_motionDueNs;
 
     std::deque<QueuedLine> m_lines;
     std::deque<Exchange> m_nextExchanges;

@@ -4,9 +4,13 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/base/Clock.h"
 #include "platform/base/SystemRoot.h"
 
 namespace qm::emulator {
@@ -59,6 +63,23 @@ void Emulator::Wake() {
     (void)n;  // a full counter already wakes the thread
 }
 
+namespace {
+
+// A manual clock moves only when a test advances it, which wakes nobody here:
+// look again this often (real time) while something moves.
+constexpr int kManualClockRecheckMs = 5;
+
+}  // namespace
+
+int Emulator::RealWaitMs(int64_t dueNs) {
+    if (clock::IsManual()) return kManualClockRecheckMs;
+    const int64_t left = dueNs - clock::NowNs();
+    if (left <= 0) return 0;
+    // Virtual time runs at the real rate at scale 0.
+    const double scale = clock::Scale() > 0 ? clock::Scale() : 1.0;
+    return static_cast<int>(std::clamp(std::ceil(static_cast<double>(left) * scale / 1e6), 1.0, 1e6));
+}
+
 bool Emulator::OnIoThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 void Emulator::Run() {
@@ -71,6 +92,7 @@ void Emulator::Run() {
     for (;;) {
         fds.clear();
         targets.clear();
+        std::optional<int64_t> motionDue;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop) return;
@@ -79,6 +101,7 @@ void Emulator::Run() {
             for (auto& device : m_devices) {
                 device->CloseRequestedConnections();
                 device->SweepClosedConnections();
+                if (auto due = device->MotionDueLocked(); due && (!motionDue || *due < *motionDue)) motionDue = due;
                 if (device->m_listenFd >= 0) {
                     fds.push_back({device->m_listenFd, POLLIN, 0});
                     targets.push_back({device.get(), nullptr});
@@ -91,7 +114,7 @@ void Emulator::Run() {
                 }
             }
         }
-        int ready = poll(fds.data(), fds.size(), -1);
+        int ready = poll(fds.data(), fds.size(), motionDue ? RealWaitMs(*motionDue) : -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return;
@@ -112,6 +135,7 @@ void Emulator::Run() {
                 device->OnConnectionReady(*targets[i].connection, fds[i].revents);
             }
         }
+        for (auto& device : m_devices) device->FollowMotionLocked();
     }
 }
 

@@ -4,6 +4,7 @@
 // them through the USB substitute (or the raw wire); the program qm-emulator
 // serves the same from the command line. Destroying the emulator removes its
 // devices' files.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,8 @@ private:
     void Run();
     void Wake();
     bool OnIoThread() const;
+    // The real milliseconds to wait for a point on the platform clock.
+    static int RealWaitMs(int64_t dueNs);
 
     std::filesystem::path m_root;
     mutable std::mutex m_mutex;

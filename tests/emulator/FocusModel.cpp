@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 
 #include "SDK/core/CommandLanguage.h"
+#include "platform/base/Clock.h"
 #include "tests/emulator/ModelReplies.h"
 
 namespace qm::emulator {
@@ -28,6 +30,11 @@ std::string Format(const char* format, int32_t a, int32_t b = 0, int32_t c = 0, 
     return text;
 }
 
+// The jog speeds by index in um/s; the drive counts 20 units per um.
+constexpr int32_t kJogSpeeds[] = {2500, 1250, 625, 313, 125, 63, 38, 10, 1};
+constexpr int32_t kUnitsPerUm = 20;
+constexpr int kJogSpeedCount = static_cast<int>(std::size(kJogSpeeds));
+
 bool IsAutofocusCommand(std::string_view code) {
     for (std::string_view af : {"AFR", "AFG", "GSC", "GST", "OFR", "OFS", "OMY", "OMS", "AFS", "SVC"})
         if (code == af) return true;
@@ -44,13 +51,18 @@ std::optional<std::vector<std::string>> FocusModel::Answer(std::string_view comm
     bool known = false;
     for (std::string_view h : kFocusHeads) known = known || head == h;
     if (!known) return std::nullopt;
+    // Every command meets the drive where a running jog has taken it.
+    FollowJog();
 
     std::string_view code = CodeOf(command);
     if (drive == FocusDrive::None || (drive != FocusDrive::Autofocus && IsAutofocusCommand(code)))
         return Refuse(command, kNotConnected);
     if (code == "SPR") return Answered(command, Format("%d", m_position));
     if (code == "ZMA" || code == "ZMB") return Move(command, code == "ZMB");
-    if (code == "ZST") return Completed(command);
+    if (code == "ZST") {
+        m_jog.Stop();
+        return Completed(command);
+    }
     if (code == "FLR") {
         if (ArgumentsOf(command) != "8") return Refuse(command, kParameterError);
         return Answered(command, Format("8:%8d,%8d", m_softUpper, m_softLower));
@@ -65,9 +77,41 @@ std::vector<std::string> FocusModel::Move(std::string_view command, bool relativ
     int64_t target = relative ? int64_t{m_position} + arguments->first : arguments->first;
     // The controller refuses a target beyond its software limits and does not move.
     if (target < m_softLower || target > m_softUpper) return Refuse(command, kParameterError);
+    // A move takes the drive over from a jog.
+    m_jog.Stop();
     m_position = static_cast<int32_t>(target);
     m_lastSpeed = arguments->second;
     return Completed(command);
+}
+
+std::vector<std::string> FocusModel::Jog(std::string_view command) {
+    const std::string_view arguments = ArgumentsOf(command);
+    if (arguments.size() < 2 || (arguments[0] != '0' && arguments[0] != '1') || arguments[1] != ',')
+        return Refuse(command, kParameterError);
+    int index = kJogSpeedCount - 1;
+    if (arguments.size() > 2) {
+        const std::optional<int> given = Number(arguments.substr(2));
+        if (!given || *given < 0 || *given >= kJogSpeedCount) return Refuse(command, kParameterError);
+        index = *given;
+    }
+    FollowJog();
+    const bool up = arguments[0] == '0';
+    m_jog.Start(m_position, up ? 1 : -1, up ? m_softUpper : m_softLower, kJogSpeeds[index] * kUnitsPerUm,
+                qm::clock::NowNs());
+    return Completed(command);
+}
+
+void FocusModel::FollowJog() {
+    if (!m_jog.Running()) return;
+    const int32_t position = m_jog.PositionAt(qm::clock::NowNs());
+    if (position == m_position) return;
+    m_position = position;
+    ++m_jogMoves;
+}
+
+void FocusModel::SetPosition(int32_t position) {
+    m_position = position;
+    if (m_jog.Running()) m_jog.Restart(position, qm::clock::NowNs());
 }
 
 std::vector<std::string> FocusModel::SoftwareLimit(std::string_view command, bool lower) {

@@ -4,7 +4,9 @@
 // mode and offset. It answers the focus commands and tells the bytes of the
 // status block it reports, so that a move shows up in the block the way a
 // real controller reports it (position in bytes 56-59, limit and autofocus
-// flags in byte 18, ...). Moves complete at once.
+// flags in byte 18, ...). Moves complete at once; a jog ("cZGO" of the
+// autofocus unit) moves the drive on the platform clock until "cZST" or a
+// software limit.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "tests/emulator/ExchangeScript.h"
+#include "tests/emulator/FocusJog.h"
 
 namespace qm::emulator {
 
@@ -47,8 +50,18 @@ public:
     // Every status byte the drive reports, for a drive of that type.
     std::vector<StatusEdit> StatusBytes(FocusDrive drive) const;
 
+    // "cZGO<direction>,<speed index>": 0 up, 1 down, at one of the nine jog
+    // speeds (none given: the slowest). A jog turns a running one.
+    std::vector<std::string> Jog(std::string_view command);
+    // Brings the position to where a running jog has taken it by now.
+    void FollowJog();
+    bool Jogging() const { return m_jog.Running(); }
+    // How many times a jog moved the drive (a relaying controller follows it).
+    uint64_t JogMoves() const { return m_jogMoves; }
+
     int32_t Position() const { return m_position; }
-    void SetPosition(int32_t position) { m_position = position; }
+    // Puts the drive there; a running jog goes on from there.
+    void SetPosition(int32_t position);
     int LastSpeed() const { return m_lastSpeed; }
     int32_t SoftwareLower() const { return m_softLower; }
     int32_t SoftwareUpper() const { return m_softUpper; }
@@ -78,6 +91,8 @@ private:
     int m_afStatus = kOutOfRange;
     int32_t m_offset = 0;
     int m_offsetMode = 0;
+    FocusJog m_jog;
+    uint64_t m_jogMoves = 0;
 };
 
 }  // namespace qm::emulator

@@ -124,13 +124,20 @@ bool UiDriver::DoubleClickAt(HWND hwnd, POINT client) {
     return Pump();
 }
 
-bool UiDriver::Press(HWND hwnd) {
+bool UiDriver::Press(HWND hwnd) { return PressUntil(hwnd, {}); }
+
+bool UiDriver::PressUntil(HWND hwnd, const std::function<bool()>& done) {
     RECT r{};
     GetClientRect(hwnd, &r);
     POINT screen = ToScreen(hwnd, Centre(r));
     if (!Accepts(hwnd, screen, "press")) return false;
     qm::ui::input::ForgetClicks();
-    return Button(true, screen);
+    if (!done) return Button(true, screen);
+    qm::ui::input::PointerMoved(screen);
+    qm::ui::input::ButtonPressed(Button::Left, screen);
+    const bool happened = qm::ui::PumpUntil(done);
+    EXPECT_TRUE(happened) << "the press did not lead to what was awaited";
+    return happened;
 }
 
 bool UiDriver::Release(HWND hwnd, bool inside) {

@@ -38,6 +38,9 @@ public:
     bool ClickAt(HWND hwnd, POINT client);
     bool DoubleClickAt(HWND hwnd, POINT client);
     bool Press(HWND hwnd);
+    // Pumps only until `done` (when given) instead of until everything
+    // settles: for a press that starts what runs while the button is held.
+    bool PressUntil(HWND hwnd, const std::function<bool()>& done);
     // Releases the button held since Press, over the window or beside it.
     bool Release(HWND hwnd, bool inside = true);
 

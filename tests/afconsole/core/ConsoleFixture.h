@@ -82,6 +82,16 @@ protected:
     }
     // One exchange as a page makes it.
     void Send(const char16_t* command) { m_dlg->SendCommand(CString(command)); }
+    // Holds a jog button until its command ("cZGO", relayed or not) reached
+    // the device: the drive then moves, and the blocks it reports keep the
+    // console busy until the button is let go.
+    bool HoldJog(HWND button, const emulator::EmulatedDevice& device) {
+        return m_ui.PressUntil(button, [&] {
+            for (const std::string& command : device.CommandTexts())
+                if (command.find("ZGO") != std::string::npos) return true;
+            return false;
+        });
+    }
 
     // Where a picture for a person to look at is kept.
     static std::string ArtifactPath(const std::string& name) {

@@ -471,8 +471,7 @@ TEST_F(FocusPages, FocusStepsJogWhileUpOrDownIsHeldAndStopOnAnyEnd) {
             ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_JOG_SPEED1 + c.speed));
             Sent();
             HWND button = UiDriver::Item(page.m_hWnd, c.button);
-            ASSERT_TRUE(m_ui.Press(button));
-            ASSERT_TRUE(m_ui.Pump());
+            ASSERT_TRUE(HoldJog(button, *m_device));
             std::vector<std::string> sent;
             if (c.end == Case::PageHidden) {
                 // Stopped when the page goes, before the button is let go.

@@ -102,10 +102,10 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
         ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nMic == 2; }));
         CheckSpeed(5);  // 63 um/s
 
-        ASSERT_TRUE(m_ui.Press(Item(IDC_JOG_UP)));
+        ASSERT_TRUE(HoldJog(Item(IDC_JOG_UP), *m_device));
         ASSERT_TRUE(m_ui.Release(Item(IDC_JOG_UP), true));
         EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"cZGO0,5", "cZST"}));
-        ASSERT_TRUE(m_ui.Press(Item(IDC_JOG_DOWN)));
+        ASSERT_TRUE(HoldJog(Item(IDC_JOG_DOWN), *m_device));
         ASSERT_TRUE(m_ui.Release(Item(IDC_JOG_DOWN), false));
         EXPECT_EQ(Sent(), Routed(std::vector<std::string>{"cZGO1,5", "cZST"}));
 
@@ -148,6 +148,36 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
     }
 }
 
+TEST_F(MainPage, HoldingUpRaisesTheFocusShownUntilReleased) {
+    for (bool controller : {false, true}) {
+        SCOPED_TRACE(controller ? "controller" : "unit");
+        emulator::Emulator emulator;
+        Connect(emulator, controller);
+        // 1 um/s: however slowly the test runs, the drive stays far from its upper limit.
+        CheckSpeed(8);
+        const int start = m_dlg->m_status.m_nZPos;
+        ASSERT_TRUE(HoldJog(Item(IDC_JOG_UP), *m_device));
+        // Block after block the console shows it higher.
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nZPos > start; }));
+        const int risen = m_dlg->m_status.m_nZPos;
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nZPos > risen; }));
+
+        ASSERT_TRUE(m_ui.Release(Item(IDC_JOG_UP), true));
+        bool moving = true;
+        int stopped = 0;
+        m_device->WithModel([&](emulator::ControllerModel& model) {
+            moving = model.Moving();
+            stopped = model.Focus().Position();
+        });
+        EXPECT_FALSE(moving);
+        // The console ends on the position the drive stopped at.
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nZPos == stopped; }));
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(m_dlg->m_status.m_nZPos, stopped);
+        TearDown();
+    }
+}
+
 TEST_F(MainPage, AJogStopsWhenThePageGoesOrTheDeviceDoes) {
     Connect(m_emulator, false);
     CheckSpeed(6);
@@ -166,7 +196,7 @@ TEST_F(MainPage, AJogStopsWhenThePageGoesOrTheDeviceDoes) {
         m_dlg->OnBnClickedMain();
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         Sent();
-        ASSERT_TRUE(m_ui.Press(Item(IDC_JOG_UP)));
+        ASSERT_TRUE(HoldJog(Item(IDC_JOG_UP), *m_device));
         c.end();
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         // (A unit found again is connected again afterwards.)

@@ -3,6 +3,9 @@
 // sliders, and clearing a recipe.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/base/Utf.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/pages/RecipePagesFixture.h"
 
@@ -244,6 +247,27 @@ TEST_F(SoftLimitPage, TheDialogOnItsSoftLimitPageInBothLanguages) {
         ASSERT_TRUE(m_ui.Click(Dialog().m_hWnd, IDC_CUS_EXIT));
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }
+}
+
+// The focus position shown follows the unit's drive while it jogs (from the
+// main page or the focusing pages behind the dialog) and stays where it stopped.
+TEST_F(SoftLimitPage, TheFocusPositionFollowsAJogUntilItStops) {
+    Connect(BothConnectionKinds()[0]);
+    Open();
+    // The micrometres shown; -1 while nothing is.
+    const auto shownMicrometres = [&] {
+        const std::string text = utf::Utf16ToUtf8(Shown(IDC_CUS_TAB01_FOCUS));
+        return text.empty() ? -1 : std::atoi(text.c_str());
+    };
+    Send(u"cZGO0,4");  // 125 um/s
+    ASSERT_TRUE(ui::PumpUntil([&] { return shownMicrometres() >= 10; }));
+    Send(u"cZST");
+    int stopped = 0;
+    m_device->WithModel([&](emulator::ControllerModel& model) { stopped = model.Focus().Position(); });
+    ASSERT_TRUE(ui::PumpUntil([&] { return shownMicrometres() == stopped / 20; }));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_EQ(shownMicrometres(), stopped / 20);
+    EXPECT_TRUE(gdi::CaptureWindowToPng(Dialog().m_hWnd, ArtifactPath("customise-soft-limit-after-jog-en.png").c_str()));
 }
 
 }  // namespace
