@@ -174,7 +174,7 @@ private:
     CBrush m_guidanceBrush;
 
     CConsolePage* Page(int page);
-    int FirstVisiblePage() const;
+    int FirstVisiblePage();
     // Shows the page at the frame of the guidance line, over its siblings.
     void PlaceAtFrame(CConsolePage& page);
     void PlaceObjectivePage();

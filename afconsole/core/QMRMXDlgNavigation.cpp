@@ -67,10 +67,11 @@ CConsolePage* CQMRMXDlg::Page(int page) {
     return page >= 1 && page <= kPages ? pages[page - 1] : nullptr;
 }
 
-int CQMRMXDlg::FirstVisiblePage() const {
-    const CConsolePage* pages[kPages] = {&m_tab01, &m_tab02, &m_tab03, &m_tab04, &m_tab05, &m_tab06, &m_tab07, &m_tab08};
-    for (int i = 0; i < kPages; ++i)
-        if (pages[i]->m_hWnd != nullptr && pages[i]->IsWindowVisible()) return i + 1;
+int CQMRMXDlg::FirstVisiblePage() {
+    for (int page = 1; page <= kPages; ++page) {
+        const CConsolePage* shown = Page(page);
+        if (shown->m_hWnd != nullptr && shown->IsWindowVisible()) return page;
+    }
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "afconsole/core/DebugYmLog.h"
+#include "afconsole/core/ExchangeRules.h"
 #include "afconsole/core/QMRMXDlg.h"
 #include "afconsole/core/QMRMXResources.h"
 #include "platform/base/Paths.h"
@@ -19,6 +20,13 @@
 #include "tests/support/UiDriver.h"
 
 namespace qm::test {
+
+// The emulated autofocus unit: the one behind the controller, or the device
+// itself when the console talks to the unit directly.
+inline emulator::ControllerModel& UnitOf(emulator::ControllerModel& model) {
+    emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
+    return unit != nullptr ? *unit : model;
+}
 
 // The main dialog, counting what the tests look for.
 class CountingDlg : public CQMRMXDlg {

@@ -43,11 +43,6 @@ const std::vector<std::string> kConnectSequence = [] {
     return commands;
 }();
 
-emulator::ControllerModel& UnitOf(emulator::ControllerModel& model) {
-    emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
-    return unit != nullptr ? *unit : model;
-}
-
 TEST_F(ConsoleProgram, ConnectsDirectlyAndThroughTheControllerWithOneSequence) {
     struct Case {
         const char* name;

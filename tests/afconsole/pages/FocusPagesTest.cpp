@@ -30,11 +30,6 @@ std::u16string CellText(HWND table, int row, int column) {
     return buffer;
 }
 
-ControllerModel& UnitOf(ControllerModel& model) {
-    ControllerModel* unit = model.Unit(console::kAutofocusPort);
-    return unit != nullptr ? *unit : model;
-}
-
 class FocusPages : public ConsoleFixture {
 protected:
     // Connects the console to a unit, directly or through the controller,

@@ -28,8 +28,7 @@ protected:
                                                            : EmulatedDeviceConfig::ForProductId(0x7803));
         // Made at the microscope, so the unit's status block shows it too.
         m_device->AtTheMicroscope([&](emulator::ControllerModel& model) {
-            emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
-            emulator::ControllerModel& target = unit != nullptr ? *unit : model;
+            emulator::ControllerModel& target = UnitOf(model);
             target.Turrets().SetAfMagnifications("2.5,5,20,100,0");
             target.Autofocus().SetObjectiveCodes("17,41,19,44,0");
             if (setUp) setUp(target.Autofocus());
@@ -42,10 +41,7 @@ protected:
     // Changes the emulated unit as a person's microscope would change, and
     // waits until the status poller has brought that to the page.
     void ChangeUnit(const std::function<void(emulator::ControllerModel&)>& change, const std::function<bool()>& shown) {
-        m_device->AtTheMicroscope([&](emulator::ControllerModel& model) {
-            emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
-            change(unit != nullptr ? *unit : model);
-        });
+        m_device->AtTheMicroscope([&](emulator::ControllerModel& model) { change(UnitOf(model)); });
         ASSERT_TRUE(ui::PumpUntil(shown));
         ASSERT_TRUE(ui::PumpUntilQuiescent());
     }

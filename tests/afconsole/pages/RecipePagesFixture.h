@@ -43,10 +43,7 @@ protected:
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         m_device->ClearCommands();
     }
-    emulator::ControllerModel& Unit(emulator::ControllerModel& model) {
-        emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
-        return unit != nullptr ? *unit : model;
-    }
+    emulator::ControllerModel& Unit(emulator::ControllerModel& model) { return UnitOf(model); }
     // What the unit was sent since the last call, relay wrapping removed.
     std::vector<std::string> Sent() {
         std::vector<std::string> sent = m_device->CommandTexts();

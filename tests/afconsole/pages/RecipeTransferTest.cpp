@@ -29,11 +29,6 @@ using emulator::Exchange;
 
 const char16_t* const kFolder = u"C:\\recipes";
 
-ControllerModel& UnitOf(ControllerModel& model) {
-    ControllerModel* unit = model.Unit(console::kAutofocusPort);
-    return unit != nullptr ? *unit : model;
-}
-
 // The command as it reached the device: relayed through the controller.
 std::string Sent(bool relayed, const std::string& command) {
     return relayed && !console::IsKeptByController(command) ? "cTRN3:" + command : command;

@@ -22,11 +22,6 @@ namespace {
 using emulator::EmulatedDeviceConfig;
 using emulator::Exchange;
 
-emulator::ControllerModel& UnitOf(emulator::ControllerModel& model) {
-    emulator::ControllerModel* unit = model.Unit(console::kAutofocusPort);
-    return unit != nullptr ? *unit : model;
-}
-
 struct Connection {
     const char* name;
     EmulatedDeviceConfig config;
