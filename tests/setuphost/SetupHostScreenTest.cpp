@@ -91,22 +91,31 @@ protected:
     // Waits until a host program's window shows guidance in its status area:
     // its wizard has loaded, so it holds the SDK (its window shows before).
     bool ShowsGuidance(xcb_window_t window) {
-        int rect[4] = {};
-        if (!m_screen.Geometry(window, rect)) return false;
-        int guidance = 0;
+        bool shown = false;
         // The window shows before the wizard has loaded: an instrumented
         // host on a busy machine can take a while longer to get there.
         constexpr int kLoadBoundMs = 90000;
         cairo_surface_destroy(m_screen.CaptureWhen(
             window,
             [&](cairo_surface_t* screen) {
-                guidance = 0;
+                // Read at each look: the window may still be placed after it maps.
+                int rect[4] = {};
+                if (!m_screen.Geometry(window, rect)) return false;
+                int letters = 0, paper = 0;
                 for (int y = rect[1] + 342; y < rect[1] + 380; ++y)
-                    for (int x = rect[0] + 116; x < rect[0] + 740; ++x) guidance += PixelAt(screen, x, y) == 0x000000;
-                return guidance > 20;
+                    for (int x = rect[0] + 116; x < rect[0] + 740; ++x) {
+                        const unsigned pixel = PixelAt(screen, x, y);
+                        // Letters are smoothed: few of their pixels are pure black.
+                        letters += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 0x80;
+                        paper += pixel == 0xFFFFEA;
+                    }
+                // Black where nothing is painted yet is the screen's own:
+                // letters sit on the status area's paper.
+                shown = letters > 20 && paper > (38 * 624) / 2;
+                return shown;
             },
             kLoadBoundMs));
-        return guidance > 20;
+        return shown;
     }
 
     // A program that ended gave the SDK back: a new root is not locked out.
@@ -349,7 +358,12 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     ASSERT_TRUE(first.Started());
     const xcb_window_t window = m_screen.WaitForWindow("QM Setup");
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(ShowsGuidance(window)) << "the first host's wizard never loaded";
+    if (!ShowsGuidance(window)) {
+        int status = 0;
+        const bool ended = first.WaitFor(0, status);
+        FAIL() << "the first host's wizard never loaded; the host " << (ended ? "ended" : "still runs") << ", "
+               << m_screen.WindowsTitled("QM Setup").size() << " windows titled \"QM Setup\"";
+    }
     const ProgramRun headless = RunProgram("QM_HEADLESS=1 " + (BinDir() / "QMSet-up").string());
     EXPECT_NE(headless.exitCode, 0) << headless.output;
 
