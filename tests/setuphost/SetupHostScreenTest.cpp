@@ -379,11 +379,14 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     EXPECT_FALSE(m_screen.AtomsOf(box, "WM_TRANSIENT_FOR").empty());
     // The box may still be drawn or placed after it first shows: the picture
     // is taken once its letters are there (or the time-out passed).
+    // A box not yet painted shows the screen's black: its face comes first.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const unsigned faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
     int rect[4] = {};
     int dark = 0;
     cairo_surface_t* shot = m_screen.CaptureWhen(box, [&](cairo_surface_t* s) {
         dark = 0;
-        if (!m_screen.Geometry(box, rect)) return false;
+        if (!m_screen.Geometry(box, rect) || PixelAt(s, rect[0] + 1, rect[1] + 1) != faceRgb) return false;
         for (int y = rect[1]; y < rect[3]; ++y)
             for (int x = rect[0]; x < rect[2]; ++x) dark += PixelAt(s, x, y) == 0x000000;
         return dark > 100;
