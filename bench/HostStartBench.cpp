@@ -2,7 +2,9 @@
 // to exit, against a bare program linking the same libraries that returns at
 // once, both in turn in the same run. Each iteration starts in a fresh system
 // root with the host's modules registered. Reports the medians of the wall
-// and CPU times (the children's user and system time) and their ratios.
+// and CPU times (the children's user and system time) and their ratios, and
+// beside them a program linking only the C++ runtime: the bare program's
+// excess over it is what mapping the platform's libraries costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -86,20 +88,23 @@ void BM_HostStartOverBare(benchmark::State& state) {
             return;
         }
     }
-    std::vector<double> hostWall, hostCpu, bareWall, bareCpu;
+    std::vector<double> hostWall, hostCpu, bareWall, bareCpu, runtimeWall, runtimeCpu;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path root = fs::path(getenv("QM_SYSTEM_ROOT")) / ("start-" + std::to_string(round++));
         fs::copy(registered, root, fs::copy_options::recursive);
         state.ResumeTiming();
+        const Run runtime = RunQuietly({(bin / "host_start_runtime_only").string()}, {});
         const Run bare = RunQuietly({(bin / "host_start_bare").string()}, {});
         const Run host = RunQuietly({(bin / "QMSet-up").string()}, {"QM_HEADLESS=1", "QM_SYSTEM_ROOT=" + root.string()});
         state.PauseTiming();
-        if (host.exitCode != 0 || bare.exitCode != 0) {
+        if (host.exitCode != 0 || bare.exitCode != 0 || runtime.exitCode != 0) {
             state.SkipWithError("the host did not load its set-up");
             break;
         }
+        runtimeWall.push_back(runtime.wall);
+        runtimeCpu.push_back(runtime.cpu);
         bareWall.push_back(bare.wall);
         bareCpu.push_back(bare.cpu);
         hostWall.push_back(host.wall);
@@ -115,6 +120,8 @@ void BM_HostStartOverBare(benchmark::State& state) {
     state.counters["host_cpu_ms"] = Median(hostCpu) * 1e3;
     state.counters["bare_cpu_ms"] = Median(bareCpu) * 1e3;
     state.counters["cpu_ratio"] = Median(hostCpu) / Median(bareCpu);
+    state.counters["runtime_only_wall_ms"] = Median(runtimeWall) * 1e3;
+    state.counters["runtime_only_cpu_ms"] = Median(runtimeCpu) * 1e3;
 }
 BENCHMARK(BM_HostStartOverBare)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
