@@ -6,6 +6,8 @@
 
 namespace qm {
 
+KeptLogFile::~KeptLogFile() { Forget(); }
+
 void KeptLogFile::Forget() {
     Close();
     CloseFolder(m_folder);

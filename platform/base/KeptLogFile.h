@@ -19,7 +19,7 @@ namespace qm {
 class KeptLogFile {
 public:
     KeptLogFile() = default;
-    ~KeptLogFile() { Close(); }
+    ~KeptLogFile();
     KeptLogFile(const KeptLogFile&) = delete;
     KeptLogFile& operator=(const KeptLogFile&) = delete;
 

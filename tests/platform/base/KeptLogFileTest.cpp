@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/base/KeptLogFile.h"
@@ -66,6 +67,25 @@ TEST_F(KeptLogFileRefusalTest, AKeptLogWithoutItsFolderOrNameWritesNothing) {
     EXPECT_EQ(file.Append("lost\n"), std::nullopt);
     EXPECT_FALSE(file.Look("\\\\server\\share\\log.txt").has_value());
     EXPECT_EQ(file.Append("lost\n"), std::nullopt);
+}
+
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// A set-up log is made and ended many times in one process.
+TEST_F(KeptLogFileRefusalTest, AKeptLogLeavesNoDescriptorOpenWhenItGoes) {
+    const size_t before = OpenDescriptors();
+    {
+        qm::KeptLogFile file;
+        file.Look(At("log.txt"));
+        file.Append("one\n");
+        file.Look(At("log.txt"));  // now through the folder held open
+        EXPECT_GT(OpenDescriptors(), before);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 }  // namespace
