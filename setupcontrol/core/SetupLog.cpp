@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/base/CodePage.h"
@@ -64,6 +66,7 @@ void CSetupLog::Start(const WCHAR* logName) {
         m_strFolder = folder + u"\\";
     }
     m_strFilePath = m_strFolder + m_strLogName + u".log";
+    m_strFileName = qm::ToUtf8(m_strFilePath);
     m_isStarted = TRUE;
     _snwprintf(m_szText, m_nTextSize, u"***** Start Log  %s ***** \n", m_strLogName.c_str());
     m_szText[m_nTextSize - 1] = 0;
@@ -78,6 +81,7 @@ void CSetupLog::End() {
     _snwprintf(m_szText, m_nTextSize, u"***** End Log  %s ***** \n", m_strLogName.c_str());
     m_szText[m_nTextSize - 1] = 0;
     WriteLocked();
+    m_file.Close();
     m_isStarted = FALSE;
 }
 
@@ -121,19 +125,11 @@ void CSetupLog::WriteLocked() {
     m_Util.GetTimeStamp(TRUE, stamp, 32);
     std::u16string line = qm::Format(u"%s\t[%s]\t%s", stamp, m_strTag.empty() ? m_strLogName.c_str() : m_strTag.c_str(),
                                      m_szText);
-    FILE* file = _wfopen(m_strFilePath.c_str(), u"a");
-    if (file == nullptr) {
-        return;
-    }
-    std::string bytes = ToTextMode(line);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    // The append handle knows the size: no second open to learn it.
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        size = std::ftell(file);
-    }
-    std::fclose(file);
-    if (size >= kSetupLogRotateSize) {
+    // The file stays open between lines; one look at its name tells whether
+    // it is still the log and how big it is.
+    m_file.Look(m_strFileName);
+    std::optional<uint64_t> size = m_file.Append(ToTextMode(line));
+    if (size && *size >= static_cast<uint64_t>(kSetupLogRotateSize)) {
         RotateLocked();
     }
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/KeptLogFile.h"
 #include "platform/base/Types.h"
 #include "setupcontrol/core/SetupUtil.h"
 
@@ -37,6 +38,8 @@ private:
     mutable std::recursive_mutex m_mutex;
     BOOL m_isStarted;
     std::u16string m_strFilePath;
+    std::string m_strFileName;  // m_strFilePath in the ANSI code page
+    qm::KeptLogFile m_file;
     std::u16string m_strFolder;
     std::u16string m_strLogName;
     std::u16string m_strTag;
