@@ -2,9 +2,11 @@
 // connected to an emulated controller served by another process (qm-emulator,
 // so that only the client's own work counts), and the client waiting in its
 // message loop. Reports the client process's CPU time per idle minute and as
-// a share of one core. Run with QM_TIME_SCALE=1: the status poll's 30 ms
-// period is what is being measured. The idle period is the benchmark's
-// argument in seconds.
+// a share of one core, beside the same of a bare thread that reads the status
+// block from the same controller on its own 30 ms deadline, run at the same
+// time, and the ratio of the two. Run with QM_TIME_SCALE=1: the status
+// poll's 30 ms period is what is being measured. The idle period is the
+// benchmark's argument in seconds.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BareStatusPoller.h"
 #include "bench/BenchMain.h"
 #include "bench/IdleMeasure.h"
 #include "SDK/core/OrvekQmGuids.h"
@@ -26,10 +29,20 @@
 
 namespace {
 
+constexpr long kStatusPeriodMs = 30;  // the SDK's status poll period
+
 void BM_IdleClientOnController(benchmark::State& state) {
     qm::test::EmulatorProcess emulator({"--type", "1"});
-    if (emulator.ReadLine().rfind("qm-emulator: serving ", 0) != 0) {
+    const std::string serving = "qm-emulator: serving ";
+    std::string line = emulator.ReadLine();
+    if (line.rfind(serving, 0) != 0) {
         state.SkipWithError("qm-emulator did not start");
+        return;
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    qm::bench::BareStatusPoller bare(line.substr(serving.size()), kStatusPeriodMs);
+    if (!bare.Connected()) {
+        state.SkipWithError("the bare poller cannot reach qm-emulator");
         return;
     }
     HMODULE module = LoadLibraryA("OrvekQm");
@@ -57,9 +70,21 @@ void BM_IdleClientOnController(benchmark::State& state) {
         } else {
             qm::ui::PumpUntilQuiescent();
             qm::clock::SetScale(scale);
-            const qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, idleMs);
+            bare.Start();
+            qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, idleMs);
+            const qm::bench::BareStatusPoller::Cost floor = bare.Stop();
+            // The process's figures hold the bare thread's: the client's are the rest.
+            cost.m_cpu -= floor.m_cpu;
+            cost.m_switches -= floor.m_switches;
             qm::bench::ReportIdle(state, cost);
-            state.counters["cpu_ms_per_idle_minute"] = cost.m_cpu / cost.m_wall * 60'000.0;
+            const double clientPerMinute = cost.m_cpu / cost.m_wall * 60'000.0;
+            const double barePerMinute = floor.m_wall > 0 ? floor.m_cpu / floor.m_wall * 60'000.0 : 0;
+            state.counters["cpu_ms_per_idle_minute"] = clientPerMinute;
+            state.counters["bare_cpu_ms_per_minute"] = barePerMinute;
+            state.counters["bare_context_switches_per_s"] =
+                floor.m_wall > 0 ? static_cast<double>(floor.m_switches) / floor.m_wall : 0;
+            state.counters["bare_polls_per_s"] = floor.m_wall > 0 ? static_cast<double>(floor.m_polls) / floor.m_wall : 0;
+            state.counters["client_to_bare"] = barePerMinute > 0 ? clientPerMinute / barePerMinute : 0;
             device->Disconnect();
         }
     }
