@@ -1,18 +1,33 @@
 #include "tests/support/TempSystemRoot.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace qm::test {
+namespace {
+
+// The platform writes its files atomically and syncs them: the registry
+// alone is rewritten hundreds of times while a test registers its classes.
+// On a disk those syncs wait for the device and dominate a test's time; on
+// a memory file system they return at once. A TMPDIR given still wins.
+std::filesystem::path RootsFolder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if ((!tmpdir || !*tmpdir) && access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
 
 TempSystemRoot::TempSystemRoot() {
     if (const char* prev = std::getenv("QM_SYSTEM_ROOT")) {
         m_previous = prev;
         m_hadPrevious = true;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm-root-XXXXXX").string();
+    std::string pattern = (RootsFolder() / "qm-root-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary system root");
     m_path = pattern;
     setenv("QM_SYSTEM_ROOT", m_path.c_str(), 1);

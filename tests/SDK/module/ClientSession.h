@@ -8,6 +8,7 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
+#include "platform/base/Clock.h"
 #include "tests/SDK/module/RegisteredModule.h"
 
 namespace qm::test {
@@ -27,13 +28,16 @@ public:
     ClientSession& operator=(const ClientSession&) = delete;
 
     // The root by ProgID and its device connected; false when that failed.
+    // On a controller the first connect reads its name tables, over a
+    // thousand paced exchanges: the tests check what they hold, not the
+    // pauses, so the connect goes without them and the test then runs at
+    // its own scale.
     bool Start() {
-        CLSID clsid{};
-        if (CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid) != S_OK) return false;
-        if (CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm, reinterpret_cast<void**>(&root)) !=
-            S_OK)
-            return false;
-        return root->get_Device(&device) == S_OK && device->Connect() == S_OK;
+        const double scale = clock::Scale();
+        clock::SetScale(0);
+        const bool connected = Connect();
+        clock::SetScale(scale);
+        return connected;
     }
     bool IsSimulation() {
         LONG simulation = 0;
@@ -45,6 +49,15 @@ public:
     CComPtr<IOrvekQmDevice> device;
 
 private:
+    bool Connect() {
+        CLSID clsid{};
+        if (CLSIDFromProgID(u"Orvek.QmMic.OrvekQm", &clsid) != S_OK) return false;
+        if (CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvekQm, reinterpret_cast<void**>(&root)) !=
+            S_OK)
+            return false;
+        return root->get_Device(&device) == S_OK && device->Connect() == S_OK;
+    }
+
     RegisteredModule m_module;  // unloaded after the root and COM are gone
 };
 

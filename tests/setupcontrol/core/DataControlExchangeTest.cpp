@@ -399,6 +399,13 @@ void RoundTrip(int type, bool simulator) {
 // An emulated controller of the type reporting that firmware, as the SDK's
 // current device, with the set-up log started.
 struct EmulatedSession {
+    // What comes back is checked here, not the pauses the exchange keeps
+    // (the command engine's tests and the exchange benchmark check those):
+    // at scale 0 a round trip takes seconds, not a minute. Made first, so
+    // the emulator and the session start without pauses as well.
+    struct WithoutPauses {
+        WithoutPauses() { qm::clock::SetScale(0); }
+    } withoutPauses;
     qm::emulator::Emulator emulator;
     qm::emulator::EmulatedDevice& controller;
     SdkSession session;
@@ -412,10 +419,6 @@ struct EmulatedSession {
 
 void RoundTripOnTheEmulator(int type, const char* firmware) {
     InChildProcess([type, firmware] {
-        // What comes back is checked here, not the pauses the exchange keeps
-        // (the command engine's tests and the exchange benchmark check
-        // those): at scale 0 a round trip takes seconds, not a minute.
-        qm::clock::SetScale(0);
         ASSERT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
         EmulatedSession emulated(type, firmware);
         emulated.session.Start(false);

@@ -13,6 +13,7 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/ComPtr.h"
+#include "platform/base/Clock.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/mfc/OleInterfaces.h"
 #include "platform/ui/QuiescencePump.h"
@@ -188,10 +189,18 @@ public:
 
     // The first load of the only device, answering the password with
     // `password` when it is asked.
+    // The load reads the whole set-up in paced exchanges; what it brings is
+    // checked here, not its pauses, so it runs at scale 0 and the test goes
+    // on at its own scale.
     void Load(std::optional<std::u16string> password = std::nullopt) {
         if (password) AnswerPassword(password);
-        ASSERT_EQ(control->Start(root), 0);
-        ASSERT_TRUE(WaitForLoad());
+        const double scale = qm::clock::Scale();
+        qm::clock::SetScale(0);
+        const bool started = control->Start(root) == 0;
+        const bool loaded = started && WaitForLoad();
+        qm::clock::SetScale(scale);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(loaded);
     }
 
     LONG CurrentSlot() {
