@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "afconsole/core/ExchangeRules.h"
@@ -325,19 +326,40 @@ TEST_F(RecipeTransfer, AnUploadIntoAFolderThatIsNotThereFailsAtItsFirstBlock) {
     EXPECT_EQ(Commands(), (std::vector<std::string>{"cAFG1", "rPRR0"}));
 }
 
+// Sees each upload block the recipe page has handled (its block message is
+// WM_USER + 2): a whole upload can be handled inside one pass of the
+// test's pump, so "between two blocks" is picked from in there.
+std::function<void(int block)> g_afterBlock;
+WNDPROC g_pageProc = nullptr;
+LRESULT CALLBACK WatchUploadBlocks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
+    if (message == WM_USER + 2 && g_afterBlock) g_afterBlock(static_cast<int>(wParam));
+    return result;
+}
+
 TEST_F(RecipeTransfer, ExitWaitsWhileATransferRuns) {
     Connect(EmulatedDeviceConfig::ForProductId(0x7803));
     m_ui.ExpectFileDialog(std::u16string(kFolder) + u"\\exit.ini");
+    // Exit between two blocks.
+    bool pressed = false, transferring = false;
+    g_afterBlock = [&](int block) {
+        if (block != 100 || pressed) return;
+        pressed = true;
+        transferring = Page().Transferring();
+        m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXIT, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(UiDriver::Item(m_dlg->m_hWnd, IDC_EXIT)));
+    };
+    g_pageProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchUploadBlocks)));
+    m_ui.ExpectMessageBox(u"Complete upload", IDOK);
     // The click is taken by the page's own loop; the blocks follow.
     Page().PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CUS_TAB08_UPLOAD, BN_CLICKED),
                        reinterpret_cast<LPARAM>(UiDriver::Item(Page().m_hWnd, IDC_CUS_TAB08_UPLOAD)));
-    ASSERT_TRUE(ui::PumpUntil([&] { return Commands().size() > 100; }));
-    ASSERT_TRUE(Page().Transferring());
-    // Exit between two blocks.
-    m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EXIT, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(UiDriver::Item(m_dlg->m_hWnd, IDC_EXIT)));
-    m_ui.ExpectMessageBox(u"Complete upload", IDOK);
-    ASSERT_TRUE(ui::PumpUntil([&] { return !Page().Transferring(); }, 60000));
+    const bool ended = ui::PumpUntil([&] { return pressed && !Page().Transferring(); }, 60000);
+    SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+    g_afterBlock = nullptr;
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(transferring);
     EXPECT_TRUE(::IsWindow(m_dlg->m_hWnd));
     const std::vector<std::string> sent = Commands();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "cWES3:00"), 0);
