@@ -55,7 +55,7 @@ struct ReceiveContext {
 };
 
 void CloseIfOpen(HANDLE& handle) {
-    if (!IsNoHandle(handle)) CloseHandle(handle);
+    if (!qm::console::IsNoHandle(handle)) CloseHandle(handle);
     handle = INVALID_HANDLE_VALUE;
 }
 
@@ -96,7 +96,7 @@ void CDuvAVODlg::CloseDevice() {
     // now sees it was stopped, and does not report the device gone.
     m_bPollRun = 0;
     m_bWatchRun = FALSE;
-    const bool receiving = !IsNoHandle(m_hReceiveThread);
+    const bool receiving = !qm::console::IsNoHandle(m_hReceiveThread);
     if (receiving) m_bReceiveRun = FALSE;
 
     if (m_hStatusDevice == m_hDevice) m_hStatusDevice = INVALID_HANDLE_VALUE;
@@ -108,7 +108,7 @@ void CDuvAVODlg::CloseDevice() {
         JoinWorker(m_hReceiveThread);
     }
     JoinWorker(m_hWatchThread);
-    if (!IsNoHandle(m_hPollThread)) {
+    if (!qm::console::IsNoHandle(m_hPollThread)) {
         SetEvent(m_hPollStopEvent);
         JoinWorker(m_hPollThread);
     }
@@ -117,7 +117,7 @@ void CDuvAVODlg::CloseDevice() {
 }
 
 void CDuvAVODlg::JoinWorker(HANDLE& thread) {
-    if (IsNoHandle(thread)) return;
+    if (qm::console::IsNoHandle(thread)) return;
     // The poller sets window texts, which waits for this thread.
     qm::console::JoinServingSends(thread);
     thread = INVALID_HANDLE_VALUE;
@@ -126,7 +126,7 @@ void CDuvAVODlg::JoinWorker(HANDLE& thread) {
 BOOL CDuvAVODlg::StartWorker(LPTHREAD_START_ROUTINE routine, void* context, HANDLE& thread) {
     thread = CreateThread(nullptr, 0, routine, context, 0, nullptr);
     if (thread == nullptr) thread = INVALID_HANDLE_VALUE;
-    return !IsNoHandle(thread);
+    return !qm::console::IsNoHandle(thread);
 }
 
 BOOL CDuvAVODlg::OpenDevice() {
@@ -135,12 +135,12 @@ BOOL CDuvAVODlg::OpenDevice() {
 }
 
 BOOL CDuvAVODlg::FindDevice(WORD productId, LPCWSTR name) {
-    const int count = GetUsbDeviceCount();
+    const int count = qm::console::GetUsbDeviceCount();
     for (int index = 0; index < count; ++index) {
-        HANDLE handle = OpenUsbDevice(index, FALSE);
+        HANDLE handle = qm::console::OpenUsbDevice(index, FALSE);
         if (handle == nullptr) continue;
         BYTE info[QM_DEVICE_INFO_SIZE] = {};
-        if (ReceivePNPDataFromDevice(handle, info, sizeof info) && (info[4] | (info[5] << 8)) == productId) {
+        if (qm::console::ReceivePNPDataFromDevice(handle, info, sizeof info) && (info[4] | (info[5] << 8)) == productId) {
             m_hDevice = handle;
             m_strDeviceName = name;
             m_nProductId = productId;
@@ -154,11 +154,11 @@ BOOL CDuvAVODlg::FindDevice(WORD productId, LPCWSTR name) {
 }
 
 BOOL CDuvAVODlg::OpenFoundDevice() {
-    m_hStatusDevice = OpenUsbDevice(m_foundIndex, TRUE);
+    m_hStatusDevice = qm::console::OpenUsbDevice(m_foundIndex, TRUE);
     if (m_hStatusDevice == nullptr) {
         // One overlapped handle serves both; without it there is no link.
         CloseIfOpen(m_hDevice);
-        m_hDevice = OpenUsbDevice(m_foundIndex, TRUE);
+        m_hDevice = qm::console::OpenUsbDevice(m_foundIndex, TRUE);
         if (m_hDevice == nullptr) {
             m_hDevice = m_hStatusDevice = INVALID_HANDLE_VALUE;
             m_strDeviceName.Empty();
@@ -167,7 +167,7 @@ BOOL CDuvAVODlg::OpenFoundDevice() {
         }
         m_hStatusDevice = m_hDevice;
     }
-    if (IsNoHandle(m_hPollThread)) {
+    if (qm::console::IsNoHandle(m_hPollThread)) {
         m_bPollRun = 1;
         auto* context = new StatusContext{this, m_hWnd, m_hDevice, m_hStatusDevice, m_hPollStopEvent, m_nProductId};
         if (!StartWorker(&CDuvAVODlg::StatusThread, context, m_hPollThread)) {
@@ -177,7 +177,7 @@ BOOL CDuvAVODlg::OpenFoundDevice() {
             return FALSE;
         }
     }
-    if (IsNoHandle(m_hReceiveThread)) {
+    if (qm::console::IsNoHandle(m_hReceiveThread)) {
         auto* context =
             new ReceiveContext{this, m_hDevice, m_hReceiveGoEvent, m_hReceiveQuitEvent, m_hReceiveDoneEvent};
         if (!StartWorker(&CDuvAVODlg::ReceiveThread, context, m_hReceiveThread)) {
@@ -193,7 +193,7 @@ BOOL CDuvAVODlg::OpenFoundDevice() {
 BOOL CDuvAVODlg::StartDeviceWatch() {
     CloseDevice();
     InitDevice();
-    if (GetUsbDeviceCount() >= 1) {
+    if (qm::console::GetUsbDeviceCount() >= 1) {
         PostMessage(WM_USER_DEVICE_ARRIVAL, 0, 0);
         return TRUE;
     }
@@ -218,8 +218,8 @@ void CDuvAVODlg::OnStatusChanged(const BYTE*, DWORD) {}
 
 BOOL CDuvAVODlg::SendWithReply(const BYTE* bytes, DWORD length, DWORD* count, ReplyCallback callback,
                                LONG_PTR user) {
-    if (!BinSendToDevice(m_hDevice, bytes, length, count)) return FALSE;
-    if (m_bReceiveRun || IsNoHandle(m_hReceiveThread) || callback == nullptr) return FALSE;
+    if (!qm::console::BinSendToDevice(m_hDevice, bytes, length, count)) return FALSE;
+    if (m_bReceiveRun || qm::console::IsNoHandle(m_hReceiveThread) || callback == nullptr) return FALSE;
     m_pReplyUser = user;
     m_pfnReplyCallback = callback;
     SetEvent(m_hReceiveGoEvent);
@@ -236,7 +236,7 @@ DWORD CDuvAVODlg::WatchThread(LPVOID param) {
     std::unique_ptr<WatchContext> context(static_cast<WatchContext*>(param));
     std::sort(context->baseline.begin(), context->baseline.end());
     while (context->dialog->m_bWatchRun) {
-        std::vector<std::string> present = PresentInterfacePaths();
+        std::vector<std::string> present = qm::console::PresentInterfacePaths();
         std::sort(present.begin(), present.end());
         // Only a change is news: a device the console does not take stays
         // present, and posting for it again would try it again for ever.
@@ -253,7 +253,7 @@ DWORD CDuvAVODlg::StatusThread(LPVOID param) {
     std::unique_ptr<StatusContext> context(static_cast<StatusContext*>(param));
     CDuvAVODlg* dialog = context->dialog;
     BYTE version[8] = {};
-    const bool notified = ReadDriverVersion(context->device, version, sizeof version) == 0;
+    const bool notified = qm::console::ReadDriverVersion(context->device, version, sizeof version) == 0;
     HANDLE event = nullptr;
     OVERLAPPED overlapped{};
     if (notified) {
@@ -268,7 +268,7 @@ DWORD CDuvAVODlg::StatusThread(LPVOID param) {
         DWORD error = 0;
         if (notified) {
             overlapped.Internal = overlapped.InternalHigh = 0;
-            error = StatusFromDeviceOverlapped(context->status, block, sizeof block, &count, &overlapped);
+            error = qm::console::StatusFromDeviceOverlapped(context->status, block, sizeof block, &count, &overlapped);
         } else if (!DeviceIoControl(context->status, IOCTL_QM_READ_STATUS, nullptr, 0, block, sizeof block, &count,
                                     nullptr)) {
             error = GetLastError();
@@ -307,7 +307,7 @@ DWORD CDuvAVODlg::ReceiveThread(LPVOID param) {
         while (dialog->m_bReceiveRun) {
             char buffer[kReceiveBufferSize] = {};
             DWORD count = 0;
-            if (ReceiveFromDevice(context->device, buffer, sizeof buffer, &count) && count != 0) {
+            if (qm::console::ReceiveFromDevice(context->device, buffer, sizeof buffer, &count) && count != 0) {
                 ReplyCallback callback = dialog->m_pfnReplyCallback;
                 if (callback == nullptr) break;
                 if (callback(dialog, dialog->m_pReplyUser, reinterpret_cast<BYTE*>(buffer), count)) {

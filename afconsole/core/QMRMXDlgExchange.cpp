@@ -59,7 +59,7 @@ std::string CQMRMXDlg::ReplyAreaText() const {
 BOOL CQMRMXDlg::ReadReply() {
     std::memset(m_replyArea, 0, kReplyAreaSize);
     DWORD count = 0;
-    return ReceiveFromDeviceWaiting(m_hDevice, m_replyArea, kReplyReadSize, &count, kReadWaitMs);
+    return qm::console::ReceiveFromDeviceWaiting(m_hDevice, m_replyArea, kReplyReadSize, &count, kReadWaitMs);
 }
 
 void CQMRMXDlg::OnBnClickedSend() {
@@ -94,7 +94,7 @@ void CQMRMXDlg::OnBnClickedSend() {
         SetDlgItemText(IDC_EXCHANGE_STATUS, u"");
         return;
     }
-    if (!SendToDevice(m_hDevice, command.c_str())) return;
+    if (!qm::console::SendToDevice(m_hDevice, command.c_str())) return;
 
     int failed = 0;
     int skipped = 0;

@@ -10,7 +10,7 @@ BOOL CQMRMXDlg::OpenDevice() {
     static constexpr Wanted kWanted[] = {{kProductIdAutofocusUnit, u"QM-RMX"}, {kProductIdController, u"QM-XEPO"}};
     bool found = false;
     for (int kind : {0, 1}) {
-        SelectInterfaceGuid(kind);
+        qm::console::SelectInterfaceGuid(kind);
         for (const Wanted& wanted : kWanted)
             if (!found && FindDevice(wanted.productId, wanted.name)) found = true;
         if (found) break;
@@ -20,10 +20,10 @@ BOOL CQMRMXDlg::OpenDevice() {
 }
 
 LRESULT CQMRMXDlg::OnDeviceArrival(WPARAM, LPARAM) {
-    if (!IsNoHandle(m_hDevice)) return 0;  // already open: an arrival posted twice
+    if (!qm::console::IsNoHandle(m_hDevice)) return 0;  // already open: an arrival posted twice
     if (!OpenDevice()) {
         // Wait for the present devices to change rather than never again.
-        StartWatcher(PresentInterfacePaths());
+        StartWatcher(qm::console::PresentInterfacePaths());
         return 0;
     }
     CString device;

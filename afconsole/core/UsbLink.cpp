@@ -18,6 +18,7 @@
 #include "platform/usb/DriverInterfaceClasses.h"
 #include "platform/usb/SetupApi.h"
 
+namespace qm::console {
 namespace {
 
 // The current kind: the default one until another is selected. The watcher
@@ -183,3 +184,5 @@ DWORD ReportLastError(HANDLE handle) {
     SetLastError(error);
     return error;
 }
+
+}  // namespace qm::console

@@ -9,6 +9,10 @@
 #include "platform/base/Types.h"
 #include "platform/usb/DeviceIo.h"
 
+// In a namespace of their own: the SDK's port layer has functions of the same
+// names, and test programs link both.
+namespace qm::console {
+
 // Flag 1 selects the alternative kind, any other value the default kind; returns 1.
 int SelectInterfaceGuid(int flag);
 // The number of present interfaces of the current kind.
@@ -36,3 +40,5 @@ BOOL ReceivePNPDataFromDevice(HANDLE handle, BYTE* buffer, DWORD size);
 DWORD ReadDriverVersion(HANDLE handle, BYTE* buffer, DWORD size);
 // Writes the calling thread's last error to the debugger output; returns it.
 DWORD ReportLastError(HANDLE handle);
+
+}  // namespace qm::console

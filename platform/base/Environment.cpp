@@ -1,5 +1,7 @@
 #include "platform/base/Environment.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,8 +13,6 @@
 #include "platform/base/Errors.h"
 #include "platform/base/StringFunctions.h"
 #include "platform/base/SystemRoot.h"
-
-extern char** environ;
 
 namespace {
 

@@ -22,8 +22,6 @@
 #include "platform/base/Threads.h"
 #include "platform/base/Utf.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr DWORD kSignalExitBase = 0xC0000000u;

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace qm::test {
 
 // The folder of the running test binary, where the build puts its programs.

@@ -75,7 +75,11 @@ void PaintWith(HWND hwnd, Look look) {
 
 }  // namespace qm::ui
 
+// One registration per control source; the counter keeps the names apart
+// when several sources are compiled as one.
+#define QM_CONTROL_CLASS_NAME2(n) kClassRegistered##n
+#define QM_CONTROL_CLASS_NAME(n) QM_CONTROL_CLASS_NAME2(n)
 #define QM_CONTROL_CLASS(name, proc, style) \
     namespace {                                \
-    const bool kClassRegistered = ::qm::ui::RegisterControlClass(name, proc, style); \
+    const bool QM_CONTROL_CLASS_NAME(__COUNTER__) = ::qm::ui::RegisterControlClass(name, proc, style); \
     }
