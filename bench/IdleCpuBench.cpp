@@ -12,7 +12,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "bench/BareStatusPoller.h"
 #include "bench/BenchMain.h"
@@ -20,12 +22,12 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Module.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/Timers.h"
 #include "tests/emulator/EmulatorProcess.h"
+#include "tests/support/ScaleScope.h"
 
 namespace {
 
@@ -54,8 +56,7 @@ void BM_IdleClientOnController(benchmark::State& state) {
     const auto idleMs = static_cast<UINT>(state.range(0) * 1000);
     // The first connect reads the controller's name tables, over a thousand
     // paced exchanges: done without the pauses, the idle part at the run's scale.
-    const double scale = qm::clock::Scale();
-    qm::clock::SetScale(0);
+    std::optional<qm::test::ScaleScope> unpaced(std::in_place, 0);
     {
         CLSID clsid{};
         CComPtr<IOrvekQm> root;
@@ -69,7 +70,7 @@ void BM_IdleClientOnController(benchmark::State& state) {
             state.SkipWithError("the emulated controller cannot be reached");
         } else {
             qm::ui::PumpUntilQuiescent();
-            qm::clock::SetScale(scale);
+            unpaced.reset();
             bare.Start();
             qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, idleMs);
             const qm::bench::BareStatusPoller::Cost floor = bare.Stop();

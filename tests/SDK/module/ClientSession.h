@@ -8,8 +8,8 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/Atl.h"
-#include "platform/base/Clock.h"
 #include "tests/SDK/module/RegisteredModule.h"
+#include "tests/support/ScaleScope.h"
 
 namespace qm::test {
 
@@ -33,11 +33,8 @@ public:
     // pauses, so the connect goes without them and the test then runs at
     // its own scale.
     bool Start() {
-        const double scale = clock::Scale();
-        clock::SetScale(0);
-        const bool connected = Connect();
-        clock::SetScale(scale);
-        return connected;
+        ScaleScope unpaced(0);
+        return Connect();
     }
     bool IsSimulation() {
         LONG simulation = 0;

@@ -13,7 +13,6 @@
 #include "SDK/core/OrvekQmGuids.h"
 #include "SDK/core/OrvekQmInterfaces.h"
 #include "platform/atl/ComPtr.h"
-#include "platform/base/Clock.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/mfc/OleInterfaces.h"
 #include "platform/ui/QuiescencePump.h"
@@ -33,6 +32,7 @@
 #include "tests/setupcontrol/core/SetupAppFixture.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/ParameterComponent.h"
+#include "tests/support/ScaleScope.h"
 #include "tests/support/UiDriver.h"
 
 namespace qm::test {
@@ -194,11 +194,13 @@ public:
     // on at its own scale.
     void Load(std::optional<std::u16string> password = std::nullopt) {
         if (password) AnswerPassword(password);
-        const double scale = qm::clock::Scale();
-        qm::clock::SetScale(0);
-        const bool started = control->Start(root) == 0;
-        const bool loaded = started && WaitForLoad();
-        qm::clock::SetScale(scale);
+        bool started = false;
+        bool loaded = false;
+        {
+            qm::test::ScaleScope unpaced(0);
+            started = control->Start(root) == 0;
+            loaded = started && WaitForLoad();
+        }
         ASSERT_TRUE(started);
         ASSERT_TRUE(loaded);
     }
