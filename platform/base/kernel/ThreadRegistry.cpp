@@ -21,16 +21,14 @@
 namespace qm::threads {
 namespace {
 
+// A thread marks itself blocked, or running on at its deadline, without the
+// lock: a wait costs no global lock. Only a wake makes one thread runnable
+// by another, and wakes take the lock, so a look at all the threads under it
+// never sees a thread's wake missing while its waker's later block is seen.
 struct Registry {
-    std::mutex mutex;  // guards the map; the threads' states are atomics
+    std::mutex mutex;  // guards the map, and orders wakes against IsQuiescent
     std::unordered_map<DWORD, std::shared_ptr<ThreadRecord>> threads;
     std::atomic<DWORD> nextId{1};
-    // Counts the changes of any thread's state. A blocking thread changes its
-    // own state without the lock (a wait costs no global lock); a reader of
-    // several states takes them as one snapshot only when no change
-    // happened meanwhile, else one thread's wake and another's block could
-    // be seen in the wrong order.
-    std::atomic<uint64_t> changes{0};
 };
 
 Registry& TheRegistry() {
@@ -38,20 +36,6 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-void Publish(ThreadRecord& record, int64_t blockedUntil) {
-    record.blockedUntil.store(blockedUntil);
-    TheRegistry().changes.fetch_add(1);
-}
-
-// Runs `read` over the registered threads' states; true when no state
-// changed meanwhile, so that what it read is one snapshot. Called with the
-// registry lock held.
-template <class Read>
-bool ReadSnapshot(Registry& r, Read&& read) {
-    const uint64_t before = r.changes.load();
-    read();
-    return r.changes.load() == before;
-}
 
 constexpr int32_t kParkEmpty = 0;
 constexpr int32_t kParkKicked = 1;
@@ -80,7 +64,7 @@ std::shared_ptr<ThreadRecord> NewRecord(bool blocked) {
     auto record = std::make_shared<ThreadRecord>();
     record->id = r.nextId.fetch_add(1);
     std::lock_guard lock(r.mutex);
-    Publish(*record, blocked ? clock::Deadline::kNever : ThreadRecord::kRunning);
+    record->blockedUntil = blocked ? clock::Deadline::kNever : ThreadRecord::kRunning;
     r.threads.emplace(record->id, record);
     return record;
 }
@@ -192,9 +176,9 @@ namespace qm {
 
 BlockedScope::BlockedScope(clock::Deadline deadline) : m_deadline(deadline) { Rearm(); }
 
-BlockedScope::~BlockedScope() { threads::Publish(threads::Current(), threads::ThreadRecord::kRunning); }
+BlockedScope::~BlockedScope() { threads::Current().blockedUntil = threads::ThreadRecord::kRunning; }
 
-void BlockedScope::Rearm() { threads::Publish(threads::Current(), m_deadline.ns); }
+void BlockedScope::Rearm() { threads::Current().blockedUntil = m_deadline.ns; }
 
 namespace quiescence {
 
@@ -205,19 +189,12 @@ bool IsQuiescent() {
     auto& r = threads::TheRegistry();
     std::lock_guard lock(r.mutex);
     int64_t now = clock::NowNs();
-    bool quiescent = true;
-    // A thread that changed meanwhile is not settled: the caller asks again.
-    const bool settled = threads::ReadSnapshot(r, [&] {
-        for (auto& [id, record] : r.threads) {
-            if (id == self) continue;
-            // Running (kRunning is below any clock time) or due.
-            if (record->blockedUntil.load() <= now) {
-                quiescent = false;
-                return;
-            }
-        }
-    });
-    return settled && quiescent;
+    for (auto& [id, record] : r.threads) {
+        if (id == self) continue;
+        // Running (kRunning is below any clock time) or due.
+        if (record->blockedUntil.load() <= now) return false;
+    }
+    return true;
 }
 
 std::optional<clock::Deadline> NextDeadline() {
@@ -225,15 +202,10 @@ std::optional<clock::Deadline> NextDeadline() {
     auto& r = threads::TheRegistry();
     std::lock_guard lock(r.mutex);
     std::optional<clock::Deadline> next;
-    auto read = [&] {
-        next.reset();
-        for (auto& [id, record] : r.threads) {
-            const int64_t until = record->blockedUntil.load();
-            if (id == self || until == threads::ThreadRecord::kRunning || until == clock::Deadline::kNever) continue;
-            if (!next || until < next->ns) next = clock::Deadline::At(until);
-        }
-    };
-    while (!threads::ReadSnapshot(r, read)) {
+    for (auto& [id, record] : r.threads) {
+        const int64_t until = record->blockedUntil.load();
+        if (id == self || until == threads::ThreadRecord::kRunning || until == clock::Deadline::kNever) continue;
+        if (!next || until < next->ns) next = clock::Deadline::At(until);
     }
     return next;
 }
@@ -243,7 +215,7 @@ void WakeThread(DWORD threadId) {
     std::lock_guard lock(r.mutex);
     auto it = r.threads.find(threadId);
     if (it == r.threads.end()) return;
-    threads::Publish(*it->second, threads::ThreadRecord::kRunning);
+    it->second->blockedUntil = threads::ThreadRecord::kRunning;
     threads::Kick(*it->second);
 }
 

@@ -19,7 +19,8 @@ struct ThreadRecord {
     DWORD id = 0;
     // kRunning, or blocked until this clock time (Deadline::kNever: until
     // woken). One word, so a reader never pairs one wait's flag with
-    // another's deadline; see Publish for how readers get a consistent view.
+    // another's deadline. The thread itself sets it without the registry
+    // lock; a wake sets kRunning under it.
     std::atomic<int64_t> blockedUntil{kRunning};
     // The parker: a sticky wake. 0 empty, 1 kicked, -1 asleep in Park.
     std::atomic<int32_t> parkState{0};
