@@ -36,7 +36,6 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-
 constexpr int32_t kParkEmpty = 0;
 constexpr int32_t kParkKicked = 1;
 constexpr int32_t kParkAsleep = -1;
