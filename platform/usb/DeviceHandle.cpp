@@ -394,34 +394,67 @@ bool DeviceHandle::TakeFrame(Frame& frame, Received& received) {
     return true;
 }
 
+bool DeviceHandle::ReceiveTimeoutIs(DWORD milliseconds) {
+    if (m_receiveTimeoutMs == milliseconds) return true;
+    timeval timeout{static_cast<time_t>(milliseconds / 1000), static_cast<suseconds_t>(milliseconds % 1000) * 1000};
+    if (setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) return false;
+    m_receiveTimeoutMs = milliseconds;
+    return true;
+}
+
 DeviceHandle::Received DeviceHandle::Receive(Frame& frame,
                                              std::optional<std::chrono::steady_clock::time_point> limit) {
     for (;;) {
         Received received;
         if (TakeFrame(frame, received)) return received;
-        // Whatever has arrived, in one call; the wait only when nothing has.
         uint8_t bytes[4096];
-        ssize_t n = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
-        if (n > 0) {
-            m_inbox.insert(m_inbox.end(), bytes, bytes + n);
-            continue;
-        }
-        if (n == 0) return Received::Ended;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return Received::Ended;
         int timeout = -1;
         if (limit) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(*limit - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return Received::TimedOut;
-            timeout = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX));
+            // Right after a request, nearly its whole time limit is left: one
+            // blocking receive with the limit as the socket's time-out waits
+            // and reads in one call, at most two milliseconds past the limit.
+            const DWORD whole = g_requestTimeLimitMs.load();
+            if (left.count() + 1 >= static_cast<std::chrono::milliseconds::rep>(whole) && whole > 0 &&
+                ReceiveTimeoutIs(whole)) {
+                ssize_t n;
+                {
+                    BlockedScope blocked;
+                    n = recv(m_socket, bytes, sizeof bytes, 0);
+                }
+                if (n > 0) {
+                    m_inbox.insert(m_inbox.end(), bytes, bytes + n);
+                    continue;
+                }
+                if (n == 0) return Received::Ended;
+                // A time-out (EAGAIN) is judged against the limit on the next round.
+                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Received::Ended;
+                continue;
+            }
+            // Past the limit, what has already arrived is still taken.
+            timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT32_MAX));
         }
+        // The wait first: an answer is read right after its request went
+        // out, and has hardly ever arrived yet.
         pollfd ready{m_socket, POLLIN, 0};
         int rc;
         {
             BlockedScope blocked;
             rc = poll(&ready, 1, timeout);
         }
-        if (rc < 0 && errno != EINTR) return Received::Ended;
+        if (rc == 0) return Received::TimedOut;
+        if (rc < 0) {
+            if (errno != EINTR) return Received::Ended;
+            continue;
+        }
+        // Whatever has arrived, in one call.
+        ssize_t n = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (n > 0) {
+            m_inbox.insert(m_inbox.end(), bytes, bytes + n);
+            continue;
+        }
+        if (n == 0) return Received::Ended;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Received::Ended;
     }
 }
 

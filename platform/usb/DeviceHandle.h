@@ -93,6 +93,8 @@ private:
     bool AnyPending() const;
     // Reads one answer frame, without the lock, by the thread that reads.
     Received Receive(Frame& frame, std::optional<std::chrono::steady_clock::time_point> limit);
+    // Sets the socket's receive time-out, unless it is set already; false when it cannot be set.
+    bool ReceiveTimeoutIs(DWORD milliseconds);
     // Takes a whole frame from m_inbox; false when it holds none yet.
     bool TakeFrame(Frame& frame, Received& received);
     // Hands the frame to its request, under the lock; false when it breaks the protocol.
@@ -117,6 +119,7 @@ private:
     bool m_ending = false;   // the handle is being destroyed: the reader thread ends
     std::vector<DWORD> m_waiters;  // threads blocked in WaitUntil, woken on every change
     std::vector<uint8_t> m_inbox;  // bytes read and not yet taken; only the thread that reads uses it
+    DWORD m_receiveTimeoutMs = 0;  // the socket's receive time-out (0: none); only the thread that reads uses it
     std::condition_variable m_readerChanged;
     DWORD m_readerWaiting = 0;  // the reader thread while it waits for work
 

@@ -2,7 +2,15 @@
 // the parker each thread sleeps on.
 #include "platform/base/kernel/ThreadRegistry.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -13,8 +21,12 @@
 namespace qm::threads {
 namespace {
 
+// A thread marks itself blocked, or running on at its deadline, without the
+// lock: a wait costs no global lock. Only a wake makes one thread runnable
+// by another, and wakes take the lock, so a look at all the threads under it
+// never sees a thread's wake missing while its waker's later block is seen.
 struct Registry {
-    std::mutex mutex;
+    std::mutex mutex;  // guards the map, and orders wakes against IsQuiescent
     std::unordered_map<DWORD, std::shared_ptr<ThreadRecord>> threads;
     std::atomic<DWORD> nextId{1};
 };
@@ -24,12 +36,34 @@ Registry& TheRegistry() {
     return *registry;
 }
 
+constexpr int32_t kParkEmpty = 0;
+constexpr int32_t kParkKicked = 1;
+constexpr int32_t kParkAsleep = -1;
+
+// Sleeps while the word holds `expected`, at most until `until` on the
+// monotonic clock (steady_clock's) when given. True when the time ran out.
+bool FutexWait(std::atomic<int32_t>& word, int32_t expected, const std::chrono::steady_clock::time_point* until) {
+    timespec at{};
+    if (until) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until->time_since_epoch()).count();
+        at.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        at.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    long rc = syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAIT_BITSET_PRIVATE, expected,
+                      until ? &at : nullptr, nullptr, FUTEX_BITSET_MATCH_ANY);
+    return rc != 0 && errno == ETIMEDOUT;
+}
+
+void FutexWake(std::atomic<int32_t>& word) {
+    syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
 std::shared_ptr<ThreadRecord> NewRecord(bool blocked) {
     Registry& r = TheRegistry();
     auto record = std::make_shared<ThreadRecord>();
     record->id = r.nextId.fetch_add(1);
-    record->blocked = blocked;
     std::lock_guard lock(r.mutex);
+    record->blockedUntil = blocked ? clock::Deadline::kNever : ThreadRecord::kRunning;
     r.threads.emplace(record->id, record);
     return record;
 }
@@ -48,10 +82,9 @@ struct Membership {
 };
 thread_local Membership t_membership;
 
+// Only a thread asleep in Park costs a system call to wake.
 void Kick(ThreadRecord& record) {
-    std::lock_guard lock(record.parkMutex);
-    record.kicked = true;
-    record.parkCv.notify_all();
+    if (record.parkState.exchange(kParkKicked) == kParkAsleep) FutexWake(record.parkState);
 }
 
 }  // namespace
@@ -113,24 +146,26 @@ void KickAll() {
 
 bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap) {
     ThreadRecord& self = Current();
-    std::unique_lock lock(self.parkMutex);
     const bool capped = cap.has_value();
     const auto capEnd = std::chrono::steady_clock::now() + cap.value_or(std::chrono::nanoseconds(0));
     for (;;) {
-        if (self.kicked) {
-            self.kicked = false;
-            return true;
-        }
+        int32_t kicked = kParkKicked;
+        if (self.parkState.compare_exchange_strong(kicked, kParkEmpty)) return true;
         auto wait = clock::internal::RealWaitFor(deadline);
         if (wait.kind == clock::internal::RealWait::Expired) return false;
-        if (capped && (wait.kind == clock::internal::RealWait::Forever || capEnd < wait.until)) {
-            if (self.parkCv.wait_until(lock, capEnd) == std::cv_status::timeout && !self.kicked)
-                return !deadline.HasPassed();
-        } else if (wait.kind == clock::internal::RealWait::Forever) {
-            self.parkCv.wait(lock);
-        } else {
-            self.parkCv.wait_until(lock, wait.until);
-        }
+        const bool toCap = capped && (wait.kind == clock::internal::RealWait::Forever || capEnd < wait.until);
+        const std::chrono::steady_clock::time_point* until = toCap ? &capEnd
+                                                             : wait.kind == clock::internal::RealWait::Forever
+                                                                 ? nullptr
+                                                                 : &wait.until;
+        // A kick between the check above and here leaves the state kicked:
+        // the sleep is not entered and the next round takes the kick.
+        int32_t empty = kParkEmpty;
+        if (!self.parkState.compare_exchange_strong(empty, kParkAsleep)) continue;
+        const bool timedOut = FutexWait(self.parkState, kParkAsleep, until);
+        int32_t asleep = kParkAsleep;
+        const bool woken = !self.parkState.compare_exchange_strong(asleep, kParkEmpty);
+        if (toCap && timedOut && !woken) return !deadline.HasPassed();
     }
 }
 
@@ -140,19 +175,9 @@ namespace qm {
 
 BlockedScope::BlockedScope(clock::Deadline deadline) : m_deadline(deadline) { Rearm(); }
 
-BlockedScope::~BlockedScope() {
-    threads::ThreadRecord& self = threads::Current();
-    std::lock_guard lock(threads::TheRegistry().mutex);
-    self.blocked = false;
-    self.deadline = clock::Deadline::Never();
-}
+BlockedScope::~BlockedScope() { threads::Current().blockedUntil = threads::ThreadRecord::kRunning; }
 
-void BlockedScope::Rearm() {
-    threads::ThreadRecord& self = threads::Current();
-    std::lock_guard lock(threads::TheRegistry().mutex);
-    self.blocked = true;
-    self.deadline = m_deadline;
-}
+void BlockedScope::Rearm() { threads::Current().blockedUntil = m_deadline.ns; }
 
 namespace quiescence {
 
@@ -165,8 +190,8 @@ bool IsQuiescent() {
     int64_t now = clock::NowNs();
     for (auto& [id, record] : r.threads) {
         if (id == self) continue;
-        if (!record->blocked) return false;
-        if (!record->deadline.IsNever() && record->deadline.ns <= now) return false;
+        // Running (kRunning is below any clock time) or due.
+        if (record->blockedUntil.load() <= now) return false;
     }
     return true;
 }
@@ -177,8 +202,9 @@ std::optional<clock::Deadline> NextDeadline() {
     std::lock_guard lock(r.mutex);
     std::optional<clock::Deadline> next;
     for (auto& [id, record] : r.threads) {
-        if (id == self || !record->blocked || record->deadline.IsNever()) continue;
-        if (!next || record->deadline.ns < next->ns) next = record->deadline;
+        const int64_t until = record->blockedUntil.load();
+        if (id == self || until == threads::ThreadRecord::kRunning || until == clock::Deadline::kNever) continue;
+        if (!next || until < next->ns) next = clock::Deadline::At(until);
     }
     return next;
 }
@@ -188,8 +214,7 @@ void WakeThread(DWORD threadId) {
     std::lock_guard lock(r.mutex);
     auto it = r.threads.find(threadId);
     if (it == r.threads.end()) return;
-    it->second->blocked = false;
-    it->second->deadline = clock::Deadline::Never();
+    it->second->blockedUntil = threads::ThreadRecord::kRunning;
     threads::Kick(*it->second);
 }
 

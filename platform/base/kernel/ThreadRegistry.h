@@ -1,10 +1,10 @@
 #pragma once
 // The registry of the threads that use the platform: their ids, whether they
 // are blocked (and until when), and the parker each one sleeps on.
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "platform/base/Clock.h"
@@ -14,14 +14,16 @@
 namespace qm::threads {
 
 struct ThreadRecord {
+    static constexpr int64_t kRunning = INT64_MIN;
+
     DWORD id = 0;
-    // Guarded by the registry lock.
-    bool blocked = false;
-    clock::Deadline deadline;
-    // The parker: a sticky wake flag.
-    std::mutex parkMutex;
-    std::condition_variable parkCv;
-    bool kicked = false;
+    // kRunning, or blocked until this clock time (Deadline::kNever: until
+    // woken). One word, so a reader never pairs one wait's flag with
+    // another's deadline. The thread itself sets it without the registry
+    // lock; a wake sets kRunning under it.
+    std::atomic<int64_t> blockedUntil{kRunning};
+    // The parker: a sticky wake. 0 empty, 1 kicked, -1 asleep in Park.
+    std::atomic<int32_t> parkState{0};
     // The thread's kernel object (its handle's target), when one was made.
     // Set before the thread starts or by the thread itself.
     std::shared_ptr<KernelObject> object;
