@@ -36,16 +36,17 @@ if(QM_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Unity builds compile several sources as one file, parsing the headers they
-# share once per batch. Every source is still compiled alone in one of the
-# two trees CI builds, so a missing include fails there: the normal tree
-# batches the libraries and programs, the sanitizer tree the test programs
-# (see qm_add_test_exe).
-option(QM_UNITY "Compile sources in unity batches" ON)
+# The sanitizer tree compiles its sources in unity batches, several sources
+# as one file, parsing the headers they share once per batch; the normal
+# tree compiles every source alone, so a missing include still fails there.
+option(QM_UNITY "Compile the sanitizer tree in unity batches" ON)
 set(QM_UNITY_BATCH 8 CACHE STRING "Sources per unity file")
-if(QM_UNITY AND NOT QM_SANITIZE AND NOT QM_TSAN)
+if(QM_UNITY AND QM_SANITIZE)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH})
+  # A fixture in a test file's anonymous namespace is no fault when the file
+  # is one of a batch (the warning is meant for headers).
+  add_compile_options(-Wno-subobject-linkage)
 endif()
 
 # Keeps sources of a target out of its unity batches (paths from the source
@@ -91,14 +92,6 @@ function(qm_add_test_exe target label)
   # under test keeps the sanitizer tree's level, and the checks are the same.
   if(QM_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
-  endif()
-  if(QM_UNITY AND QM_SANITIZE)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH})
-    # A fixture in a test file's anonymous namespace is no fault when the
-    # file is one of a batch (the warning is meant for headers).
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  else()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   endif()
   target_link_libraries(${target} PRIVATE qmtestsupport ${T_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}

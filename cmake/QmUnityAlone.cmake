@@ -70,11 +70,3 @@ qm_compile_alone(setup_tests
   tests/setupcontrol/wizard/ControlPageTest.cpp
   tests/setupcontrol/wizard/ParamControlsTest.cpp)
 
-# GCC 12 reports a std::optional<int> as maybe uninitialized once this source
-# is inlined together with others at -O2 (alone it does not; the value is set).
-qm_compile_alone(qmemulator tests/emulator/AutofocusUnitModel.cpp)
-
-# The console's link layer has a function of the same name as this source's
-# SelectInterfaceGuid; the console's test programs link both libraries and
-# take only what they use, which a batch holding this source would widen.
-qm_compile_alone(qmsdkcore SDK/core/UsbPort.cpp)
