@@ -165,7 +165,7 @@ void IdleConsole(benchmark::State& state, const std::vector<std::string>& emulat
     std::unique_ptr<qm::test::EmulatorProcess> emulator;
     if (!emulatorArguments.empty()) {
         emulator = std::make_unique<qm::test::EmulatorProcess>(emulatorArguments);
-        if (emulator->ReadLine().rfind("qm-emulator: serving ", 0) != 0) {
+        if (emulator->ReadServing().empty()) {
             state.SkipWithError("qm-emulator did not start");
             return;
         }

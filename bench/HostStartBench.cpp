@@ -6,8 +6,6 @@
 // beside them a program linking only the C++ runtime: the bare program's
 // excess over it is what mapping the platform's libraries costs.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,17 +14,16 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchMain.h"
-
-extern char** environ;
+#include "tests/support/ChildProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path BinDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+using qm::test::BinDir;
 
 double ChildrenCpuSeconds() {
     rusage usage{};
@@ -43,30 +40,17 @@ struct Run {
 
 // Runs `args` (the program first) with `extraEnv` added, its output
 // discarded, to its end.
-Run RunQuietly(std::vector<std::string> args, const std::vector<std::string>& extraEnv) {
-    std::vector<std::string> env = extraEnv;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> envp, argv;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+Run RunQuietly(std::vector<std::string> args, std::vector<std::string> extraEnv) {
     Run run;
     const double cpuBefore = ChildrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+    qm::test::Program program(std::move(args), std::move(extraEnv), true);
+    if (program.Started()) {
+        const int status = program.Wait();
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.cpu = ChildrenCpuSeconds() - cpuBefore;
-    posix_spawn_file_actions_destroy(&actions);
     return run;
 }
 

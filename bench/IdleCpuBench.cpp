@@ -35,14 +35,12 @@ constexpr long kStatusPeriodMs = 30;  // the SDK's status poll period
 
 void BM_IdleClientOnController(benchmark::State& state) {
     qm::test::EmulatorProcess emulator({"--type", "1"});
-    const std::string serving = "qm-emulator: serving ";
-    std::string line = emulator.ReadLine();
-    if (line.rfind(serving, 0) != 0) {
+    const std::filesystem::path serving = emulator.ReadServing();
+    if (serving.empty()) {
         state.SkipWithError("qm-emulator did not start");
         return;
     }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    qm::bench::BareStatusPoller bare(line.substr(serving.size()), kStatusPeriodMs);
+    qm::bench::BareStatusPoller bare(serving, kStatusPeriodMs);
     if (!bare.Connected()) {
         state.SkipWithError("the bare poller cannot reach qm-emulator");
         return;

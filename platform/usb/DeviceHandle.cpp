@@ -404,10 +404,19 @@ bool DeviceHandle::ReceiveTimeoutIs(DWORD milliseconds) {
 
 DeviceHandle::Received DeviceHandle::Receive(Frame& frame,
                                              std::optional<std::chrono::steady_clock::time_point> limit) {
+    uint8_t bytes[4096];
+    // What one receive brought: bytes (kept), nothing yet (a time-out or an
+    // interruption, tried again), or the connection's end (false).
+    auto kept = [&](ssize_t n) {
+        if (n > 0) {
+            m_inbox.insert(m_inbox.end(), bytes, bytes + n);
+            return true;
+        }
+        return n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
+    };
     for (;;) {
         Received received;
         if (TakeFrame(frame, received)) return received;
-        uint8_t bytes[4096];
         int timeout = -1;
         if (limit) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(*limit - std::chrono::steady_clock::now());
@@ -422,13 +431,8 @@ DeviceHandle::Received DeviceHandle::Receive(Frame& frame,
                     BlockedScope blocked;
                     n = recv(m_socket, bytes, sizeof bytes, 0);
                 }
-                if (n > 0) {
-                    m_inbox.insert(m_inbox.end(), bytes, bytes + n);
-                    continue;
-                }
-                if (n == 0) return Received::Ended;
-                // A time-out (EAGAIN) is judged against the limit on the next round.
-                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Received::Ended;
+                // A time-out is judged against the limit on the next round.
+                if (!kept(n)) return Received::Ended;
                 continue;
             }
             // Past the limit, what has already arrived is still taken.
@@ -448,13 +452,7 @@ DeviceHandle::Received DeviceHandle::Receive(Frame& frame,
             continue;
         }
         // Whatever has arrived, in one call.
-        ssize_t n = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
-        if (n > 0) {
-            m_inbox.insert(m_inbox.end(), bytes, bytes + n);
-            continue;
-        }
-        if (n == 0) return Received::Ended;
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Received::Ended;
+        if (!kept(recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT))) return Received::Ended;
     }
 }
 

@@ -65,6 +65,15 @@ public:
             if (c == '\n') return line;
         }
     }
+    // The socket the program serves, from its next line ("qm-emulator:
+    // serving PATH"); empty when that line does not come.
+    std::filesystem::path ReadServing() {
+        const std::string prefix = "qm-emulator: serving ";
+        std::string line = ReadLine();
+        if (line.rfind(prefix, 0) != 0) return {};
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        return line.substr(prefix.size());
+    }
     void Signal(int signal) { kill(m_pid, signal); }
     // Stops the program and returns once every thread of it has stopped:
     // a request sent after this cannot reach a controller still running.

@@ -1,6 +1,7 @@
 #pragma once
 // Programs a test starts: the build's own programs beside the test binary,
 // or the test binary itself on a child test.
+#include <fcntl.h>
 #include <signal.h>
 #include <poll.h>
 #include <spawn.h>
@@ -19,10 +20,11 @@ namespace qm::test {
 inline std::filesystem::path BinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 // A program run to its end (or, for a child that waits for us, started and
-// collected later) with this process's environment plus `extra`.
+// collected later) with this process's environment plus `extra`; `quiet`
+// sends its output and errors to /dev/null.
 class Program {
 public:
-    Program(std::vector<std::string> args, std::vector<std::string> extra = {}) {
+    Program(std::vector<std::string> args, std::vector<std::string> extra = {}, bool quiet = false) {
         for (char** e = environ; *e; ++e) extra.emplace_back(*e);
         std::vector<char*> envp, argv;
         for (auto& e : extra) envp.push_back(e.data());
@@ -30,7 +32,14 @@ public:
         m_args = std::move(args);
         for (auto& a : m_args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, m_args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (quiet) {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        }
+        if (posix_spawn(&m_pid, m_args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~Program() {
         if (m_pid > 0 && !m_waited) {
