@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/gdi/Gdi.h"
@@ -94,6 +95,10 @@ XvfbScreen::XvfbScreen() {
 }
 
 XvfbScreen::~XvfbScreen() {
+    if (m_wmPid > 0) {
+        kill(m_wmPid, SIGTERM);
+        Reap(m_wmPid);
+    }
     if (m_connection) xcb_disconnect(m_connection);
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
@@ -106,6 +111,42 @@ void XvfbScreen::Kill() {
     kill(m_pid, SIGKILL);
     Reap(m_pid);
     m_pid = -1;
+}
+
+bool XvfbScreen::StartWindowManager() {
+    if (m_wmPid > 0) return true;
+    if (!m_connection) return false;
+    m_wmPid = fork();
+    if (m_wmPid == 0) {
+        // No session file and no start-up programs: a plain window manager.
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_wmPid < 0) return false;
+    // It is at work once it frames a window: a probe of our own, mapped now
+    // (a map it has not asked to redirect yet is framed when it starts).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
+    const xcb_window_t probe = xcb_generate_id(watcher);
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(watcher, XCB_COPY_FROM_PARENT, probe, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    xcb_map_window(watcher, probe);
+    bool ready = false;
+    for (;;) {
+        auto tree = Own(xcb_query_tree_reply(watcher, xcb_query_tree(watcher, probe), nullptr));
+        ready = tree && tree->parent != m_root;
+        if (ready || waitpid(m_wmPid, nullptr, WNOHANG) == m_wmPid || !AwaitEvents(watcher, deadline)) break;
+    }
+    xcb_destroy_window(watcher, probe);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    xcb_disconnect(watcher);
+    if (!ready) {
+        kill(m_wmPid, SIGKILL);
+        Reap(m_wmPid);
+        m_wmPid = -1;
+    }
+    return ready;
 }
 
 cairo_surface_t* XvfbScreen::Capture() const {
@@ -146,18 +187,29 @@ int XvfbScreen::Xdotool(const std::vector<std::string>& arguments) const {
 std::vector<xcb_window_t> XvfbScreen::WindowsTitled(const std::string& title) const {
     std::vector<xcb_window_t> found;
     if (!m_connection) return found;
-    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
-    if (!tree) return found;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        auto name = Own(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024), nullptr));
-        if (!name) continue;
-        std::string text(static_cast<const char*>(xcb_get_property_value(name.get())),
-                         static_cast<size_t>(xcb_get_property_value_length(name.get())));
-        if (text == title) found.push_back(children[i]);
-    }
+    // A program's top-level windows are children of the root, or of the
+    // window manager's frames (a level or two down) when one runs; they
+    // carry a class, the frames do not.
+    auto text = [&](xcb_window_t window, xcb_atom_t property) -> std::optional<std::string> {
+        auto value = Own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, property, XCB_ATOM_ANY, 0, 1024), nullptr));
+        if (!value || value->type == XCB_ATOM_NONE) return std::nullopt;
+        return std::string(static_cast<const char*>(xcb_get_property_value(value.get())),
+                           static_cast<size_t>(xcb_get_property_value_length(value.get())));
+    };
+    std::function<void(xcb_window_t, int)> search = [&](xcb_window_t parent, int depth) {
+        auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr));
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            if (m_wmPid > 0 && !text(children[i], XCB_ATOM_WM_CLASS)) {
+                if (depth < 3) search(children[i], depth + 1);
+                continue;
+            }
+            if (text(children[i], XCB_ATOM_WM_NAME).value_or("") == title) found.push_back(children[i]);
+        }
+    };
+    search(m_root, 0);
     return found;
 }
 

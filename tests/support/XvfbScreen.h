@@ -28,12 +28,18 @@ public:
     // Ends the server at once, as when a display goes away under its
     // programs; the screen is of no use afterwards.
     void Kill();
+    // Starts a window manager (openbox) on the screen, as a person's desktop
+    // has: it frames, stacks and focuses the windows the programs map. Once
+    // per process; false when none could be started.
+    bool StartWindowManager();
+    bool HasWindowManager() const { return m_wmPid > 0; }
     // Runs xdotool on this display; its exit status.
     int Xdotool(const std::vector<std::string>& arguments) const;
 
     // The mapped top-level window with this title, 0 when none.
     xcb_window_t FindWindow(const std::string& title) const;
-    // Every top-level window with this title, mapped or not.
+    // Every top-level window with this title, mapped or not (inside the
+    // window manager's frames too).
     std::vector<xcb_window_t> WindowsTitled(const std::string& title) const;
     bool IsMapped(xcb_window_t window) const;
     // The image of the cursor the pointer shows now: width, height, hot spot
@@ -70,6 +76,7 @@ private:
     ~XvfbScreen();
 
     int m_pid = -1;
+    int m_wmPid = -1;
     std::string m_name;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;

@@ -199,6 +199,22 @@ TEST_F(ScreenTest, AWindowWithoutASizingBorderTellsTheWindowManagerItsOneSize) {
     }
 }
 
+TEST_F(ScreenTest, UnderAWindowManagerAWindowIsFramedAndStillFoundByItsTitle) {
+    ASSERT_TRUE(m_screen.StartWindowManager()) << "openbox did not start (scripts/install-deps installs it)";
+    Show(RECT{100, 80, 300, 200}, u"Framed");
+    xcb_window_t id = 0;
+    EXPECT_TRUE(ui::PumpUntil([&] { return (id = m_screen.FindWindow("Framed")) != 0; }));
+    ASSERT_NE(id, 0u);
+    int rect[4];
+    ASSERT_TRUE(m_screen.Geometry(id, rect));
+    EXPECT_EQ(rect[2] - rect[0], 200);
+    EXPECT_EQ(rect[3] - rect[1], 120);
+    DestroyWindow(m_window);
+    m_window = nullptr;
+    Settle();
+    EXPECT_TRUE(ui::PumpUntil([&] { return m_screen.WindowsTitled("Framed").empty(); }));
+}
+
 TEST_F(ScreenTest, TheCursorTheProgramSetsShowsOverItsWindows) {
     // The images the server's own arrow and watch make, from windows of the test's own.
     const std::vector<uint32_t> arrow = m_screen.GlyphCursorImage(68), watch = m_screen.GlyphCursorImage(150);
