@@ -54,9 +54,11 @@ TEST(AutofocusControllerTest, TheUnitAnswersItsConnectReadsFromItsState) {
         const char* command;
         const char* reply;
     };
+    // The magnifications are those the catalogue gives the registered codes
+    // (code 1 is the 5x objective), all of them ones the console lists.
     const Case cases[] = {
         {"rZLM", "aZLM0\r\n"},       {"rRAR", "aRAR1\r\n"},        {"rOBR", "aOBR1\r\n"},
-        {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR10.0,20.0,40.0,60.0,100.0\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
+        {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR5.0,10.0,20.0,50.0,100.0\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
         {"rRFR1", "aRFR1,0\r\n"},    {"cRFS1:1", "oRFS\r\n"},      {"rRFR1", "aRFR1,1\r\n"},
         {"cRFS1:2", "nRFS2\r\n"},    {"rRFR2", "nRFR2\r\n"},       {"rPRR19", "aPRR19:1,2,3,4,5\r\n"},
         {"rPRR865", "nPRR2\r\n"},    {"cWES3:01", "oWES\r\n"},     {"cWBS3:1", "oWBS\r\n"},

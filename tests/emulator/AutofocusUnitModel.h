@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/emulator/AutofocusCustomiseModel.h"
+#include "tests/emulator/AutofocusObjectives.h"
 #include "tests/emulator/AutofocusCustomSettings.h"
 #include "tests/emulator/AutofocusProcedures.h"
 #include "tests/emulator/AutofocusRecipes.h"
@@ -73,7 +74,7 @@ public:
 
 private:
     AutofocusParameters m_parameters;
-    std::string m_objectiveCodes = "1,2,3,4,5";
+    std::string m_objectiveCodes = FactoryObjectiveCodesText();
     int m_inhibit = 0;
     int m_searchMode = 0;
     int m_address = 1;

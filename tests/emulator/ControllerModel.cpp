@@ -197,7 +197,7 @@ std::vector<std::string> ControllerModel::ReadLampKinds(std::string_view command
 
 std::vector<std::string> ControllerModel::ReadObjectiveCodes(std::string_view command) {
     // The autofocus unit's objective codes, nosepiece positions 1 to 5.
-    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), "1,2,3,4,5")};
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), FactoryObjectiveCodesText())};
 }
 
 std::vector<std::string> ControllerModel::ReadVersion(std::string_view command) {
