@@ -35,7 +35,8 @@ constexpr char16_t kFolderOpen = u'[', kFolderClose = u']';
 struct BoxState {
     const FileDialogRequest* m_request;
     fs::path m_folder;  // on the host
-    std::u16string m_pattern;  // typed by the person; replaces the filter's until the filter changes
+    // Typed by the person or given as the name; replaces the filter's until the filter changes.
+    std::u16string m_pattern;
     std::optional<std::u16string> m_answer;
 };
 
