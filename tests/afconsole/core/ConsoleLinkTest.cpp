@@ -238,6 +238,21 @@ TEST_F(ConsoleExchange, SkipsStatusLinesAndTheLateCompletionOfAnFCommand) {
     EXPECT_EQ(Text(IDC_REPLY), u"oGST\r\n");
 }
 
+TEST_F(ConsoleExchange, ALineWithLeadingBlanksIsDispatchedUnderItsHead) {
+    emulator::EmulatedDevice& unit = AddUnit();
+    Start();
+    ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
+    for (const char* line : {"  aAFR1", "  aAFR2", " oTRN3: aAFR1"}) {
+        SCOPED_TRACE(line);
+        const int mode = std::string(line).find("aAFR1") != std::string::npos ? 0 : 1;
+        m_dlg->m_status.m_nAfMode = 1 - mode;
+        unit.ScriptNextExchange(Exchange::Reply({line}));
+        Send(line[1] == 'o' ? u"cTRN3:rAFR" : u"rAFR");
+        EXPECT_EQ(m_dlg->m_strReplyHead, CString(u"aAFR"));
+        EXPECT_EQ(m_dlg->m_status.m_nAfMode, mode);
+    }
+}
+
 TEST_F(ConsoleExchange, LongRelayedLineArrivesWholeAndACutOneIsNotDispatched) {
     emulator::EmulatedDevice& unit = AddUnit();
     Start();
