@@ -97,17 +97,20 @@ bool IsSoundParameterBlock(int block, const std::vector<std::string>& values) {
     return true;
 }
 
-int FirstUnsoundParameterBlock(const IniDocument& file) {
-    for (int block = 0; block < kParameterBlocks; ++block) {
-        const std::string section = ParameterBlockSection(block);
-        std::vector<std::string> values;
-        for (int key = 1; key <= ParameterBlockKeyCount(block); ++key) {
-            std::optional<std::string> value = file.Value(section, std::to_string(key));
-            if (!value) break;
-            values.push_back(std::move(*value));
-        }
-        if (!IsSoundParameterBlock(block, values)) return block;
+bool IsSoundParameterBlock(const IniDocument& file, int block) {
+    const std::string section = ParameterBlockSection(block);
+    std::vector<std::string> values;
+    for (int key = 1; key <= ParameterBlockKeyCount(block); ++key) {
+        std::optional<std::string> value = file.Value(section, std::to_string(key));
+        if (!value) break;
+        values.push_back(std::move(*value));
     }
+    return IsSoundParameterBlock(block, values);
+}
+
+int FirstUnsoundParameterBlock(const IniDocument& file) {
+    for (int block = 0; block < kParameterBlocks; ++block)
+        if (!IsSoundParameterBlock(file, block)) return block;
     return -1;
 }
 

@@ -55,6 +55,8 @@ std::optional<int> RegisteredObjectiveCode(std::string_view text);
 // each of those a value the unit may be sent, and for the registered-
 // objectives block codes of the table.
 bool IsSoundParameterBlock(int block, const std::vector<std::string>& values);
+// The same for the block as the file holds it.
+bool IsSoundParameterBlock(const IniDocument& file, int block);
 // The first block of the file a download would not take; -1 when it takes
 // every one.
 int FirstUnsoundParameterBlock(const IniDocument& file);

@@ -1,5 +1,7 @@
 #include "tests/fuzz/RecipeFileProperties.h"
 
+#include <charconv>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,25 +20,6 @@ bool SendableText(const std::string& text) {
     return text.find_first_not_of("+-.0123456789") == std::string::npos;
 }
 
-std::string ZeroAnswer(int block) {
-    std::string data = std::to_string(block) + ":0";
-    for (int key = 2; key <= ParameterBlockKeyCount(block); ++key) data += ",0";
-    return data;
-}
-
-// The answer lines after the zero byte; a block without one gets zeros.
-std::vector<std::string> Answers(std::string_view lines) {
-    std::vector<std::string> answers;
-    while (!lines.empty() && static_cast<int>(answers.size()) < kParameterBlocks) {
-        const std::size_t end = lines.find('\n');
-        answers.emplace_back(lines.substr(0, end));
-        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-    }
-    for (int block = static_cast<int>(answers.size()); block < kParameterBlocks; ++block)
-        answers.push_back(ZeroAnswer(block));
-    return answers;
-}
-
 std::string CheckDownload(const IniDocument& file) {
     if (FirstUnsoundParameterBlock(file) >= 0) return {};
     for (int block = 0; block < kParameterBlocks; ++block)
@@ -48,6 +31,14 @@ std::string CheckDownload(const IniDocument& file) {
     return {};
 }
 
+// The block an answer line names, when it names one.
+std::optional<int> BlockOf(std::string_view line) {
+    int block = -1;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), block);
+    if (error != std::errc() || end == line.data() || block < 0 || block >= kParameterBlocks) return std::nullopt;
+    return block;
+}
+
 }  // namespace
 
 std::string CheckRecipeFile(std::string_view bytes, bool* completed) {
@@ -56,31 +47,39 @@ std::string CheckRecipeFile(std::string_view bytes, bool* completed) {
     IniDocument file = IniDocument::Parse(bytes.substr(0, split));
     if (std::string broken = CheckDownload(file); !broken.empty()) return broken;
 
-    const std::vector<std::string> answers =
-        Answers(split == std::string_view::npos ? std::string_view{} : bytes.substr(split + 1));
-    std::vector<std::vector<std::string>> stored;
-    for (int block = 0; block < kParameterBlocks; ++block) {
-        const std::optional<std::string> data = ParameterBlockData(answers[block], block);
-        if (!data) return {};  // an answer of another block: the upload stops
-        const std::string section = ParameterBlockSection(block);
+    // The upload, answer by answer, as the recipe page keeps them.
+    std::string_view answers = split == std::string_view::npos ? std::string_view{} : bytes.substr(split + 1);
+    std::map<int, std::vector<std::string>> kept;
+    while (!answers.empty()) {
+        const std::string_view line = answers.substr(0, answers.find('\n'));
+        answers.remove_prefix(std::min(answers.size(), line.size() + 1));
+        const std::optional<int> block = BlockOf(line);
+        const std::optional<std::string> data = block ? ParameterBlockData(line, *block) : std::nullopt;
+        if (!data) break;  // no answer of a block: the upload stops
+        const std::string section = ParameterBlockSection(*block);
         const auto before = file.SectionLines(section);
-        if (!StoreParameterBlock(file, block, *data)) {
+        if (!StoreParameterBlock(file, *block, *data)) {
             if (file.SectionLines(section) != before) return "a block the upload refused was written";
-            return {};
+            break;
         }
         std::vector<std::string> values = SplitParameterValues(*data);
-        values.resize(static_cast<std::size_t>(ParameterBlockKeyCount(block)));
-        stored.push_back(std::move(values));
+        values.resize(static_cast<std::size_t>(ParameterBlockKeyCount(*block)));
+        kept[*block] = std::move(values);
     }
-    if (completed) *completed = true;
 
+    // The file as the download reads it back.
     const IniDocument written = IniDocument::Parse(file.Serialize());
+    for (const auto& [block, values] : kept) {
+        if (!IsSoundParameterBlock(written, block))
+            return "the download refuses BLOCK" + std::to_string(block) + " as the upload kept it";
+        for (int key = 1; key <= ParameterBlockKeyCount(block); ++key)
+            if (written.Value(ParameterBlockSection(block), std::to_string(key)) != values[key - 1])
+                return "BLOCK" + std::to_string(block) + " reads back other values than the unit answered";
+    }
+    if (static_cast<int>(kept.size()) < kParameterBlocks) return {};
+    if (completed) *completed = true;
     const int refused = FirstUnsoundParameterBlock(written);
     if (refused >= 0) return "the download refuses BLOCK" + std::to_string(refused) + " of a completed upload";
-    for (int block = 0; block < kParameterBlocks; ++block)
-        for (int key = 1; key <= ParameterBlockKeyCount(block); ++key)
-            if (written.Value(ParameterBlockSection(block), std::to_string(key)) != stored[block][key - 1])
-                return "BLOCK" + std::to_string(block) + " reads back other values than the unit answered";
     return {};
 }
 

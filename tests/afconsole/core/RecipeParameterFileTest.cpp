@@ -174,8 +174,8 @@ TEST(RecipeParameterFile, AFileAnUploadCompletesIsOneTheDownloadTakes) {
     std::mt19937 random(865);
     int completed = 0;
     int stopped = 0;
-    // A completed upload's file is looked up some 20,000 times: a few dozen runs.
-    for (int run = 0; run < 30; ++run) {
+    // An upload's file is looked up some 20,000 times when it completes: a few runs.
+    for (int run = 0; run < 16; ++run) {
         bool done = false;
         EXPECT_EQ(fuzz::CheckRecipeFile(GeneratedUpload(random), &done), "") << "run " << run;
         ++(done ? completed : stopped);

@@ -173,6 +173,7 @@ TEST_F(MainPage, TheOffsetSliderTakesWhateverRangeTheUnitReports) {
         EXPECT_EQ(UiDriver::Position(slider), c.position);
         EXPECT_EQ(::SendMessageW(slider, TBM_GETNUMTICS, 0, 0), c.ticks);
     }
+    EXPECT_TRUE(gdi::CaptureWindowToPng(Page().m_hWnd, ArtifactPath("offset-slider-wide-range.png").c_str()));
 }
 
 TEST_F(MainPage, HoldingUpRaisesTheFocusShownUntilReleased) {
