@@ -8,22 +8,16 @@
 namespace qm::test {
 namespace {
 
+const std::filesystem::path kCorpus = QM_FUZZ_CORPUS;
+
 TEST(ConsoleCorpus, SavedRepliesKeepEveryProperty) {
-    const auto inputs = fuzz::CorpusInputs(std::filesystem::path(QM_FUZZ_CORPUS) / "consolereply");
-    ASSERT_FALSE(inputs.empty());
-    for (const auto& [name, bytes] : inputs) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(fuzz::CheckConsoleReply(bytes), "");
-    }
+    fuzz::ExpectSavedInputsKeepEveryProperty(kCorpus / "consolereply",
+                                             [](std::string_view line) { return fuzz::CheckConsoleReply(line); });
 }
 
 TEST(ConsoleCorpus, SavedRecipeFilesKeepEveryProperty) {
-    const auto inputs = fuzz::CorpusInputs(std::filesystem::path(QM_FUZZ_CORPUS) / "recipefile");
-    ASSERT_FALSE(inputs.empty());
-    for (const auto& [name, bytes] : inputs) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(fuzz::CheckRecipeFile(bytes), "");
-    }
+    fuzz::ExpectSavedInputsKeepEveryProperty(kCorpus / "recipefile",
+                                             [](std::string_view bytes) { return fuzz::CheckRecipeFile(bytes); });
 }
 
 }  // namespace
