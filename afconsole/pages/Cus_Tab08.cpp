@@ -387,10 +387,6 @@ CString Cus_Tab08::ReadIniValue(const CString& section, const CString& key) cons
     return text.GetLength() < kIniValueBuffer ? text : text.Left(kIniValueBuffer - 1);
 }
 
-void Cus_Tab08::WriteIniValue(const CString& value, const CString& section, const CString& key) {
-    m_file.SetValue(section.Utf8(), key.Utf8(), value.Utf8());
-}
-
 void Cus_Tab08::EnableControls() {
     for (UINT id : {IDC_CUS_TAB08_DOWNLOAD, IDC_CUS_TAB08_UPLOAD, IDC_CUS_TAB08_COPY})
         if (CWnd* button = GetDlgItem(id)) button->EnableWindow(TRUE);

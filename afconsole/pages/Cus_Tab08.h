@@ -39,7 +39,6 @@ public:
     // One key of the transfer's file: its text, or "ERROR" when it is
     // missing, at most 254 characters of it.
     CString ReadIniValue(const CString& section, const CString& key) const;
-    void WriteIniValue(const CString& value, const CString& section, const CString& key);
 
     void EnableControls() override;
     void DisableControls() override;

@@ -144,17 +144,17 @@ protected:
     bool m_relayed = false;
 };
 
-struct Connection {
+struct TransferConnection {
     const char* name;
     EmulatedDeviceConfig config;
 };
-std::vector<Connection> Connections() {
+std::vector<TransferConnection> TransferConnections() {
     return {{"unit", EmulatedDeviceConfig::ForProductId(0x7803)},
             {"controller", EmulatedDeviceConfig::ForAutofocusController()}};
 }
 
 TEST_F(RecipeTransfer, UploadThenDownloadLeavesTheUnitAsItWasAndRegistersTheSameObjectives) {
-    for (const Connection& c : Connections()) {
+    for (const TransferConnection& c : TransferConnections()) {
         SCOPED_TRACE(c.name);
         Connect(c.config);
         Model([](ControllerModel& unit) {
