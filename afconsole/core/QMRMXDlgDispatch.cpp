@@ -182,7 +182,7 @@ void CQMRMXDlg::ShowOffsetSlider(const std::string& data) {
     if (!slider || control == nullptr) return;
     control->SendMessage(TBM_SETRANGEMIN, FALSE, slider->minimum);
     control->SendMessage(TBM_SETRANGEMAX, FALSE, slider->maximum);
-    control->SendMessage(TBM_SETTICFREQ, (slider->maximum - slider->minimum) / 10);
+    control->SendMessage(TBM_SETTICFREQ, slider->tickFrequency);
     control->SendMessage(TBM_SETPOS, TRUE, slider->position);
     control->SendMessage(TBM_SETPAGESIZE, 0, 100);
     control->SendMessage(TBM_SETLINESIZE, 0, 5);

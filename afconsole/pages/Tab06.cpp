@@ -46,7 +46,9 @@ bool Tab06::ValidateRecipeName(const CString& name) {
         return false;
     }
     for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+        // A control character is no letter of a name; the unit would store it as it is.
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || byte < 0x20 || byte == 0x7F) {
             ShowMessage(kOneByte, kOneByteJa, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }

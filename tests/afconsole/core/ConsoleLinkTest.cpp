@@ -238,6 +238,21 @@ TEST_F(ConsoleExchange, SkipsStatusLinesAndTheLateCompletionOfAnFCommand) {
     EXPECT_EQ(Text(IDC_REPLY), u"oGST\r\n");
 }
 
+TEST_F(ConsoleExchange, ALineWithLeadingBlanksIsDispatchedUnderItsHead) {
+    emulator::EmulatedDevice& unit = AddUnit();
+    Start();
+    ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
+    for (const char* line : {"  aAFR1", "  aAFR2", " oTRN3: aAFR1"}) {
+        SCOPED_TRACE(line);
+        const int mode = std::string(line).find("aAFR1") != std::string::npos ? 0 : 1;
+        m_dlg->m_status.m_nAfMode = 1 - mode;
+        unit.ScriptNextExchange(Exchange::Reply({line}));
+        Send(line[1] == 'o' ? u"cTRN3:rAFR" : u"rAFR");
+        EXPECT_EQ(m_dlg->m_strReplyHead, CString(u"aAFR"));
+        EXPECT_EQ(m_dlg->m_status.m_nAfMode, mode);
+    }
+}
+
 TEST_F(ConsoleExchange, LongRelayedLineArrivesWholeAndACutOneIsNotDispatched) {
     emulator::EmulatedDevice& unit = AddUnit();
     Start();
@@ -252,6 +267,38 @@ TEST_F(ConsoleExchange, LongRelayedLineArrivesWholeAndACutOneIsNotDispatched) {
     Send(u"rPRR151");
     EXPECT_EQ(Text(IDC_REPLY), u"TIMEOUT");
     EXPECT_EQ(m_dlg->m_strReplyHead, CString());
+}
+
+TEST_F(ConsoleExchange, ThePasswordSentAndReadNeverReachesTheLogNorItsRotation) {
+    Add(EmulatedDeviceConfig::ForAutofocusController());
+    Start();
+    ASSERT_TRUE(WaitForDevice(u"7802:QM-XEPO"));
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    // Two lines short of the rotation: the password's exchanges straddle it.
+    {
+        std::ofstream log(LogPath(), std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 4998; ++i) log << "earlier\n";
+    }
+    const auto typed = [&](const char16_t* command) {
+        SetDlgItemTextW(m_dlg->m_hWnd, IDC_COMMAND, command);
+        m_dlg->OnBnClickedSend();
+    };
+    typed(u"cPWA1Secret12345");
+    typed(u"rPWB1");
+    EXPECT_EQ(Text(IDC_REPLY), u"aPWB1Secret12345\r\n");
+    typed(u"rPWB1");
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string rotated = read(*HostPath(kDebugYmRotatedName));
+    const std::string current = LogText();
+    EXPECT_NE(rotated.find("SendToDevice,[cPWA1]<1>\n"), std::string::npos) << rotated.substr(rotated.size() - 300);
+    EXPECT_NE(current.find("ReceiveFromDevice,[aPWB]<1>\n"), std::string::npos) << current;
+    for (const std::string& text : {rotated, current}) EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
 }
 
 TEST_F(ConsoleExchange, RefusesWithoutADeviceOrACommand) {

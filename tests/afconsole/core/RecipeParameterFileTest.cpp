@@ -1,8 +1,12 @@
 // The recipe parameter file's layout: values per block, the store points of
-// a download, the upload's file name, and which answers and values pass.
+// a download, the upload's file name, which answers and values pass, and
+// that what an upload keeps is what a download takes back.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "afconsole/core/RecipeParameterFile.h"
+#include "tests/fuzz/RecipeFileProperties.h"
 
 namespace qm::console {
 namespace {
@@ -86,6 +90,99 @@ TEST(RecipeParameterFile, RegisteredObjectivesAreWholeCodesOfTheTable) {
         {"2.5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"3x", std::nullopt},
     };
     for (const auto& [text, code] : cases) EXPECT_EQ(RegisteredObjectiveCode(text), code) << text;
+}
+
+TEST(RecipeParameterFile, OneRuleTakesABlockAtBothEnds) {
+    struct Case {
+        int block;
+        std::string values;
+        bool sound;
+    };
+    const Case cases[] = {
+        {5, "120", true},
+        {5, "120,7", true},  // more than the block holds: the rest is kept, not sent
+        {150, "1,2,3,4,5,6,7,8,9,10", true},
+        {150, "1,2", false},
+        {20, "1,abc,3,4,5", false},
+        {20, "1,2,3,4,5,abc", true},
+        {682, "", false},
+        {3, "ERROR", false},
+        {18, "1,0,23,27,60", true},
+        {18, "1,0,61,0,0", false},
+        {18, "1,0,2.5,0,0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.block) + ":" + c.values);
+        EXPECT_EQ(IsSoundParameterBlock(c.block, SplitParameterValues(c.values)), c.sound);
+        IniDocument file = IniDocument::Parse("[BLOCK" + std::to_string(c.block) + "]\r\n1=9\r\n");
+        const std::string before = file.Serialize();
+        EXPECT_EQ(StoreParameterBlock(file, c.block, c.values), c.sound);
+        if (!c.sound) {
+            EXPECT_EQ(file.Serialize(), before);
+        } else {
+            EXPECT_EQ(file.Value(ParameterBlockSection(c.block), "1"), SplitParameterValues(c.values)[0]);
+        }
+    }
+}
+
+// An upload over generated answers into a generated earlier file: most
+// blocks answered soundly, now and then one a download would refuse.
+std::string GeneratedUpload(std::mt19937& random) {
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto number = [&] {
+        std::string text = pick(3) == 0 ? "-" : "";
+        text += std::to_string(pick(1000000));
+        if (pick(4) == 0) text += "." + std::to_string(pick(100));
+        return text;
+    };
+    std::string bytes;
+    for (int line = pick(40); line > 0; --line) {
+        switch (pick(6)) {
+            case 0: bytes += "[BLOCK" + std::to_string(pick(kParameterBlocks)) + "]\r\n"; break;
+            case 1: bytes += "[block" + std::to_string(pick(kParameterBlocks)) + "]\n"; break;
+            case 2: bytes += std::to_string(1 + pick(12)) + "=" + number() + "\r\n"; break;
+            case 3: bytes += std::to_string(1 + pick(12)) + " = 'x y'\r\n"; break;
+            case 4: bytes += "; a note\r\n"; break;
+            default: bytes += "[Notes]\r\nby=me\r\n"; break;
+        }
+    }
+    bytes += '\0';
+    for (int block = 0; block < kParameterBlocks; ++block) {
+        std::vector<std::string> values;
+        const int count = ParameterBlockKeyCount(block);
+        for (int key = 0; key < count; ++key)
+            values.push_back(block == kRegisteredObjectivesBlock ? std::to_string(pick(61)) : number());
+        if (pick(20) == 0) values.push_back(pick(2) == 0 ? number() : "x");
+        if (pick(700) == 0) {
+            switch (pick(6)) {
+                case 0: values.resize(static_cast<std::size_t>(pick(count))); break;
+                case 1: values[static_cast<std::size_t>(pick(count))] = "abc"; break;
+                case 2: values[static_cast<std::size_t>(pick(count))] = " 7"; break;
+                case 3: values[static_cast<std::size_t>(pick(count))] = "1e3"; break;
+                case 4: values[static_cast<std::size_t>(pick(count))] = std::string(255, '9'); break;
+                default: values[0] = block == kRegisteredObjectivesBlock ? "61" : ""; break;
+            }
+        }
+        std::string line = std::to_string(block) + ":";
+        for (std::size_t i = 0; i < values.size(); ++i) line += (i ? "," : "") + values[i];
+        bytes += line + "\n";
+    }
+    return bytes;
+}
+
+TEST(RecipeParameterFile, AFileAnUploadCompletesIsOneTheDownloadTakes) {
+    std::mt19937 random(865);
+    int completed = 0;
+    int stopped = 0;
+    // An upload's file is looked up some 20,000 times when it completes: a few runs.
+    for (int run = 0; run < 16; ++run) {
+        bool done = false;
+        EXPECT_EQ(fuzz::CheckRecipeFile(GeneratedUpload(random), &done), "") << "run " << run;
+        ++(done ? completed : stopped);
+    }
+    // Both kinds of upload were seen.
+    EXPECT_GT(completed, 2);
+    EXPECT_GT(stopped, 2);
 }
 
 }  // namespace

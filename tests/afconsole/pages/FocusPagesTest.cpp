@@ -3,6 +3,8 @@
 // controller: what they send, what they show and what they refuse.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "afconsole/core/ExchangeRules.h"
 #include "afconsole/core/ObjectiveTables.h"
 #include "platform/ui/controls/CommCtrl.h"
@@ -355,11 +357,19 @@ TEST_F(FocusPages, SetRefusesWhatCannotBeReservedAndShowsTheReservationOtherwise
             int address;
             int z;
             const char16_t* message;  // null: reserved
+            const char* limits = nullptr;  // the unit's answer to rFLR8 when not its own
         };
+        constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+        const char* const kWidest = "8:2147483647,-2147483648";
         const Case cases[] = {
             {"no address", 0, 100000, u"The addrees is not detected."},
             {"address out of range", 7, 100000, u"The addrees is not detected."},
             {"nothing registered", 3, 100000, u"Set the objective lens"},
+            // Positions and limits at the ends of the int range.
+            {"the lowest position", 1, kMin, u"too close to the lower limit"},
+            {"the widest limits", 1, 0, nullptr, kWidest},
+            {"999 below the highest limit", 2, kMax - 999, u"too close to the upper limit", kWidest},
+            {"1000 above the lowest limit", 2, kMin + 1000, nullptr, kWidest},
             {"999 below the upper limit", 1, 379001, u"too close to the upper limit"},
             {"1000 below the upper limit", 1, 379000, nullptr},
             {"beyond the upper limit", 1, 381000, u"too close to the upper limit"},
@@ -383,6 +393,11 @@ TEST_F(FocusPages, SetRefusesWhatCannotBeReservedAndShowsTheReservationOtherwise
                     [&] { return m_dlg->m_status.m_nRevoAddress == c.address && m_dlg->m_status.m_nZPos == c.z; });
                 Send(u"rSPR");
                 Sent();
+                if (c.limits)
+                    m_device->ScriptCommand(throughController ? "cTRN3:rFLR8" : "rFLR8",
+                                            emulator::Exchange::Reply({std::string(throughController ? "oTRN3:" : "") +
+                                                                       "aFLR" + c.limits}),
+                                            1);
                 if (c.message) m_ui.ExpectMessageBox(c.message, IDOK);
                 ASSERT_TRUE(m_ui.Click(page->m_hWnd, IDC_STEP_SET));
                 // The limits are read only once the address and objective pass.

@@ -4,6 +4,8 @@
 // display the main dialog fills.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "afconsole/core/ExchangeRules.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
@@ -142,6 +144,36 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         TearDown();
     }
+}
+
+TEST_F(MainPage, TheOffsetSliderTakesWhateverRangeTheUnitReports) {
+    emulator::Emulator emulator;
+    Connect(emulator, false);
+    HWND slider = Item(IDC_TAB01_OFFSET);
+    struct Case {
+        const char* reply;
+        std::pair<int, int> range;
+        int position;
+        LRESULT ticks;
+    };
+    const Case cases[] = {
+        {"aSVC0:0,0,2000000000,-2000000000", {-2000000000, 2000000000}, 0, 11},
+        {"aSVC0:0,0,2147483647,0", {0, INT_MAX}, 0, 12},
+        {"aSVC0:0,5,2147483647,2147483600", {2147483600, INT_MAX}, 2147483600, 13},
+        // No range: the slider keeps the one it had.
+        {"aSVC0:0,0,100,200", {2147483600, INT_MAX}, 2147483600, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        m_device->ScriptNextExchange(emulator::Exchange::Reply({c.reply}));
+        Send(u"rSVC");
+        Repaint();
+        ::RedrawWindow(slider, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(UiDriver::Range(slider), c.range);
+        EXPECT_EQ(UiDriver::Position(slider), c.position);
+        EXPECT_EQ(::SendMessageW(slider, TBM_GETNUMTICS, 0, 0), c.ticks);
+    }
+    EXPECT_TRUE(gdi::CaptureWindowToPng(Page().m_hWnd, ArtifactPath("offset-slider-wide-range.png").c_str()));
 }
 
 TEST_F(MainPage, HoldingUpRaisesTheFocusShownUntilReleased) {

@@ -52,6 +52,7 @@ TEST_P(RecipeNamesOnEachKind, ANameIsCheckedThenSentAndTheEditKeepsIt) {
         std::u16string name;
         const char16_t* refusal;  // null: sent
         std::string sent;
+        bool pasted = false;  // put into the edit whole, as a paste does: a tab could not be typed
     };
     const char16_t* const kOneByte = u"Enter up to 15 Englich one byte characters.";
     const Case cases[] = {
@@ -63,11 +64,22 @@ TEST_P(RecipeNamesOnEachKind, ANameIsCheckedThenSentAndTheEditKeepsIt) {
         {4, u"é", kOneByte, ""},
         {4, u"ABCDEFGHIJKLMé", kOneByte, ""},  // 14 characters, 16 bytes
         {0, u"", nullptr, "cI2S20,0,"},
+        // Control characters are no part of a name.
+        {1, u"ab\tc\x01" u"d", kOneByte, "", true},
+        {1, u"AB\x7F", kOneByte, "", true},
+        {1, u"LOT\r\n7", kOneByte, "", true},
+        {1, u"A\tB,C", kOneByte, "", true},
+        {1, u"A B~", nullptr, "cI2S20,1,A B~", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(CString(c.name.c_str()).Utf8()));
         if (c.refusal != nullptr) m_ui.ExpectMessageBox(c.refusal, IDOK);
-        ASSERT_TRUE(SetName(c.row, c.name));
+        if (c.pasted) {
+            ::SetWindowTextW(Edit(c.row), c.name.c_str());
+            ASSERT_TRUE(m_ui.Click(Page().m_hWnd, static_cast<int>(IDC_TAB06_SET1) + c.row));
+        } else {
+            ASSERT_TRUE(SetName(c.row, c.name));
+        }
         EXPECT_EQ(Sent(), c.refusal != nullptr ? std::vector<std::string>{} : Renamed(c.sent));
         EXPECT_EQ(UiDriver::Text(Edit(c.row)), c.name);
         if (c.refusal == nullptr) {
