@@ -199,7 +199,7 @@ TEST_F(ConsoleEndToEnd, TheMainPageFollowsTheUnitsAfStatusAndSearch) {
 }
 
 TEST_F(ConsoleEndToEnd, ACopyShowsItsProgressToTheEndThenRereadsTheNames) {
-    Connect(BothConnectionKinds()[0]);
+    Connect(WithStuckProcedures(BothConnectionKinds()[0]));
     Cus_Tab08& page = OpenRecipePage();
     CPRG02& progress = CopyProgress();
     const auto progressText = [&](UINT id) { return UiDriver::Text(UiDriver::Item(progress.m_hWnd, id)); };
@@ -246,7 +246,7 @@ class ConsoleEndToEndOnEachKind : public ConsoleEndToEnd, public testing::WithPa
 INSTANTIATE_TEST_SUITE_P(Kinds, ConsoleEndToEndOnEachKind, testing::Values(0u, 1u), KindName);
 
 TEST_P(ConsoleEndToEndOnEachKind, ACopyWhoseEndNeverComesGivesTheConsoleBack) {
-    Connect(BothConnectionKinds()[GetParam()]);
+    Connect(WithStuckProcedures(BothConnectionKinds()[GetParam()]));
     Cus_Tab08& page = OpenRecipePage();
     CPRG02& progress = CopyProgress();
     const int holds = m_dlg->m_nDisableHolds;

@@ -49,9 +49,11 @@ public:
 class Reservations : public ConsoleFixture {
 protected:
     // Connects to the device; addresses 1 and 3 carry 100x, 2 2.5x, 4 20x, 5 none.
+    // The unit's jobs stay where they start: the test hands the console each
+    // block, moving them on itself.
     void Connect(const EmulatedDeviceConfig& config = kConnections[0].config) {
         m_own = std::make_unique<emulator::Emulator>();
-        m_device = &m_own->AddDevice(config);
+        m_device = &m_own->AddDevice(WithStuckProcedures(config));
         m_device->WithModel([](emulator::ControllerModel& model) {
             UnitOf(model).Turrets().SetAfMagnifications("100,2.5,100,20,0");
             UnitOf(model).Autofocus().SetObjectiveCodes("26,23,26,3,0");
