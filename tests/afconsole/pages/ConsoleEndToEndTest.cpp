@@ -285,5 +285,27 @@ TEST_P(ConsoleEndToEndOnEachKind, ACopyWhoseEndNeverComesGivesTheConsoleBack) {
     progress.ShowWindow(SW_HIDE);
 }
 
+// On a unit that runs the copy to its end, the console sees the end by
+// itself: the window goes, the names are read again and show the copy.
+TEST_P(ConsoleEndToEndOnEachKind, ACopyOnTheUnitEndsByItself) {
+    Connect(BothConnectionKinds()[GetParam()]);
+    Cus_Tab08& page = OpenRecipePage();
+    CPRG02& progress = CopyProgress();
+    const CString source = m_dlg->m_strRecipeName[2];
+    ASSERT_NE(m_dlg->m_strRecipeName[5], source);
+    ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_SOURCE), 2));
+    ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_DESTINATION), 5));
+    Sent();
+    m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDYES);
+    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_CUS_TAB08_COPY));
+    ASSERT_TRUE(ui::PumpUntil([&] { return !UiDriver::Shown(progress.m_hWnd); }));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    const std::vector<std::string> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "cCPY2,5");
+    EXPECT_EQ(m_dlg->m_strRecipeName[5], source);
+    EXPECT_EQ(ConsoleEnabled(page), kAllEnabled);
+}
+
 }  // namespace
 }  // namespace qm::test
