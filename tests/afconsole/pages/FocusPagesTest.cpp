@@ -517,6 +517,7 @@ TEST_F(FocusPages, AHeldJogStopsBeforeTheConsoleClosesAndWhenTheDeviceGoes) {
         {"calibration step, close box", 8, End::CloseBox},
         {"focus step, Exit", 5, End::ExitCommand},
         {"calibration step, Exit", 8, End::ExitCommand},
+        {"main page, removal", 1, End::Removal},
         {"focus step, removal", 5, End::Removal},
         {"calibration step, removal", 8, End::Removal},
     };
@@ -541,24 +542,27 @@ TEST_F(FocusPages, AHeldJogStopsBeforeTheConsoleClosesAndWhenTheDeviceGoes) {
             case End::Escape: ASSERT_TRUE(m_ui.Key(VK_ESCAPE)); break;
             case End::CloseBox: ASSERT_TRUE(m_ui.Close(m_dlg->m_hWnd)); break;
             case End::ExitCommand: m_dlg->OnBnClickedExit(); break;
-            // The poller's report, while the unit still hears the console.
-            case End::Removal: m_dlg->SendMessage(WM_USER_DEVICE_REMOVED); break;
+            case End::Removal:
+                m_device->Unplug();
+                ASSERT_TRUE(WaitForDevice(u""));
+                break;
         }
         ASSERT_TRUE(ui::PumpUntilQuiescent());
-        std::vector<std::string> sent = Sent();
-        const auto at = [&](const char* command) { return std::find(sent.begin(), sent.end(), command) - sent.begin(); };
-        ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.front().rfind("cZGO0,", 0), 0u);
-        ASSERT_LT(at("cZST"), static_cast<long>(sent.size()));
         if (c.end != End::Removal) {
-            ASSERT_LT(at("cWES3:00"), static_cast<long>(sent.size()));
+            std::vector<std::string> sent = Sent();
+            const auto at = [&](const char* command) { return std::find(sent.begin(), sent.end(), command) - sent.begin(); };
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front().rfind("cZGO0,", 0), 0u);
+            EXPECT_LT(at("cZST"), static_cast<long>(sent.size())) << "stopped";
+            EXPECT_LT(at("cWES3:00"), static_cast<long>(sent.size())) << "closed";
             EXPECT_LT(at("cZST"), at("cWES3:00"));
+            bool jogging = true;
+            m_device->WithModel([&](ControllerModel& model) { jogging = UnitOf(model).Focus().Jogging(); });
+            EXPECT_FALSE(jogging);
         }
-        bool jogging = true;
-        m_device->WithModel([&](ControllerModel& model) { jogging = UnitOf(model).Focus().Jogging(); });
-        EXPECT_FALSE(jogging);
+        // The hold is over: the button let go at last sends nothing more (to
+        // a unit that is gone, a send would be refused with a message).
         EXPECT_NE(::GetCapture(), up);
-        // The button let go at last sends nothing more.
         ui::input::ButtonReleased(ui::input::Button::Left, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         for (const std::string& command : Sent()) EXPECT_NE(command, "cZST");
