@@ -479,6 +479,24 @@ TEST_F(MainPage, CellDisplayShowsTheCurrentCellInBothLanguages) {
     }
 }
 
+// The status poller shows the current cell from the cell tables while this
+// thread reads the tables in from the unit: both at once, as they run, with
+// no data race between them (ThreadSanitizer sees one on plain values).
+TEST_F(MainPage, TheCellDisplayFollowsBlocksWhileTheTablesAreReadIn) {
+    Connect(m_emulator, false, [](emulator::AutofocusUnitModel& unit) {
+        unit.SetRevolverAddress(2);
+        unit.CustomSettings().SetCell(5, 0, 1, 2, 42);  // contrast, recipe 0, BF, address 2
+    });
+    ASSERT_EQ(m_dlg->m_nCurrentRecipe, 0);
+    for (int round = 0; round < 20; ++round) {
+        // A new block: the poller decodes it and shows the cell on its thread.
+        m_device->RepeatStatusBlock();
+        m_dlg->ReadCustomizeSettings();
+    }
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    EXPECT_EQ(Text(IDC_CELL_VALUE1 + 3), u"42");
+}
+
 TEST_F(MainPage, ConnectedPageInBothLanguages) {
     for (const char* lang : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
         UiLanguage language(lang);
