@@ -54,8 +54,8 @@ std::string HardwareIds(HDEVINFO list, SP_DEVINFO_DATA& device) {
     return ids;
 }
 
-// Calls `each` with the list, the interface and its device path for every
-// present interface of `kind`.
+// Calls `each` with the list and every present interface of `kind`; returns
+// how many there are.
 template <class Each>
 int EnumerateInterfaces(const GUID& kind, Each each) {
     HDEVINFO list = SetupDiGetClassDevs(&kind, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);

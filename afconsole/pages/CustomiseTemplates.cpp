@@ -55,7 +55,7 @@ constexpr DWORD kSlider = TBS_AUTOTICKS | TBS_BOTTOM | WS_TABSTOP | kShown;
 // The value column of the soft-limit group, and the rows of the two limit groups.
 constexpr short kValueLeft = 120;
 #define QM_LIMIT_GROUP(top, group, caption, slider, edit, set, cancel, cancelText, current)                      \
-    {group, u"Button", caption, kGroup, 0, 5, top, 292, 58},                                                      \
+    {group, u"Button", caption, kGroup, 0, 5, top, 292, 55},                                                      \
         {slider, TRACKBAR_CLASS, nullptr, kSlider, 0, 10, static_cast<short>(top + 10), 180, 16},               \
         {kNoId, u"Static", u"-1000", kLabel, 0, 12, static_cast<short>(top + 27), 30, 8},                       \
         {kNoId, u"Static", u"20000", SS_RIGHT | kShown, 0, 158, static_cast<short>(top + 27), 30, 8},           \
@@ -84,18 +84,18 @@ constexpr DialogItem kSoftLimitItems[] = {
     QM_LIMIT_GROUP(73, 1124, u"Lower Soft Limit", IDC_CUS_TAB01_LOWER_SLIDER, IDC_CUS_TAB01_LOWER_EDIT,
                    IDC_CUS_TAB01_LOWER_SET, IDC_CUS_TAB01_LOWER_CANCEL, u"Cancel the lower soft limit.",
                    IDC_CUS_TAB01_LOWER_CURRENT),
-    QM_LIMIT_GROUP(133, 1125, u"Upper Soft Limit", IDC_CUS_TAB01_UPPER_SLIDER, IDC_CUS_TAB01_UPPER_EDIT,
+    QM_LIMIT_GROUP(130, 1125, u"Upper Soft Limit", IDC_CUS_TAB01_UPPER_SLIDER, IDC_CUS_TAB01_UPPER_EDIT,
                    IDC_CUS_TAB01_UPPER_SET, IDC_CUS_TAB01_UPPER_CANCEL, u"Cancel the upper soft limit.",
                    IDC_CUS_TAB01_UPPER_CURRENT),
-    {1123, u"Button", u"Auto Lower Soft Limit Setup", kGroup, 0, 5, 193, 292, 30},
-    {IDC_CUS_TAB01_AUTO_CANCEL, u"Button", u"Cancel the auto lower soft limit.", kButton, 0, 10, 204, 136, 14},
-    {IDC_CUS_TAB01_AUTO_SET, u"Button", u"Set the auto lower soft limit..", kButton, 0, 152, 204, 140, 14},
+    {1123, u"Button", u"Auto Lower Soft Limit Setup", kGroup, 0, 5, 187, 292, 30},
+    {IDC_CUS_TAB01_AUTO_CANCEL, u"Button", u"Cancel the auto lower soft limit.", kButton, 0, 10, 198, 136, 14},
+    {IDC_CUS_TAB01_AUTO_SET, u"Button", u"Set the auto lower soft limit..", kButton, 0, 152, 198, 140, 14},
     // The page is a unit taller than the dialog's client area: the last group
     // ends clear of both, its list clear of the group's frame.
-    {1126, u"Button", u"Recipe Clear", kGroup, 0, 5, 225, 292, 42},
-    {IDC_CUS_TAB01_RECIPES, u"ListBox", nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 10, 235,
-     190, 27},
-    {IDC_CUS_TAB01_RECIPE_CLEAR, u"Button", u"Set", kButton, 0, 206, 242, 86, 14},
+    {1126, u"Button", u"Recipe Clear", kGroup, 0, 5, 219, 292, 46},
+    {IDC_CUS_TAB01_RECIPES, u"ListBox", nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 10, 229,
+     190, 32},
+    {IDC_CUS_TAB01_RECIPE_CLEAR, u"Button", u"Set", kButton, 0, 206, 238, 86, 14},
 };
 #undef QM_LIMIT_GROUP
 
