@@ -172,7 +172,11 @@ void CQMRMXDlg::ShowObjectiveCodes(const std::string& data) {
         if (IsObjectiveCode(m_nObjectiveCode[i]))
             ::SendDlgItemMessageW(m_tab02.m_hWnd, IDC_TAB02_LIST1 + i, LB_SETCURSEL,
                                   Tab02::CodeToListIndex(m_nObjectiveCode[i]), 0);
-        m_dlg01.m_tab02.SetDlgItemText(IDC_DLG01_TAB02_LABEL1 + i, Text(ObjectiveLabelOf(m_nObjectiveCode[i])));
+        // The calibration page shows the same registered objectives: after a
+        // registration it must not wait for the next connect to show them.
+        const CString label = Text(ObjectiveLabelOf(m_nObjectiveCode[i]));
+        m_dlg01.m_tab02.SetDlgItemText(IDC_DLG01_TAB02_LABEL1 + i, label);
+        m_tab07.SetDlgItemText(IDC_TAB07_LABELS[i], label);
     }
 }
 

@@ -36,10 +36,13 @@ void CPRG01::OnPaint() {
 }
 
 void CPRG01::OnBnClickedAbort() {
-    ConsolePageHost* host = Host();
-    if (host == nullptr) return;
-    const CString question = Localised(u"The setup will be aborted.", u"セットアップを中止しますか?");
-    if (host->ShowConsoleMessage(question, MB_YESNO) == IDYES) SendCommand(CString(u"cAJTC"));
+    // The question is this window's own, so it holds this window; and while
+    // it is open a further Abort asks nothing more.
+    if (m_bAsking || Host() == nullptr) return;
+    m_bAsking = true;
+    const int answer = ShowMessage(u"The setup will be aborted.", u"セットアップを中止しますか?", MB_YESNO);
+    m_bAsking = false;
+    if (answer == IDYES) SendCommand(CString(u"cAJTC"));
 }
 
 void CPRG01::SetJapaneseLabels() { SetDlgItemText(IDC_RESERVE_EXIT, u"中止"); }

@@ -100,8 +100,5 @@ void FocusStepPage::OnBnClickedSet() {
     ConsolePageHost* host = Host();
     if (host == nullptr || !PositionAllowed(*host)) return;
     host->SetupExecutor().ReserveCurrentPosition();
-    Dlg01& reservation = host->ReservationDialog();
-    reservation.CenterWindow();
-    reservation.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    reservation.m_tab01.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    host->ReservationDialog().ShowReservationForm();
 }

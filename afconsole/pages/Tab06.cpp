@@ -122,7 +122,7 @@ void Tab06::UncoverCommandConsole() {
 }
 
 BOOL Tab06::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return CConsolePage::PreTranslateMessage(msg);
+    if (!IsEnterKey(msg)) return CConsolePage::PreTranslateMessage(msg);
     const HWND focus = ::GetFocus();
     for (int row = 0; row < kRecipes; ++row)
         if (focus != nullptr && focus == ::GetDlgItem(m_hWnd, static_cast<int>(IDC_TAB06_NEW[row]))) {

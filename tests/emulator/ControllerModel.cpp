@@ -406,6 +406,25 @@ bool ControllerModel::Moving() const {
     return false;
 }
 
+bool ControllerModel::FollowProcedures() {
+    bool stepped = m_controllerType == kAutofocusUnitType && m_autofocus.FollowClock();
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_controllerType == kAutofocusUnitType && unit->m_autofocus.FollowClock()) stepped = true;
+    return stepped;
+}
+
+bool ControllerModel::ProceduresRunning() const {
+    if (m_controllerType == kAutofocusUnitType && m_autofocus.Procedures().Running()) return true;
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_controllerType == kAutofocusUnitType && unit->m_autofocus.Procedures().Running()) return true;
+    return false;
+}
+
+void ControllerModel::SetProceduresStuck(bool stuck) {
+    m_autofocus.Procedures().SetStuck(stuck);
+    for (const auto& [port, unit] : m_units) unit->SetProceduresStuck(stuck);
+}
+
 std::vector<StatusEdit> ControllerModel::TakeStatusChanges() {
     if (!m_statusTouched) return {};
     m_statusTouched = false;

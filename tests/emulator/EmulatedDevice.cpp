@@ -56,6 +56,7 @@ EmulatedDevice::EmulatedDevice(Emulator& owner, EmulatedDeviceConfig config)
       m_model(m_config.controllerType, m_config.accessoryString, m_config.relayUnits) {
     m_model.SetProgramName(m_config.programName);
     m_model.SetKeepsUnitHeads(m_config.keepsUnitHeads);
+    m_model.SetProceduresStuck(m_config.stuckProcedures);
     if (m_config.instance < 0 || m_config.instance > 9999)
         throw std::runtime_error("emulator: the instance number must lie in 0-9999");
     // The block starts with what the controller's state reports (its focus drive).
@@ -371,7 +372,7 @@ void EmulatedDevice::BlockServedLocked() {
 }
 
 std::optional<int64_t> EmulatedDevice::MotionDueLocked() {
-    if (!m_model.Moving()) {
+    if (!m_model.Moving() && !m_model.ProceduresRunning()) {
         m_motionDueNs.reset();
         return std::nullopt;
     }
@@ -383,7 +384,8 @@ void EmulatedDevice::FollowMotionLocked() {
     // Not on every wake: a poller that reads again at once would get a new block each time.
     if (!m_motionDueNs || clock::NowNs() < *m_motionDueNs) return;
     m_motionDueNs.reset();
-    if (m_model.FollowMotion()) ApplyStatusEditsLocked(m_model.StatusBytes());
+    const bool moved = m_model.FollowMotion();
+    if (m_model.FollowProcedures() || moved) ApplyStatusEditsLocked(m_model.StatusBytes());
 }
 
 void EmulatedDevice::HandleRequest(Connection& connection, const RequestHeader& header, std::string_view input) {

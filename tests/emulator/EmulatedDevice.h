@@ -172,10 +172,12 @@ private:
     void BlockChangedLocked();
     void CompletePendingStatusLocked();
     void BlockServedLocked();
-    // While a drive jogs, the block follows it once every block period of the
-    // platform clock: when the next one is due (virtual ns), none when nothing moves.
+    // While a drive jogs or a procedure runs, the block follows it once every
+    // block period of the platform clock: when the next one is due (virtual
+    // ns), none when nothing moves.
     std::optional<int64_t> MotionDueLocked();
-    // Brings the block to the moving drive once its period has passed.
+    // Brings the block to the moving drive and the running procedures once
+    // its period has passed.
     void FollowMotionLocked();
     void PlugLocked();
     void UnplugLocked();  // on the I/O thread

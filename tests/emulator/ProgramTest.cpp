@@ -166,6 +166,38 @@ TEST(EmulatorProgram, AppendsItsLogToAFileAndEndsWhenItCannotOpenIt) {
     EXPECT_NE(output.find("qm-emulator: cannot open the log"), std::string::npos) << output;
 }
 
+// The running program's unit ends a job by itself; --stuck-procedures keeps
+// it at its start for the tests that move it themselves.
+TEST(EmulatorProgram, RunsTheUnitsJobsToTheirEndUnlessKeptStuck) {
+    for (bool stuck : {false, true}) {
+        SCOPED_TRACE(stuck);
+        std::vector<std::string> options = {"--type", "3"};
+        if (stuck) options.push_back("--stuck-procedures");
+        EmulatorProcess process(options);
+        WireClient client(process.ReadServing());
+        ASSERT_TRUE(client.SendCommand("cAJT7"));
+        EXPECT_EQ(ReadReply(client), "oAJT\r\n");
+        // The blocks it reports as the job runs: each read waits for the next.
+        const auto procedure = [&] {
+            const uint32_t id = client.Submit(IOCTL_QM_READ_STATUS, usbwire::kFlagOverlapped, {}, 64);
+            auto answer = client.Await(id);
+            if (answer && answer->ok == usbwire::kAnswerPending) answer = client.Await(id);
+            return answer && answer->data.size() == 64 ? static_cast<int>(static_cast<uint8_t>(answer->data[0x1B])) : -1;
+        };
+        int last = procedure();
+        if (stuck) {
+            EXPECT_EQ(last, 2);
+        } else {
+            for (int block = 0; block < 10 && last == 2; ++block) last = procedure();
+            EXPECT_EQ(last, 0);
+            ASSERT_TRUE(client.SendCommand("rERR"));
+            EXPECT_EQ(ReadReply(client), "aERR0\r\n");
+        }
+        ASSERT_TRUE(process.Signal(SIGTERM));
+        EXPECT_EQ(process.Wait(), 0);
+    }
+}
+
 TEST(EmulatorProgram, DocumentsItsOptionsAndRejectsUnknownOnes) {
     EmulatorProcess help({"--help"});
     EXPECT_EQ(help.ReadLine(), "Usage: qm-emulator [options]\n");

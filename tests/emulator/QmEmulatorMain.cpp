@@ -70,6 +70,8 @@ pattern combine; the first pattern that matches a command applies.
   --status-line PATTERN=TEXT
                            the line TEXT (e.g. "sDEVICE INFO: ISMOUNTED CHANGED")
                            before the reply
+  --stuck-procedures       the autofocus unit's set-up jobs and recipe copies
+                           stay at 0 % instead of running to their end
   --help                   this text
 )";
 
@@ -118,6 +120,7 @@ struct Options {
     std::optional<std::string> who;
     std::optional<std::string> programName;
     bool afController = false;
+    bool stuckProcedures = false;
     std::vector<std::string> patterns;  // in order of first use
     std::map<std::string, Exchange> faults;
 
@@ -145,6 +148,10 @@ CommandLine ParseOptions(int argc, char** argv) {
         }
         if (option == "--af-controller") {
             options.afController = true;
+            continue;
+        }
+        if (option == "--stuck-procedures") {
+            options.stuckProcedures = true;
             continue;
         }
         if (option == "--device") {
@@ -219,6 +226,7 @@ EmulatedDeviceConfig MakeConfig(const Options& options) {
     if (options.deviceInfo) config.deviceInfo = *options.deviceInfo;
     if (options.who) config.accessoryString = *options.who;
     if (options.programName) config.programName = *options.programName;
+    config.stuckProcedures = options.stuckProcedures;
     return config;
 }
 

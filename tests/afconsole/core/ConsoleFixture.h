@@ -53,6 +53,13 @@ inline emulator::EmulatedDeviceConfig OnAlternativeKind(emulator::EmulatedDevice
     return config;
 }
 
+// The unit's set-up jobs and recipe copies stay at their start: the test
+// moves them on itself.
+inline emulator::EmulatedDeviceConfig WithStuckProcedures(emulator::EmulatedDeviceConfig config) {
+    config.stuckProcedures = true;
+    return config;
+}
+
 class ConsoleFixture : public testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(LogPath().parent_path()); }

@@ -3,7 +3,15 @@
 // modes, closing, and exchanges that time out, skip lines or are refused.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "afconsole/core/ExchangeRules.h"
@@ -106,6 +114,59 @@ TEST_F(ConsoleConnect, DevicePluggedLaterConnectsAndAForeignOneIsTriedOnce) {
     ASSERT_TRUE(ui::PumpUntil([&] { return Text(IDC_DEVICE) == u"7803:QM-RMX"; }));
     EXPECT_EQ(m_dlg->m_opens, 2);
     clock::SetManual(false);
+}
+
+// A device the console turned away, or could not open, does not leave it
+// deaf: the right unit is connected when it comes, also at the same place.
+TEST_F(ConsoleConnect, TheRightUnitConnectsAfterADeviceThatWasTurnedAway) {
+    struct Case {
+        const char* name;
+        bool listedButGone;  // else a device of another product
+    };
+    for (const Case& c : {Case{"another product, swapped at its place", false},
+                          Case{"listed but gone, back at its place", true}}) {
+        SCOPED_TRACE(c.name);
+        clock::SetManual(true);
+        auto first = std::make_unique<emulator::Emulator>();
+        std::filesystem::path stale;
+        if (c.listedButGone) {
+            // A device file whose device no longer answers.
+            emulator::EmulatedDevice& gone = first->AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
+            stale = gone.SocketPath();
+            const std::string hardwareId = EmulatedDeviceConfig::ForProductId(0x7803).hardwareId;
+            gone.Unplug();
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", stale.c_str());
+            ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            close(fd);
+            std::ofstream(gone.HardwareIdPath()) << hardwareId;
+        } else {
+            first->AddDevice(EmulatedDeviceConfig::ForProductId(0x7804));
+        }
+        Start();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(m_dlg->m_opens, 1);
+        EXPECT_EQ(Text(IDC_DEVICE), u"");
+        if (c.listedButGone) {
+            // The file goes; the watcher sees nothing present for a while.
+            std::filesystem::remove(stale);
+            std::filesystem::remove(std::filesystem::path(stale).replace_extension(".hwid"));
+            clock::Advance(100);
+            ASSERT_TRUE(ui::PumpUntilQuiescent());
+        } else {
+            // Gone and replaced between two looks of the watcher.
+            first->Devices().front()->Unplug();
+        }
+        emulator::Emulator second;
+        second.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
+        clock::Advance(100);
+        EXPECT_TRUE(ui::PumpUntil([&] { return Text(IDC_DEVICE) == u"7803:QM-RMX"; }));
+        EXPECT_EQ(m_dlg->m_opens, 2);
+        clock::SetManual(false);
+        TearDown();
+    }
 }
 
 // Removal in either status mode posts once; the console waits and connects again.

@@ -7,6 +7,9 @@
 #include <climits>
 
 #include "afconsole/core/ExchangeRules.h"
+#include "platform/base/HandleTable.h"
+#include "platform/base/Synchronization.h"
+#include "platform/base/Threads.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/gdi/Gdi.h"
@@ -509,6 +512,27 @@ TEST_F(MainPage, CellDisplayShowsTheCurrentCellInBothLanguages) {
         m_dlg->ShowCellSettings();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(IDC_CELL_VALUE1 + i), c.texts[i]) << i;
     }
+}
+
+// The status poller shows the current cell from the cell tables on its own
+// thread while this thread writes them (a read of the unit's answers): no
+// data race between the two, which ThreadSanitizer finds on plain values.
+TEST_F(MainPage, TheCellDisplayReadsTheTablesWhileThisThreadWritesThem) {
+    Connect(m_emulator, false, [](emulator::AutofocusUnitModel& unit) { unit.SetRevolverAddress(2); });
+    ASSERT_EQ(m_dlg->m_status.m_nRevoAddress, 2);
+    ASSERT_EQ(m_dlg->m_status.m_nMic, 1);
+    Cus_Tab04& page = m_dlg->m_cusDlg01.m_tab04;
+    // What Status::Update does on the poller's thread for each block.
+    HANDLE poller = ::CreateThread(
+        nullptr, 0, [](LPVOID dlg) -> DWORD { static_cast<CQMRMXDlg*>(dlg)->ShowCellSettings(); return 0; },
+        m_dlg.get(), 0, nullptr);
+    ASSERT_NE(poller, nullptr);
+    for (int i = 0; i < 100; ++i) page.ParseCellValues(CString(u"2,25,30,35,40,45"), 1);
+    // The poller's window texts wait for this thread.
+    EXPECT_TRUE(ui::PumpUntil([&] { return ::WaitForSingleObject(poller, 0) == WAIT_OBJECT_0; }));
+    ::CloseHandle(poller);
+    m_dlg->ShowCellSettings();
+    EXPECT_EQ(Text(IDC_CELL_VALUE1), u"0.30");
 }
 
 TEST_F(MainPage, ConnectedPageInBothLanguages) {

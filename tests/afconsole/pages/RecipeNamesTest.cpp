@@ -146,6 +146,16 @@ TEST_P(RecipeNamesOnEachKind, ServiceCodesActOnlyInTheirRows) {
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_EQ(after.right, send.right + 15);
+    // The whole pane shows: none of its controls runs past the window's edge.
+    RECT client{};
+    m_dlg->GetClientRect(&client);
+    m_dlg->ClientToScreen(&client);
+    for (int id : {IDC_COMMAND, IDC_SEND, IDC_CLEAR1, IDC_CLEAR2, IDC_BUTTON1, IDC_DEVICE, IDC_EXCHANGE_STATUS, IDC_REPLY,
+                   IDC_REPLY2, IDC_EDIT_SPARE, IDC_RETURN_SIZE}) {
+        RECT control{};
+        ::GetWindowRect(UiDriver::Item(m_dlg->m_hWnd, id), &control);
+        EXPECT_LE(control.right, client.right) << id;
+    }
     EXPECT_EQ(UnitName(9), "velup_closer");
 }
 

@@ -386,7 +386,7 @@ TEST_F(RecipeTransfer, ExitWaitsWhileATransferRuns) {
 }
 
 TEST_F(RecipeTransfer, CopyAsksAndSendsOnlyForTwoDifferentRecipes) {
-    Connect(EmulatedDeviceConfig::ForProductId(0x7803));
+    Connect(WithStuckProcedures(EmulatedDeviceConfig::ForProductId(0x7803)));
     m_dlg->m_nCurrentRecipe = 9;
     Page().InitRecipeSelection();
     HWND source = UiDriver::Item(Page().m_hWnd, IDC_CUS_TAB08_SOURCE);
