@@ -2,7 +2,8 @@
 // bare driver round trip to the same emulated unit (in-process, so both pay
 // the same transport), and what the console costs while it waits, connected
 // (status notification and status polling) and with no device (the arrival
-// watcher), against a unit served by another process. Run at QM_TIME_SCALE=1:
+// watcher), against a unit served by another process, each beside a bare
+// 100 ms ticker in the same run. Run at QM_TIME_SCALE=1:
 // the watcher's and the poller's periods are what is being measured. Also the
 // whole connect sequence, a full recipe refresh, and how long the program takes from its start to
 // its first hand-over signal (the set-up control gives it 5000 ms).
@@ -162,6 +163,10 @@ std::unique_ptr<CQMRMXDlg> StartConnectedConsole() {
     return dlg;
 }
 
+// The console's page timer: the floor its idle is held against is a bare
+// thread waking as often, run beside it in the same process.
+constexpr long kTimerPeriodMs = 100;
+
 // Idle in the message loop with the console open (after its connect
 // sequence when `connected`); the argument is the idle time in seconds.
 void IdleConsole(benchmark::State& state, const std::vector<std::string>& emulatorArguments, bool connected = false) {
@@ -178,8 +183,10 @@ void IdleConsole(benchmark::State& state, const std::vector<std::string>& emulat
         state.SkipWithError("the console did not start as expected");
         return;
     }
+    qm::bench::BarePeriodicThread ticker(kTimerPeriodMs);
+    ticker.Start();
     const qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, static_cast<UINT>(state.range(0) * 1000));
-    qm::bench::ReportIdle(state, cost);
+    qm::bench::ReportIdleAgainst(state, cost, ticker.Stop());
     dlg->DestroyWindow();
 }
 

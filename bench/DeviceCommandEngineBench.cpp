@@ -5,11 +5,14 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "bench/BenchMain.h"
 #include "SDK/core/DeviceCommandEngine.h"
@@ -145,6 +148,57 @@ void BM_EngineExchangeLogged(benchmark::State& state) {
     Shared().host.log = false;
 }
 BENCHMARK(BM_EngineExchangeLogged)->UseRealTime();
+
+// The three in turn, each timed on its own, so that all three meet the same
+// load: the engine's overhead over the raw round trip, log off and on, as
+// the medians' differences.
+void BM_EngineOverRawRoundTrip(benchmark::State& state) {
+    InitSdkLogFileNames();
+    Bench& bench = Shared();
+    const char command[] = "rLRK";
+    char reply[qm::engine::kReplyBufferSize];
+    BSTR engineCommand = SysAllocString(u"rLRK");
+    std::vector<double> raw, engine, logged;
+    using Clock = std::chrono::steady_clock;
+    auto micros = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
+    };
+    auto exchange = [&](bool log, std::vector<double>& into) {
+        bench.host.log = log;
+        BSTR answer = nullptr;
+        const auto start = Clock::now();
+        const bool ok = bench.engine.GetStringData(nullptr, engineCommand, &answer) == S_OK;
+        into.push_back(micros(start));
+        SysFreeString(answer);
+        return ok;
+    };
+    for (auto _ : state) {
+        DWORD bytes = 0;
+        const auto start = Clock::now();
+        const bool ok = DeviceIoControl(bench.handle, IOCTL_QM_WRITE_COMMAND, const_cast<char*>(command), 4, nullptr,
+                                        0, &bytes, nullptr) &&
+                        DeviceIoControl(bench.handle, IOCTL_QM_READ_REPLY, nullptr, 0, reply, sizeof reply - 1,
+                                        &bytes, nullptr);
+        raw.push_back(micros(start));
+        if (!ok || !exchange(false, engine) || !exchange(true, logged)) {
+            state.SkipWithError("exchange failed");
+            break;
+        }
+    }
+    bench.host.log = false;
+    SysFreeString(engineCommand);
+    Shared().device->ClearCommands();
+    auto median = [](std::vector<double> values) {
+        if (values.empty()) return 0.0;
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const double rawMedian = median(raw);
+    state.counters["raw_us"] = rawMedian;
+    state.counters["engine_over_raw_us"] = median(engine) - rawMedian;
+    state.counters["logged_over_raw_us"] = median(logged) - rawMedian;
+}
+BENCHMARK(BM_EngineOverRawRoundTrip)->UseRealTime();
 
 }  // namespace
 

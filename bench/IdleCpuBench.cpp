@@ -70,20 +70,9 @@ void BM_IdleClientOnController(benchmark::State& state) {
             qm::ui::PumpUntilQuiescent();
             unpaced.reset();
             bare.Start();
-            qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, idleMs);
+            const qm::bench::IdleCost cost = qm::bench::MeasureIdle(state, idleMs);
             const qm::bench::BareStatusPoller::Cost floor = bare.Stop();
-            // The process's figures hold the bare thread's: the client's are the rest.
-            cost.m_cpu -= floor.m_cpu;
-            cost.m_switches -= floor.m_switches;
-            qm::bench::ReportIdle(state, cost);
-            const double clientPerMinute = cost.m_cpu / cost.m_wall * 60'000.0;
-            const double barePerMinute = floor.m_wall > 0 ? floor.m_cpu / floor.m_wall * 60'000.0 : 0;
-            state.counters["cpu_ms_per_idle_minute"] = clientPerMinute;
-            state.counters["bare_cpu_ms_per_minute"] = barePerMinute;
-            state.counters["bare_context_switches_per_s"] =
-                floor.m_wall > 0 ? static_cast<double>(floor.m_switches) / floor.m_wall : 0;
-            state.counters["bare_polls_per_s"] = floor.m_wall > 0 ? static_cast<double>(floor.m_polls) / floor.m_wall : 0;
-            state.counters["client_to_bare"] = barePerMinute > 0 ? clientPerMinute / barePerMinute : 0;
+            qm::bench::ReportIdleAgainst(state, cost, floor);
             device->Disconnect();
         }
     }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "bench/BarePeriodicThread.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Timers.h"
 
@@ -61,6 +62,24 @@ inline IdleCost MeasureIdle(benchmark::State& state, UINT milliseconds) {
 inline void ReportIdle(benchmark::State& state, const IdleCost& cost) {
     state.counters["cpu_percent_of_core"] = cost.m_cpu / cost.m_wall * 100.0;
     state.counters["context_switches_per_s"] = static_cast<double>(cost.m_switches) / cost.m_wall;
+}
+
+// The same for a process that ran a bare periodic thread beside the program
+// during the measurement: the process's figures hold the bare thread's, the
+// program's are the rest. Adds the floor's own figures and the ratio of the
+// program's CPU time per minute to the floor's.
+inline void ReportIdleAgainst(benchmark::State& state, IdleCost cost, const BarePeriodicThread::Cost& floor) {
+    cost.m_cpu -= floor.m_cpu;
+    cost.m_switches -= floor.m_switches;
+    ReportIdle(state, cost);
+    const double programPerMinute = cost.m_wall > 0 ? cost.m_cpu / cost.m_wall * 60'000.0 : 0;
+    const double barePerMinute = floor.m_wall > 0 ? floor.m_cpu / floor.m_wall * 60'000.0 : 0;
+    state.counters["cpu_ms_per_idle_minute"] = programPerMinute;
+    state.counters["bare_cpu_ms_per_minute"] = barePerMinute;
+    state.counters["bare_context_switches_per_s"] =
+        floor.m_wall > 0 ? static_cast<double>(floor.m_switches) / floor.m_wall : 0;
+    state.counters["bare_wakes_per_s"] = floor.m_wall > 0 ? static_cast<double>(floor.m_wakes) / floor.m_wall : 0;
+    state.counters["client_to_bare"] = barePerMinute > 0 ? programPerMinute / barePerMinute : 0;
 }
 
 }  // namespace qm::bench
