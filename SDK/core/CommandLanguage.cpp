@@ -156,21 +156,29 @@ HRESULT RefusalError(std::string_view errorText) {
     return ORVEKQM_ERROR_DEVICE;
 }
 
-std::string WithoutPassword(std::string_view text) {
-    std::string out(text);
+namespace {
+
+// Leaves the password out of what `out` holds from `from` on.
+void LeavePasswordOut(std::string& out, std::size_t from) {
     for (std::string_view code : {std::string_view("PWA1"), std::string_view("PWB")}) {
-        for (std::size_t at = out.find(code); at != std::string::npos; at = out.find(code, at + code.size())) {
-            const std::size_t from = at + code.size();
-            const std::size_t to = out.find_first_of("]\r\n", from);
-            out.erase(from, (to == std::string::npos ? out.size() : to) - from);
+        for (std::size_t at = out.find(code, from); at != std::string::npos; at = out.find(code, at + code.size())) {
+            const std::size_t begin = at + code.size();
+            const std::size_t to = out.find_first_of("]\r\n", begin);
+            out.erase(begin, (to == std::string::npos ? out.size() : to) - begin);
         }
     }
+}
+
+}  // namespace
+
+std::string WithoutPassword(std::string_view text) {
+    std::string out(text);
+    LeavePasswordOut(out, 0);
     return out;
 }
 
-std::string OneLogLine(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void AppendOneLogLine(std::string& out, std::string_view text) {
+    const std::size_t from = out.size();
     for (char c : text) {
         if (c == '\r')
             out += "\\r";
@@ -179,7 +187,14 @@ std::string OneLogLine(std::string_view text) {
         else
             out += c;
     }
-    return WithoutPassword(out);
+    LeavePasswordOut(out, from);
+}
+
+std::string OneLogLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendOneLogLine(out, text);
+    return out;
 }
 
 }  // namespace qm::cmdlang

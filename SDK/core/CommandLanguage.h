@@ -133,5 +133,7 @@ std::string WithoutPassword(std::string_view text);
 // "\n", so a logged text cannot start a line of its own; the password is left
 // out as above.
 std::string OneLogLine(std::string_view text);
+// The same appended to `out` (the password is looked for in `text` alone).
+void AppendOneLogLine(std::string& out, std::string_view text);
 
 }  // namespace qm::cmdlang

@@ -1,6 +1,7 @@
 #include "SDK/core/LogText.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "SDK/core/CommandLanguage.h"
@@ -10,11 +11,34 @@ namespace {
 // A null text logs as the run-time library prints a null string.
 std::string_view TextOrNull(const char* text) { return text ? std::string_view(text) : std::string_view("(null)"); }
 
-std::string TimeStamp(const SYSTEMTIME& t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond, t.wMilliseconds);
-    return buf;
+// `value` in decimal with at least `width` digits, as "%0<width>d" prints it.
+void AppendNumber(std::string& out, long value, int width = 0) {
+    char digits[24];
+    const bool negative = value < 0;
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, negative ? -static_cast<long long>(value)
+                                                                               : static_cast<long long>(value));
+    const int count = static_cast<int>(end - digits);
+    if (negative) out += '-';
+    if (count + (negative ? 1 : 0) < width) out.append(static_cast<size_t>(width - count - (negative ? 1 : 0)), '0');
+    out.append(digits, end);
+}
+
+// "%04d-%02d-%02d %02d:%02d:%02d.%03d ": every line is stamped, so without a format parse.
+void AppendTimeStamp(std::string& out, const SYSTEMTIME& t) {
+    AppendNumber(out, t.wYear, 4);
+    out += '-';
+    AppendNumber(out, t.wMonth, 2);
+    out += '-';
+    AppendNumber(out, t.wDay, 2);
+    out += ' ';
+    AppendNumber(out, t.wHour, 2);
+    out += ':';
+    AppendNumber(out, t.wMinute, 2);
+    out += ':';
+    AppendNumber(out, t.wSecond, 2);
+    out += '.';
+    AppendNumber(out, t.wMilliseconds, 3);
+    out += ' ';
 }
 
 }  // namespace
@@ -23,15 +47,25 @@ std::string SanitizeLogText(const char* text) { return qm::cmdlang::OneLogLine(T
 
 std::string FormatDeviceLogLine(const SYSTEMTIME& time, LONG usbInstance, const char* function, const char* text,
                                 LONG level) {
-    std::string line = TimeStamp(time);
-    line += "QM[" + std::to_string(usbInstance) + "] ";
-    line += SanitizeLogText(function);
+    const std::string_view shownFunction = TextOrNull(function);
+    const std::string_view shownText = TextOrNull(text);
+    std::string line;
+    line.reserve(48 + shownFunction.size() + shownText.size());
+    AppendTimeStamp(line, time);
+    line += "QM[";
+    AppendNumber(line, usbInstance);
+    line += "] ";
+    qm::cmdlang::AppendOneLogLine(line, shownFunction);
     line += ":: ";
-    line += SanitizeLogText(text);
-    line += " :<" + std::to_string(level) + ">\n";
+    qm::cmdlang::AppendOneLogLine(line, shownText);
+    line += " :<";
+    AppendNumber(line, level);
+    line += ">\n";
     return line;
 }
 
 std::string FormatTraceLine(const SYSTEMTIME& time, const char* message) {
-    return TimeStamp(time) + qm::cmdlang::WithoutPassword(TextOrNull(message));
+    std::string line;
+    AppendTimeStamp(line, time);
+    return line + qm::cmdlang::WithoutPassword(TextOrNull(message));
 }
