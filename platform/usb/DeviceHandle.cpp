@@ -33,7 +33,7 @@ struct DeviceHandle::Request {
     State state = State::Sent;
     BOOL ok = FALSE;
     DWORD error = ERROR_SUCCESS;
-    std::vector<uint8_t> data;
+    DWORD size = 0;  // of the answer, once answered: already in `out`
 };
 
 namespace {
@@ -157,13 +157,16 @@ BOOL DeviceHandle::IoControl(DWORD code, const void* in, DWORD inSize, void* out
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto request = std::make_shared<Request>();
-    request->overlapped = overlapped;
-    request->out = static_cast<uint8_t*>(out);
-    request->outSize = std::min(outSize, usbwire::kMaxPayload);
     if (overlapped && overlapped->hEvent) ResetEvent(overlapped->hEvent);
+    std::shared_ptr<Request> request;
     {
         std::lock_guard lock(m_mutex);
+        // The last ended request's record is nobody's any more: taken again, it saves an allocation.
+        request = m_spare ? std::move(m_spare) : std::make_shared<Request>();
+        *request = Request{};
+        request->overlapped = overlapped;
+        request->out = static_cast<uint8_t*>(out);
+        request->outSize = std::min(outSize, usbwire::kMaxPayload);
         if (m_closed || m_gone) {
             SetLastError(FailureFor(*request));
             return FALSE;
@@ -173,7 +176,7 @@ BOOL DeviceHandle::IoControl(DWORD code, const void* in, DWORD inSize, void* out
             overlapped->InternalHigh = 0;
             Status(overlapped).store(STATUS_PENDING);
         }
-        m_requests.emplace(request->id, request);
+        m_requests.push_back(request);
     }
 
     usbwire::RequestHeader header{usbwire::kRequestMagic, request->id, code,
@@ -190,7 +193,7 @@ BOOL DeviceHandle::IoControl(DWORD code, const void* in, DWORD inSize, void* out
     std::unique_lock lock(m_mutex);
     auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_requestTimeLimitMs.load());
     if (!AwaitFirstAnswer(lock, *request, limit)) {
-        m_requests.erase(request->id);
+        if (auto it = FindRequest(request->id); it != m_requests.end()) m_requests.erase(it);
         m_abandoned.insert(request->id);
         if (overlapped) {
             Status(overlapped).store(ERROR_SEM_TIMEOUT);
@@ -203,20 +206,27 @@ BOOL DeviceHandle::IoControl(DWORD code, const void* in, DWORD inSize, void* out
         SetLastError(ERROR_IO_PENDING);
         return FALSE;
     }
+    // Answered: out of the list, and its answer is in `out`; the record is ours alone.
+    const BOOL ok = request->ok;
+    const DWORD error = request->error;
+    const DWORD size = request->size;
+    m_spare = std::move(request);
     lock.unlock();
-    DWORD size = static_cast<DWORD>(request->data.size());
-    if (size) std::memcpy(out, request->data.data(), size);
     if (returned) *returned = size;
     if (overlapped) {
         overlapped->InternalHigh = size;
-        Status(overlapped).store(CompletionStatus(request->ok, request->error));
+        Status(overlapped).store(CompletionStatus(ok, error));
         if (overlapped->hEvent) SetEvent(overlapped->hEvent);
     }
-    if (!request->ok) {
-        SetLastError(request->error);
+    if (!ok) {
+        SetLastError(error);
         return FALSE;
     }
     return TRUE;
+}
+
+std::vector<std::shared_ptr<DeviceHandle::Request>>::iterator DeviceHandle::FindRequest(uint32_t id) {
+    return std::find_if(m_requests.begin(), m_requests.end(), [id](const auto& request) { return request->id == id; });
 }
 
 BOOL DeviceHandle::OverlappedResult(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) {
@@ -232,7 +242,7 @@ BOOL DeviceHandle::OverlappedResult(OVERLAPPED* overlapped, DWORD* transferred, 
             return FALSE;
         }
         bool known = std::any_of(m_requests.begin(), m_requests.end(),
-                                 [&](const auto& entry) { return entry.second->overlapped == overlapped; });
+                                 [&](const auto& request) { return request->overlapped == overlapped; });
         if (!known) {  // not a request of this handle: it would never complete
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
@@ -291,7 +301,7 @@ void DeviceHandle::EndAll(End end) {
         m_closed = true;
     else
         m_gone = true;
-    for (auto& [id, request] : m_requests) {
+    for (auto& request : m_requests) {
         DWORD error = FailureFor(*request);
         if (request->state == Request::State::Sent) {
             request->ok = FALSE;
@@ -307,7 +317,7 @@ void DeviceHandle::EndAll(End end) {
 
 bool DeviceHandle::AnyPending() const {
     return std::any_of(m_requests.begin(), m_requests.end(),
-                       [](const auto& entry) { return entry.second->state == Request::State::Pending; });
+                       [](const auto& request) { return request->state == Request::State::Pending; });
 }
 
 bool DeviceHandle::AwaitFirstAnswer(std::unique_lock<std::mutex>& lock, const Request& request,
@@ -324,11 +334,11 @@ bool DeviceHandle::AwaitFirstAnswer(std::unique_lock<std::mutex>& lock, const Re
         // Nobody reads: read our own answer, handing out whatever comes before it.
         m_reading = true;
         lock.unlock();
-        Frame frame;
-        Received received = Receive(frame, limit);
+        Received received = Receive(m_frame, limit);
         lock.lock();
+        // Still ours to use until the lock is let go: nobody reads before.
         m_reading = false;
-        if (received == Received::Frame && !Dispatch(frame)) received = Received::Ended;
+        if (received == Received::Frame && !Dispatch(m_frame)) received = Received::Ended;
         if (received == Received::Ended) ConnectionEnded(lock);
         // Someone else may have to read now (a waiting caller, or the reader
         // thread for a request the server holds).
@@ -360,11 +370,10 @@ void DeviceHandle::ReadAnswers() {
         if (m_ending || m_closed || m_gone) return;
         m_reading = true;
         lock.unlock();
-        Frame frame;
-        Received received = Receive(frame, std::nullopt);
+        Received received = Receive(m_frame, std::nullopt);
         lock.lock();
         m_reading = false;
-        if (received != Received::Frame || !Dispatch(frame)) ConnectionEnded(lock);
+        if (received != Received::Frame || !Dispatch(m_frame)) ConnectionEnded(lock);
         WakeWaiters();
     }
 }
@@ -458,7 +467,7 @@ DeviceHandle::Received DeviceHandle::Receive(Frame& frame,
 
 bool DeviceHandle::Dispatch(Frame& frame) {
     const usbwire::AnswerHeader& header = frame.header;
-    auto it = m_requests.find(header.id);
+    auto it = FindRequest(header.id);
     if (it == m_requests.end()) {
         // A request that timed out gets its answer late, or after close
         // nothing is expected any more; anything else breaks the protocol.
@@ -468,7 +477,7 @@ bool DeviceHandle::Dispatch(Frame& frame) {
         }
         return m_closed;
     }
-    std::shared_ptr<Request> request = it->second;
+    std::shared_ptr<Request> request = *it;
     if (header.ok == usbwire::kAnswerPending) {
         if (!request->overlapped || request->state != Request::State::Sent || header.outSize) return false;
         request->state = Request::State::Pending;
@@ -481,9 +490,11 @@ bool DeviceHandle::Dispatch(Frame& frame) {
     m_requests.erase(it);
     BOOL ok = header.ok == usbwire::kAnswerSuccess;
     if (request->state == Request::State::Sent) {
+        // Its caller waits for this answer, its buffer with it.
+        if (header.outSize) std::memcpy(request->out, frame.data.data(), header.outSize);
         request->ok = ok;
         request->error = header.lastError;
-        request->data = std::move(frame.data);
+        request->size = header.outSize;
         request->state = Request::State::Answered;
     } else {
         Deliver(*request, ok, header.lastError, frame.data.data(), header.outSize);

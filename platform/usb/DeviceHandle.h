@@ -22,7 +22,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -102,6 +101,7 @@ private:
     void ConnectionEnded(std::unique_lock<std::mutex>& lock);
     void EndAll(End end);
     void Deliver(Request& request, BOOL ok, DWORD error, const uint8_t* data, DWORD size);
+    std::vector<std::shared_ptr<Request>>::iterator FindRequest(uint32_t id);
     DWORD FailureFor(const Request& request) const;
 
     const int m_socket;
@@ -110,7 +110,9 @@ private:
 
     std::mutex m_mutex;  // guards everything below and every OVERLAPPED of a pending request
     std::condition_variable m_changed;
-    std::map<uint32_t, std::shared_ptr<Request>> m_requests;
+    // Few at a time (a command and a status read): a vector beats a tree.
+    std::vector<std::shared_ptr<Request>> m_requests;
+    std::shared_ptr<Request> m_spare;  // an ended request's record, for the next one
     std::set<uint32_t> m_abandoned;  // timed out; their late answers are dropped
     uint32_t m_nextId = 1;
     bool m_closed = false;
@@ -119,6 +121,7 @@ private:
     bool m_ending = false;   // the handle is being destroyed: the reader thread ends
     std::vector<DWORD> m_waiters;  // threads blocked in WaitUntil, woken on every change
     std::vector<uint8_t> m_inbox;  // bytes read and not yet taken; only the thread that reads uses it
+    Frame m_frame;                 // the frame being handed out; only the thread that reads uses it
     DWORD m_receiveTimeoutMs = 0;  // the socket's receive time-out (0: none); only the thread that reads uses it
     std::condition_variable m_readerChanged;
     DWORD m_readerWaiting = 0;  // the reader thread while it waits for work

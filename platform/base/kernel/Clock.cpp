@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,31 +29,89 @@ double ScaleFromEnvironment() {
 
 // Virtual time is base + (real elapsed since baseReal) / scale; at scale 0 it
 // runs at the real rate and jumps over every delay.
+//
+// Every wait and time-out reads the clock, often several times, and changes
+// to it are rare (a scale or mode switch, a manual advance, a delay jumped
+// at scale 0): readers take no lock. A writer, one at a time under the
+// mutex, makes the sequence odd while it changes the fields; a reader takes
+// the fields and the real time between two reads of one even sequence.
 struct ClockState {
-    std::mutex mutex;
-    bool manual = false;
-    double scale = 1.0;
-    int64_t baseVirtual = 0;
-    Steady::time_point baseReal;
+    std::mutex mutex;  // one writer at a time
+    std::atomic<uint64_t> sequence{0};
+    std::atomic<bool> manual{false};
+    std::atomic<double> scale{1.0};
+    std::atomic<int64_t> baseVirtual{0};
+    std::atomic<int64_t> baseRealNs{0};  // on the steady clock
+};
+
+int64_t RealNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count();
+}
+
+// The clock's fields and the real time at one moment.
+struct Snapshot {
+    bool manual;
+    double scale;
+    int64_t baseVirtual;
+    int64_t baseRealNs;
+    int64_t realNs;
 
     int64_t Now() const {
         if (manual) return baseVirtual;
-        auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - baseReal).count();
         double rate = scale > 0 ? scale : 1.0;
-        return baseVirtual + static_cast<int64_t>(static_cast<double>(elapsed) / rate);
+        return baseVirtual + static_cast<int64_t>(static_cast<double>(realNs - baseRealNs) / rate);
     }
+};
+
+Snapshot Read(const ClockState& s) {
+    for (int round = 0;; ++round) {
+        const uint64_t before = s.sequence.load(std::memory_order_acquire);
+        if ((before & 1) == 0) {
+            Snapshot snapshot{s.manual.load(std::memory_order_relaxed), s.scale.load(std::memory_order_relaxed),
+                              s.baseVirtual.load(std::memory_order_relaxed),
+                              s.baseRealNs.load(std::memory_order_relaxed), RealNs()};
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (s.sequence.load(std::memory_order_relaxed) == before) return snapshot;
+        }
+        if (round > 16) std::this_thread::yield();  // a writer was descheduled mid-change
+    }
+}
+
+// Changes the fields; with the writers' mutex held.
+class Change {
+public:
+    explicit Change(ClockState& s) : m_state(s) {
+        m_state.sequence.store(m_state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+    }
+    ~Change() {
+        m_state.sequence.store(m_state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+    // The clock's time now, and the real time it was read at becomes the base.
     void Rebase() {
-        baseVirtual = Now();
-        baseReal = Steady::now();
+        Snapshot now = Current();
+        m_state.baseVirtual.store(now.Now(), std::memory_order_relaxed);
+        m_state.baseRealNs.store(now.realNs, std::memory_order_relaxed);
     }
+    Snapshot Current() const {
+        return {m_state.manual.load(std::memory_order_relaxed), m_state.scale.load(std::memory_order_relaxed),
+                m_state.baseVirtual.load(std::memory_order_relaxed),
+                m_state.baseRealNs.load(std::memory_order_relaxed), RealNs()};
+    }
+
+private:
+    ClockState& m_state;
 };
 
 ClockState& State() {
     static ClockState* state = [] {
         auto* s = new ClockState;  // never destroyed: threads may read the clock during exit
         s->scale = ScaleFromEnvironment();
-        s->baseReal = Steady::now();
-        s->baseVirtual = std::chrono::duration_cast<std::chrono::nanoseconds>(s->baseReal.time_since_epoch()).count();
+        s->baseRealNs = RealNs();
+        s->baseVirtual = s->baseRealNs.load();
         return s;
     }();
     return *state;
@@ -73,41 +132,31 @@ Deadline Deadline::Plus(DWORD milliseconds) const {
 
 bool Deadline::HasPassed() const { return !IsNever() && NowNs() >= ns; }
 
-int64_t NowNs() {
-    ClockState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.Now();
-}
+int64_t NowNs() { return Read(State()).Now(); }
 
-double Scale() {
-    ClockState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.scale;
-}
+double Scale() { return State().scale.load(std::memory_order_relaxed); }
 
 void SetScale(double scale) {
     if (!std::isfinite(scale) || scale < 0) scale = 1.0;
     {
         ClockState& s = State();
         std::lock_guard lock(s.mutex);
-        s.Rebase();
-        s.scale = scale;
+        Change change(s);
+        change.Rebase();
+        s.scale.store(scale, std::memory_order_relaxed);
     }
     threads::KickAll();
 }
 
-bool IsManual() {
-    ClockState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.manual;
-}
+bool IsManual() { return State().manual.load(std::memory_order_relaxed); }
 
 void SetManual(bool manual) {
     {
         ClockState& s = State();
         std::lock_guard lock(s.mutex);
-        s.Rebase();
-        s.manual = manual;
+        Change change(s);
+        change.Rebase();
+        s.manual.store(manual, std::memory_order_relaxed);
     }
     threads::KickAll();
 }
@@ -117,7 +166,9 @@ void Advance(int64_t milliseconds) {
     {
         ClockState& s = State();
         std::lock_guard lock(s.mutex);
-        s.baseVirtual += milliseconds * kNsPerMs;
+        Change change(s);
+        s.baseVirtual.store(s.baseVirtual.load(std::memory_order_relaxed) + milliseconds * kNsPerMs,
+                            std::memory_order_relaxed);
     }
     threads::KickAll();
 }
@@ -127,9 +178,11 @@ void AdvanceTo(Deadline deadline) {
     {
         ClockState& s = State();
         std::lock_guard lock(s.mutex);
-        int64_t now = s.Now();
+        const int64_t now = Read(s).Now();
         if (deadline.ns <= now) return;
-        s.baseVirtual += deadline.ns - now;
+        Change change(s);
+        s.baseVirtual.store(s.baseVirtual.load(std::memory_order_relaxed) + deadline.ns - now,
+                            std::memory_order_relaxed);
     }
     threads::KickAll();
 }
@@ -139,18 +192,27 @@ namespace internal {
 RealWait RealWaitFor(Deadline deadline) {
     if (deadline.IsNever()) return {RealWait::Forever, {}};
     ClockState& s = State();
-    std::lock_guard lock(s.mutex);
-    int64_t now = s.Now();
-    if (deadline.ns <= now) return {RealWait::Expired, {}};
-    if (s.manual) return {RealWait::Forever, {}};
-    if (s.scale == 0) {
-        s.baseVirtual += deadline.ns - now;  // the delay vanishes, its time still passes
-        return {RealWait::Expired, {}};
+    Snapshot now = Read(s);
+    if (deadline.ns <= now.Now()) return {RealWait::Expired, {}};
+    if (now.manual) return {RealWait::Forever, {}};
+    if (now.scale == 0) {
+        // The delay vanishes, its time still passes: a change, under the
+        // writers' lock, against the clock as it is then.
+        std::lock_guard lock(s.mutex);
+        Change change(s);
+        Snapshot current = change.Current();
+        if (current.manual) return {RealWait::Forever, {}};
+        const int64_t virtualNow = current.Now();
+        if (current.scale == 0 && deadline.ns > virtualNow)
+            s.baseVirtual.store(current.baseVirtual + deadline.ns - virtualNow, std::memory_order_relaxed);
+        if (current.scale == 0 || deadline.ns <= virtualNow) return {RealWait::Expired, {}};
+        now = current;
     }
-    double realNs = std::ceil(static_cast<double>(deadline.ns - now) * s.scale);
+    double realNs = std::ceil(static_cast<double>(deadline.ns - now.Now()) * now.scale);
     constexpr double kLongest = 1e17;  // about three years: treat as forever
     if (realNs > kLongest) return {RealWait::Forever, {}};
-    return {RealWait::Until, Steady::now() + std::chrono::nanoseconds(static_cast<int64_t>(realNs) + 1)};
+    return {RealWait::Until,
+            Steady::time_point(std::chrono::nanoseconds(now.realNs + static_cast<int64_t>(realNs) + 1))};
 }
 
 }  // namespace internal

@@ -1,9 +1,10 @@
 // The kernel wait lock and the waits: WaitForSingleObject,
 // WaitForMultipleObjects and the object form other facilities use.
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <list>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/base/HandleTable.h"
@@ -19,17 +20,45 @@ namespace {
 // How often a wait on an object of another process looks again (real time).
 constexpr std::chrono::milliseconds kPollStep{2};
 
+// A blocked wait, linked into the list where it lives on its thread's stack:
+// a wait allocates nothing.
 struct Waiter {
-    const std::vector<Waitable*>* objects;
+    std::span<Waitable* const> objects;
     bool waitAll;
     DWORD threadId;
     bool done = false;
     DWORD result = WAIT_FAILED;
+    Waiter* previous = nullptr;
+    Waiter* next = nullptr;
+};
+
+// The waiters in arrival order.
+class WaiterList {
+public:
+    Waiter* First() const { return m_first; }
+    void Append(Waiter& waiter) {
+        waiter.previous = m_last;
+        waiter.next = nullptr;
+        (m_last ? m_last->next : m_first) = &waiter;
+        m_last = &waiter;
+    }
+    // Returns the waiter that followed it.
+    Waiter* Remove(Waiter& waiter) {
+        Waiter* next = waiter.next;
+        (waiter.previous ? waiter.previous->next : m_first) = next;
+        (next ? next->previous : m_last) = waiter.previous;
+        waiter.previous = waiter.next = nullptr;
+        return next;
+    }
+
+private:
+    Waiter* m_first = nullptr;
+    Waiter* m_last = nullptr;
 };
 
 struct WaitState {
     std::mutex mutex;
-    std::list<Waiter*> waiters;  // in arrival order
+    WaiterList waiters;
 };
 
 WaitState& State() {
@@ -38,7 +67,7 @@ WaitState& State() {
 }
 
 // With the wait lock held: takes the objects for the thread if it can.
-std::optional<DWORD> TrySatisfy(const std::vector<Waitable*>& objects, bool waitAll, DWORD threadId) {
+std::optional<DWORD> TrySatisfy(std::span<Waitable* const> objects, bool waitAll, DWORD threadId) {
     if (!waitAll) {
         for (size_t i = 0; i < objects.size(); ++i) {
             if (!objects[i]->IsSignaled(threadId)) continue;
@@ -68,35 +97,36 @@ DWORD Fail(DWORD error) {
 std::unique_lock<std::mutex> LockWaits() { return std::unique_lock(State().mutex); }
 
 void SatisfyWaiters() {
-    auto& waiters = State().waiters;
-    for (auto it = waiters.begin(); it != waiters.end();) {
-        Waiter& w = **it;
-        auto result = TrySatisfy(*w.objects, w.waitAll, w.threadId);
+    WaiterList& waiters = State().waiters;
+    for (Waiter* w = waiters.First(); w;) {
+        auto result = TrySatisfy(w->objects, w->waitAll, w->threadId);
         if (!result) {
-            ++it;
+            w = w->next;
             continue;
         }
-        w.done = true;
-        w.result = *result;
-        it = waiters.erase(it);
-        quiescence::WakeThread(w.threadId);
+        w->done = true;
+        w->result = *result;
+        const DWORD threadId = w->threadId;
+        w = waiters.Remove(*w);
+        quiescence::WakeThread(threadId);
     }
 }
 
 DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll,
                      DWORD milliseconds) {
     if (objects.empty() || objects.size() > MAXIMUM_WAIT_OBJECTS) return Fail(ERROR_INVALID_PARAMETER);
-    std::vector<Waitable*> waitables;
-    waitables.reserve(objects.size());
+    std::array<Waitable*, MAXIMUM_WAIT_OBJECTS> held;
+    size_t count = 0;
     bool polling = false;
     for (const auto& object : objects) {
         Waitable* w = object ? object->AsWaitable() : nullptr;
         if (!w) return Fail(ERROR_INVALID_HANDLE);
-        if (waitAll && std::find(waitables.begin(), waitables.end(), w) != waitables.end())
+        if (waitAll && std::find(held.begin(), held.begin() + count, w) != held.begin() + count)
             return Fail(ERROR_INVALID_PARAMETER);  // one object twice in a wait-all
         polling = polling || w->NeedsPolling();
-        waitables.push_back(w);
+        held[count++] = w;
     }
+    const std::span<Waitable* const> waitables(held.data(), count);
 
     DWORD self = threads::Current().id;
     auto deadline = clock::Deadline::After(milliseconds);
@@ -104,9 +134,9 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     if (auto result = TrySatisfy(waitables, waitAll, self)) return *result;
     if (milliseconds == 0) return WAIT_TIMEOUT;
 
-    Waiter waiter{&waitables, waitAll, self};
-    auto& list = State().waiters;
-    auto position = list.insert(list.end(), &waiter);
+    Waiter waiter{waitables, waitAll, self};
+    WaiterList& list = State().waiters;
+    list.Append(waiter);
     BlockedScope blocked(deadline);
     for (;;) {
         lock.unlock();
@@ -116,12 +146,12 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
         if (waiter.done) return waiter.result;
         if (polling || !woken) {
             if (auto result = TrySatisfy(waitables, waitAll, self)) {
-                list.erase(position);
+                list.Remove(waiter);
                 return *result;
             }
         }
         if (!woken) {
-            list.erase(position);
+            list.Remove(waiter);
             return WAIT_TIMEOUT;
         }
         blocked.Rearm();
