@@ -2,7 +2,7 @@
 // The COM objects over a loaded libxml2 tree. Every node object keeps the
 // tree alive, so nodes stay valid after their document loads another file or
 // goes away.
-#include <libxml/tree.h>
+#include "platform/xml/XmlLibrary.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,5 @@
 #include "platform/xml/XmlParser.h"
 
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -12,6 +8,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/xml/XmlDom.h"
+#include "platform/xml/XmlLibrary.h"
 
 namespace qm::xml {
 namespace {

@@ -4,7 +4,7 @@
 // picks its screen once per process. Starting it points DISPLAY at it and
 // lifts QM_HEADLESS, so the process (and the programs it starts) show their
 // windows there.
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 #include <xcb/xcb.h>
 
 #include <functional>

@@ -4,7 +4,7 @@
 // (headless: the surfaces are kept and nothing is shown). The window core and
 // the drawing layer tell it what changed; nothing else knows which one runs.
 // Every call is cheap when headless and is made without the user lock.
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include "platform/ui/UiTypes.h"
 

@@ -1,6 +1,5 @@
 #include "platform/ui/display/X11Screen.h"
 
-#include <cairo-xcb.h>
 
 #include <algorithm>
 #include <cstdio>

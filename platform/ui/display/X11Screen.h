@@ -3,7 +3,7 @@
 // shown top-level window, and a reader thread that turns what the server
 // reports into device-neutral screen events. It knows nothing of the window
 // core: Display.cpp tells it what to show and routes its events.
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 #include <xcb/xcb.h>
 
 #include <functional>

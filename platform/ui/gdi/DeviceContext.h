@@ -1,7 +1,7 @@
 #pragma once
 // Inside the drawing layer: the state behind an HDC. A DC is used by one
 // thread at a time, as on Windows.
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 // Face names to installed families, and font metrics from pango.
 #include "platform/ui/gdi/FontMap.h"
 
-#include "platform/ui/gdi/PangoInclude.h"
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include <algorithm>
 #include <cmath>

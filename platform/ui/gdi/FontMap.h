@@ -2,7 +2,7 @@
 // Inside the drawing layer: a LOGFONT as a pango font, through one table of
 // the face names the programs use. Fonts are kept per thread (pango objects
 // are not shared between threads).
-#include "platform/ui/gdi/PangoInclude.h"
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include <string>
 #include <string_view>

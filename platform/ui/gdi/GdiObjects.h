@@ -3,7 +3,7 @@
 // shared: a DC keeps what is selected into it alive, so deleting a selected
 // object never leaves the DC with a dangling one. Stock objects live for the
 // whole process and are never freed.
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include <memory>
 #include <variant>

@@ -1,7 +1,7 @@
 #pragma once
 // Inside the drawing layer: one-pixel lines as GDI draws them (the end point
 // left out, styled pens with their dash patterns).
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include "platform/ui/gdi/DeviceContext.h"
 

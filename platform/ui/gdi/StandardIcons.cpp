@@ -1,5 +1,5 @@
 // The standard icons of message boxes and windows, drawn in the classic look.
-#include "platform/ui/gdi/PangoInclude.h"
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,5 +1,5 @@
 // Text output and measurement with pango.
-#include "platform/ui/gdi/PangoInclude.h"
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Inside the drawing layer: the surface of a top-level window, and where a
 // window's DC lies on it.
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include <memory>
 #include <mutex>

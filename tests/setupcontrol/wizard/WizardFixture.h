@@ -2,7 +2,7 @@
 // The wizard under the UI test driver: the control's resources, a stand-in
 // for the control window that records the events, a device that says
 // whether it is the simulator, and the frame made as the control makes it.
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>

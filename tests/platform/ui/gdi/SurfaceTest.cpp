@@ -2,7 +2,7 @@
 // update regions, background erasing, window DCs and PNG capture.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
+#include "platform/ui/gdi/DrawingLibraries.h"
 
 #include "tests/platform/ui/gdi/DrawingTestSupport.h"
 
