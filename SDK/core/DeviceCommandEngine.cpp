@@ -75,14 +75,23 @@ void CDeviceCommandEngine::SetStatusText(std::string text) {
 }
 
 void CDeviceCommandEngine::Log(const char* function, LONG level, const char* format, ...) {
+    // Every exchange logs a few short lines: formatted once into a buffer
+    // on the stack, a longer one formatted again into one that fits.
+    char shortText[256];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
+    const int length = std::vsnprintf(shortText, sizeof shortText, format, copy);
     va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    if (length < 0) shortText[0] = '\0';
+    if (length < static_cast<int>(sizeof shortText)) {
+        va_end(args);
+        m_host.WriteLog(function, shortText, level);
+        return;
+    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
     m_host.WriteLog(function, text.c_str(), level);
 }

@@ -13,6 +13,7 @@
 #include "SDK/core/UsbPort.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
+#include "platform/base/DebugOutput.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Paths.h"
@@ -244,8 +245,10 @@ DWORD COrvekQmDevice::ThreadFunc() {
             m_window.Post(WM_USER_STATUS_CHANGED, 0, 0);
             WriteStatusDump(block);
         } else if (polled == STATUS_POLL_UNCHANGED) {
-            DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : status size zero.(%lf)\n", static_cast<int>(slot),
-                       GetSeconds());
+            // Nearly every poll: the counter is read only for a trace somebody reads.
+            if (qm::debugout::IsListened())
+                DebugTrace("### COrvekQmDevice::ThreadFunc[%d] : status size zero.(%lf)\n", static_cast<int>(slot),
+                           GetSeconds());
         } else {
             if (!m_stopping && !m_goneReported && HasGone(polled) && !m_goneReported.exchange(true))
                 m_window.Post(WM_USER_DEVICE_DISCONNECT, 0, 0);

@@ -139,8 +139,11 @@ bool DeviceHandle::WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done,
 }
 
 void DeviceHandle::WakeWaiters() {
-    for (DWORD thread : m_waiters) quiescence::WakeThread(thread);
-    m_changed.notify_all();
+    // Every thread waiting on m_changed is in m_waiters.
+    if (!m_waiters.empty()) {
+        for (DWORD thread : m_waiters) quiescence::WakeThread(thread);
+        m_changed.notify_all();
+    }
     // The reader thread has a wait of its own: it is woken only when it has
     // something to do, not at every answer a caller reads.
     if (m_readerWaiting != 0 && ReaderHasWork()) {

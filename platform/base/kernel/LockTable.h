@@ -3,7 +3,6 @@
 // keyed by the address of the caller's structure (so a zeroed SRWLOCK is
 // ready, and the structures stay opaque). Releasing hands the lock straight
 // to the next waiter, which is marked runnable at once.
-#include <deque>
 #include <mutex>
 
 #include "platform/base/Types.h"
@@ -14,13 +13,35 @@ struct Waiter {
     DWORD threadId;
     bool shared;
     bool granted = false;
+    Waiter* next = nullptr;
+};
+
+// The threads waiting for a lock, first come first served, linked through
+// the waiters on their own stacks: a lock's state allocates nothing.
+class WaiterQueue {
+public:
+    bool empty() const { return m_head == nullptr; }
+    Waiter* front() const { return m_head; }
+    void push_back(Waiter* waiter) {
+        waiter->next = nullptr;
+        (m_tail ? m_tail->next : m_head) = waiter;
+        m_tail = waiter;
+    }
+    void pop_front() {
+        m_head = m_head->next;
+        if (!m_head) m_tail = nullptr;
+    }
+
+private:
+    Waiter* m_head = nullptr;
+    Waiter* m_tail = nullptr;
 };
 
 struct LockState {
     DWORD owner = 0;     // exclusive owner (critical section, SRW writer)
     LONG recursion = 0;  // critical sections
     LONG readers = 0;    // SRW shared holders
-    std::deque<Waiter*> waiters;
+    WaiterQueue waiters;
 
     bool Idle() const { return owner == 0 && readers == 0 && waiters.empty(); }
 };
