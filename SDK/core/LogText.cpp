@@ -23,8 +23,25 @@ void AppendNumber(std::string& out, long value, int width = 0) {
     out.append(digits, end);
 }
 
-// "%04d-%02d-%02d %02d:%02d:%02d.%03d ": every line is stamped, so without a format parse.
+// "%04d-%02d-%02d %02d:%02d:%02d.%03d ": every line is stamped, so without
+// a format parse, in one piece when every field has its usual width.
 void AppendTimeStamp(std::string& out, const SYSTEMTIME& t) {
+    if (t.wYear <= 9999 && t.wMonth <= 99 && t.wDay <= 99 && t.wHour <= 99 && t.wMinute <= 99 && t.wSecond <= 99 &&
+        t.wMilliseconds <= 999) {
+        char stamp[] = "0000-00-00 00:00:00.000 ";
+        auto put = [&](int at, int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10) stamp[at + i] = static_cast<char>('0' + value % 10);
+        };
+        put(0, t.wYear, 4);
+        put(5, t.wMonth, 2);
+        put(8, t.wDay, 2);
+        put(11, t.wHour, 2);
+        put(14, t.wMinute, 2);
+        put(17, t.wSecond, 2);
+        put(20, t.wMilliseconds, 3);
+        out.append(stamp, sizeof stamp - 1);
+        return;
+    }
     AppendNumber(out, t.wYear, 4);
     out += '-';
     AppendNumber(out, t.wMonth, 2);

@@ -22,19 +22,32 @@ timespec RealNow() {
     return now;
 }
 
-void Now(LPSYSTEMTIME out, std::tm* (*breakDown)(const time_t*, std::tm*)) {
+// The last second this thread broke down, per kind: log lines come many a
+// second, and breaking a time down into the local calendar is most of the cost.
+struct BrokenDown {
+    time_t second = -1;
+    std::tm fields{};
+};
+
+void Now(LPSYSTEMTIME out, std::tm* (*breakDown)(const time_t*, std::tm*), BrokenDown& last) {
     if (!out) return;
     timespec now = RealNow();
-    std::tm t{};
-    breakDown(&now.tv_sec, &t);
-    Fill(out, t, now.tv_nsec);
+    if (now.tv_sec != last.second) {
+        std::tm t{};
+        breakDown(&now.tv_sec, &t);
+        last = {now.tv_sec, t};
+    }
+    Fill(out, last.fields, now.tv_nsec);
 }
+
+thread_local BrokenDown t_lastUtc;
+thread_local BrokenDown t_lastLocal;
 
 }  // namespace
 
-void GetSystemTime(LPSYSTEMTIME time) { Now(time, gmtime_r); }
+void GetSystemTime(LPSYSTEMTIME time) { Now(time, gmtime_r, t_lastUtc); }
 
-void GetLocalTime(LPSYSTEMTIME time) { Now(time, localtime_r); }
+void GetLocalTime(LPSYSTEMTIME time) { Now(time, localtime_r, t_lastLocal); }
 
 void GetSystemTimeAsFileTime(LPFILETIME time) {
     if (!time) return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "SDK/core/LogText.h"
 
 namespace {
@@ -45,6 +47,22 @@ TEST(TraceLine, PrefixesTheLocalTimeAndKeepsTheCallersLineEnd) {
     EXPECT_EQ(FormatTraceLine(kTime, "### CZDrive::put_Device : start\n"),
               "2026-03-04 07:08:09.045 ### CZDrive::put_Device : start\n");
     EXPECT_EQ(FormatTraceLine(kTime, "### x cPWA1secret\n"), "2026-03-04 07:08:09.045 ### x cPWA1\n");
+}
+
+// The stamp is "%04d-%02d-%02d %02d:%02d:%02d.%03d " for any field values,
+// a field wider than its width included.
+TEST(TraceLine, StampPrintsEveryFieldAsTheFormatDoes) {
+    const SYSTEMTIME times[] = {
+        {2026, 12, 3, 16, 23, 59, 59, 999},
+        {1, 1, 0, 1, 0, 0, 0, 0},
+        {10000, 100, 0, 123, 100, 100, 100, 1000},
+    };
+    for (const SYSTEMTIME& t : times) {
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d.%03d x", t.wYear, t.wMonth, t.wDay,
+                      t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+        EXPECT_EQ(FormatTraceLine(t, "x"), expected);
+    }
 }
 
 }  // namespace
