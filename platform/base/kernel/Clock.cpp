@@ -35,6 +35,7 @@ double ScaleFromEnvironment() {
 // at scale 0): readers take no lock. A writer, one at a time under the
 // mutex, makes the sequence odd while it changes the fields; a reader takes
 // the fields and the real time between two reads of one even sequence.
+// Atomics throughout, without fences, so that the thread checker follows it.
 struct ClockState {
     std::mutex mutex;  // one writer at a time
     std::atomic<uint64_t> sequence{0};
@@ -67,10 +68,10 @@ Snapshot Read(const ClockState& s) {
     for (int round = 0;; ++round) {
         const uint64_t before = s.sequence.load(std::memory_order_acquire);
         if ((before & 1) == 0) {
-            Snapshot snapshot{s.manual.load(std::memory_order_relaxed), s.scale.load(std::memory_order_relaxed),
-                              s.baseVirtual.load(std::memory_order_relaxed),
-                              s.baseRealNs.load(std::memory_order_relaxed), RealNs()};
-            std::atomic_thread_fence(std::memory_order_acquire);
+            // Acquire loads: the second look at the sequence stays after them.
+            Snapshot snapshot{s.manual.load(std::memory_order_acquire), s.scale.load(std::memory_order_acquire),
+                              s.baseVirtual.load(std::memory_order_acquire),
+                              s.baseRealNs.load(std::memory_order_acquire), RealNs()};
             if (s.sequence.load(std::memory_order_relaxed) == before) return snapshot;
         }
         if (round > 16) std::this_thread::yield();  // a writer was descheduled mid-change
@@ -80,21 +81,18 @@ Snapshot Read(const ClockState& s) {
 // Changes the fields; with the writers' mutex held.
 class Change {
 public:
-    explicit Change(ClockState& s) : m_state(s) {
-        m_state.sequence.store(m_state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-    }
-    ~Change() {
-        m_state.sequence.store(m_state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    }
+    // The field stores (release) stay between the two steps of the sequence:
+    // after the first (acquire), before the second (release).
+    explicit Change(ClockState& s) : m_state(s) { m_state.sequence.fetch_add(1, std::memory_order_acquire); }
+    ~Change() { m_state.sequence.fetch_add(1, std::memory_order_release); }
     Change(const Change&) = delete;
     Change& operator=(const Change&) = delete;
 
     // The clock's time now, and the real time it was read at becomes the base.
     void Rebase() {
         Snapshot now = Current();
-        m_state.baseVirtual.store(now.Now(), std::memory_order_relaxed);
-        m_state.baseRealNs.store(now.realNs, std::memory_order_relaxed);
+        m_state.baseVirtual.store(now.Now(), std::memory_order_release);
+        m_state.baseRealNs.store(now.realNs, std::memory_order_release);
     }
     Snapshot Current() const {
         return {m_state.manual.load(std::memory_order_relaxed), m_state.scale.load(std::memory_order_relaxed),
@@ -134,7 +132,7 @@ bool Deadline::HasPassed() const { return !IsNever() && NowNs() >= ns; }
 
 int64_t NowNs() { return Read(State()).Now(); }
 
-double Scale() { return State().scale.load(std::memory_order_relaxed); }
+double Scale() { return State().scale.load(std::memory_order_acquire); }
 
 void SetScale(double scale) {
     if (!std::isfinite(scale) || scale < 0) scale = 1.0;
@@ -143,12 +141,12 @@ void SetScale(double scale) {
         std::lock_guard lock(s.mutex);
         Change change(s);
         change.Rebase();
-        s.scale.store(scale, std::memory_order_relaxed);
+        s.scale.store(scale, std::memory_order_release);
     }
     threads::KickAll();
 }
 
-bool IsManual() { return State().manual.load(std::memory_order_relaxed); }
+bool IsManual() { return State().manual.load(std::memory_order_acquire); }
 
 void SetManual(bool manual) {
     {
@@ -156,7 +154,7 @@ void SetManual(bool manual) {
         std::lock_guard lock(s.mutex);
         Change change(s);
         change.Rebase();
-        s.manual.store(manual, std::memory_order_relaxed);
+        s.manual.store(manual, std::memory_order_release);
     }
     threads::KickAll();
 }
@@ -168,7 +166,7 @@ void Advance(int64_t milliseconds) {
         std::lock_guard lock(s.mutex);
         Change change(s);
         s.baseVirtual.store(s.baseVirtual.load(std::memory_order_relaxed) + milliseconds * kNsPerMs,
-                            std::memory_order_relaxed);
+                            std::memory_order_release);
     }
     threads::KickAll();
 }
@@ -182,7 +180,7 @@ void AdvanceTo(Deadline deadline) {
         if (deadline.ns <= now) return;
         Change change(s);
         s.baseVirtual.store(s.baseVirtual.load(std::memory_order_relaxed) + deadline.ns - now,
-                            std::memory_order_relaxed);
+                            std::memory_order_release);
     }
     threads::KickAll();
 }
@@ -204,7 +202,7 @@ RealWait RealWaitFor(Deadline deadline) {
         if (current.manual) return {RealWait::Forever, {}};
         const int64_t virtualNow = current.Now();
         if (current.scale == 0 && deadline.ns > virtualNow)
-            s.baseVirtual.store(current.baseVirtual + deadline.ns - virtualNow, std::memory_order_relaxed);
+            s.baseVirtual.store(current.baseVirtual + deadline.ns - virtualNow, std::memory_order_release);
         if (current.scale == 0 || deadline.ns <= virtualNow) return {RealWait::Expired, {}};
         now = current;
     }
