@@ -242,6 +242,46 @@ xcb_window_t XvfbScreen::WaitForWindow(const std::string& title, const std::vect
     return found;
 }
 
+bool XvfbScreen::WaitUntilGone(xcb_window_t window, int timeoutMs) const {
+    if (!m_connection) return false;
+    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
+    if (xcb_connection_has_error(watcher)) {
+        xcb_disconnect(watcher);
+        return false;
+    }
+    // The window's own notices, and the root's (a frame going away).
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY, substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watcher, window, XCB_CW_EVENT_MASK, &structure);
+    xcb_change_window_attributes(watcher, m_root, XCB_CW_EVENT_MASK, &substructure);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool gone = false;
+    while (!(gone = !IsMapped(window)) && AwaitEvents(watcher, deadline)) {
+    }
+    xcb_disconnect(watcher);
+    return gone;
+}
+
+bool XvfbScreen::IsAbove(xcb_window_t upper, xcb_window_t lower) const {
+    // Each window's ancestor among the root's children, where stacking is decided.
+    auto topmost = [&](xcb_window_t window) -> xcb_window_t {
+        for (;;) {
+            auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+            if (!tree) return 0;
+            if (tree->parent == m_root) return window;
+            window = tree->parent;
+        }
+    };
+    const xcb_window_t a = topmost(upper), b = topmost(lower);
+    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!a || !b || !tree) return false;
+    // The root's children come bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto at = [&](xcb_window_t w) { return std::find(children, children + count, w) - children; };
+    return at(a) > at(b) && at(a) < count;
+}
+
 cairo_surface_t* XvfbScreen::CaptureWhen(xcb_window_t window, const std::function<bool(cairo_surface_t*)>& done,
                                          int timeoutMs) const {
     // A connection of its own that hears each drawing in the window, and

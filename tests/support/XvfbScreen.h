@@ -61,6 +61,12 @@ public:
     // notices, so it may be called from any thread.
     xcb_window_t WaitForWindow(const std::string& title, const std::vector<xcb_window_t>& known = {},
                                int timeoutMs = 20000) const;
+    // Waits (up to the bound) until the window is no longer shown: unmapped
+    // or destroyed. Woken by the server's notices.
+    bool WaitUntilGone(xcb_window_t window, int timeoutMs = 20000) const;
+    // Whether `upper` is stacked above `lower` (each taken with the window
+    // manager's frame around it, when it has one).
+    bool IsAbove(xcb_window_t upper, xcb_window_t lower) const;
     // The window's position on the screen and size: left, top, right, bottom.
     bool Geometry(xcb_window_t window, int rect[4]) const;
     // Moves and sizes a window as a window manager would.

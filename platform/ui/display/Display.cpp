@@ -27,6 +27,13 @@ namespace {
 // manager), so that it is not sent back.
 thread_local bool t_fromScreen = false;
 
+// How many times the program has activated a window. A window the screen
+// focused is activated only when the program activated none since the
+// screen reported it: the report is older than the program's own choice
+// (a window manager focusing what lay under a box that just went away,
+// while the program already shows the next one).
+std::atomic<uint64_t> g_programActivations{0};
+
 void Route(HWND hwnd, ScreenEvent&& event);
 
 X11Screen* Screen() {
@@ -51,7 +58,11 @@ bool LookOf(HWND hwnd, WindowLook& look, bool mustBeVisible) {
     if (!w || w->m_parent || w->m_messageOnly || (mustBeVisible && !state.IsVisible(*w))) return false;
     look.m_rect = w->m_rect;
     look.m_title = Utf8FromWide(w->m_text);
-    look.m_owner = w->m_owner;
+    // The nearest owner up the chain that is shown: a window owned by a
+    // hidden one still stays above the windows it belongs to.
+    const WindowObject* owner = state.Windows().Find(w->m_owner);
+    while (owner && !state.IsVisible(*owner)) owner = state.Windows().Find(owner->m_owner);
+    look.m_owner = owner ? owner->m_handle : nullptr;
     look.m_topmost = (w->m_exStyle & WS_EX_TOPMOST) != 0;
     // A bare pop-up (a drop-down list, a tooltip) is placed by the program alone.
     look.m_framed = !(w->m_style & WS_POPUP) || (w->m_style & WS_CAPTION) == WS_CAPTION;
@@ -67,7 +78,7 @@ POINT OnScreen(HWND hwnd, POINT inWindow) {
     return POINT{rect.left + inWindow.x, rect.top + inWindow.y};
 }
 
-void Apply(HWND hwnd, const ScreenEvent& event) {
+void Apply(HWND hwnd, const ScreenEvent& event, uint64_t activationsSeen) {
     using Kind = ScreenEvent::Kind;
     switch (event.m_kind) {
         case Kind::Exposed: {
@@ -87,14 +98,16 @@ void Apply(HWND hwnd, const ScreenEvent& event) {
             t_fromScreen = false;
             break;
         }
-        case Kind::PointerMoved: input::PointerMoved(OnScreen(hwnd, event.m_point)); break;
+        // The pointer is over this window as the screen stacks it: the press
+        // belongs there, whatever order the program keeps its windows in.
+        case Kind::PointerMoved: input::PointerMoved(OnScreen(hwnd, event.m_point), hwnd); break;
         case Kind::ButtonDown:
         case Kind::ButtonUp: {
             const auto button = static_cast<input::Button>(event.m_button);
             if (event.m_kind == Kind::ButtonDown)
-                input::ButtonPressed(button, OnScreen(hwnd, event.m_point));
+                input::ButtonPressed(button, OnScreen(hwnd, event.m_point), hwnd);
             else
-                input::ButtonReleased(button, OnScreen(hwnd, event.m_point));
+                input::ButtonReleased(button, OnScreen(hwnd, event.m_point), hwnd);
             break;
         }
         case Kind::Wheel: input::WheelTurned(OnScreen(hwnd, event.m_point), event.m_button); break;
@@ -102,14 +115,21 @@ void Apply(HWND hwnd, const ScreenEvent& event) {
             input::KeyPressed(event.m_virtualKey, event.m_text.empty() ? nullptr : event.m_text.c_str());
             break;
         case Kind::KeyUp: input::KeyReleased(event.m_virtualKey); break;
-        case Kind::Activated:
-            // The owner of a modal dialog stays inactive; the dialog keeps the keyboard.
-            if (IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) {
-                t_fromScreen = true;
-                SetActiveWindow(hwnd);
-                t_fromScreen = false;
+        case Kind::Activated: {
+            if (activationsSeen != g_programActivations) break;  // older than the program's own choice
+            if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+                if (GetActiveWindow() != hwnd) {
+                    t_fromScreen = true;
+                    SetActiveWindow(hwnd);
+                    t_fromScreen = false;
+                }
+                break;
             }
+            // A window that takes no input (the owner of a modal dialog, one
+            // the program just hid): the keyboard stays with the active window.
+            if (HWND active = GetActiveWindow(); active && IsWindowVisible(active)) Screen()->TakeFocus(active);
             break;
+        }
         case Kind::CloseAsked:
             if (IsWindowEnabled(hwnd)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
@@ -141,7 +161,9 @@ void Route(HWND hwnd, ScreenEvent&& event) {
         ScreenLost();
         return;
     }
-    RunOnWindowThread(hwnd, [hwnd, event = std::move(event)] { Apply(hwnd, event); });
+    RunOnWindowThread(hwnd, [hwnd, event = std::move(event), seen = g_programActivations.load()] {
+        Apply(hwnd, event, seen);
+    });
 }
 
 }  // namespace
@@ -150,8 +172,9 @@ bool IsReal() { return Screen() != nullptr; }
 
 bool Lost() { return g_lost; }
 
-void WindowShown(HWND hwnd) {
+void WindowShown(HWND hwnd, bool leaveFocus) {
     WindowLook look;
+    look.m_activating = !leaveFocus;
     if (X11Screen* screen = Screen(); screen && LookOf(hwnd, look, true)) screen->Show(hwnd, look);
 }
 
@@ -162,7 +185,7 @@ void WindowHidden(HWND hwnd) {
 void WindowPlaced(HWND hwnd) {
     WindowLook look;
     if (X11Screen* screen = Screen(); screen && !t_fromScreen && LookOf(hwnd, look, false))
-        screen->Place(hwnd, look.m_rect);
+        screen->Place(hwnd, look);
 }
 
 void WindowRetitled(HWND hwnd) {
@@ -171,6 +194,7 @@ void WindowRetitled(HWND hwnd) {
 }
 
 void WindowActivated(HWND hwnd) {
+    if (!t_fromScreen) ++g_programActivations;
     WindowLook look;
     if (X11Screen* screen = Screen(); screen && !t_fromScreen && LookOf(hwnd, look, false)) screen->TakeFocus(hwnd);
 }
