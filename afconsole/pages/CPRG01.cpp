@@ -36,10 +36,10 @@ void CPRG01::OnPaint() {
 }
 
 void CPRG01::OnBnClickedAbort() {
-    ConsolePageHost* host = Host();
-    if (host == nullptr) return;
-    const CString question = Localised(u"The setup will be aborted.", u"セットアップを中止しますか?");
-    if (host->ShowConsoleMessage(question, MB_YESNO) == IDYES) SendCommand(CString(u"cAJTC"));
+    if (Host() == nullptr) return;
+    // The question belongs to this window: while it is up, Abort cannot be pressed again.
+    if (ShowMessage(u"The setup will be aborted.", u"セットアップを中止しますか?", MB_YESNO) == IDYES)
+        SendCommand(CString(u"cAJTC"));
 }
 
 void CPRG01::SetJapaneseLabels() { SetDlgItemText(IDC_RESERVE_EXIT, u"中止"); }
