@@ -387,5 +387,34 @@ TEST_P(ShowScreenTest, AWindowShownToBeUsedComesToTheFrontWithTheKeyboard) {
 INSTANTIATE_TEST_SUITE_P(Shows, ShowScreenTest, testing::ValuesIn(kShows),
                          [](const testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.m_name); });
 
+// The console's copy: the progress window belongs to the reservation
+// dialog, which is hidden, while a person works in the customise dialog;
+// the page shows it on top of everything. It comes in front of the
+// customise dialog with the keyboard.
+TEST_F(ModalScreenTest, AWindowOwnedByAHiddenOneComesInFrontOfTheWindowInUse) {
+    const DialogItem items[] = {Control(kGo, WC_BUTTON, u"Go", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
+    const DialogTemplate mainTemplate{11, 0x0409, kPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Console", 9, nullptr, items};
+    const DialogTemplate customiseTemplate{12, 0x0409, kPopup, 0, 10, 10, 260, 160, u"Customize", 9, nullptr, items};
+    const DialogTemplate reservationTemplate{13, 0x0409, kPopup, 0, 20, 20, 200, 100, u"Reservation", 9, nullptr, items};
+    const DialogTemplate progressTemplate{14, 0x0409, kPopup, 0, 60, 40, 120, 40, u"Progress", 9, nullptr, items};
+    TestDialog console(mainTemplate);
+    TestDialog customise(customiseTemplate, console.Hwnd());
+    TestDialog reservation(reservationTemplate, console.Hwnd());
+    TestDialog progress(progressTemplate, reservation.Hwnd());
+    SetWindowPos(customise.Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetActiveWindow(customise.Hwnd());
+    const xcb_window_t customiseWindow = m_screen.WaitForWindow("Customize");
+    ASSERT_NE(customiseWindow, 0u);
+    ASSERT_TRUE(Click(customise.Item(kGo)));
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_screen.InputFocus() == customiseWindow; }));
+
+    SetWindowPos(progress.Hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    const xcb_window_t progressWindow = m_screen.WaitForWindow("Progress");
+    ASSERT_NE(progressWindow, 0u);
+    EXPECT_TRUE(ui::PumpUntil([&] { return m_screen.InputFocus() == progressWindow; })) << "the keyboard";
+    EXPECT_TRUE(m_screen.IsAbove(progressWindow, customiseWindow)) << "in front of the window in use";
+    EXPECT_EQ(GetActiveWindow(), progress.Hwnd());
+}
+
 }  // namespace
 }  // namespace qm::test
