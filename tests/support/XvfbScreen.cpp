@@ -14,7 +14,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/Utf.h"
 #include "platform/ui/QuiescencePump.h"
+#include "platform/ui/Windowing.h"
 #include "platform/ui/gdi/Gdi.h"
 
 namespace qm::test {
@@ -365,6 +367,42 @@ void XvfbScreen::MovePointer(int x, int y) const {
     xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
     // A round trip: the pointer is there before anything is asked of the server.
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+xcb_window_t XvfbScreen::WindowOf(HWND top) const {
+    WCHAR title[256] = {};
+    GetWindowTextW(top, title, 256);
+    RECT rect{};
+    GetWindowRect(top, &rect);
+    // Windows of one program may share a title (a message box has its
+    // program's): the one of the window's size, nearest to where the
+    // program last heard it was.
+    xcb_window_t best = 0;
+    long bestDistance = 0;
+    for (xcb_window_t window : WindowsTitled(utf::Utf16ToUtf8(title))) {
+        int shown[4];
+        if (!IsMapped(window) || !Geometry(window, shown) || shown[2] - shown[0] != rect.right - rect.left ||
+            shown[3] - shown[1] != rect.bottom - rect.top)
+            continue;
+        const long distance = std::labs(shown[0] - rect.left) + std::labs(shown[1] - rect.top);
+        if (!best || distance < bestDistance) {
+            best = window;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool XvfbScreen::ClickControl(HWND control) const {
+    HWND top = GetAncestor(control, GA_ROOT);
+    const xcb_window_t window = WindowOf(top);
+    int shown[4];
+    RECT topRect, rect;
+    if (!window || !Geometry(window, shown) || !GetWindowRect(top, &topRect) || !GetWindowRect(control, &rect))
+        return false;
+    const long x = shown[0] + (rect.left - topRect.left) + (rect.right - rect.left) / 2;
+    const long y = shown[1] + (rect.top - topRect.top) + (rect.bottom - rect.top) / 2;
+    return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}) == 0;
 }
 
 bool XvfbScreen::Geometry(xcb_window_t window, int rect[4]) const {

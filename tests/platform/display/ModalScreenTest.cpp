@@ -15,6 +15,7 @@
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/display/Display.h"
 #include "tests/platform/ui/DialogTestSupport.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/UiDriver.h"
 #include "tests/support/XvfbScreen.h"
 
@@ -30,17 +31,6 @@ constexpr int kBoundMs = 5000;  // how long a person waits for a window to react
 // Control ids of the windows below.
 enum : int { kExit = 100, kGo, kStart, kClose, kAbort, kCombo, kLoad };
 
-std::string Number(long value) { return std::to_string(value); }
-
-// The X window of a program's top-level window, found by its title.
-xcb_window_t XWindowOf(const XvfbScreen& screen, HWND hwnd) {
-    WCHAR title[64] = {};
-    GetWindowTextW(hwnd, title, 64);
-    std::string narrow;
-    for (const WCHAR* c = title; *c; ++c) narrow.push_back(static_cast<char>(*c));
-    return screen.FindWindow(narrow);
-}
-
 class ModalScreenTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -49,52 +39,10 @@ protected:
         ASSERT_TRUE(m_screen.StartWindowManager()) << "openbox did not start (scripts/install-deps installs it)";
     }
 
-    // A click through the server at the middle of a control, placed by
-    // where the server shows its window (the window manager may have moved
-    // it since the program last heard). Safe on any thread.
-    bool Click(HWND control) const {
-        HWND top = GetAncestor(control, GA_ROOT);
-        const xcb_window_t window = XWindowOf(m_screen, top);
-        int shown[4];
-        RECT topRect, rect;
-        if (!window || !m_screen.Geometry(window, shown) || !GetWindowRect(top, &topRect) ||
-            !GetWindowRect(control, &rect))
-            return false;
-        const long x = shown[0] + (rect.left - topRect.left) + (rect.right - rect.left) / 2;
-        const long y = shown[1] + (rect.top - topRect.top) + (rect.bottom - rect.top) / 2;
-        return m_screen.Xdotool({"mousemove", Number(x), Number(y), "click", "1"}) == 0;
-    }
-    // The OK button of a box with only OK, by where the server shows the box:
-    // centred in the row along its bottom.
-    bool ClickOkOf(xcb_window_t box) const {
-        int shown[4];
-        if (!m_screen.Geometry(box, shown)) return false;
-        return m_screen.Xdotool({"mousemove", Number((shown[0] + shown[2]) / 2), Number(shown[3] - 11 - 11), "click",
-                                 "1"}) == 0;
-    }
+    bool Click(HWND control) const { return m_screen.ClickControl(control); }
     bool Key(const char* key) const { return m_screen.Xdotool({"key", key}) == 0; }
 
     XvfbScreen& m_screen = XvfbScreen::Get();
-};
-
-// Records each modal dialog as it starts, so that a person on another
-// thread can end one that stopped listening and the test does not hang.
-class ModalWatch {
-public:
-    explicit ModalWatch(std::function<void(HWND)> first = {}) : m_first(std::move(first)) {
-        m_previous = ui::SetModalDialogHook([this](HWND dialog) {
-            m_last = dialog;
-            if (m_first) std::exchange(m_first, {})(dialog);
-        });
-    }
-    ~ModalWatch() { ui::SetModalDialogHook(std::move(m_previous)); }
-    // Ends the newest modal dialog with this answer (from any thread).
-    void Rescue(int answer) const { PostMessageW(m_last, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0); }
-
-private:
-    std::function<void(HWND)> m_first;
-    ui::ModalHook m_previous;
-    std::atomic<HWND> m_last{nullptr};
 };
 
 // The console's set-up start: a modal main dialog owns a modeless window
@@ -138,18 +86,20 @@ TEST_F(ModalScreenTest, ABoxOpenedRightAfterAQuestionTakesEnterAndAClickAtOnce) 
         person = std::thread([&] {
             if (!m_screen.WaitForWindow("Reservation")) return;
             for (int round = 0; round < kRounds; ++round) {
+                const int boxes = watch.Count();
                 if (!Click(popup->Item(kStart))) break;
                 const xcb_window_t question = m_screen.WaitForWindow("Question", {}, kBoundMs);
                 if (!question) break;
                 Key("Return");
+                // The report is the second box of the round.
                 const xcb_window_t report = m_screen.WaitForWindow("Report", {}, kBoundMs);
-                if (!report) {
+                if (!report || !ui::PumpUntil([&] { return watch.Count() == boxes + 2; })) {
                     watch.Rescue(IDNO);
                     break;
                 }
                 // Half the rounds with the keyboard, half with the mouse.
                 if (round % 2 == 0) Key("Return");
-                else ClickOkOf(report);
+                else Click(GetDlgItem(watch.Newest(), IDOK));
                 if (m_screen.WaitUntilGone(report, kBoundMs)) ++answeredAtOnce;
                 else watch.Rescue(IDOK);
                 m_screen.WaitUntilGone(report, kBoundMs);
@@ -278,7 +228,7 @@ TEST_F(ModalScreenTest, AfterABoxTheKeysReachTheControlThatHadThemBefore) {
     EXPECT_EQ(Codes(popup.TakeHeard(), kClose), std::vector<int>{BN_CLICKED});
     EXPECT_TRUE(console.TakeHeard().empty()) << "Exit was not pressed";
     EXPECT_TRUE(progress->TakeHeard().empty()) << "the hidden window's Abort was not pressed";
-    EXPECT_EQ(m_screen.InputFocus(), XWindowOf(m_screen, popup.Hwnd()));
+    EXPECT_EQ(m_screen.InputFocus(), m_screen.WindowOf(popup.Hwnd()));
 }
 
 // A recipe picked from a drop-down list with the keys, in a window whose
