@@ -7,7 +7,6 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "afconsole/core/DebugYmLog.h"
 #include "afconsole/core/QMRMXDlg.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/display/Display.h"
 #include "tests/emulator/Emulator.h"
 #include "tests/support/ModalWatch.h"
+#include "tests/support/PersonAtTheScreen.h"
 #include "tests/support/XvfbScreen.h"
 
 namespace qm::test {
@@ -66,9 +66,8 @@ TEST_F(ConsoleScreenTest, TheCompleteBoxAfterSetupStartWithNothingReservedTakesI
     const HWND setupStart = ::GetDlgItem(reservation.m_tab02.m_hWnd, IDC_RESERVE);
     constexpr int kRounds = 4;
     std::atomic<int> answered{0};
-    std::atomic<bool> done{false};
     ModalWatch watch;
-    std::thread person([&] {
+    EXPECT_TRUE(WhileAPersonActs([&] {
         for (int round = 0; round < kRounds; ++round) {
             const int boxes = watch.Count();
             if (!m_screen.ClickControl(setupStart)) break;
@@ -90,10 +89,7 @@ TEST_F(ConsoleScreenTest, TheCompleteBoxAfterSetupStartWithNothingReservedTakesI
                 m_screen.WaitUntilGone(complete, kBoundMs);
             }
         }
-        done = true;
-    });
-    EXPECT_TRUE(ui::PumpUntil([&] { return done.load(); }, 120000));
-    person.join();
+    }, 120000));
     EXPECT_EQ(answered.load(), kRounds);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/display/Display.h"
 #include "tests/platform/ui/DialogTestSupport.h"
 #include "tests/support/ModalWatch.h"
+#include "tests/support/PersonAtTheScreen.h"
 #include "tests/support/UiDriver.h"
 #include "tests/support/XvfbScreen.h"
 
@@ -25,11 +26,15 @@ namespace {
 using qm::res::DialogItem;
 using qm::res::DialogTemplate;
 
-constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;  // shown by the program
 constexpr int kBoundMs = 5000;  // how long a person waits for a window to react before calling it dead
 
 // Control ids of the windows below.
 enum : int { kExit = 100, kGo, kStart, kClose, kAbort, kCombo, kLoad };
+
+// A console of the tests below: a main window with one button.
+const DialogItem kGoItems[] = {Control(kGo, WC_BUTTON, u"Go", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
+const DialogTemplate kConsoleTemplate{3, 0x0409, kHiddenPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Console", 9, nullptr,
+                                      kGoItems};
 
 class ModalScreenTest : public testing::Test {
 protected:
@@ -51,12 +56,12 @@ protected:
 // while the window manager is still busy with the first one's going.
 TEST_F(ModalScreenTest, ABoxOpenedRightAfterAQuestionTakesEnterAndAClickAtOnce) {
     const DialogItem mainItems[] = {Control(kExit, WC_BUTTON, u"Exit", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
-    const DialogTemplate mainTemplate{1, 0x0409, kPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Main", 9,
+    const DialogTemplate mainTemplate{1, 0x0409, kHiddenPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Main", 9,
                                       nullptr, mainItems};
     // Large enough to lie under the boxes, its button away from theirs.
     const DialogItem popupItems[] = {Control(kStart, WC_BUTTON, u"Start", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14),
                                      Control(kClose, WC_BUTTON, u"Close", BS_PUSHBUTTON | WS_TABSTOP, 60, 5, 50, 14)};
-    const DialogTemplate popupTemplate{2, 0x0409, kPopup, 0, 10, 20, 280, 160, u"Reservation", 9, nullptr,
+    const DialogTemplate popupTemplate{2, 0x0409, kHiddenPopup, 0, 10, 20, 280, 160, u"Reservation", 9, nullptr,
                                        popupItems};
     constexpr int kRounds = 6;
 
@@ -117,15 +122,12 @@ TEST_F(ModalScreenTest, ABoxOpenedRightAfterAQuestionTakesEnterAndAClickAtOnce) 
 // asking before it aborts) keeps that window and the windows it belongs to
 // from taking clicks while it is up: its button cannot be pressed again.
 TEST_F(ModalScreenTest, AQuestionDisablesTheWindowThatAskedAndTheWindowsItBelongsTo) {
-    const DialogItem mainItems[] = {Control(kGo, WC_BUTTON, u"Go", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
-    const DialogTemplate mainTemplate{3, 0x0409, kPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Console", 9, nullptr,
-                                      mainItems};
     const DialogItem progressItems[] = {Control(kAbort, WC_BUTTON, u"Abort", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
-    const DialogTemplate progressTemplate{4, 0x0409, kPopup, 0, 150, 120, 120, 40, u"Progress", 9, nullptr,
+    const DialogTemplate progressTemplate{4, 0x0409, kHiddenPopup, 0, 150, 120, 120, 40, u"Progress", 9, nullptr,
                                           progressItems};
     std::atomic<int> questions{0}, goes{0};
-    std::atomic<bool> progressHeld{false}, consoleHeld{false}, done{false};
-    TestDialog console(mainTemplate, nullptr, [&](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+    std::atomic<bool> progressHeld{false}, consoleHeld{false};
+    TestDialog console(kConsoleTemplate, nullptr, [&](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
         if (message == WM_COMMAND && LOWORD(wParam) == kGo) ++goes;
         return message == WM_INITDIALOG;
     });
@@ -141,22 +143,18 @@ TEST_F(ModalScreenTest, AQuestionDisablesTheWindowThatAskedAndTheWindowsItBelong
     ShowWindow(progressHwnd, SW_SHOW);
     SetActiveWindow(progressHwnd);
     ModalWatch watch;
-    std::thread person([&] {
-        if (m_screen.WaitForWindow("Progress") && Click(progress.Item(kAbort))) {
-            if (const xcb_window_t question = m_screen.WaitForWindow("Abort question", {}, kBoundMs)) {
-                progressHeld = !IsWindowEnabled(progressHwnd);
-                consoleHeld = !IsWindowEnabled(console.Hwnd());
-                // A person clicks Abort again, and the console behind, before answering.
-                Click(progress.Item(kAbort));
-                Click(console.Item(kGo));
-                Key("n");
-                if (!m_screen.WaitUntilGone(question, kBoundMs)) watch.Rescue(IDNO);
-            }
+    EXPECT_TRUE(WhileAPersonActs([&] {
+        if (!m_screen.WaitForWindow("Progress") || !Click(progress.Item(kAbort))) return;
+        if (const xcb_window_t question = m_screen.WaitForWindow("Abort question", {}, kBoundMs)) {
+            progressHeld = !IsWindowEnabled(progressHwnd);
+            consoleHeld = !IsWindowEnabled(console.Hwnd());
+            // A person clicks Abort again, and the console behind, before answering.
+            Click(progress.Item(kAbort));
+            Click(console.Item(kGo));
+            Key("n");
+            if (!m_screen.WaitUntilGone(question, kBoundMs)) watch.Rescue(IDNO);
         }
-        done = true;
-    });
-    EXPECT_TRUE(ui::PumpUntil([&] { return done.load(); }, 60000));
-    person.join();
+    }));
     SettleScreen();
     EXPECT_TRUE(progressHeld);
     EXPECT_TRUE(consoleHeld);
@@ -174,14 +172,14 @@ TEST_F(ModalScreenTest, AQuestionDisablesTheWindowThatAskedAndTheWindowsItBelong
 // control of the main window.
 TEST_F(ModalScreenTest, AfterABoxTheKeysReachTheControlThatHadThemBefore) {
     const DialogItem mainItems[] = {Control(kExit, WC_BUTTON, u"Exit", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
-    const DialogTemplate mainTemplate{5, 0x0409, kPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Console", 9, nullptr,
+    const DialogTemplate mainTemplate{5, 0x0409, kHiddenPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Console", 9, nullptr,
                                       mainItems};
     const DialogItem popupItems[] = {Control(kStart, WC_BUTTON, u"Start", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14),
                                      Control(kClose, WC_BUTTON, u"Close", BS_PUSHBUTTON | WS_TABSTOP, 60, 5, 50, 14)};
-    const DialogTemplate popupTemplate{6, 0x0409, kPopup, 0, 20, 20, 200, 100, u"Reservation", 9, nullptr,
+    const DialogTemplate popupTemplate{6, 0x0409, kHiddenPopup, 0, 20, 20, 200, 100, u"Reservation", 9, nullptr,
                                        popupItems};
     const DialogItem progressItems[] = {Control(kAbort, WC_BUTTON, u"Abort", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
-    const DialogTemplate progressTemplate{7, 0x0409, kPopup, 0, 10, 10, 120, 40, u"Progress", 9, nullptr,
+    const DialogTemplate progressTemplate{7, 0x0409, kHiddenPopup, 0, 10, 10, 120, 40, u"Progress", 9, nullptr,
                                           progressItems};
     constexpr UINT kJobEnded = WM_APP + 1;
     TestDialog console(mainTemplate, nullptr, [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR {
@@ -205,19 +203,14 @@ TEST_F(ModalScreenTest, AfterABoxTheKeysReachTheControlThatHadThemBefore) {
     progress = std::make_unique<TestDialog>(progressTemplate, popup.Hwnd());
     ShowWindow(popup.Hwnd(), SW_SHOW);
     SetActiveWindow(popup.Hwnd());
-    std::atomic<bool> done{false};
     ModalWatch watch;
-    std::thread person([&] {
-        if (m_screen.WaitForWindow("Reservation") && Click(popup.Item(kStart))) {
-            if (const xcb_window_t report = m_screen.WaitForWindow("Report", {}, kBoundMs)) {
-                Key("Return");
-                if (!m_screen.WaitUntilGone(report, kBoundMs)) watch.Rescue(IDOK);
-            }
+    EXPECT_TRUE(WhileAPersonActs([&] {
+        if (!m_screen.WaitForWindow("Reservation") || !Click(popup.Item(kStart))) return;
+        if (const xcb_window_t report = m_screen.WaitForWindow("Report", {}, kBoundMs)) {
+            Key("Return");
+            if (!m_screen.WaitUntilGone(report, kBoundMs)) watch.Rescue(IDOK);
         }
-        done = true;
-    });
-    EXPECT_TRUE(ui::PumpUntil([&] { return done.load(); }, 60000));
-    person.join();
+    }));
     SettleScreen();
     console.TakeHeard();
     popup.TakeHeard();
@@ -238,7 +231,7 @@ TEST_F(ModalScreenTest, AClickAfterAPickFromADropDownListByKeysReachesItsTarget)
     const DialogItem items[] = {
         Control(kCombo, WC_COMBOBOX, nullptr, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 5, 5, 80, 80),
         Control(kLoad, WC_BUTTON, u"Load", BS_PUSHBUTTON | WS_TABSTOP, 100, 5, 50, 14)};
-    const DialogTemplate recipeTemplate{8, 0x0409, kPopup | WS_VISIBLE, 0, 40, 40, 200, 120, u"Recipe", 9, nullptr,
+    const DialogTemplate recipeTemplate{8, 0x0409, kHiddenPopup | WS_VISIBLE, 0, 40, 40, 200, 120, u"Recipe", 9, nullptr,
                                         items};
     TestDialog page(recipeTemplate);
     HWND combo = page.Item(kCombo);
@@ -293,13 +286,10 @@ class ShowScreenTest : public ModalScreenTest, public testing::WithParamInterfac
 
 TEST_P(ShowScreenTest, AWindowShownToBeUsedComesToTheFrontWithTheKeyboard) {
     const ShowCase& c = GetParam();
-    const DialogItem mainItems[] = {Control(kGo, WC_BUTTON, u"Go", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
-    const DialogTemplate mainTemplate{9, 0x0409, kPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Console", 9, nullptr,
-                                      mainItems};
     const DialogItem popupItems[] = {Control(kStart, WC_BUTTON, u"Reserve", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
-    const DialogTemplate popupTemplate{10, 0x0409, kPopup, 0, 20, 20, 200, 100, u"Reservation", 9, nullptr,
+    const DialogTemplate popupTemplate{10, 0x0409, kHiddenPopup, 0, 20, 20, 200, 100, u"Reservation", 9, nullptr,
                                        popupItems};
-    TestDialog console(mainTemplate);
+    TestDialog console(kConsoleTemplate);
     TestDialog popup(popupTemplate, console.Hwnd());
     // Shown once and put away, as the console's dialogs are between uses.
     ShowWindow(popup.Hwnd(), SW_SHOW);
@@ -342,12 +332,11 @@ INSTANTIATE_TEST_SUITE_P(Shows, ShowScreenTest, testing::ValuesIn(kShows),
 // the page shows it on top of everything. It comes in front of the
 // customise dialog with the keyboard.
 TEST_F(ModalScreenTest, AWindowOwnedByAHiddenOneComesInFrontOfTheWindowInUse) {
-    const DialogItem items[] = {Control(kGo, WC_BUTTON, u"Go", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
-    const DialogTemplate mainTemplate{11, 0x0409, kPopup | WS_VISIBLE, 0, 40, 40, 300, 200, u"Console", 9, nullptr, items};
-    const DialogTemplate customiseTemplate{12, 0x0409, kPopup, 0, 10, 10, 260, 160, u"Customize", 9, nullptr, items};
-    const DialogTemplate reservationTemplate{13, 0x0409, kPopup, 0, 20, 20, 200, 100, u"Reservation", 9, nullptr, items};
-    const DialogTemplate progressTemplate{14, 0x0409, kPopup, 0, 60, 40, 120, 40, u"Progress", 9, nullptr, items};
-    TestDialog console(mainTemplate);
+    const DialogTemplate customiseTemplate{12, 0x0409, kHiddenPopup, 0, 10, 10, 260, 160, u"Customize", 9, nullptr, kGoItems};
+    const DialogTemplate reservationTemplate{13, 0x0409, kHiddenPopup, 0, 20, 20, 200, 100, u"Reservation", 9, nullptr,
+                                             kGoItems};
+    const DialogTemplate progressTemplate{14, 0x0409, kHiddenPopup, 0, 60, 40, 120, 40, u"Progress", 9, nullptr, kGoItems};
+    TestDialog console(kConsoleTemplate);
     TestDialog customise(customiseTemplate, console.Hwnd());
     TestDialog reservation(reservationTemplate, console.Hwnd());
     TestDialog progress(progressTemplate, reservation.Hwnd());

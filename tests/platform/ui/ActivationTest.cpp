@@ -16,13 +16,12 @@ namespace {
 using qm::res::DialogItem;
 using qm::res::DialogTemplate;
 
-constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 enum : int { kButton = 100 };
 
 const DialogItem kItems[] = {Control(kButton, WC_BUTTON, u"Button", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 40, 14)};
 // Two windows on the same place: whichever is in front takes the clicks there.
-const DialogTemplate kOwner{30, 0x0409, kPopup | WS_VISIBLE | DS_ABSALIGN, 0, 10, 10, 150, 100, u"Owner", 9, nullptr, kItems};
-const DialogTemplate kOwned{31, 0x0409, kPopup | DS_ABSALIGN, 0, 10, 10, 150, 100, u"Owned", 9, nullptr, kItems};
+const DialogTemplate kOwner{30, 0x0409, kHiddenPopup | WS_VISIBLE | DS_ABSALIGN, 0, 10, 10, 150, 100, u"Owner", 9, nullptr, kItems};
+const DialogTemplate kOwned{31, 0x0409, kHiddenPopup | DS_ABSALIGN, 0, 10, 10, 150, 100, u"Owned", 9, nullptr, kItems};
 
 struct ShowCase {
     const char* m_name;

@@ -21,16 +21,15 @@ namespace {
 using qm::res::DialogItem;
 using qm::res::DialogTemplate;
 
-constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kButton = BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP;
 enum : int { kFirst = 100, kSecond };
 
 const DialogItem kItems[] = {Control(kFirst, WC_BUTTON, u"First", kButton, 5, 5, 40, 14),
                              Control(kSecond, WC_BUTTON, u"Second", kButton, 50, 5, 40, 14)};
-const DialogTemplate kConsole{20, 0x0409, kPopup | WS_VISIBLE, 0, 0, 0, 200, 120, u"Console", 9, nullptr, kItems};
-const DialogTemplate kReservation{21, 0x0409, kPopup, 0, 10, 10, 150, 80, u"Reservation", 9, nullptr, kItems};
-const DialogTemplate kProgress{22, 0x0409, kPopup, 0, 20, 20, 100, 40, u"Progress", 9, nullptr, kItems};
-const DialogTemplate kBox{23, 0x0409, kPopup, 0, 0, 0, 60, 30, u"Box", 9, nullptr, {}};
+const DialogTemplate kConsole{20, 0x0409, kHiddenPopup | WS_VISIBLE, 0, 0, 0, 200, 120, u"Console", 9, nullptr, kItems};
+const DialogTemplate kReservation{21, 0x0409, kHiddenPopup, 0, 10, 10, 150, 80, u"Reservation", 9, nullptr, kItems};
+const DialogTemplate kProgress{22, 0x0409, kHiddenPopup, 0, 20, 20, 100, 40, u"Progress", 9, nullptr, kItems};
+const DialogTemplate kBox{23, 0x0409, kHiddenPopup, 0, 0, 0, 60, 30, u"Box", 9, nullptr, {}};
 
 // The console's windows: a main window, a reservation dialog it owns and a
 // progress window the reservation dialog owns, each with two buttons that
