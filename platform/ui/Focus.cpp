@@ -92,6 +92,13 @@ namespace qm::ui {
 
 HWND FocusComing() { return t_focusComing; }
 
+bool ActivationIsThisThreads() {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* active = state.Windows().Find(state.InputState().m_active);
+    return !active || UserState::IsOwnedByCaller(*active);
+}
+
 HWND NextToActivate(HWND leaving) {
     auto& state = UserState::Get();
     auto lock = state.Lock();

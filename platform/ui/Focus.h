@@ -24,6 +24,10 @@ namespace qm::ui {
 // focus to: that window (else null). A dialog activated for it does not
 // move the focus to its remembered control first.
 HWND FocusComing();
+// Whether a window the calling thread shows may take the activation: no
+// window is active, or the active one is the calling thread's (a thread
+// showing a busy window does not take the keyboard from another's dialog).
+bool ActivationIsThisThreads();
 // The window that becomes active when `leaving` is hidden: its owner when a
 // person can use it, else the frontmost such top-level window of the
 // calling thread (the one used before); null when there is none.

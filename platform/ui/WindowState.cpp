@@ -325,7 +325,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     // A top-level window shown to be used next becomes the active one (and
     // so comes to the front); the no-activate commands leave it behind.
-    const bool activates = topLevel && qm::ui::ActivatingShow(command) && (!wasVisible || command != SW_SHOW);
+    const bool activates = topLevel && qm::ui::ActivatingShow(command) && (!wasVisible || command != SW_SHOW) &&
+                           qm::ui::ActivationIsThisThreads();
     if (wasVisible == show) {
         if (activates && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
         return wasVisible;
@@ -471,7 +472,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (moved || sized || !(flags & SWP_NOZORDER)) qm::ui::display::WindowPlaced(hwnd);
     // Without SWP_NOACTIVATE a top-level window is activated, so it comes to the front.
-    const bool activate = topLevel && !(flags & SWP_NOACTIVATE) && !(flags & SWP_HIDEWINDOW);
+    const bool activate = topLevel && !(flags & SWP_NOACTIVATE) && !(flags & SWP_HIDEWINDOW) &&
+                          qm::ui::ActivationIsThisThreads();
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     if (activate && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);

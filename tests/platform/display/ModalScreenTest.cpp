@@ -264,14 +264,14 @@ TEST_F(ModalScreenTest, AClickAfterAPickFromADropDownListByKeysReachesItsTarget)
 // reservation dialog) comes in front of its owner and takes the keyboard,
 // also when it was shown and hidden before; one shown without activation
 // leaves the owner active.
-struct ShowCase {
+struct ShowScreenCase {
     const char* m_name;
     void (*m_show)(HWND);
     bool m_activates;
 };
-void PrintTo(const ShowCase& c, std::ostream* out) { *out << c.m_name; }
+void PrintTo(const ShowScreenCase& c, std::ostream* out) { *out << c.m_name; }
 
-const ShowCase kShows[] = {
+const ShowScreenCase kScreenShows[] = {
     {"show", [](HWND hwnd) { ShowWindow(hwnd, SW_SHOW); }, true},
     {"show_normal", [](HWND hwnd) { ShowWindow(hwnd, SW_SHOWNORMAL); }, true},
     {"set_window_pos", [](HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW); }, true},
@@ -282,10 +282,10 @@ const ShowCase kShows[] = {
      false},
 };
 
-class ShowScreenTest : public ModalScreenTest, public testing::WithParamInterface<ShowCase> {};
+class ShowScreenTest : public ModalScreenTest, public testing::WithParamInterface<ShowScreenCase> {};
 
 TEST_P(ShowScreenTest, AWindowShownToBeUsedComesToTheFrontWithTheKeyboard) {
-    const ShowCase& c = GetParam();
+    const ShowScreenCase& c = GetParam();
     const DialogItem popupItems[] = {Control(kStart, WC_BUTTON, u"Reserve", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 50, 14)};
     const DialogTemplate popupTemplate{10, 0x0409, kHiddenPopup, 0, 20, 20, 200, 100, u"Reservation", 9, nullptr,
                                        popupItems};
@@ -324,8 +324,8 @@ TEST_P(ShowScreenTest, AWindowShownToBeUsedComesToTheFrontWithTheKeyboard) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shows, ShowScreenTest, testing::ValuesIn(kShows),
-                         [](const testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.m_name); });
+INSTANTIATE_TEST_SUITE_P(Shows, ShowScreenTest, testing::ValuesIn(kScreenShows),
+                         [](const testing::TestParamInfo<ShowScreenCase>& info) { return std::string(info.param.m_name); });
 
 // The console's copy: the progress window belongs to the reservation
 // dialog, which is hidden, while a person works in the customise dialog;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/ui/Focus.h"
 #include "platform/ui/input/InputPath.h"
@@ -16,75 +17,94 @@ namespace {
 using qm::res::DialogItem;
 using qm::res::DialogTemplate;
 
-enum : int { kButton = 100 };
+enum : int { kOnlyButton = 100 };
 
-const DialogItem kItems[] = {Control(kButton, WC_BUTTON, u"Button", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 40, 14)};
+const DialogItem kOneButton[] = {Control(kOnlyButton, WC_BUTTON, u"Button", BS_PUSHBUTTON | WS_TABSTOP, 5, 5, 40, 14)};
 // Two windows on the same place: whichever is in front takes the clicks there.
-const DialogTemplate kOwner{30, 0x0409, kHiddenPopup | WS_VISIBLE | DS_ABSALIGN, 0, 10, 10, 150, 100, u"Owner", 9, nullptr, kItems};
-const DialogTemplate kOwned{31, 0x0409, kHiddenPopup | DS_ABSALIGN, 0, 10, 10, 150, 100, u"Owned", 9, nullptr, kItems};
+const DialogTemplate kOwnerDialog{30, 0x0409, kHiddenPopup | WS_VISIBLE | DS_ABSALIGN, 0, 10, 10, 150, 100, u"Owner", 9, nullptr, kOneButton};
+const DialogTemplate kOwnedDialog{31, 0x0409, kHiddenPopup | DS_ABSALIGN, 0, 10, 10, 150, 100, u"Owned", 9, nullptr, kOneButton};
 
-struct ShowCase {
+struct ShowCommandCase {
     const char* m_name;
     bool m_shownBefore;  // visible (behind the owner) before the command
     void (*m_show)(HWND);
     bool m_activates;
     bool m_inFront;
 };
-void PrintTo(const ShowCase& c, std::ostream* out) { *out << c.m_name; }
+void PrintTo(const ShowCommandCase& c, std::ostream* out) { *out << c.m_name; }
 
-void Show(HWND hwnd) { ShowWindow(hwnd, SW_SHOW); }
-void ShowNormal(HWND hwnd) { ShowWindow(hwnd, SW_SHOWNORMAL); }
-void ShowNa(HWND hwnd) { ShowWindow(hwnd, SW_SHOWNA); }
-void ShowNoActivate(HWND hwnd) { ShowWindow(hwnd, SW_SHOWNOACTIVATE); }
-void PlaceOnTop(HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW); }
-void PlaceOnTopNoActivate(HWND hwnd) {
+void ShowPlain(HWND hwnd) { ShowWindow(hwnd, SW_SHOW); }
+void ShowNormalCommand(HWND hwnd) { ShowWindow(hwnd, SW_SHOWNORMAL); }
+void ShowNaCommand(HWND hwnd) { ShowWindow(hwnd, SW_SHOWNA); }
+void ShowNoActivateCommand(HWND hwnd) { ShowWindow(hwnd, SW_SHOWNOACTIVATE); }
+void PlaceOnTopCommand(HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW); }
+void PlaceOnTopNoActivateCommand(HWND hwnd) {
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
-void PlaceTopmost(HWND hwnd) { SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW); }
+void PlaceTopmostCommand(HWND hwnd) { SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW); }
 
-const ShowCase kShows[] = {
-    {"show", false, Show, true, true},
-    {"show_normal", false, ShowNormal, true, true},
-    {"show_normal_when_shown", true, ShowNormal, true, true},
-    {"show_when_shown", true, Show, false, false},  // already shown: nothing to do
-    {"show_na", false, ShowNa, false, false},
-    {"show_no_activate", false, ShowNoActivate, false, false},
-    {"set_window_pos", false, PlaceOnTop, true, true},
-    {"set_window_pos_when_shown", true, PlaceOnTop, true, true},
-    {"set_window_pos_topmost", false, PlaceTopmost, true, true},
+const ShowCommandCase kShowCommands[] = {
+    {"show", false, ShowPlain, true, true},
+    {"show_normal", false, ShowNormalCommand, true, true},
+    {"show_normal_when_shown", true, ShowNormalCommand, true, true},
+    {"show_when_shown", true, ShowPlain, false, false},  // already shown: nothing to do
+    {"show_na", false, ShowNaCommand, false, false},
+    {"show_no_activate", false, ShowNoActivateCommand, false, false},
+    {"set_window_pos", false, PlaceOnTopCommand, true, true},
+    {"set_window_pos_when_shown", true, PlaceOnTopCommand, true, true},
+    {"set_window_pos_topmost", false, PlaceTopmostCommand, true, true},
     // Raised to the top of the order, yet not active.
-    {"set_window_pos_no_activate", false, PlaceOnTopNoActivate, false, true},
+    {"set_window_pos_no_activate", false, PlaceOnTopNoActivateCommand, false, true},
 };
 
-class ShowActivationTest : public testing::TestWithParam<ShowCase> {
+class ShowActivationTest : public testing::TestWithParam<ShowCommandCase> {
 protected:
     UiDriver m_driver;
 };
 
 TEST_P(ShowActivationTest, AWindowShownToBeUsedIsActiveAndInFront) {
-    const ShowCase& c = GetParam();
-    TestDialog owner(kOwner), owned(kOwned, owner.Hwnd());
+    const ShowCommandCase& c = GetParam();
+    TestDialog owner(kOwnerDialog), owned(kOwnedDialog, owner.Hwnd());
     if (c.m_shownBefore) ShowWindow(owned.Hwnd(), SW_SHOWNA);
     // The owner in front and active, the owned window behind it.
     SetWindowPos(owner.Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    const RECT button = UiDriver::ScreenRect(owner.Item(kButton));
+    const RECT button = UiDriver::ScreenRect(owner.Item(kOnlyButton));
     const POINT at{button.left + 1, button.top + 1};
-    ASSERT_EQ(ui::input::MouseTarget(at), owner.Item(kButton));
+    ASSERT_EQ(ui::input::MouseTarget(at), owner.Item(kOnlyButton));
 
     c.m_show(owned.Hwnd());
     m_driver.Pump();
     const HWND clicked = ui::input::MouseTarget(at);
     EXPECT_TRUE(IsWindowVisible(owned.Hwnd()));
     EXPECT_EQ(GetActiveWindow(), c.m_activates ? owned.Hwnd() : owner.Hwnd());
-    EXPECT_EQ(clicked, (c.m_inFront ? owned : owner).Item(kButton)) << "the window in front takes the click";
+    EXPECT_EQ(clicked, (c.m_inFront ? owned : owner).Item(kOnlyButton)) << "the window in front takes the click";
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ShowActivationTest, testing::ValuesIn(kShows),
-                         [](const testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.m_name); });
+INSTANTIATE_TEST_SUITE_P(Commands, ShowActivationTest, testing::ValuesIn(kShowCommands),
+                         [](const testing::TestParamInfo<ShowCommandCase>& info) { return std::string(info.param.m_name); });
+
+// A window another thread shows (the set-up's busy window) does not take
+// the keyboard from the dialog a person is using.
+TEST(ShowActivationFromAnotherThreadTest, AWindowOfAnotherThreadLeavesTheActiveDialogActive) {
+    UiDriver driver;
+    TestDialog dialog(kOwnerDialog);
+    SetActiveWindow(dialog.Hwnd());
+    HWND busy = nullptr;
+    std::thread other([&] {
+        TestDialog window(kOwnedDialog);
+        ShowWindow(window.Hwnd(), SW_SHOW);
+        busy = window.Hwnd();
+        EXPECT_EQ(GetActiveWindow(), nullptr) << "not active on its own thread either";
+    });
+    other.join();
+    EXPECT_NE(busy, nullptr);
+    EXPECT_EQ(GetActiveWindow(), dialog.Hwnd());
+    EXPECT_TRUE(IsChild(dialog.Hwnd(), GetFocus()));
+}
 
 TEST(HideActivationTest, HidingTheActiveWindowActivatesTheWindowItBelongsToOrTheNextOneInFront) {
     UiDriver driver;
-    TestDialog other(kOwner), owner(kOwner), owned(kOwned, owner.Hwnd());
+    TestDialog other(kOwnerDialog), owner(kOwnerDialog), owned(kOwnedDialog, owner.Hwnd());
     ShowWindow(owned.Hwnd(), SW_SHOW);
     ASSERT_EQ(GetActiveWindow(), owned.Hwnd());
     ShowWindow(owned.Hwnd(), SW_HIDE);
@@ -110,16 +130,16 @@ TEST(HideActivationTest, HidingTheActiveWindowActivatesTheWindowItBelongsToOrThe
 // front at that point (a window manager focused it behind the program's back).
 TEST(PointerTest, APressOnTheWindowTheScreenNamesReachesThatWindow) {
     UiDriver driver;
-    TestDialog front(kOwner), under(kOwner);
+    TestDialog front(kOwnerDialog), under(kOwnerDialog);
     SetActiveWindow(front.Hwnd());
-    const RECT r = UiDriver::ScreenRect(under.Item(kButton));
+    const RECT r = UiDriver::ScreenRect(under.Item(kOnlyButton));
     const POINT p{r.left + 2, r.top + 2};
-    ASSERT_EQ(ui::input::MouseTarget(p), front.Item(kButton));
-    EXPECT_EQ(ui::input::ButtonPressed(ui::input::Button::Left, p, under.Hwnd()), under.Item(kButton));
-    EXPECT_EQ(ui::input::ButtonReleased(ui::input::Button::Left, p, under.Hwnd()), under.Item(kButton));
+    ASSERT_EQ(ui::input::MouseTarget(p), front.Item(kOnlyButton));
+    EXPECT_EQ(ui::input::ButtonPressed(ui::input::Button::Left, p, under.Hwnd()), under.Item(kOnlyButton));
+    EXPECT_EQ(ui::input::ButtonReleased(ui::input::Button::Left, p, under.Hwnd()), under.Item(kOnlyButton));
     driver.Pump();
-    EXPECT_EQ(Codes(under.TakeHeard(), kButton), std::vector<int>{BN_CLICKED});
-    EXPECT_TRUE(Codes(front.TakeHeard(), kButton).empty());
+    EXPECT_EQ(Codes(under.TakeHeard(), kOnlyButton), std::vector<int>{BN_CLICKED});
+    EXPECT_TRUE(Codes(front.TakeHeard(), kOnlyButton).empty());
     // A window that takes no input gets nothing, whatever the screen says.
     EnableWindow(under.Hwnd(), FALSE);
     EXPECT_EQ(ui::input::ButtonPressed(ui::input::Button::Left, p, under.Hwnd()), nullptr);
@@ -130,15 +150,15 @@ TEST(PointerTest, APressOnTheWindowTheScreenNamesReachesThatWindow) {
 // (a modal box disables it) the mouse is let go, so the box gets the clicks.
 TEST(CaptureTest, DisablingAWindowLetsGoOfTheMouseItsControlHolds) {
     UiDriver driver;
-    TestDialog owner(kOwner), other(kOwned);
+    TestDialog owner(kOwnerDialog), other(kOwnedDialog);
     ShowWindow(other.Hwnd(), SW_SHOWNA);
     SetWindowPos(other.Hwnd(), nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ASSERT_TRUE(driver.Press(owner.Item(kButton)));
-    ASSERT_EQ(GetCapture(), owner.Item(kButton));
+    ASSERT_TRUE(driver.Press(owner.Item(kOnlyButton)));
+    ASSERT_EQ(GetCapture(), owner.Item(kOnlyButton));
     EnableWindow(owner.Hwnd(), FALSE);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_TRUE(driver.Click(other.Item(kButton)));
-    EXPECT_EQ(Codes(other.TakeHeard(), kButton), std::vector<int>{BN_CLICKED});
+    EXPECT_TRUE(driver.Click(other.Item(kOnlyButton)));
+    EXPECT_EQ(Codes(other.TakeHeard(), kOnlyButton), std::vector<int>{BN_CLICKED});
     EnableWindow(owner.Hwnd(), TRUE);
 }
 

@@ -21,15 +21,15 @@ namespace {
 using qm::res::DialogItem;
 using qm::res::DialogTemplate;
 
-constexpr DWORD kButton = BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP;
-enum : int { kFirst = 100, kSecond };
+constexpr DWORD kNotifyingButton = BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP;
+enum : int { kFirstButton = 100, kSecondButton };
 
-const DialogItem kItems[] = {Control(kFirst, WC_BUTTON, u"First", kButton, 5, 5, 40, 14),
-                             Control(kSecond, WC_BUTTON, u"Second", kButton, 50, 5, 40, 14)};
-const DialogTemplate kConsole{20, 0x0409, kHiddenPopup | WS_VISIBLE, 0, 0, 0, 200, 120, u"Console", 9, nullptr, kItems};
-const DialogTemplate kReservation{21, 0x0409, kHiddenPopup, 0, 10, 10, 150, 80, u"Reservation", 9, nullptr, kItems};
-const DialogTemplate kProgress{22, 0x0409, kHiddenPopup, 0, 20, 20, 100, 40, u"Progress", 9, nullptr, kItems};
-const DialogTemplate kBox{23, 0x0409, kHiddenPopup, 0, 0, 0, 60, 30, u"Box", 9, nullptr, {}};
+const DialogItem kTwoButtons[] = {Control(kFirstButton, WC_BUTTON, u"First", kNotifyingButton, 5, 5, 40, 14),
+                             Control(kSecondButton, WC_BUTTON, u"Second", kNotifyingButton, 50, 5, 40, 14)};
+const DialogTemplate kConsoleDialog{20, 0x0409, kHiddenPopup | WS_VISIBLE, 0, 0, 0, 200, 120, u"Console", 9, nullptr, kTwoButtons};
+const DialogTemplate kReservationDialog{21, 0x0409, kHiddenPopup, 0, 10, 10, 150, 80, u"Reservation", 9, nullptr, kTwoButtons};
+const DialogTemplate kProgressDialog{22, 0x0409, kHiddenPopup, 0, 20, 20, 100, 40, u"Progress", 9, nullptr, kTwoButtons};
+const DialogTemplate kBoxDialog{23, 0x0409, kHiddenPopup, 0, 0, 0, 60, 30, u"Box", 9, nullptr, {}};
 
 // The console's windows: a main window, a reservation dialog it owns and a
 // progress window the reservation dialog owns, each with two buttons that
@@ -37,7 +37,7 @@ const DialogTemplate kBox{23, 0x0409, kHiddenPopup, 0, 0, 0, 60, 30, u"Box", 9, 
 class ConsoleWindows : public testing::Test {
 protected:
     ConsoleWindows()
-        : m_console(kConsole), m_reservation(kReservation, m_console.Hwnd()), m_progress(kProgress, m_reservation.Hwnd()) {
+        : m_console(kConsoleDialog), m_reservation(kReservationDialog, m_console.Hwnd()), m_progress(kProgressDialog, m_reservation.Hwnd()) {
         m_driver.RunDialogLoop(m_console.Hwnd());
         m_driver.RunDialogLoop(m_reservation.Hwnd());
         m_driver.RunDialogLoop(m_progress.Hwnd());
@@ -61,7 +61,7 @@ protected:
                                     std::pair{&m_progress, "progress"}})
             for (const Heard& h : dialog->TakeHeard())
                 if (h.message == WM_COMMAND && h.code == BN_SETFOCUS)
-                    focused.push_back(std::string(name) + (h.id == kFirst ? " first" : " second"));
+                    focused.push_back(std::string(name) + (h.id == kFirstButton ? " first" : " second"));
         return focused;
     }
 
@@ -89,7 +89,7 @@ const ModalKind kModalKinds[] = {
              EndDialog(box, IDCANCEL);
          });
          TestDialog::Handler plain = [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; };
-         DialogBoxIndirectParamW(nullptr, &kBox, owner, &ModalHandlerProc, reinterpret_cast<LPARAM>(&plain));
+         DialogBoxIndirectParamW(nullptr, &kBoxDialog, owner, &ModalHandlerProc, reinterpret_cast<LPARAM>(&plain));
      }},
 };
 
@@ -101,9 +101,9 @@ class ModalOwnersTest : public ConsoleWindows, public testing::WithParamInterfac
 TEST_P(ModalOwnersTest, TheWindowThatAsksAndTheWindowsItBelongsToWaitForTheAnswer) {
     Show(m_reservation);
     Show(m_progress);
-    HWND abort = m_progress.Item(kSecond);
+    HWND abort = m_progress.Item(kSecondButton);
     ASSERT_TRUE(m_driver.Click(abort));
-    EnableWindow(m_console.Item(kFirst), FALSE);
+    EnableWindow(m_console.Item(kFirstButton), FALSE);
     bool held = false;
     GetParam().m_raise(m_driver, abort, [&] {
         held = !IsWindowEnabled(m_progress.Hwnd()) && !IsWindowEnabled(m_reservation.Hwnd()) &&
@@ -111,7 +111,7 @@ TEST_P(ModalOwnersTest, TheWindowThatAsksAndTheWindowsItBelongsToWaitForTheAnswe
     });
     EXPECT_TRUE(held);
     for (HWND w : {m_progress.Hwnd(), m_reservation.Hwnd(), m_console.Hwnd()}) EXPECT_TRUE(IsWindowEnabled(w));
-    EXPECT_FALSE(IsWindowEnabled(m_console.Item(kFirst))) << "the program's own disabling stays";
+    EXPECT_FALSE(IsWindowEnabled(m_console.Item(kFirstButton))) << "the program's own disabling stays";
     EXPECT_EQ(GetFocus(), abort);
     EXPECT_EQ(GetActiveWindow(), m_progress.Hwnd());
 }
@@ -134,10 +134,10 @@ protected:
 
 TEST_F(FocusBackTest, TheControlInAnOwnedWindowGetsItBackAndNoOtherHearsOfIt) {
     Show(m_reservation);
-    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecond)));
+    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecondButton)));
     Box();
     EXPECT_EQ(GetActiveWindow(), m_reservation.Hwnd());
-    EXPECT_EQ(GetFocus(), m_reservation.Item(kSecond));
+    EXPECT_EQ(GetFocus(), m_reservation.Item(kSecondButton));
     EXPECT_EQ(Focused(), std::vector<std::string>{"reservation second"})
         << "the console's remembered button never had the focus on the way";
 }
@@ -148,24 +148,24 @@ TEST_F(FocusBackTest, TheControlInAnOwnedWindowGetsItBackAndNoOtherHearsOfIt) {
 // to the hidden Abort nor to the console's first button.
 TEST_F(FocusBackTest, AControlWhoseWindowWasHiddenGivesWayToTheWindowThatOwnedIt) {
     Show(m_reservation);
-    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecond)));
+    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecondButton)));
     Show(m_progress);
-    ASSERT_TRUE(m_driver.Click(m_progress.Item(kSecond)));
+    ASSERT_TRUE(m_driver.Click(m_progress.Item(kSecondButton)));
     ShowWindow(m_progress.Hwnd(), SW_HIDE);
     EXPECT_EQ(GetActiveWindow(), m_reservation.Hwnd()) << "hiding the active window activates its owner";
-    EXPECT_EQ(GetFocus(), m_reservation.Item(kSecond));
+    EXPECT_EQ(GetFocus(), m_reservation.Item(kSecondButton));
     Box();
     EXPECT_EQ(GetActiveWindow(), m_reservation.Hwnd());
-    EXPECT_EQ(GetFocus(), m_reservation.Item(kSecond));
+    EXPECT_EQ(GetFocus(), m_reservation.Item(kSecondButton));
     ForgetHeard();
     EXPECT_TRUE(m_driver.Key(VK_SPACE));
-    EXPECT_TRUE(Clicked(m_reservation, kSecond));
-    EXPECT_FALSE(Clicked(m_progress, kSecond));
+    EXPECT_TRUE(Clicked(m_reservation, kSecondButton));
+    EXPECT_FALSE(Clicked(m_progress, kSecondButton));
 }
 
 TEST_F(FocusBackTest, WhenTheControlsWindowGoesAwayTheOwnerOfTheBoxTakesOver) {
     Show(m_reservation);
-    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecond)));
+    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecondButton)));
     Box([&] { ShowWindow(m_reservation.Hwnd(), SW_HIDE); });
     EXPECT_EQ(GetActiveWindow(), m_console.Hwnd());
     EXPECT_TRUE(GetFocus() == m_console.Hwnd() || IsChild(m_console.Hwnd(), GetFocus()));
@@ -173,14 +173,14 @@ TEST_F(FocusBackTest, WhenTheControlsWindowGoesAwayTheOwnerOfTheBoxTakesOver) {
 
 TEST_F(FocusBackTest, AControlDisabledMeanwhileKeepsItsWindowActiveAndTheKeysWait) {
     Show(m_reservation);
-    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecond)));
-    Box([&] { EnableWindow(m_reservation.Item(kSecond), FALSE); });
+    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecondButton)));
+    Box([&] { EnableWindow(m_reservation.Item(kSecondButton), FALSE); });
     EXPECT_EQ(GetActiveWindow(), m_reservation.Hwnd());
     ui::input::KeyPressed(VK_SPACE);
     ui::input::KeyReleased(VK_SPACE);
     m_driver.Pump();
     for (TestDialog* dialog : {&m_console, &m_reservation, &m_progress})
-        for (int id : {kFirst, kSecond}) EXPECT_FALSE(Clicked(*dialog, id)) << "Space pressed a button";
+        for (int id : {kFirstButton, kSecondButton}) EXPECT_FALSE(Clicked(*dialog, id)) << "Space pressed a button";
 }
 
 }  // namespace
