@@ -43,7 +43,6 @@ HWND IfOwnedByCaller(HWND UserState::Input::*slot) {
 HWND SetFocus(HWND hwnd) {
     if (hwnd && !IsWindow(hwnd)) return nullptr;
     const HWND before = qm::ui::IfOwnedByCaller(&UserState::Input::m_focus);
-    if (before == hwnd) return before;
     if (hwnd) {
         // The root is activated first, while the focus is still where it was
         // (the window losing activation remembers it); a dialog activated

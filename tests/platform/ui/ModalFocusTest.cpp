@@ -29,7 +29,8 @@ const DialogItem kTwoButtons[] = {Control(kFirstButton, WC_BUTTON, u"First", kNo
 const DialogTemplate kConsoleDialog{20, 0x0409, kHiddenPopup | WS_VISIBLE, 0, 0, 0, 200, 120, u"Console", 9, nullptr, kTwoButtons};
 const DialogTemplate kReservationDialog{21, 0x0409, kHiddenPopup, 0, 10, 10, 150, 80, u"Reservation", 9, nullptr, kTwoButtons};
 const DialogTemplate kProgressDialog{22, 0x0409, kHiddenPopup, 0, 20, 20, 100, 40, u"Progress", 9, nullptr, kTwoButtons};
-const DialogTemplate kBoxDialog{23, 0x0409, kHiddenPopup, 0, 0, 0, 60, 30, u"Box", 9, nullptr, {}};
+const DialogItem kBoxButtons[] = {Control(IDOK, WC_BUTTON, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 5, 5, 40, 14)};
+const DialogTemplate kBoxDialog{23, 0x0409, kHiddenPopup, 0, 0, 0, 60, 30, u"Box", 9, nullptr, kBoxButtons};
 
 // The console's windows: a main window, a reservation dialog it owns and a
 // progress window the reservation dialog owns, each with two buttons that
@@ -135,11 +136,30 @@ protected:
 TEST_F(FocusBackTest, TheControlInAnOwnedWindowGetsItBackAndNoOtherHearsOfIt) {
     Show(m_reservation);
     ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecondButton)));
-    Box();
+    // A dialog of the console's own, as a box on the screen is.
+    ForgetHeard();
+    m_driver.OnModalDialog([](HWND box) { EndDialog(box, IDOK); });
+    TestDialog::Handler plain = [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; };
+    DialogBoxIndirectParamW(nullptr, &kBoxDialog, m_console.Hwnd(), &ModalHandlerProc, reinterpret_cast<LPARAM>(&plain));
+    m_driver.Pump();
     EXPECT_EQ(GetActiveWindow(), m_reservation.Hwnd());
     EXPECT_EQ(GetFocus(), m_reservation.Item(kSecondButton));
     EXPECT_EQ(Focused(), std::vector<std::string>{"reservation second"})
         << "the console's remembered button never had the focus on the way";
+}
+
+// A dialog with no control to take the focus leaves it where it was while
+// it is up; its window becomes active again afterwards, not the console.
+TEST_F(FocusBackTest, AfterADialogWithoutControlsTheWindowOfTheFocusIsActiveAgain) {
+    Show(m_reservation);
+    ASSERT_TRUE(m_driver.Click(m_reservation.Item(kSecondButton)));
+    const DialogTemplate empty{24, 0x0409, kHiddenPopup, 0, 0, 0, 60, 30, u"Empty", 9, nullptr, {}};
+    m_driver.OnModalDialog([](HWND box) { EndDialog(box, IDOK); });
+    TestDialog::Handler plain = [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; };
+    DialogBoxIndirectParamW(nullptr, &empty, m_console.Hwnd(), &ModalHandlerProc, reinterpret_cast<LPARAM>(&plain));
+    m_driver.Pump();
+    EXPECT_EQ(GetActiveWindow(), m_reservation.Hwnd());
+    EXPECT_EQ(GetFocus(), m_reservation.Item(kSecondButton));
 }
 
 // The console's run: the focus is on the progress window's Abort, the
