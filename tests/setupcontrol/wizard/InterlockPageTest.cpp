@@ -67,6 +67,18 @@ TEST_P(InterlockTypeTest, OpeningSendsTheFirstObservationsCellAtTheNosepiecePosi
 INSTANTIATE_TEST_SUITE_P(Types, InterlockTypeTest, testing::Values(1, 2),
                          [](const testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
 
+class InterlockPageTest : public SetupAppFixture {};
+
+// What a page reports while it opens stays shown until the next action.
+TEST_F(InterlockPageTest, AValueThatCannotBeReadWhileOpeningStaysReported) {
+    InChildProcess([] {
+        InterlockSession s(2, nullptr);
+        s.Open(true, [&s] { s.m_device->ScriptCommand("rLRF", qm::emulator::Exchange::Refuse('1')); });
+        EXPECT_EQ(s.Frame().m_nErrorId, static_cast<UINT>(IDS_RECEIVE_ERROR));
+        EXPECT_NE(s.Frame().m_hrError, 0);
+    });
+}
+
 // An observation, or a user observation imitating one, moves the cassette.
 struct CassetteCase {
     const char* name;
@@ -107,8 +119,6 @@ TEST_P(InterlockCassetteTest, MovesByTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(Observations, InterlockCassetteTest, testing::ValuesIn(kCassetteCases),
                          [](const testing::TestParamInfo<CassetteCase>& info) { return std::string(info.param.name); });
-
-class InterlockPageTest : public SetupAppFixture {};
 
 TEST_F(InterlockPageTest, TabsMoveTheNosepieceUnlessTheSafetyLockRefuses) {
     InChildProcess([] {
