@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ enum class Backend { Simulator, Emulator };
 class EventSink final : public IDispatch {
 public:
     std::vector<std::string> events;
+    // Called with each event as it fires, for what a test looks at just then.
+    std::function<void(const std::string&)> onEvent;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DQMSetupEvents) {
@@ -73,6 +76,7 @@ public:
             text += " " + std::to_string(number.lVal == -1 ? 1 : number.lVal);
         }
         events.push_back(text);
+        if (onEvent) onEvent(text);
         return S_OK;
     }
 
