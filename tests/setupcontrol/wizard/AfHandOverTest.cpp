@@ -112,6 +112,8 @@ TEST(AfHandOver, TheConsoleRunsAloneAndTheObjectivesItChangedAreReadBack) {
         EXPECT_EQ(s.Frame().m_nErrorId, 0u);
         ASSERT_TRUE(s.driver.Click(s.Item(IDC_PAGE_OBJECTIVE)));
         EXPECT_EQ(s.Page(), IDD_SETUP_OBJECTIVE);
+        const std::string log = ReadWindowsFile(theApp.m_Log.FilePath());
+        EXPECT_EQ(log.find("none error!"), std::string::npos) << "the \".exe\" name finds the console";
     });
 }
 
