@@ -94,15 +94,19 @@ inline const qm::res::ModuleResources& WizardTestResources() {
 class LoadSession {
 public:
     // The simulator plays `type`; or `controllers` emulated controllers of
-    // that type are plugged in, the SDK's slots 1, 2...
-    LoadSession(Backend backend, int type, int controllers = 1) : m_backend(backend) {
+    // that type are plugged in, the SDK's slots 1, 2... With `autofocus`, a
+    // controller of type 2 answers for its autofocus unit as the console
+    // needs it.
+    LoadSession(Backend backend, int type, int controllers = 1, bool autofocus = false) : m_backend(backend) {
         if (backend == Backend::Simulator) {
             WriteSimulatorType(type);
         } else {
             EXPECT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
             m_emulator = std::make_unique<qm::emulator::Emulator>();
             for (int i = 0; i < controllers; ++i) {
-                auto& device = m_emulator->AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type, i));
+                auto& device = m_emulator->AddDevice(autofocus
+                                                         ? qm::emulator::EmulatedDeviceConfig::ForAutofocusController(i)
+                                                         : qm::emulator::EmulatedDeviceConfig::ForControllerType(type, i));
                 device.WithModel([](qm::emulator::ControllerModel& model) { model.SetPassword("abc"); });
                 if (i == 0) m_device = &device;
             }
