@@ -320,6 +320,9 @@ TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad)
     int busyRect[4] = {};
     std::atomic<bool> looked{false}, seen{false};
     std::vector<unsigned> picture;
+    // The program's own connection to the screen is made first: two first
+    // connections at once share the X library's unguarded buffer.
+    ASSERT_TRUE(ui::display::IsReal());
     // Untitled windows already there (the window manager's own) are not it.
     const std::vector<xcb_window_t> before = m_screen.WindowsTitled("");
     // The person watches the screen while the program loads.
