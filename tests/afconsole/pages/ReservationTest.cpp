@@ -10,7 +10,7 @@
 #include <atomic>
 #include <optional>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/gdi/Gdi.h"
