@@ -53,8 +53,11 @@ std::unique_ptr<CQMRMXDlg> StartConsole(bool expectDevice) {
     return dlg;
 }
 
+// With the emulator's wire log off (0) and on (1, into /dev/null): what the
+// log costs a round trip, and that it costs nothing when off.
 void BM_BareDriverRoundTrip(benchmark::State& state) {
     qm::emulator::Emulator emulator;
+    if (state.range(0) != 0) emulator.SetLog(qm::emulator::WireLog::AppendTo("/dev/null"));
     emulator.AddDevice(qm::emulator::EmulatedDeviceConfig::ForProductId(0x7803));
     const std::string path = qm::usb::DeviceInterfacePath({GUID_iDuvAvo, 0});
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -73,7 +76,7 @@ void BM_BareDriverRoundTrip(benchmark::State& state) {
     }
     CloseHandle(handle);
 }
-BENCHMARK(BM_BareDriverRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareDriverRoundTrip)->ArgName("log")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Everything one exchange of the pane does around the same round trip:
 // routing, the controls, the debug log, matching, classification, framing.

@@ -156,4 +156,30 @@ HRESULT RefusalError(std::string_view errorText) {
     return ORVEKQM_ERROR_DEVICE;
 }
 
+std::string WithoutPassword(std::string_view text) {
+    std::string out(text);
+    for (std::string_view code : {std::string_view("PWA1"), std::string_view("PWB")}) {
+        for (std::size_t at = out.find(code); at != std::string::npos; at = out.find(code, at + code.size())) {
+            const std::size_t from = at + code.size();
+            const std::size_t to = out.find_first_of("]\r\n", from);
+            out.erase(from, (to == std::string::npos ? out.size() : to) - from);
+        }
+    }
+    return out;
+}
+
+std::string OneLogLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return WithoutPassword(out);
+}
+
 }  // namespace qm::cmdlang

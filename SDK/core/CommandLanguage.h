@@ -1,9 +1,10 @@
 #pragma once
 // The controller command language, as pure functions: framing of commands
 // and reply lines, matching a reply to its command (also through the "cTRN"
-// relay), and the refusal digits with the error codes they stand for. The
-// SDK's command engine, the autofocus console and the emulated controller all
-// speak through this one unit; nothing here does I/O.
+// relay), the refusal digits with the error codes they stand for, and what a
+// log may show of a command or reply. The SDK's command engine, the autofocus
+// console and the emulated controller all speak through this one unit;
+// nothing here does I/O.
 #include <optional>
 #include <span>
 #include <string>
@@ -119,5 +120,18 @@ std::span<const RefusalRow> RefusalTable();
 // a hexadecimal number: a listed number gives its error, any other number,
 // or no number at all, ORVEKQM_ERROR_DEVICE.
 HRESULT RefusalError(std::string_view errorText);
+
+// --- Logs -----------------------------------------------------------------
+
+// The text without the controller's password. It travels in "PWA1<password>"
+// (set) and in the answer "PWB1<password>" (read): whatever follows "PWA1" or
+// "PWB", up to the next ']', line end or the end of the text, is left out,
+// whatever the kind letter and wherever a log quotes it.
+std::string WithoutPassword(std::string_view text);
+
+// The text as one log line: CR and LF become the two characters "\r" and
+// "\n", so a logged text cannot start a line of its own; the password is left
+// out as above.
+std::string OneLogLine(std::string_view text);
 
 }  // namespace qm::cmdlang

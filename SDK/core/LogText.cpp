@@ -3,23 +3,12 @@
 #include <cstdio>
 #include <string_view>
 
+#include "SDK/core/CommandLanguage.h"
+
 namespace {
 
 // A null text logs as the run-time library prints a null string.
 std::string_view TextOrNull(const char* text) { return text ? std::string_view(text) : std::string_view("(null)"); }
-
-void DropSecretsAfter(std::string& text, std::string_view code) {
-    for (size_t at = text.find(code); at != std::string::npos; at = text.find(code, at + code.size())) {
-        size_t from = at + code.size();
-        size_t to = text.find_first_of("]\r\n", from);
-        text.erase(from, (to == std::string::npos ? text.size() : to) - from);
-    }
-}
-
-void DropSecrets(std::string& text) {
-    DropSecretsAfter(text, "PWA1");
-    DropSecretsAfter(text, "PWB");
-}
 
 std::string TimeStamp(const SYSTEMTIME& t) {
     char buf[64];
@@ -30,19 +19,7 @@ std::string TimeStamp(const SYSTEMTIME& t) {
 
 }  // namespace
 
-std::string SanitizeLogText(const char* text) {
-    std::string out;
-    for (char c : TextOrNull(text)) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    DropSecrets(out);
-    return out;
-}
+std::string SanitizeLogText(const char* text) { return qm::cmdlang::OneLogLine(TextOrNull(text)); }
 
 std::string FormatDeviceLogLine(const SYSTEMTIME& time, LONG usbInstance, const char* function, const char* text,
                                 LONG level) {
@@ -56,7 +33,5 @@ std::string FormatDeviceLogLine(const SYSTEMTIME& time, LONG usbInstance, const 
 }
 
 std::string FormatTraceLine(const SYSTEMTIME& time, const char* message) {
-    std::string text(TextOrNull(message));
-    DropSecrets(text);
-    return TimeStamp(time) + text;
+    return TimeStamp(time) + qm::cmdlang::WithoutPassword(TextOrNull(message));
 }

@@ -7,11 +7,8 @@
 
 #include "platform/base/Types.h"
 
-// CR and LF become the two characters "\r" and "\n", so a text cannot start
-// a line of its own. The password travels in "PWA1<password>" (set) and in
-// the answer "PWB1<password>" (read): whatever follows "PWA1" or "PWB", up to
-// the next ']', line end or the end of the text, is left out, whatever the command's
-// kind letter and wherever the logger quotes it.
+// The text as one log line without the password (cmdlang::OneLogLine); a
+// null text as the run-time library prints it.
 std::string SanitizeLogText(const char* text);
 
 // "%04d-%02d-%02d %02d:%02d:%02d.%03d QM[%d] %s:: %s :<%d>\n"

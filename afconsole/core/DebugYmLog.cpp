@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "SDK/core/CommandLanguage.h"
 #include "platform/base/CrtFiles.h"
 #include "platform/base/FileOperations.h"
 
@@ -58,7 +59,7 @@ void WriteDebugLog(const char* name, const char* text, HANDLE handle) {
     char head[64];
     std::snprintf(head, sizeof head, "%8X,%lld,%20s,", static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle)),
                   static_cast<long long>(std::time(nullptr)), name);
-    std::string line = std::string(head) + text + "\n";
+    std::string line = std::string(head) + qm::cmdlang::OneLogLine(text ? text : "") + "\n";
     std::fwrite(line.data(), 1, line.size(), log);
     std::fflush(log);
     g_known.lines += CountReads(line.size());

@@ -234,15 +234,21 @@ DWORD CDuvAVODlg::WaitReply() {
 
 DWORD CDuvAVODlg::WatchThread(LPVOID param) {
     std::unique_ptr<WatchContext> context(static_cast<WatchContext*>(param));
-    std::sort(context->baseline.begin(), context->baseline.end());
+    std::vector<std::string> seen = std::move(context->baseline);
+    std::sort(seen.begin(), seen.end());
     while (context->dialog->m_bWatchRun) {
-        std::vector<std::string> present = qm::console::PresentInterfacePaths();
+        std::vector<std::string> present = qm::console::PresentInterfaces();
         std::sort(present.begin(), present.end());
         // Only a change is news: a device the console does not take stays
         // present, and posting for it again would try it again for ever.
-        if (!present.empty() && present != context->baseline) {
-            ::PostMessageW(context->window, WM_USER_DEVICE_ARRIVAL, 0, 0);
-            break;
+        // Each change is measured against what was seen last, so a device
+        // that goes and comes back at the same place is news again.
+        if (present != seen) {
+            if (!present.empty()) {
+                ::PostMessageW(context->window, WM_USER_DEVICE_ARRIVAL, 0, 0);
+                break;
+            }
+            seen = std::move(present);
         }
         Sleep(kWatchPollMs);
     }

@@ -65,8 +65,9 @@ protected:
     // Opens the status handle of the device FindDevice kept and starts the
     // poller and the receiver; FALSE (everything closed) when that fails.
     BOOL OpenFoundDevice();
-    // Runs the watcher until the present interfaces differ from `baseline`
-    // and some are present. FALSE when it cannot be started.
+    // Runs the watcher until the present interfaces (PresentInterfaces)
+    // change from `baseline`, or from what it saw last, and some are present.
+    // FALSE when it cannot be started.
     BOOL StartWatcher(std::vector<std::string> baseline);
 
 private:

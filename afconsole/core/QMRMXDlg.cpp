@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "afconsole/core/AboutDlg.h"
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "afconsole/core/QMRMXResources.h"
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Synchronization.h"
@@ -158,6 +158,9 @@ void CQMRMXDlg::OnCancel() {
     // The transfer's pacing thread still sends to the recipe page, which
     // ending the dialog would destroy: Exit waits for the transfer's end.
     if (m_cusDlg01.m_tab08.Transferring()) return;
+    // A held UP or DOWN stops while the device can still hear it: the pages'
+    // own stop comes only when they are destroyed, after the device is closed.
+    StopJogs();
     SendCommand(CString(u"cWES3:00"));
     SendCommand(CString(u"cWBS3:0"));
     SignalHandOver(m_hHandOverEvent);
@@ -166,6 +169,12 @@ void CQMRMXDlg::OnCancel() {
         m_hHandOverEvent = nullptr;
     }
     CDuvAVODlg::OnCancel();
+}
+
+void CQMRMXDlg::StopJogs() {
+    m_tab01.StopJog();
+    m_tab05.StopJog();
+    m_tab08.StopJog();
 }
 
 void CQMRMXDlg::OnSysCommand(UINT id, LPARAM) {

@@ -183,6 +183,9 @@ private:
     // The width that ends the window 15 pixels right of the guidance line.
     int NarrowWidth() const;
     void EnableItem(UINT id, bool enable);
+    // Stops the jog of every page that has one: the main page and the two
+    // focusing steps.
+    void StopJogs();
     // Every page's controls but the main page's, and the two pop-ups'.
     void DisableAllButMainPage();
 };

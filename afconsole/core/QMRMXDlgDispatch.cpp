@@ -1,10 +1,10 @@
 #include <functional>
 #include <map>
 
-#include "afconsole/core/ExchangeRules.h"
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ExchangeRules.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "afconsole/core/QMRMXDlg.h"
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
@@ -172,7 +172,11 @@ void CQMRMXDlg::ShowObjectiveCodes(const std::string& data) {
         if (IsObjectiveCode(m_nObjectiveCode[i]))
             ::SendDlgItemMessageW(m_tab02.m_hWnd, IDC_TAB02_LIST1 + i, LB_SETCURSEL,
                                   Tab02::CodeToListIndex(m_nObjectiveCode[i]), 0);
-        m_dlg01.m_tab02.SetDlgItemText(IDC_DLG01_TAB02_LABEL1 + i, Text(ObjectiveLabelOf(m_nObjectiveCode[i])));
+        // The calibration page shows the same registered objectives: after a
+        // registration it must not wait for the next connect to show them.
+        const CString label = Text(ObjectiveLabelOf(m_nObjectiveCode[i]));
+        m_dlg01.m_tab02.SetDlgItemText(IDC_DLG01_TAB02_LABEL1 + i, label);
+        m_tab07.SetDlgItemText(IDC_TAB07_LABELS[i], label);
     }
 }
 
@@ -182,7 +186,7 @@ void CQMRMXDlg::ShowOffsetSlider(const std::string& data) {
     if (!slider || control == nullptr) return;
     control->SendMessage(TBM_SETRANGEMIN, FALSE, slider->minimum);
     control->SendMessage(TBM_SETRANGEMAX, FALSE, slider->maximum);
-    control->SendMessage(TBM_SETTICFREQ, (slider->maximum - slider->minimum) / 10);
+    control->SendMessage(TBM_SETTICFREQ, slider->tickFrequency);
     control->SendMessage(TBM_SETPOS, TRUE, slider->position);
     control->SendMessage(TBM_SETPAGESIZE, 0, 100);
     control->SendMessage(TBM_SETLINESIZE, 0, 5);

@@ -1,4 +1,7 @@
 #include "afconsole/core/QMRMXDlg.h"
+
+#include <utility>
+
 #include "afconsole/core/UsbLink.h"
 
 BOOL CQMRMXDlg::OpenDevice() {
@@ -21,9 +24,12 @@ BOOL CQMRMXDlg::OpenDevice() {
 
 LRESULT CQMRMXDlg::OnDeviceArrival(WPARAM, LPARAM) {
     if (!qm::console::IsNoHandle(m_hDevice)) return 0;  // already open: an arrival posted twice
+    // What is present before the open is tried: a device that comes while
+    // it runs is a change the watcher then reports.
+    std::vector<std::string> present = qm::console::PresentInterfaces();
     if (!OpenDevice()) {
         // Wait for the present devices to change rather than never again.
-        StartWatcher(qm::console::PresentInterfacePaths());
+        StartWatcher(std::move(present));
         return 0;
     }
     CString device;
@@ -37,7 +43,7 @@ LRESULT CQMRMXDlg::OnDeviceRemoved(WPARAM, LPARAM) {
     // No job can end on a device that is gone: the run ends here.
     m_setup.EndRunOnRemoval();
     m_cusDlg01.m_tab08.EndCopyOnRemoval();
-    m_tab01.StopJog();
+    StopJogs();
     SetDlgItemText(IDC_DEVICE, u"");
     StartDeviceWatch();
     return 0;

@@ -2,7 +2,7 @@
 // recipe and the cell values in the device-status display.
 #include <array>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "afconsole/core/QMRMXDlg.h"
 #include "platform/ui/controls/Controls.h"
 
@@ -104,6 +104,7 @@ void CQMRMXDlg::OnBnClickedCustomize() {
     m_cusDlg01.m_tab01.SetWindowPos(&CWnd::wndTop, 150, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     for (CellSettingPage* page : CellPages(m_cusDlg01)) page->SelectCurrentCell();
     m_cusDlg01.m_tab07.ShowSelectedValue();
+    m_cusDlg01.m_tab08.InitRecipeSelection();
     for (UINT id = IDC_CUS_SOFTLIMIT + 1; id <= IDC_CUS_RECIPE; ++id) m_cusDlg01.CheckDlgButton(static_cast<int>(id), BST_UNCHECKED);
     m_cusDlg01.CheckDlgButton(IDC_CUS_SOFTLIMIT, BST_CHECKED);
     m_cusDlg01.OnBnClickedSoftLimit();
@@ -121,8 +122,8 @@ void CQMRMXDlg::ShowCellSettings() {
     SetDlgItemText(IDC_CELL_VALUE1, text);
     text.Format(u"%.2f", m_cusDlg01.m_tab05.m_nCellValue[a][m] / 100.0);
     SetDlgItemText(IDC_CELL_VALUE1 + 1, text);
-    const int ccd = m_cusDlg01.m_tab06.m_nCellValue[a][m];
+    const int ccd = m_cusDlg01.m_tab06.m_nCellValue[a][m].load();
     SetDlgItemText(IDC_CELL_VALUE1 + 2, ccd >= 0 && ccd <= 4 ? Localised(u"Normal", u"標準") : Localised(u"Low Ref.", u"低反射"));
-    text.Format(u"%d", m_cusDlg01.m_tab07.m_nCellValue[a][m]);
+    text.Format(u"%d", m_cusDlg01.m_tab07.m_nCellValue[a][m].load());
     SetDlgItemText(IDC_CELL_VALUE1 + 3, text);
 }

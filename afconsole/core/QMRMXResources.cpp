@@ -76,12 +76,13 @@ const DialogItem kMainItems[] = {
     {IDC_GAIN_LAMP, u"Static", u"", SS_LEFT, 0, 7, 188, 8, 8},
     {IDC_REDRAW_AREA, u"Static", u"", SS_LEFT, 0, 0, 0, 105, 255},
     {IDC_BUTTON8, u"Button", u"Button8", kNavigation, 0, 7, 270, 40, 12},
-    // The console pane.
-    {IDC_COMMAND, u"Edit", nullptr, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, kPane, 250, 150, 14},
-    {IDC_SEND, u"Button", u"Send", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, kPane + 155, 250, 40, 14},
-    {IDC_CLEAR1, u"Button", u"Clear1", WS_VISIBLE | WS_TABSTOP, 0, kPane + 200, 250, 40, 14},
-    {IDC_CLEAR2, u"Button", u"Clear2", WS_VISIBLE | WS_TABSTOP, 0, kPane + 245, 250, 40, 14},
-    {IDC_BUTTON1, u"Button", u"Button1", WS_VISIBLE | WS_TABSTOP, 0, kPane + 290, 250, 40, 14},
+    // The console pane. The service code that uncovers it widens the window
+    // to 15 pixels past Send, so nothing of the pane lies further right.
+    {IDC_CLEAR1, u"Button", u"Clear1", WS_VISIBLE | WS_TABSTOP, 0, kPane + 110, 232, 40, 14},
+    {IDC_CLEAR2, u"Button", u"Clear2", WS_VISIBLE | WS_TABSTOP, 0, kPane + 155, 232, 40, 14},
+    {IDC_BUTTON1, u"Button", u"Button1", WS_VISIBLE | WS_TABSTOP, 0, kPane + 200, 232, 40, 14},
+    {IDC_COMMAND, u"Edit", nullptr, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, kPane, 250, 285, 14},
+    {IDC_SEND, u"Button", u"Send", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, kPane + 290, 250, 40, 14},
     {IDC_DEVICE, u"Static", u"", WS_VISIBLE | SS_LEFT | WS_BORDER, 0, kPane, 268, 90, 12},
     {IDC_EXCHANGE_STATUS, u"Static", u"", WS_VISIBLE | SS_LEFT | WS_BORDER, 0, kPane + 95, 268, 235, 12},
     {IDC_REPLY, u"Static", u"", WS_VISIBLE | SS_LEFT | WS_BORDER, 0, kPane, 284, 330, 12},

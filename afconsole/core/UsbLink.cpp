@@ -29,18 +29,33 @@ std::atomic<const GUID*> g_currentKind{&GUID_iDuvAvo};
 constexpr DWORD kReadRetryMs = 5;
 
 // The device path of one interface of the list: the detail's size asked
-// first, then the detail read.
-std::optional<std::string> InterfacePath(HDEVINFO list, SP_DEVICE_INTERFACE_DATA& data) {
+// first, then the detail read. `device`, when given, receives the device
+// the interface belongs to.
+std::optional<std::string> InterfacePath(HDEVINFO list, SP_DEVICE_INTERFACE_DATA& data,
+                                         SP_DEVINFO_DATA* device = nullptr) {
     DWORD size = 0;
     SetupDiGetDeviceInterfaceDetailA(list, &data, nullptr, 0, &size, nullptr);
     std::unique_ptr<BYTE[]> buffer(new BYTE[size + sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)]());
     auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(buffer.get());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-    if (!SetupDiGetDeviceInterfaceDetailA(list, &data, detail, size, nullptr, nullptr)) return std::nullopt;
+    if (!SetupDiGetDeviceInterfaceDetailA(list, &data, detail, size, nullptr, device)) return std::nullopt;
     return std::string(detail->DevicePath);
 }
 
-// Calls `each` with the device path of every present interface of `kind`.
+// The hardware ids of a device of the list as one text; empty when it has none.
+std::string HardwareIds(HDEVINFO list, SP_DEVINFO_DATA& device) {
+    DWORD size = 0;
+    SetupDiGetDeviceRegistryPropertyA(list, &device, SPDRP_HARDWAREID, nullptr, nullptr, 0, &size);
+    if (size == 0) return {};
+    std::string ids(size, '\0');
+    if (!SetupDiGetDeviceRegistryPropertyA(list, &device, SPDRP_HARDWAREID, nullptr,
+                                           reinterpret_cast<BYTE*>(ids.data()), size, nullptr))
+        return {};
+    return ids;
+}
+
+// Calls `each` with the list and every present interface of `kind`; returns
+// how many there are.
 template <class Each>
 int EnumerateInterfaces(const GUID& kind, Each each) {
     HDEVINFO list = SetupDiGetClassDevs(&kind, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
@@ -50,7 +65,7 @@ int EnumerateInterfaces(const GUID& kind, Each each) {
         SP_DEVICE_INTERFACE_DATA data{};
         data.cbSize = sizeof data;
         if (!SetupDiEnumDeviceInterfaces(list, nullptr, &kind, static_cast<DWORD>(count), &data)) break;
-        if (auto path = InterfacePath(list, data)) each(count, *path);
+        each(list, data);
     }
     SetupDiDestroyDeviceInfoList(list);
     return count;
@@ -76,14 +91,18 @@ int SelectInterfaceGuid(int flag) {
 }
 
 int GetUsbDeviceCount() {
-    return EnumerateInterfaces(*g_currentKind, [](int, const std::string&) {});
+    return EnumerateInterfaces(*g_currentKind, [](HDEVINFO, SP_DEVICE_INTERFACE_DATA&) {});
 }
 
-std::vector<std::string> PresentInterfacePaths() {
-    std::vector<std::string> paths;
+std::vector<std::string> PresentInterfaces() {
+    std::vector<std::string> present;
     for (const GUID* kind : {&GUID_iDuvAvo, &GUID_DuvAvo})
-        EnumerateInterfaces(*kind, [&](int, const std::string& path) { paths.push_back(path); });
-    return paths;
+        EnumerateInterfaces(*kind, [&](HDEVINFO list, SP_DEVICE_INTERFACE_DATA& data) {
+            SP_DEVINFO_DATA device{};
+            device.cbSize = sizeof device;
+            if (auto path = InterfacePath(list, data, &device)) present.push_back(*path + '\n' + HardwareIds(list, device));
+        });
+    return present;
 }
 
 HANDLE OpenUsbDevice(int index, BOOL overlapped) {

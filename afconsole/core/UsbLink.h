@@ -17,9 +17,10 @@ namespace qm::console {
 int SelectInterfaceGuid(int flag);
 // The number of present interfaces of the current kind.
 int GetUsbDeviceCount();
-// The device paths of every present interface of either kind: the watcher
-// compares them to see the present devices change.
-std::vector<std::string> PresentInterfacePaths();
+// Every present interface of either kind as its device path and the
+// hardware ids of its device: the watcher compares them to see the present
+// devices change, also when another device takes a place a gone one left.
+std::vector<std::string> PresentInterfaces();
 // Opens interface `index` of the current kind; a null handle when it cannot.
 HANDLE OpenUsbDevice(int index, BOOL overlapped);
 

@@ -36,10 +36,13 @@ void CPRG01::OnPaint() {
 }
 
 void CPRG01::OnBnClickedAbort() {
-    if (Host() == nullptr) return;
-    // The question belongs to this window: while it is up, Abort cannot be pressed again.
-    if (ShowMessage(u"The setup will be aborted.", u"セットアップを中止しますか?", MB_YESNO) == IDYES)
-        SendCommand(CString(u"cAJTC"));
+    // The question is this window's own, so it holds this window; and while
+    // it is open a further Abort asks nothing more.
+    if (m_bAsking || Host() == nullptr) return;
+    m_bAsking = true;
+    const int answer = ShowMessage(u"The setup will be aborted.", u"セットアップを中止しますか?", MB_YESNO);
+    m_bAsking = false;
+    if (answer == IDYES) SendCommand(CString(u"cAJTC"));
 }
 
 void CPRG01::SetJapaneseLabels() { SetDlgItemText(IDC_RESERVE_EXIT, u"中止"); }

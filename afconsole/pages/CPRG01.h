@@ -7,7 +7,7 @@
 class CPRG01 : public CConsolePage {
 public:
     enum { IDD = IDD_CPRG01 };
-    CPRG01() : CConsolePage(IDD) { m_bSwallowEnter = true; }
+    CPRG01() : CConsolePage(IDD) {}
 
     // A job starts: its magnification and title at 0%, the window centred
     // on its owner and shown on top.
@@ -19,4 +19,8 @@ protected:
     void OnPaint();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The Abort question is open.
+    bool m_bAsking = false;
 };

@@ -7,7 +7,7 @@
 class CPRG02 : public CConsolePage {
 public:
     enum { IDD = IDD_CPRG02 };
-    CPRG02() : CConsolePage(IDD) { m_bSwallowEnter = true; }
+    CPRG02() : CConsolePage(IDD) {}
 
 protected:
     void OnPaint();

@@ -1,6 +1,6 @@
 #include "afconsole/pages/CellSettingPage.h"
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 namespace {
 // The characters before the values of an "aRCD" answer.
@@ -91,6 +91,9 @@ void CellSettingPage::SelectCurrentCell() {
         method = host->DeviceStatus().m_nMic;
     }
     if (address < 1 || address > kAddresses) address = 1;
+    // An unknown method selects BF, as an unknown address selects address 1:
+    // one cell, the one a value button then writes.
+    if (method < 1 || method > kMethods) method = 1;
     const int row = m_family.rows == 1 ? 0 : method - 1;
     m_lstCell[address - 1].SetItemState(row, kSelectedFocused, kSelectedFocused);
 }

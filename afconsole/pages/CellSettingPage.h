@@ -4,6 +4,7 @@
 // row each: BF, DF, OP). The five such pages differ only by their family
 // entry: the table read, the parameter written, the rows, the value
 // buttons and how a value reads.
+#include <atomic>
 #include <span>
 
 #include "afconsole/pages/CustomiseRecipePage.h"
@@ -47,8 +48,10 @@ public:
     // The text a cell shows for a value.
     CString CellText(int value) const;
 
-    // Address - 1, method - 1.
-    int m_nCellValue[kAddresses][kMethods] = {};
+    // Address - 1, method - 1. The status poller reads them for the
+    // device-status display while this thread writes them: atomic, as the
+    // device state is.
+    std::atomic<int> m_nCellValue[kAddresses][kMethods]{};
     CListCtrl m_lstCell[kAddresses];
 
 protected:

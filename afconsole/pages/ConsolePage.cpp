@@ -38,6 +38,6 @@ void CConsolePage::ShowCentredOnTop() {
 }
 
 BOOL CConsolePage::PreTranslateMessage(MSG* msg) {
-    if (m_bSwallowEnter && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return TRUE;
+    if (IsEnterKey(msg)) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }

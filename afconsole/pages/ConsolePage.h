@@ -30,9 +30,11 @@ protected:
     int ShowMessage(const char16_t* english, const char16_t* japanese, UINT type);
     // Enables or disables the controls first to last (ids).
     void EnableItems(UINT first, UINT last, bool enable);
+    // Enter pressed in a page does nothing: it neither presses the page's
+    // focused button nor reaches the main dialog's default one.
     BOOL PreTranslateMessage(MSG* msg) override;
-    // Enter pressed in the page does nothing, not even press its focused button.
-    bool m_bSwallowEnter = false;
+    // An Enter key-down; a page that acts on Enter does so first.
+    static bool IsEnterKey(const MSG* msg) { return msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN; }
     // Pages are not ended by Enter or Esc.
     void OnOK() override {}
     void OnCancel() override {}

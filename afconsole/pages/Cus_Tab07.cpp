@@ -1,6 +1,6 @@
 #include "afconsole/pages/Cus_Tab07.h"
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 void Cus_Tab07::DoDataExchange(CDataExchange* dx) {
     CellSettingPage::DoDataExchange(dx);
@@ -15,7 +15,7 @@ void Cus_Tab07::ShowSelectedValue() {
     int method = 0;
     if (!SelectedCell(address, method)) return;
     CString text;
-    text.Format(u"%d", m_nCellValue[address - 1][method - 1]);
+    text.Format(u"%d", m_nCellValue[address - 1][method - 1].load());
     SetDlgItemText(IDC_CUS_TAB07_CONTRAST, text);
 }
 

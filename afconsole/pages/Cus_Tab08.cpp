@@ -1,11 +1,13 @@
 #include "afconsole/pages/Cus_Tab08.h"
 
-#include "afconsole/core/ExchangeRules.h"
-#include "afconsole/core/ObjectiveTables.h"
+#include <filesystem>
+
+#include "afconsole/rules/ExchangeRules.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "afconsole/pages/CPRG02.h"
 #include "afconsole/pages/Dlg01.h"
 #include "afconsole/pages/ProcedureWatch.h"
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 #include "afconsole/pages/WorkerJoin.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/IniDocument.h"
@@ -196,7 +198,7 @@ void Cus_Tab08::OnBnClickedDownload() {
     // The whole file is checked before anything reaches the unit: a missing
     // key or a value that is no number would be stored there as it is.
     m_strFilePath = dialog.GetPathName();
-    const int invalid = LoadFile() ? FirstInvalidBlock(m_file) : 0;
+    const int invalid = LoadFile() ? FirstUnsoundParameterBlock(m_file) : 0;
     if (invalid >= 0) {
         CString text;
         text.Format(Localised(u"The file has no valid BLOCK%d.", u"ファイルのBLOCK%dが正しくありません。"), invalid);
@@ -232,6 +234,7 @@ void Cus_Tab08::EndTransfer() {
 }
 
 LRESULT Cus_Tab08::FailTransfer(const CString& message) {
+    if (m_transfer == Transfer::Uploading) ForgetUploadFile();
     EndTransfer();
     ShowText(message, MB_ICONEXCLAMATION);
     return 0;
@@ -270,14 +273,32 @@ LRESULT Cus_Tab08::OnUploadBlock(WPARAM wParam, LPARAM) {
     if (!data) return FailTransfer(failed);
     host->m_strLastParameterBlock = CString(data->c_str());
 
-    if (block == 0 && !LoadFile()) return FailTransfer(failed);
-    const CString section = Section(block);
-    int key = 1;
-    for (const std::string& value : SplitParameterValues(*data))
-        WriteIniValue(CString(value.c_str()), section, Decimal(key++));
-    if ((block == 0 || block == kLastParameterBlock) && !SaveFile()) return FailTransfer(failed);
+    if (block == 0 && !(LoadFile() && ProbeUploadFile())) return FailTransfer(failed);
+    // A block the download would refuse makes the whole file worthless as a
+    // backup: the upload stops here rather than report it complete.
+    if (!StoreParameterBlock(m_file, block, *data)) return FailTransfer(failed);
+    if (block == kLastParameterBlock && !SaveFile()) return FailTransfer(failed);
     ShowProgress(ParameterBlockProgress(block));
     return 1;
+}
+
+bool Cus_Tab08::ProbeUploadFile() {
+    // The file is written whole only once every block is in, so that a
+    // failed upload leaves it as it was. Whether it can be written at all is
+    // known at once: what it holds is written back unchanged, or an empty
+    // file is made, to be removed again when the upload fails.
+    const std::optional<std::filesystem::path> file = qm::HostPath(m_strFilePath.Utf8());
+    m_bUploadMadeFile = !m_bUploadFileExisted;
+    return file && qm::WriteFileAtomically(*file, m_strUploadOriginal) == ERROR_SUCCESS;
+}
+
+void Cus_Tab08::ForgetUploadFile() {
+    if (!m_bUploadMadeFile) return;
+    m_bUploadMadeFile = false;
+    if (const std::optional<std::filesystem::path> file = qm::HostPath(m_strFilePath.Utf8())) {
+        std::error_code ignored;
+        std::filesystem::remove(*file, ignored);
+    }
 }
 
 bool Cus_Tab08::LoadFile() {
@@ -288,6 +309,8 @@ bool Cus_Tab08::LoadFile() {
     const DWORD read = qm::ReadWholeFile(*file, content);
     if (read != ERROR_SUCCESS && (read != ERROR_FILE_NOT_FOUND || m_transfer != Transfer::Uploading)) return false;
     m_file = qm::IniDocument::Parse(content);
+    m_bUploadFileExisted = read == ERROR_SUCCESS;
+    m_strUploadOriginal = std::move(content);
     return true;
 }
 
@@ -364,25 +387,6 @@ CString Cus_Tab08::ReadIniValue(const CString& section, const CString& key) cons
     return text.GetLength() < kIniValueBuffer ? text : text.Left(kIniValueBuffer - 1);
 }
 
-void Cus_Tab08::WriteIniValue(const CString& value, const CString& section, const CString& key) {
-    m_file.SetValue(section.Utf8(), key.Utf8(), value.Utf8());
-}
-
-int Cus_Tab08::FirstInvalidBlock(const qm::IniDocument& file) {
-    for (int block = 0; block < kParameterBlocks; ++block) {
-        const std::string section = ParameterBlockSection(block);
-        for (int key = 1; key <= ParameterBlockKeyCount(block); ++key) {
-            const std::optional<std::string> value = file.Value(section, std::to_string(key));
-            if (!value || !IsParameterValue(*value)) return block;
-        }
-        // Not a code of the table: the controller would be told "no objective".
-        if (block == kRegisteredObjectivesBlock)
-            for (int key = 1; key <= kAddresses; ++key)
-                if (!RegisteredObjectiveCode(*file.Value(section, std::to_string(key)))) return block;
-    }
-    return -1;
-}
-
 void Cus_Tab08::EnableControls() {
     for (UINT id : {IDC_CUS_TAB08_DOWNLOAD, IDC_CUS_TAB08_UPLOAD, IDC_CUS_TAB08_COPY})
         if (CWnd* button = GetDlgItem(id)) button->EnableWindow(TRUE);
@@ -419,5 +423,6 @@ void Cus_Tab08::OnDestroy() {
     // handled, so the thread ends and is joined before the page goes.
     m_bClosing = true;
     JoinTransferThread();
+    if (m_transfer == Transfer::Uploading) ForgetUploadFile();
     CustomisePage::OnDestroy();
 }

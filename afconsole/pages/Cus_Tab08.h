@@ -4,6 +4,8 @@
 // downloads such a file back. A transfer is paced by a worker thread that
 // sends the page one message per block and waits for it; every command and
 // every file access happens on the window thread inside those messages.
+#include <string>
+
 #include "afconsole/pages/CustomisePage.h"
 #include "afconsole/pages/PageIds.h"
 #include "platform/base/IniDocument.h"
@@ -37,10 +39,6 @@ public:
     // One key of the transfer's file: its text, or "ERROR" when it is
     // missing, at most 254 characters of it.
     CString ReadIniValue(const CString& section, const CString& key) const;
-    void WriteIniValue(const CString& value, const CString& section, const CString& key);
-    // The first block whose section in the file lacks a key or holds a value
-    // the unit may not be sent; -1 when every block is sound.
-    static int FirstInvalidBlock(const qm::IniDocument& file);
 
     void EnableControls() override;
     void DisableControls() override;
@@ -78,11 +76,15 @@ private:
     // gone): its window goes and the console comes back.
     void AbandonCopy();
     // The transfer's file is read whole when it starts and, for an upload,
-    // written whole at its first block (so a file that cannot be written
-    // stops it there) and at its end: key by key, the file would be locked,
+    // written whole at its end: key by key, the file would be locked,
     // re-read, rewritten and synced some 7,500 times.
     bool LoadFile();
     bool SaveFile() const;
+    // An upload's first block: whether the file can be written, leaving
+    // what it holds as it is.
+    bool ProbeUploadFile();
+    // A failed upload: an empty file the probe made is removed again.
+    void ForgetUploadFile();
     // The pacing loop of both transfers.
     static DWORD Pace(LPVOID page, UINT blockMessage, UINT endMessage);
 
@@ -92,4 +94,8 @@ private:
     // Set once the window goes: a block still on its way is not handled.
     bool m_bClosing = false;
     bool m_bCopying = false;
+    // The upload's file as it was found, and whether the probe made it.
+    bool m_bUploadFileExisted = false;
+    bool m_bUploadMadeFile = false;
+    std::string m_strUploadOriginal;
 };

@@ -1,10 +1,5 @@
 #include "afconsole/pages/CustomisePage.h"
 
-BOOL CustomisePage::PreTranslateMessage(MSG* msg) {
-    if (IsEnterKey(msg)) return TRUE;
-    return CConsolePage::PreTranslateMessage(msg);
-}
-
 void CustomisePage::OnCancel() {
     if ((::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_CHILD) == 0) return;
     if (CWnd* dialog = GetParent()) dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);

@@ -55,7 +55,7 @@ constexpr DWORD kSlider = TBS_AUTOTICKS | TBS_BOTTOM | WS_TABSTOP | kShown;
 // The value column of the soft-limit group, and the rows of the two limit groups.
 constexpr short kValueLeft = 120;
 #define QM_LIMIT_GROUP(top, group, caption, slider, edit, set, cancel, cancelText, current)                      \
-    {group, u"Button", caption, kGroup, 0, 5, top, 292, 58},                                                      \
+    {group, u"Button", caption, kGroup, 0, 5, top, 292, 55},                                                      \
         {slider, TRACKBAR_CLASS, nullptr, kSlider, 0, 10, static_cast<short>(top + 10), 180, 16},               \
         {kNoId, u"Static", u"-1000", kLabel, 0, 12, static_cast<short>(top + 27), 30, 8},                       \
         {kNoId, u"Static", u"20000", SS_RIGHT | kShown, 0, 158, static_cast<short>(top + 27), 30, 8},           \
@@ -66,7 +66,7 @@ constexpr short kValueLeft = 120;
         {current, u"Button", u"Set the current focus as the limit.", kButton, 0, 152, static_cast<short>(top + 38), 140, 14}
 
 constexpr DialogItem kSoftLimitItems[] = {
-    {1122, u"Button", u"Soft Limit", kGroup, 0, 5, 3, 292, 70},
+    {1122, u"Button", u"Soft Limit", kGroup, 0, 5, 3, 292, 68},
     {1127, u"Static", u"Focus Pos. :", kLabel, 0, 12, 14, 104, 9},
     {1128, u"Static", u"Upper Limit Pos. :", kLabel, 0, 12, 25, 104, 9},
     {1129, u"Static", u"Lower Limit Pos. :", kLabel, 0, 12, 36, 104, 9},
@@ -81,19 +81,21 @@ constexpr DialogItem kSoftLimitItems[] = {
     {IDC_CUS_TAB01_LOWER_STATE, u"Static", u"um", kLabel, 0, kValueLeft + 64, 36, 50, 9},
     {kNoId, u"Static", u"um", kLabel, 0, kValueLeft + 64, 14, 20, 9},
     {kNoId, u"Static", u"um", kLabel, 0, kValueLeft + 64, 47, 20, 9},
-    QM_LIMIT_GROUP(76, 1124, u"Lower Soft Limit", IDC_CUS_TAB01_LOWER_SLIDER, IDC_CUS_TAB01_LOWER_EDIT,
+    QM_LIMIT_GROUP(73, 1124, u"Lower Soft Limit", IDC_CUS_TAB01_LOWER_SLIDER, IDC_CUS_TAB01_LOWER_EDIT,
                    IDC_CUS_TAB01_LOWER_SET, IDC_CUS_TAB01_LOWER_CANCEL, u"Cancel the lower soft limit.",
                    IDC_CUS_TAB01_LOWER_CURRENT),
-    QM_LIMIT_GROUP(136, 1125, u"Upper Soft Limit", IDC_CUS_TAB01_UPPER_SLIDER, IDC_CUS_TAB01_UPPER_EDIT,
+    QM_LIMIT_GROUP(130, 1125, u"Upper Soft Limit", IDC_CUS_TAB01_UPPER_SLIDER, IDC_CUS_TAB01_UPPER_EDIT,
                    IDC_CUS_TAB01_UPPER_SET, IDC_CUS_TAB01_UPPER_CANCEL, u"Cancel the upper soft limit.",
                    IDC_CUS_TAB01_UPPER_CURRENT),
-    {1123, u"Button", u"Auto Lower Soft Limit Setup", kGroup, 0, 5, 196, 292, 30},
-    {IDC_CUS_TAB01_AUTO_CANCEL, u"Button", u"Cancel the auto lower soft limit.", kButton, 0, 10, 207, 136, 14},
-    {IDC_CUS_TAB01_AUTO_SET, u"Button", u"Set the auto lower soft limit..", kButton, 0, 152, 207, 140, 14},
-    {1126, u"Button", u"Recipe Clear", kGroup, 0, 5, 228, 292, 44},
-    {IDC_CUS_TAB01_RECIPES, u"ListBox", nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 10, 238,
+    {1123, u"Button", u"Auto Lower Soft Limit Setup", kGroup, 0, 5, 187, 292, 30},
+    {IDC_CUS_TAB01_AUTO_CANCEL, u"Button", u"Cancel the auto lower soft limit.", kButton, 0, 10, 198, 136, 14},
+    {IDC_CUS_TAB01_AUTO_SET, u"Button", u"Set the auto lower soft limit..", kButton, 0, 152, 198, 140, 14},
+    // The page is a unit taller than the dialog's client area: the last group
+    // ends clear of both, its list clear of the group's frame.
+    {1126, u"Button", u"Recipe Clear", kGroup, 0, 5, 219, 292, 46},
+    {IDC_CUS_TAB01_RECIPES, u"ListBox", nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kShown, 0, 10, 229,
      190, 32},
-    {IDC_CUS_TAB01_RECIPE_CLEAR, u"Button", u"Set", kButton, 0, 206, 247, 86, 14},
+    {IDC_CUS_TAB01_RECIPE_CLEAR, u"Button", u"Set", kButton, 0, 206, 238, 86, 14},
 };
 #undef QM_LIMIT_GROUP
 

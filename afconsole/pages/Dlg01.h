@@ -9,7 +9,7 @@
 class Dlg01 : public CConsolePage {
 public:
     enum { IDD = IDD_DLG01 };
-    Dlg01() : CConsolePage(IDD) { m_bSwallowEnter = true; }
+    Dlg01() : CConsolePage(IDD) {}
 
     Dlg01_Tab01 m_tab01;
     Dlg01_Tab02 m_tab02;

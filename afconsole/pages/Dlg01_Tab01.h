@@ -8,7 +8,7 @@
 class Dlg01_Tab01 : public CConsolePage {
 public:
     enum { IDD = IDD_DLG01_TAB01 };
-    Dlg01_Tab01() : CConsolePage(IDD) { m_bSwallowEnter = true; }
+    Dlg01_Tab01() : CConsolePage(IDD) {}
 
     // The recorded position into the value statics 1057-1062.
     void ShowPosition(const SetupReservation& reservation);

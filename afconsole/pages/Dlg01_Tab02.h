@@ -10,7 +10,7 @@ class CSetup;
 class Dlg01_Tab02 : public CConsolePage {
 public:
     enum { IDD = IDD_DLG01_TAB02 };
-    Dlg01_Tab02() : CConsolePage(IDD) { m_bSwallowEnter = true; }
+    Dlg01_Tab02() : CConsolePage(IDD) {}
 
     // "O" in the mark cells of the reserved jobs, empty in the others.
     void ShowMarks(const CSetup& setup);

@@ -74,8 +74,11 @@ bool FocusStepPage::PositionAllowed(ConsolePageHost& host) {
         return false;
     }
     host.SendCommand(CString(u"rFLR8"));
-    const int z = host.DeviceStatus().m_nZPos;
-    // Beyond a limit is refused as well as close to it: the reservation later drives there.
+    // A position and a limit may lie at opposite ends of the int range: their
+    // distance is taken in a wider type.
+    const long long z = host.DeviceStatus().m_nZPos;
+    // Beyond a limit is refused as well as close to it: the reservation later
+    // drives there, and the unit refuses a move beyond its soft limits.
     if (host.GetUpperSoftLimit() - z < kLimitClearance) {
         host.ShowConsoleMessage(qm::console::Localised(&host,
                                                        u"The focusing module is too close to the upper limit. Move the focusing module.",
@@ -97,8 +100,5 @@ void FocusStepPage::OnBnClickedSet() {
     ConsolePageHost* host = Host();
     if (host == nullptr || !PositionAllowed(*host)) return;
     host->SetupExecutor().ReserveCurrentPosition();
-    Dlg01& reservation = host->ReservationDialog();
-    reservation.CenterWindow();
-    reservation.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    reservation.m_tab01.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    host->ReservationDialog().ShowReservationForm();
 }

@@ -24,6 +24,8 @@ public:
     // The click of UP or DOWN stops the jog.
     void OnBnClickedUp();
     void OnBnClickedDown();
+    // Stops a jog in progress (the console closes, the device went away).
+    void StopJog() { m_jog.Stop(); }
 
     // Records the current position for the current address after the
     // address, registration and soft-limit checks, and shows the reservation.

@@ -24,7 +24,7 @@ public:
     void DisableForSearch2();
     void SetJapaneseLabels() override;
     void AdjustLayout() {}
-    // Stops a jog in progress (the device went away).
+    // Stops a jog in progress (the console closes, the device went away).
     void StopJog() { m_jog.Stop(); }
 
     BOOL PreTranslateMessage(MSG* msg) override;

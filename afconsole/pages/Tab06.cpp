@@ -46,7 +46,9 @@ bool Tab06::ValidateRecipeName(const CString& name) {
         return false;
     }
     for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+        // A control character is no letter of a name; the unit would store it as it is.
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || byte < 0x20 || byte == 0x7F) {
             ShowMessage(kOneByte, kOneByteJa, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
@@ -120,7 +122,7 @@ void Tab06::UncoverCommandConsole() {
 }
 
 BOOL Tab06::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return CConsolePage::PreTranslateMessage(msg);
+    if (!IsEnterKey(msg)) return CConsolePage::PreTranslateMessage(msg);
     const HWND focus = ::GetFocus();
     for (int row = 0; row < kRecipes; ++row)
         if (focus != nullptr && focus == ::GetDlgItem(m_hWnd, static_cast<int>(IDC_TAB06_NEW[row]))) {

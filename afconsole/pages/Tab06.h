@@ -19,7 +19,7 @@ public:
     void DisableControls() override;
     void SetJapaneseLabels() override;
 
-    // Up to 15 one-byte characters and no comma; tells the user otherwise.
+    // Up to 15 printable one-byte characters and no comma; tells the user otherwise.
     bool ValidateRecipeName(const CString& name);
 
     void OnBnClickedSet1() { SetRecipeName(0); }

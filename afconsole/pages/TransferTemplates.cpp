@@ -38,7 +38,7 @@ constexpr DialogItem kCus_Tab08Items[] = {
 };
 
 constexpr DialogTemplate kDialogs[] = {
-    Page(IDD_CUS_TAB01 + 7, kCus_Tab08Items),
+    CustomisePage(IDD_CUS_TAB01 + 7, kCus_Tab08Items),
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "platform/com/NumParse.h"
 #include "platform/com/RoundHalfEven.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -183,6 +185,32 @@ double RealValue(const NUMPARSE& np, const BYTE* digits, int count, int power) {
 
 using qm::com::RoundHalfEven;
 
+// The value in units of 1/10000, rounded half to even, when a currency holds
+// it. Reckoned on the digits themselves: a double cannot carry the nineteen
+// digits of the largest amounts, which would then not read back from their
+// own text.
+std::optional<LONGLONG> ScaledCurrency(const NUMPARSE& np, const BYTE* digits, int count, int power, bool negative) {
+    using Wide = unsigned __int128;
+    const Wide limit = Wide(1) << 63;  // the magnitude of the lowest amount; one less for the highest
+    const Wide ceiling = limit * 10;    // any magnitude beyond this overflows whatever follows
+    Wide magnitude = 0;
+    if (np.nBaseShift) {
+        for (int i = 0; i < count && magnitude <= ceiling; ++i) magnitude = (magnitude << np.nBaseShift) + digits[i];
+        magnitude *= 10000;
+    } else {
+        // Digits before the place of 1/10000 are kept; the first one after
+        // it, and whether any other after it is non-zero, round.
+        const int kept = count + power + 4;
+        for (int i = 0; i < kept && magnitude <= ceiling; ++i) magnitude = magnitude * 10 + (i < count ? digits[i] : 0);
+        const int first = kept >= 0 && kept < count ? digits[kept] : 0;
+        bool beyond = (np.dwOutFlags & NUMPRS_INEXACT) != 0 || (kept < 0 && count > 0);
+        for (int i = std::max(kept + 1, 0); i < count && !beyond; ++i) beyond = digits[i] != 0;
+        if (first > 5 || (first == 5 && (beyond || (magnitude & 1)))) ++magnitude;
+    }
+    if (magnitude > (negative ? limit : limit - 1)) return std::nullopt;
+    return negative ? LONGLONG(Wide(0) - magnitude) : LONGLONG(magnitude);
+}
+
 struct IntegerType {
     VARTYPE vt;
     bool isSigned;
@@ -252,11 +280,10 @@ HRESULT VarNumFromParseNum(NUMPARSE* np, BYTE* digits, ULONG vtBits, VARIANT* re
         return S_OK;
     }
     if (vtBits & VTBIT_CY) {
-        double scaled = RoundHalfEven(value * 10000.0);
-        if (scaled > -9223372036854775808.0 && scaled < 9223372036854775807.0) {
+        if (const std::optional<LONGLONG> scaled = ScaledCurrency(*np, digits, count, power, negative)) {
             VariantClear(result);
             result->vt = VT_CY;
-            result->cyVal.int64 = LONGLONG(scaled);
+            result->cyVal.int64 = *scaled;
             return S_OK;
         }
     }

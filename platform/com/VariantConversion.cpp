@@ -10,8 +10,10 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/com/Dispatch.h"
+#include "platform/com/NumParse.h"
 #include "platform/com/RoundHalfEven.h"
 #include "platform/com/SafeArray.h"
 
@@ -260,6 +262,29 @@ std::optional<Number> ParseNumber(std::u16string_view text) {
     return n;
 }
 
+// A text with a fraction or an exponent as a currency, read on its digits
+// (a double cannot carry the nineteen digits of the largest amounts); an
+// amount no currency holds reads as an infinite real, which overflows.
+Number ExactCurrency(std::u16string_view text) {
+    Number n;
+    n.kind = Number::Real;
+    n.r = std::numeric_limits<double>::infinity();
+    const std::u16string terminated(text);
+    std::vector<BYTE> digits(terminated.size() + 1);
+    NUMPARSE np{static_cast<INT>(digits.size()), NUMPRS_LEADING_WHITE | NUMPRS_TRAILING_WHITE | NUMPRS_LEADING_PLUS |
+                                                      NUMPRS_LEADING_MINUS | NUMPRS_DECIMAL | NUMPRS_THOUSANDS |
+                                                      NUMPRS_EXPONENT | NUMPRS_USE_ALL,
+                0, 0, 0, 0};
+    VARIANT cy;
+    VariantInit(&cy);
+    if (VarParseNumFromStr(terminated.c_str(), 0, np.dwInFlags, &np, digits.data()) == S_OK &&
+        VarNumFromParseNum(&np, digits.data(), VTBIT_CY, &cy) == S_OK) {
+        n.kind = Number::Currency;
+        n.i = cy.cyVal.int64;
+    }
+    return n;
+}
+
 // Days from the civil date (proleptic Gregorian), 1970-01-01 = 0.
 LONGLONG DaysFromCivil(LONGLONG y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -448,7 +473,10 @@ std::optional<Number> ToNumber(const VARIANT& v, VARTYPE target) {
                 return n;
             }
         }
-        return ParseNumber(text);
+        std::optional<Number> number = ParseNumber(text);
+        if (number && number->kind == Number::Real && target == VT_CY)
+            return ExactCurrency(text);
+        return number;
     }
     default: return std::nullopt;
     }

@@ -471,11 +471,20 @@ BOOL TranslateMessage(const MSG* msg) {
     // The input path carries the text a key typed above the 32 bits Windows
     // defines (one or two UTF-16 units); a key without text maps as usual.
     const auto typed = static_cast<uint64_t>(msg->lParam) >> 32;
-    if (typed) {
+    // Control with a letter types its control character (Ctrl+A is 1), which
+    // the edits take as their chords; Control with any other key types
+    // nothing, so a chord never types its key. Control with Alt types only
+    // what the keyboard layout gives for it.
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool alt = (keyData & (1 << 29)) != 0;
+    if (control && !alt) {
+        const WPARAM key = msg->wParam;
+        if (key >= 'A' && key <= 'Z') PostMessageW(msg->hwnd, charMessage, key - 'A' + 1, keyData);
+    } else if (typed) {
         PostMessageW(msg->hwnd, charMessage, typed & 0xFFFF, keyData);
         if (typed >> 16) PostMessageW(msg->hwnd, charMessage, typed >> 16, keyData);
-    } else if (WCHAR ch = qm::ui::CharacterOfKey(msg->wParam)) {
-        PostMessageW(msg->hwnd, charMessage, ch, keyData);
+    } else if (!control) {
+        if (WCHAR ch = qm::ui::CharacterOfKey(msg->wParam)) PostMessageW(msg->hwnd, charMessage, ch, keyData);
     }
     return TRUE;
 }

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
+#include "platform/base/Clock.h"
 #include "tests/emulator/ControllerModel.h"
 #include "tests/emulator/EmulatedDeviceConfig.h"
 
@@ -54,9 +55,11 @@ TEST(AutofocusControllerTest, TheUnitAnswersItsConnectReadsFromItsState) {
         const char* command;
         const char* reply;
     };
+    // The magnifications are those the catalogue gives the registered codes
+    // (code 1 is the 5x objective), all of them ones the console lists.
     const Case cases[] = {
         {"rZLM", "aZLM0\r\n"},       {"rRAR", "aRAR1\r\n"},        {"rOBR", "aOBR1\r\n"},
-        {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR10.0,20.0,40.0,60.0,100.0\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
+        {"rGSR", "aGSR0\r\n"},       {"rMGR", "aMGR5.0,10.0,20.0,50.0,100.0\r\n"}, {"rMGS", "aMGS1,2,3,4,5\r\n"},
         {"rRFR1", "aRFR1,0\r\n"},    {"cRFS1:1", "oRFS\r\n"},      {"rRFR1", "aRFR1,1\r\n"},
         {"cRFS1:2", "nRFS2\r\n"},    {"rRFR2", "nRFR2\r\n"},       {"rPRR19", "aPRR19:1,2,3,4,5\r\n"},
         {"rPRR865", "nPRR2\r\n"},    {"cWES3:01", "oWES\r\n"},     {"cWBS3:1", "oWBS\r\n"},
@@ -202,6 +205,73 @@ TEST(AutofocusControllerTest, RunsTheSetupProceduresAndReportsThemInTheStatusBlo
         EXPECT_EQ(byte(kProcedure), 0);
         EXPECT_EQ(Last(model.Answer(c.prefix + "rERR")), c.answer + "aERR100\r\n");
     }
+}
+
+// A job or a copy a command starts takes its steps on the platform clock
+// and ends by itself, as the unit does; kept stuck, it stays at its start.
+TEST(AutofocusControllerTest, ProceduresRunToTheirEndOnTheClockUnlessStuck) {
+    struct Case {
+        const char* name;
+        EmulatedDeviceConfig config;
+        std::string prefix;  // of a command for the unit
+        std::string answer;  // and of its answer
+        bool stuck;
+    };
+    const Case cases[] = {
+        {"unit", EmulatedDeviceConfig::ForProductId(0x7803), "", "", false},
+        {"controller", EmulatedDeviceConfig::ForAutofocusController(), "cTRN3:", "oTRN3:", false},
+        {"unit, stuck", EmulatedDeviceConfig::ForProductId(0x7803), "", "", true},
+        {"controller, stuck", EmulatedDeviceConfig::ForAutofocusController(), "cTRN3:", "oTRN3:", true},
+    };
+    const bool manual = clock::IsManual();
+    clock::SetManual(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerModel model = ModelOf(c.config);
+        model.SetProceduresStuck(c.stuck);
+        ControllerModel& unit = model.Unit(3) != nullptr ? *model.Unit(3) : model;
+        const auto procedure = [&] {
+            for (const StatusEdit& edit : model.StatusBytes())
+                if (edit.offset == 0x1B) return static_cast<int>(edit.value);
+            return -1;
+        };
+        // Runs the clock a step at a time: the procedure after each step.
+        const auto run = [&](int steps) {
+            std::vector<int> seen;
+            for (int i = 0; i < steps; ++i) {
+                clock::Advance(AutofocusProcedures::kStepMs);
+                model.FollowProcedures();
+                seen.push_back(procedure());
+            }
+            return seen;
+        };
+        unit.Autofocus().Recipes().SetName(2, "SOURCE");
+        model.Answer(c.prefix + "cAJT7");
+        EXPECT_EQ(model.ProceduresRunning(), !c.stuck);
+        if (c.stuck) {
+            EXPECT_EQ(run(10), std::vector<int>(10, 2));
+            model.Answer(c.prefix + "cCPY2,5");
+            run(10);
+            EXPECT_EQ(Last(model.Answer(c.prefix + "rI2R20,5")), c.answer + "aI2R20:Recipe6\r\n");
+            continue;
+        }
+        // Three steps of progress, then the end; "rERR" tells how it ended.
+        EXPECT_EQ(run(5), (std::vector<int>{2, 2, 2, 0, 0}));
+        EXPECT_FALSE(model.ProceduresRunning());
+        EXPECT_EQ(Last(model.Answer(c.prefix + "rERR")), c.answer + "aERR0\r\n");
+        model.Answer(c.prefix + "cAJT6");
+        run(1);
+        model.Answer(c.prefix + "cAJTC");
+        EXPECT_EQ(run(1), std::vector<int>{0});
+        EXPECT_EQ(Last(model.Answer(c.prefix + "rERR")), c.answer + "aERR100\r\n");
+        // A copy: the destination becomes the source when it ends.
+        model.Answer(c.prefix + "cCPY2,5");
+        EXPECT_EQ(procedure(), 11);
+        EXPECT_EQ(Last(model.Answer(c.prefix + "rI2R20,5")), c.answer + "aI2R20:Recipe6\r\n");
+        EXPECT_EQ(run(4), (std::vector<int>{11, 11, 11, 0}));
+        EXPECT_EQ(Last(model.Answer(c.prefix + "rI2R20,5")), c.answer + "aI2R20:SOURCE\r\n");
+    }
+    clock::SetManual(manual);
 }
 
 // The unit's state in its status block, directly and inside the controller's.

@@ -80,6 +80,9 @@ void AutofocusCustomSettings::StoreRecipe(int recipe) {
 void AutofocusCustomSettings::RestoreRecipe(int recipe) {
     if (Within(recipe, 0, kRecipes - 1)) m_recipes[recipe] = m_stored[recipe];
 }
+void AutofocusCustomSettings::CopyRecipe(int source, int destination) {
+    if (Within(source, 0, kRecipes - 1) && Within(destination, 0, kRecipes - 1)) m_stored[destination] = m_stored[source];
+}
 
 std::optional<std::vector<std::string>> AutofocusCustomSettings::Answer(std::string_view command) {
     const std::string_view head = command.substr(0, kHeadLength);

@@ -39,6 +39,8 @@ public:
     // recipe into it, "cI2S19" brings it back.
     void StoreRecipe(int recipe);
     void RestoreRecipe(int recipe);
+    // A recipe copy: the stored copy of `source` onto that of `destination`.
+    void CopyRecipe(int source, int destination);
 
 private:
     struct Recipe {

@@ -35,6 +35,8 @@ public:
     void SetLiveValues(std::string values) { m_live = std::move(values); }
     const std::string& StoredValues(int recipe) const { return m_stored.at(static_cast<size_t>(recipe)); }
     void SetStoredValues(int recipe, std::string values) { m_stored.at(static_cast<size_t>(recipe)) = std::move(values); }
+    // A recipe copy: the stored values of `source` onto `destination`.
+    void CopyRecipe(int source, int destination) { SetStoredValues(destination, StoredValues(source)); }
     void SetAutoLowerLimit(int mode, int position) {
         m_autoMode = mode;
         m_autoPosition = position;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "tests/emulator/AutofocusUnitModel.h"
 #include "tests/emulator/ModelReplies.h"
 #include "tests/emulator/TurretModel.h"
@@ -35,7 +35,29 @@ bool IsMagnification(std::string_view text) {
     return end == owned.c_str() + owned.size() && value >= 0;
 }
 
+// The texts of five addresses, joined as the unit's answers join them.
+std::string Joined(const std::array<std::string, 5>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : ",") + text;
+    return joined;
+}
+
+std::string CodesText(const std::array<int, 5>& codes) {
+    std::array<std::string, 5> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = std::to_string(codes[i]);
+    return Joined(texts);
+}
+
 }  // namespace
+
+std::string FactoryObjectiveCodesText() { return CodesText(kFactoryObjectiveCodes); }
+
+std::string FactoryMagnificationsText() {
+    std::array<std::string, 5> magnifications;
+    for (std::size_t i = 0; i < magnifications.size(); ++i)
+        magnifications[i] = g_strObjectiveMag[kFactoryObjectiveCodes[i]];
+    return Joined(magnifications);
+}
 
 int AutofocusObjectives::CodeOfControllerNumber(int number) {
     for (int code = 1; code < qm::console::kObjectiveCodes; ++code)
@@ -110,14 +132,8 @@ std::optional<std::vector<std::string>> AutofocusObjectives::Answer(std::string_
 void AutofocusObjectives::Register(const std::array<int, kAddresses>& codes,
                                    const std::array<std::string, kAddresses>& magnifications,
                                    AutofocusUnitModel& unit, TurretModel& turrets) {
-    std::string codeText, magnificationText;
-    for (int i = 0; i < kAddresses; ++i) {
-        const char* separator = i == 0 ? "" : ",";
-        codeText += separator + std::to_string(codes[i]);
-        magnificationText += separator + magnifications[i];
-    }
-    unit.SetObjectiveCodes(codeText);
-    turrets.SetAfMagnifications(magnificationText);
+    unit.SetObjectiveCodes(CodesText(codes));
+    turrets.SetAfMagnifications(Joined(magnifications));
 }
 
 }  // namespace qm::emulator

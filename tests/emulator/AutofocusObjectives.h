@@ -15,6 +15,13 @@ namespace qm::emulator {
 class AutofocusUnitModel;
 class TurretModel;
 
+// What a unit comes with registered at its five revolver addresses: the
+// standard series from 5x to 100x, as objective codes ("rMGS") and as the
+// magnifications the catalogue gives those codes ("rMGR").
+inline constexpr std::array<int, 5> kFactoryObjectiveCodes{1, 2, 3, 4, 5};
+std::string FactoryObjectiveCodesText();
+std::string FactoryMagnificationsText();
+
 class AutofocusObjectives {
 public:
     // The reply lines of a registration command; nullopt for any other.

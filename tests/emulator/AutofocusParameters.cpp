@@ -1,6 +1,7 @@
 #include "tests/emulator/AutofocusParameters.h"
 
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
+#include "tests/emulator/AutofocusObjectives.h"
 #include "tests/emulator/ModelReplies.h"
 
 namespace qm::emulator {
@@ -17,8 +18,8 @@ AutofocusParameters::AutofocusParameters() : m_blocks(kParameterBlocks) {
                                       : i % 3 == 2 ? std::to_string(value) + ".5"
                                                    : std::to_string(value));
         }
-    SetValues(qm::console::kRegisteredObjectivesBlock, "1,2,3,4,5");
-    SetValues(19, "1,2,3,4,5");
+    SetValues(qm::console::kRegisteredObjectivesBlock, FactoryObjectiveCodesText());
+    SetValues(19, FactoryObjectiveCodesText());
 }
 
 std::string AutofocusParameters::Block(int block) const {

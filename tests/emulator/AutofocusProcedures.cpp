@@ -1,5 +1,6 @@
 #include "tests/emulator/AutofocusProcedures.h"
 
+#include "platform/base/Clock.h"
 #include "tests/emulator/ModelReplies.h"
 
 namespace qm::emulator {
@@ -11,6 +12,7 @@ constexpr std::size_t kProgressByte = 0x1A;
 constexpr std::size_t kProcedureByte = 0x1B;
 constexpr int kCopyProcedure = 11;
 constexpr int kAbortedResult = 100;
+constexpr int64_t kNsPerMs = 1'000'000;
 }  // namespace
 
 std::optional<std::vector<std::string>> AutofocusProcedures::Answer(std::string_view command) {
@@ -40,6 +42,19 @@ void AutofocusProcedures::Start(int procedure) {
     m_blocksDone = 0;
     m_aborted = false;
     m_ran = true;
+    m_clocked = true;
+    m_nextStepNs = qm::clock::NowNs() + kStepMs * kNsPerMs;
+}
+
+bool AutofocusProcedures::FollowClock() {
+    bool stepped = false;
+    const int64_t now = qm::clock::NowNs();
+    while (Running() && now >= m_nextStepNs) {
+        Step();
+        m_nextStepNs += kStepMs * kNsPerMs;
+        stepped = true;
+    }
+    return stepped;
 }
 
 bool AutofocusProcedures::Step() {

@@ -26,6 +26,11 @@ public:
     const std::string& Name(int recipe) const { return m_names[recipe]; }
     void SetName(int recipe, std::string name) { m_names[recipe] = std::move(name); }
     void SetCodes(int recipe, std::array<int, kAddresses> codes) { m_codes[recipe] = codes; }
+    // A recipe copy: the name and codes of `source` onto `destination`.
+    void Copy(int source, int destination) {
+        m_names.at(static_cast<size_t>(destination)) = m_names.at(static_cast<size_t>(source));
+        m_codes.at(static_cast<size_t>(destination)) = m_codes.at(static_cast<size_t>(source));
+    }
     // A recipe whose name read the unit leaves unanswered (-1: none).
     void SetSilentName(int recipe) { m_silentName = recipe; }
 

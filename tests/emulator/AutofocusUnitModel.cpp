@@ -17,6 +17,7 @@ constexpr std::size_t kProcedureByte = 0x1B;
 }  // namespace
 
 std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_view command) {
+    SettleCopy();
     const std::string_view head = command.substr(0, kHeadLength);
     const std::string_view arguments = ArgumentsOf(command);
     if (head == "cCPY") {
@@ -28,6 +29,7 @@ std::optional<std::vector<std::string>> AutofocusUnitModel::Answer(std::string_v
         if (!source || !destination || *source < 0 || *source > 9 || *destination < 0 || *destination > 9 ||
             *source == *destination)
             return Refuse(command, kParameterError);
+        m_copy = std::make_pair(*source, *destination);
     }
     if (auto procedure = m_procedures.Answer(command)) return procedure;
     if (head == "rZLM") return Answered(command, std::to_string(m_limitStatus));
@@ -86,6 +88,22 @@ void AutofocusUnitModel::SetObjectiveCodes(std::string text) {
 void AutofocusUnitModel::AdvanceCopy(int percent) {
     if (m_procedures.Procedure() != kCopyProcedure) return;
     m_procedures.Set(percent >= 100 ? 0 : kCopyProcedure, percent);
+    SettleCopy();
+}
+
+bool AutofocusUnitModel::FollowClock() {
+    const bool stepped = m_procedures.FollowClock();
+    SettleCopy();
+    return stepped;
+}
+
+void AutofocusUnitModel::SettleCopy() {
+    if (!m_copy || m_procedures.Procedure() == kCopyProcedure) return;
+    const auto [source, destination] = *m_copy;
+    m_copy.reset();
+    m_recipes.Copy(source, destination);
+    m_customise.CopyRecipe(source, destination);
+    m_customSettings.CopyRecipe(source, destination);
 }
 
 bool AutofocusUnitModel::BlockServed() {

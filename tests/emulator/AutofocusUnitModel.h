@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/emulator/AutofocusCustomiseModel.h"
+#include "tests/emulator/AutofocusObjectives.h"
 #include "tests/emulator/AutofocusCustomSettings.h"
 #include "tests/emulator/AutofocusProcedures.h"
 #include "tests/emulator/AutofocusRecipes.h"
@@ -67,13 +69,16 @@ public:
     // The parameter blocks.
     AutofocusParameters& Parameters() { return m_parameters; }
     // A recipe copy ("cCPY") runs as procedure 11 until the copy reaches
-    // 100 %; a test can move it on as the unit would over time.
+    // 100 %; a test can move it on as the unit would over time. The copy
+    // takes effect when it ends.
     void AdvanceCopy(int percent);
     int Procedure() const { return m_procedures.Procedure(); }
+    // The procedures take the steps due on the platform clock; true when one did.
+    bool FollowClock();
 
 private:
     AutofocusParameters m_parameters;
-    std::string m_objectiveCodes = "1,2,3,4,5";
+    std::string m_objectiveCodes = FactoryObjectiveCodesText();
     int m_inhibit = 0;
     int m_searchMode = 0;
     int m_address = 1;
@@ -84,6 +89,11 @@ private:
     AutofocusRecipes m_recipes;
     AutofocusCustomiseModel m_customise{m_recipes};
     int m_searchBlocks = 0;
+    // A copy that runs: source and destination recipe.
+    std::optional<std::pair<int, int>> m_copy;
+
+    // Once the running copy has ended, the destination recipe is the source's.
+    void SettleCopy();
 };
 
 }  // namespace qm::emulator

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "SDK/core/CodeText.h"
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "SDK/core/CommandLanguage.h"
 #include "platform/base/Format.h"
 #include "tests/emulator/ModelReplies.h"
@@ -197,7 +197,7 @@ std::vector<std::string> ControllerModel::ReadLampKinds(std::string_view command
 
 std::vector<std::string> ControllerModel::ReadObjectiveCodes(std::string_view command) {
     // The autofocus unit's objective codes, nosepiece positions 1 to 5.
-    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), "1,2,3,4,5")};
+    return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), FactoryObjectiveCodesText())};
 }
 
 std::vector<std::string> ControllerModel::ReadVersion(std::string_view command) {
@@ -404,6 +404,25 @@ bool ControllerModel::Moving() const {
     for (const auto& [port, unit] : m_units)
         if (unit->m_focus.Jogging()) return true;
     return false;
+}
+
+bool ControllerModel::FollowProcedures() {
+    bool stepped = m_controllerType == kAutofocusUnitType && m_autofocus.FollowClock();
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_controllerType == kAutofocusUnitType && unit->m_autofocus.FollowClock()) stepped = true;
+    return stepped;
+}
+
+bool ControllerModel::ProceduresRunning() const {
+    if (m_controllerType == kAutofocusUnitType && m_autofocus.Procedures().Running()) return true;
+    for (const auto& [port, unit] : m_units)
+        if (unit->m_controllerType == kAutofocusUnitType && unit->m_autofocus.Procedures().Running()) return true;
+    return false;
+}
+
+void ControllerModel::SetProceduresStuck(bool stuck) {
+    m_autofocus.Procedures().SetStuck(stuck);
+    for (const auto& [port, unit] : m_units) unit->SetProceduresStuck(stuck);
 }
 
 std::vector<StatusEdit> ControllerModel::TakeStatusChanges() {

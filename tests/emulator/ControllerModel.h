@@ -59,6 +59,14 @@ public:
     bool FollowMotion();
     // Whether a drive is jogging.
     bool Moving() const;
+    // The autofocus unit's procedures (its own, or those of the units behind
+    // this controller) take the steps due on the platform clock; true when
+    // one did.
+    bool FollowProcedures();
+    // Whether a procedure runs on the clock.
+    bool ProceduresRunning() const;
+    // Keeps every autofocus unit's procedures stuck (a fault).
+    void SetProceduresStuck(bool stuck);
     // The password "rPWB" reads and "cPWA" sets (default none).
     void SetPassword(std::string value) { m_password = std::move(value); }
     const std::string& Password() const { return m_password; }

@@ -56,6 +56,7 @@ EmulatedDevice::EmulatedDevice(Emulator& owner, EmulatedDeviceConfig config)
       m_model(m_config.controllerType, m_config.accessoryString, m_config.relayUnits) {
     m_model.SetProgramName(m_config.programName);
     m_model.SetKeepsUnitHeads(m_config.keepsUnitHeads);
+    m_model.SetProceduresStuck(m_config.stuckProcedures);
     if (m_config.instance < 0 || m_config.instance > 9999)
         throw std::runtime_error("emulator: the instance number must lie in 0-9999");
     // The block starts with what the controller's state reports (its focus drive).
@@ -65,6 +66,8 @@ EmulatedDevice::EmulatedDevice(Emulator& owner, EmulatedDeviceConfig config)
 EmulatedDevice::~EmulatedDevice() = default;
 
 std::unique_lock<std::mutex> EmulatedDevice::Lock() const { return std::unique_lock(m_owner.m_mutex); }
+
+WireLog* EmulatedDevice::LogLocked() const { return m_owner.m_log.get(); }
 
 std::filesystem::path EmulatedDevice::SocketPath() const {
     return m_owner.Root() / "devices" / m_config.interfaceClass / (InstanceName(m_config.instance) + ".sock");
@@ -184,7 +187,7 @@ void EmulatedDevice::CompletePendingStatusLocked() {
         if (connection->closed || connection->pendingStatus.empty()) continue;
         if (connection->seenGeneration == m_generation) continue;
         for (const PendingRead& read : connection->pendingStatus)
-            AnswerBytes(*connection, read.id, m_status.data(), m_status.size(), read.outSize);
+            AnswerStatus(*connection, read.id, read.outSize);
         connection->pendingStatus.clear();
         connection->seenGeneration = m_generation;
         served = true;
@@ -296,6 +299,7 @@ Exchange EmulatedDevice::SelectExchange(std::string_view command) {
 
 void EmulatedDevice::HandleCommand(Connection& connection, uint32_t id, std::string_view command) {
     Exchange exchange = SelectExchange(command);
+    if (WireLog* log = LogLocked()) log->Command(m_number, connection.number, command, !exchange.failWrite);
     if (exchange.failWrite) {
         m_record.push_back({connection.number, std::string(command), false});
         m_changed.notify_all();
@@ -336,6 +340,7 @@ void EmulatedDevice::HandleReadLine(Connection& connection, uint32_t id, uint32_
     }
     std::string bytes = std::move(head.bytes);
     m_lines.pop_front();
+    if (WireLog* log = LogLocked()) log->Reply(m_number, connection.number, std::string_view(bytes).substr(0, outSize));
     if (bytes.size() < outSize) bytes.push_back('\0');
     AnswerBytes(connection, id, bytes.data(), bytes.size(), outSize);
 }
@@ -356,7 +361,7 @@ void EmulatedDevice::HandleReadStatus(Connection& connection, const RequestHeade
         return;
     }
     connection.seenGeneration = m_generation;
-    AnswerBytes(connection, header.id, m_status.data(), m_status.size(), header.outSize);
+    AnswerStatus(connection, header.id, header.outSize);
     BlockServedLocked();
 }
 
@@ -367,7 +372,7 @@ void EmulatedDevice::BlockServedLocked() {
 }
 
 std::optional<int64_t> EmulatedDevice::MotionDueLocked() {
-    if (!m_model.Moving()) {
+    if (!m_model.Moving() && !m_model.ProceduresRunning()) {
         m_motionDueNs.reset();
         return std::nullopt;
     }
@@ -379,7 +384,8 @@ void EmulatedDevice::FollowMotionLocked() {
     // Not on every wake: a poller that reads again at once would get a new block each time.
     if (!m_motionDueNs || clock::NowNs() < *m_motionDueNs) return;
     m_motionDueNs.reset();
-    if (m_model.FollowMotion()) ApplyStatusEditsLocked(m_model.StatusBytes());
+    const bool moved = m_model.FollowMotion();
+    if (m_model.FollowProcedures() || moved) ApplyStatusEditsLocked(m_model.StatusBytes());
 }
 
 void EmulatedDevice::HandleRequest(Connection& connection, const RequestHeader& header, std::string_view input) {
@@ -407,6 +413,14 @@ void EmulatedDevice::HandleRequest(Connection& connection, const RequestHeader& 
 }
 
 // --- Wire ---------------------------------------------------------------
+
+void EmulatedDevice::AnswerStatus(Connection& connection, uint32_t id, uint32_t outSize) {
+    if (WireLog* log = LogLocked(); log && !connection.closed) {
+        const std::size_t count = std::min<std::size_t>(m_status.size(), outSize);
+        log->Status(m_number, connection.number, {reinterpret_cast<const char*>(m_status.data()), count});
+    }
+    AnswerBytes(connection, id, m_status.data(), m_status.size(), outSize);
+}
 
 void EmulatedDevice::AnswerBytes(Connection& connection, uint32_t id, const void* data, std::size_t size,
                                  uint32_t outSize) {

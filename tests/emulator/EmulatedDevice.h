@@ -42,6 +42,7 @@
 namespace qm::emulator {
 
 class Emulator;
+class WireLog;
 
 inline constexpr std::size_t kStatusBlockSize = 64;
 using StatusBlock = std::array<uint8_t, kStatusBlockSize>;
@@ -162,6 +163,8 @@ private:
     void HandleReadStatus(Connection& connection, const usbwire::RequestHeader& header);
     void Answer(Connection& connection, uint32_t id, uint32_t ok, DWORD error, std::string_view data);
     void AnswerBytes(Connection& connection, uint32_t id, const void* data, std::size_t size, uint32_t outSize);
+    // The current block, as much as the caller's buffer takes.
+    void AnswerStatus(Connection& connection, uint32_t id, uint32_t outSize);
     void Flush(Connection& connection);
     Exchange SelectExchange(std::string_view command);
     void QueueLinesLocked(std::vector<ReplyLine> lines, int notReadyReads);
@@ -169,10 +172,12 @@ private:
     void BlockChangedLocked();
     void CompletePendingStatusLocked();
     void BlockServedLocked();
-    // While a drive jogs, the block follows it once every block period of the
-    // platform clock: when the next one is due (virtual ns), none when nothing moves.
+    // While a drive jogs or a procedure runs, the block follows it once every
+    // block period of the platform clock: when the next one is due (virtual
+    // ns), none when nothing moves.
     std::optional<int64_t> MotionDueLocked();
-    // Brings the block to the moving drive once its period has passed.
+    // Brings the block to the moving drive and the running procedures once
+    // its period has passed.
     void FollowMotionLocked();
     void PlugLocked();
     void UnplugLocked();  // on the I/O thread
@@ -182,8 +187,11 @@ private:
     std::size_t PendingStatusReadsLocked() const;
     void ShutDownLocked();  // the emulator goes away
     std::unique_lock<std::mutex> Lock() const;
+    // The emulator's log; null when it keeps none.
+    WireLog* LogLocked() const;
 
     Emulator& m_owner;
+    int m_number = 0;  // in the emulator's order, from 1: how its log names it
     EmulatedDeviceConfig m_config;
     ControllerModel m_model;
 

@@ -46,6 +46,9 @@ struct EmulatedDeviceConfig {
     // autofocus heads, recipe selection...) from the state of the unit on
     // the autofocus port, and relays only the rest, as the console expects.
     bool keepsUnitHeads = false;
+    // A fault: the autofocus unit's set-up procedures and recipe copies stay
+    // at their start instead of running on the clock; a test moves them.
+    bool stuckProcedures = false;
 
     // A device of that product id: hardware id, device information, controller
     // type, composition and relayed units follow from it.

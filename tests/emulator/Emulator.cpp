@@ -42,6 +42,7 @@ EmulatedDevice& Emulator::AddDevice(EmulatedDeviceConfig config) {
         if (device->InterfaceClass() == config.interfaceClass && device->Instance() == config.instance)
             throw std::runtime_error("emulator: a device with this class and instance exists already");
     auto device = std::make_unique<EmulatedDevice>(*this, std::move(config));
+    device->m_number = static_cast<int>(m_devices.size()) + 1;
     device->PlugLocked();
     m_devices.push_back(std::move(device));
     EmulatedDevice& added = *m_devices.back();
@@ -55,6 +56,11 @@ std::vector<EmulatedDevice*> Emulator::Devices() const {
     std::vector<EmulatedDevice*> devices;
     for (const auto& device : m_devices) devices.push_back(device.get());
     return devices;
+}
+
+void Emulator::SetLog(std::unique_ptr<WireLog> log) {
+    std::lock_guard lock(m_mutex);
+    m_log = std::move(log);
 }
 
 void Emulator::Wake() {

@@ -13,6 +13,7 @@
 
 #include "tests/emulator/EmulatedDevice.h"
 #include "tests/emulator/EmulatedDeviceConfig.h"
+#include "tests/emulator/WireLog.h"
 
 namespace qm::emulator {
 
@@ -29,6 +30,8 @@ public:
     // socket cannot be created or another device has the same class and instance.
     EmulatedDevice& AddDevice(EmulatedDeviceConfig config);
     std::vector<EmulatedDevice*> Devices() const;
+    // Every device's traffic from now on goes to this log (none: no log).
+    void SetLog(std::unique_ptr<WireLog> log);
     const std::filesystem::path& Root() const { return m_root; }
 
 private:
@@ -45,6 +48,7 @@ private:
     int m_wakeFd = -1;
     bool m_stop = false;
     std::vector<std::unique_ptr<EmulatedDevice>> m_devices;
+    std::unique_ptr<WireLog> m_log;
     std::thread m_thread;
 };
 

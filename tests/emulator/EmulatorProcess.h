@@ -1,9 +1,11 @@
 #pragma once
-// qm-emulator as a child process with pipes on its standard input and
-// output: tests that need the controller in another process (to stop it,
-// say) start it with this.
+// qm-emulator as a child process with a pipe on its standard output:
+// tests that need the controller in another process (to stop it, say) start
+// it with this.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,33 +23,44 @@ inline std::filesystem::path EmulatorProgram() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qm-emulator";
 }
 
-// qm-emulator as a child with pipes on its standard input and output.
+// qm-emulator as a child with a pipe on its standard output (and, when
+// asked, its standard error); its standard input is empty. It serves until
+// it is signalled: the destructor terminates it, and it ends with the
+// thread that started it, so a test that dies leaves no emulator behind.
 class EmulatorProcess {
 public:
-    explicit EmulatorProcess(const std::vector<std::string>& arguments) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
+    enum class Errors { Inherited, ToOutput };
+
+    explicit EmulatorProcess(const std::vector<std::string>& arguments, Errors errors = Errors::Inherited) {
+        int out[2];
+        if (pipe(out) != 0) return;
         std::string program = EmulatorProgram().string();
         std::vector<char*> argv{program.data()};
         std::vector<std::string> args = arguments;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
-            dup2(in[0], STDIN_FILENO);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);
+            const int empty = open("/dev/null", O_RDONLY);
+            dup2(empty, STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
-            close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+            if (errors == Errors::ToOutput) dup2(out[1], STDERR_FILENO);
+            close(empty), close(out[0]), close(out[1]);
             execv(program.c_str(), argv.data());
             _exit(127);
         }
-        close(in[0]);
         close(out[1]);
-        m_stdin = in[1];
         m_stdout = out[0];
     }
     ~EmulatorProcess() {
-        CloseInput();
-        if (m_pid > 0) Wait();
+        if (m_pid > 0) {
+            Signal(SIGTERM);
+            Signal(SIGCONT);  // a stopped emulator takes the signal once it runs again
+            Wait();
+        }
         if (m_stdout >= 0) close(m_stdout);
     }
 
@@ -74,22 +87,21 @@ public:
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         return line.substr(prefix.size());
     }
-    void Signal(int signal) { kill(m_pid, signal); }
+    // False when the program is not running (never started, or collected):
+    // no signal then goes astray (kill(-1) reaches every process we may signal).
+    bool Signal(int signal) { return m_pid > 0 && kill(m_pid, signal) == 0; }
     // Stops the program and returns once every thread of it has stopped:
     // a request sent after this cannot reach a controller still running.
-    bool Stop() { return kill(m_pid, SIGSTOP) == 0 && WaitForState(WUNTRACED, [](int s) { return WIFSTOPPED(s); }); }
+    bool Stop() { return Signal(SIGSTOP) && WaitForState(WUNTRACED, [](int s) { return WIFSTOPPED(s); }); }
     // Lets the program run again and returns once it does.
-    bool Continue() {
-        return kill(m_pid, SIGCONT) == 0 && WaitForState(WCONTINUED, [](int s) { return WIFCONTINUED(s); });
-    }
-    void CloseInput() {
-        if (m_stdin >= 0) close(m_stdin);
-        m_stdin = -1;
-    }
-    // The exit status once the program has closed its output (bounded by the read time-out).
-    int Wait() {
-        while (!ReadLine().empty()) {
-        }
+    bool Continue() { return Signal(SIGCONT) && WaitForState(WCONTINUED, [](int s) { return WIFCONTINUED(s); }); }
+    // The exit status once the program has closed its output (bounded by the
+    // read time-out); -1 when it was not running or did not exit by itself.
+    // The output not read yet is dropped, or kept in `rest`.
+    int Wait(std::string* rest = nullptr) {
+        if (m_pid <= 0) return -1;
+        for (std::string line; !(line = ReadLine()).empty();)
+            if (rest) *rest += line;
         int status = 0;
         waitpid(m_pid, &status, 0);
         m_pid = -1;
@@ -112,7 +124,6 @@ private:
     }
 
     pid_t m_pid = -1;
-    int m_stdin = -1;
     int m_stdout = -1;
 };
 

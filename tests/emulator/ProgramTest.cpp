@@ -1,12 +1,20 @@
-// A second process: the test starts qm-emulator and talks to it over the wire.
+// A second process: the test starts qm-emulator, talks to it over the wire
+// and reads what it prints and logs.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +39,7 @@ std::string ReadReply(WireClient& client) {
     return answer->data.substr(0, answer->data.find('\0'));
 }
 
-TEST(EmulatorProgram, ServesADeviceToAnotherProcessUntilItsInputCloses) {
+TEST(EmulatorProgram, ServesADeviceToAnotherProcess) {
     EmulatorProcess process({"--type", "2", "--class", "alternative", "--instance", "3", "--driver-version",
                              "02FF0000", "--refuse", "?ZMA*=7", "--continue", "rWHO=1", "--device", "--pid",
                              "7804", "--class", "{6850537e-9503-42ce-96dd-47049e09ba40}"});
@@ -61,20 +69,133 @@ TEST(EmulatorProgram, ServesADeviceToAnotherProcessUntilItsInputCloses) {
     EXPECT_EQ(ReadReply(client), "nZMA7\r\n");
     ASSERT_TRUE(client.SendCommand("cTRN3:rWHO"));
     EXPECT_EQ(ReadReply(client), "oTRN3:aWHO1000020000000000\r\n");
-
-    process.CloseInput();
-    EXPECT_EQ(process.Wait(), 0);
-    EXPECT_TRUE(client.WaitForDrop());
-    EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
-TEST(EmulatorProgram, EndsCleanlyWhenTerminated) {
-    EmulatorProcess process({"--type", "5"});
-    auto socket = qm::test::ProcessSystemRoot() / "devices" / "{B99AC712-281F-4398-982F-A646D968ECC4}" / "0000.sock";
-    ASSERT_EQ(process.ReadLine(), "qm-emulator: serving " + socket.string() + "\n");
-    process.Signal(SIGTERM);
-    EXPECT_EQ(process.Wait(), 0);
-    EXPECT_FALSE(std::filesystem::exists(socket));
+TEST(EmulatorProgram, EachEndingSignalRemovesItsFilesAndDropsItsClients) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        EmulatorProcess process({"--type", "5"}, EmulatorProcess::Errors::ToOutput);
+        const std::filesystem::path socket = process.ReadServing();
+        ASSERT_EQ(socket, qm::test::ProcessSystemRoot() / "devices" / "{B99AC712-281F-4398-982F-A646D968ECC4}" /
+                              "0000.sock");
+        WireClient client(socket);
+        ASSERT_TRUE(client.SendCommand("rWHO"));
+        ASSERT_TRUE(process.Signal(signal));
+        std::string rest;
+        EXPECT_EQ(process.Wait(&rest), 0);
+        EXPECT_EQ(rest, "");  // no log unless asked for
+        EXPECT_TRUE(client.WaitForDrop());
+        EXPECT_FALSE(std::filesystem::exists(socket));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(socket).replace_extension(".hwid")));
+    }
+}
+
+// Each log line: the time, the device (in the order of the options) and its
+// connection, then what passed.
+std::vector<std::string> LogEntries(const std::string& text) {
+    static const std::regex line(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*)$)");
+    std::vector<std::string> entries;
+    std::istringstream in(text);
+    for (std::string row; std::getline(in, row);) {
+        std::smatch match;
+        entries.push_back(std::regex_match(row, match, line) ? match[1].str() : "unstamped: " + row);
+    }
+    return entries;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        char text[4];
+        std::snprintf(text, sizeof text, hex.empty() ? "%02X" : " %02X", byte);
+        hex += text;
+    }
+    return hex;
+}
+
+TEST(EmulatorProgram, LogsEachCommandReplyAndStatusBlockOnALineOfItsOwn) {
+    EmulatorProcess process({"--log", "-", "--type", "1", "--device", "--type", "1", "--instance", "1",
+                             "--fail-write", "cOFF"},
+                            EmulatorProcess::Errors::ToOutput);
+    const std::filesystem::path first = process.ReadServing();
+    const std::filesystem::path second = process.ReadServing();
+    ASSERT_FALSE(second.empty());
+
+    WireClient commands(first), status(first), other(second);
+    ASSERT_TRUE(commands.SendCommand("rWHO"));
+    const std::string reply = ReadReply(commands);
+    ASSERT_EQ(reply.substr(0, 4), "aWHO");
+    const auto block = status.Call(IOCTL_QM_READ_STATUS, {}, 64);
+    ASSERT_TRUE(block && block->ok == kAnswerSuccess);
+    ASSERT_TRUE(other.SendCommand("cOFF"));
+    // A client's bytes cannot start a line of their own or forge one.
+    ASSERT_TRUE(commands.SendCommand("r\nX\x01\\"));
+
+    ASSERT_TRUE(process.Signal(SIGTERM));
+    std::string log;
+    EXPECT_EQ(process.Wait(&log), 0);
+    EXPECT_EQ(LogEntries(log), (std::vector<std::string>{
+                                   "device 1 connection 1 command rWHO",
+                                   "device 1 connection 1 reply " + reply.substr(0, reply.size() - 2),
+                                   "device 1 connection 2 status " + Hex(block->data),
+                                   "device 2 connection 1 command cOFF  (the send failed)",
+                                   "device 1 connection 1 command r\\x0AX\\x01\\x5C",
+                               }));
+}
+
+TEST(EmulatorProgram, AppendsItsLogToAFileAndEndsWhenItCannotOpenIt) {
+    const std::filesystem::path file = qm::test::ProcessSystemRoot() / "wire.log";
+    for (const char* command : {"rWHO", "rPNM0"}) {
+        EmulatorProcess process({"--log", file.string(), "--type", "1"});
+        WireClient client(process.ReadServing());
+        ASSERT_TRUE(client.SendCommand(command));
+    }
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> entries = LogEntries(text.str());
+    std::vector<std::string> commands;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(commands),
+                 [](const std::string& entry) { return entry.find(" command ") != std::string::npos; });
+    EXPECT_EQ(commands, (std::vector<std::string>{"device 1 connection 1 command rWHO",
+                                                  "device 1 connection 1 command rPNM0"}));
+
+    EmulatorProcess unopenable({"--log", (file / "not-a-folder.log").string()}, EmulatorProcess::Errors::ToOutput);
+    std::string output;
+    EXPECT_EQ(unopenable.Wait(&output), 1);
+    EXPECT_NE(output.find("qm-emulator: cannot open the log"), std::string::npos) << output;
+}
+
+// The running program's unit ends a job by itself; --stuck-procedures keeps
+// it at its start for the tests that move it themselves.
+TEST(EmulatorProgram, RunsTheUnitsJobsToTheirEndUnlessKeptStuck) {
+    for (bool stuck : {false, true}) {
+        SCOPED_TRACE(stuck);
+        std::vector<std::string> options = {"--type", "3"};
+        if (stuck) options.push_back("--stuck-procedures");
+        EmulatorProcess process(options);
+        WireClient client(process.ReadServing());
+        ASSERT_TRUE(client.SendCommand("cAJT7"));
+        EXPECT_EQ(ReadReply(client), "oAJT\r\n");
+        // The blocks it reports as the job runs: each read waits for the next.
+        const auto procedure = [&] {
+            const uint32_t id = client.Submit(IOCTL_QM_READ_STATUS, usbwire::kFlagOverlapped, {}, 64);
+            auto answer = client.Await(id);
+            if (answer && answer->ok == usbwire::kAnswerPending) answer = client.Await(id);
+            return answer && answer->data.size() == 64 ? static_cast<int>(static_cast<uint8_t>(answer->data[0x1B])) : -1;
+        };
+        int last = procedure();
+        if (stuck) {
+            EXPECT_EQ(last, 2);
+        } else {
+            for (int block = 0; block < 10 && last == 2; ++block) last = procedure();
+            EXPECT_EQ(last, 0);
+            ASSERT_TRUE(client.SendCommand("rERR"));
+            EXPECT_EQ(ReadReply(client), "aERR0\r\n");
+        }
+        ASSERT_TRUE(process.Signal(SIGTERM));
+        EXPECT_EQ(process.Wait(), 0);
+    }
 }
 
 TEST(EmulatorProgram, DocumentsItsOptionsAndRejectsUnknownOnes) {

@@ -1,5 +1,5 @@
 // qm-emulator: serves emulated controllers on the device wire until it is
-// killed or its standard input closes.
+// killed, or until Ctrl-D when it runs in the foreground of a terminal.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +28,15 @@ constexpr const char* kHelp = R"(Usage: qm-emulator [options]
 
 Serves emulated controllers on the device wire under
 $QM_SYSTEM_ROOT/devices (else ~/.local/share/orvek-qm/devices) until it is
-killed or its standard input closes. Prints each socket it serves.
+killed (SIGINT, SIGTERM or SIGHUP end it and remove its sockets); in the
+foreground of a terminal Ctrl-C or Ctrl-D ends it. Started in the
+background (qm-emulator --type 3 &) it never reads the terminal. Prints
+each socket it serves.
+
+  --log FILE|-             one line per command received, reply line and status
+                           block sent, with the time, appended to FILE (- for
+                           standard error); devices are numbered from 1 in the
+                           order they are given
 
 Device (the options before the first --device describe the first device):
   --device                 starts the options of a further device
@@ -60,6 +70,8 @@ pattern combine; the first pattern that matches a command applies.
   --status-line PATTERN=TEXT
                            the line TEXT (e.g. "sDEVICE INFO: ISMOUNTED CHANGED")
                            before the reply
+  --stuck-procedures       the autofocus unit's set-up jobs and recipe copies
+                           stay at 0 % instead of running to their end
   --help                   this text
 )";
 
@@ -108,6 +120,7 @@ struct Options {
     std::optional<std::string> who;
     std::optional<std::string> programName;
     bool afController = false;
+    bool stuckProcedures = false;
     std::vector<std::string> patterns;  // in order of first use
     std::map<std::string, Exchange> faults;
 
@@ -117,9 +130,15 @@ struct Options {
     }
 };
 
+struct CommandLine {
+    std::vector<Options> devices{1};
+    std::optional<std::string> log;
+};
+
 // One Options per device; "--device" starts the next one.
-std::vector<Options> ParseOptions(int argc, char** argv) {
-    std::vector<Options> devices(1);
+CommandLine ParseOptions(int argc, char** argv) {
+    CommandLine line;
+    std::vector<Options>& devices = line.devices;
     for (int i = 1; i < argc; ++i) {
         Options& options = devices.back();
         std::string option = argv[i];
@@ -131,13 +150,20 @@ std::vector<Options> ParseOptions(int argc, char** argv) {
             options.afController = true;
             continue;
         }
+        if (option == "--stuck-procedures") {
+            options.stuckProcedures = true;
+            continue;
+        }
         if (option == "--device") {
             devices.emplace_back();
             continue;
         }
         if (i + 1 >= argc) Fail("unknown option or missing value: " + option);
         std::string value = argv[++i];
-        if (option == "--type") {
+        if (option == "--log") {
+            if (value.empty()) Fail("--log takes a file name or -");
+            line.log = value;
+        } else if (option == "--type") {
             options.type = static_cast<int>(ParseNumber(value, 10, option));
             if (options.type < 1 || options.type > 7) Fail("--type takes 1 to 7");
         } else if (option == "--pid") {
@@ -185,7 +211,7 @@ std::vector<Options> ParseOptions(int argc, char** argv) {
             Fail("unknown option: " + option);
         }
     }
-    return devices;
+    return line;
 }
 
 EmulatedDeviceConfig MakeConfig(const Options& options) {
@@ -200,19 +226,31 @@ EmulatedDeviceConfig MakeConfig(const Options& options) {
     if (options.deviceInfo) config.deviceInfo = *options.deviceInfo;
     if (options.who) config.accessoryString = *options.who;
     if (options.programName) config.programName = *options.programName;
+    config.stuckProcedures = options.stuckProcedures;
     return config;
 }
 
-// Blocks until standard input closes or SIGINT/SIGTERM arrives.
+// Standard input is a person's only when it is a terminal and this process
+// runs in its foreground. Started with '&' it is the terminal of a shell that
+// stops a background job reading it; from a script or a program it is empty
+// or someone else's: neither may end the emulator.
+bool OwnsTerminalInput() { return isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Blocks until a signal ends the emulator or, while it owns the terminal,
+// Ctrl-D ends its input.
 void WaitForEnd(int signalFd) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd, POLLIN, 0}};
+    pollfd fds[2] = {{signalFd, POLLIN, 0}, {OwnsTerminalInput() ? STDIN_FILENO : -1, POLLIN, 0}};
     for (;;) {
         if (poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return;
-        if (fds[0].revents & POLLIN) {
+        if (fds[0].revents) return;
+        if (fds[1].revents & (POLLHUP | POLLERR)) return;
+        if (fds[1].revents & POLLNVAL) fds[1].fd = -1;
+        if (fds[1].revents & POLLIN) {
             char buffer[256];
-            if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return;
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n == 0) return;
+            // Moved to the background (Ctrl-Z, bg): the terminal is the shell's again.
+            if (n < 0 && errno != EINTR) fds[1].fd = -1;
         }
     }
 }
@@ -220,19 +258,26 @@ void WaitForEnd(int signalFd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<Options> devices = ParseOptions(argc, argv);
+    const CommandLine line = ParseOptions(argc, argv);
 
-    // Signals are taken from a descriptor, so the serving thread never sees them.
+    // Signals are taken from a descriptor, so the serving thread never sees
+    // them and every end goes through the emulator's clean-up.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+    // A read of the terminal from the background then fails instead of
+    // stopping the emulator.
+    signal(SIGTTIN, SIG_IGN);
 
     try {
         Emulator emulator;
-        for (const Options& options : devices) {
+        if (line.log == "-") emulator.SetLog(std::make_unique<WireLog>(stderr));
+        else if (line.log) emulator.SetLog(WireLog::AppendTo(*line.log));
+        for (const Options& options : line.devices) {
             EmulatedDevice& device = emulator.AddDevice(MakeConfig(options));
             for (const std::string& pattern : options.patterns)
                 device.ScriptCommand(pattern, options.faults.at(pattern));

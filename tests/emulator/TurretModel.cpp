@@ -6,6 +6,7 @@
 
 #include "SDK/core/CommandLanguage.h"
 #include "SDK/core/ObjectiveCodeText.h"
+#include "tests/emulator/AutofocusObjectives.h"
 #include "tests/emulator/ModelReplies.h"
 
 namespace qm::emulator {
@@ -47,7 +48,11 @@ int NameIndex(char letter) {
 
 }  // namespace
 
-TurretModel::TurretModel() { m_customCodes.fill(std::string(kObjectiveCodeLength, '0')); }
+TurretModel::TurretModel() {
+    m_customCodes.fill(std::string(kObjectiveCodeLength, '0'));
+    // The unit's magnifications are those of the objectives it has registered.
+    SetAfMagnifications(FactoryMagnificationsText());
+}
 
 std::string TurretModel::FactoryObjectiveCode(int code) {
     static constexpr double kMagnifications[] = {4, 10, 20, 40, 60, 100};

@@ -75,7 +75,7 @@ private:
     bool m_safetyLock = false;
     int m_zLimit = 0;
     int m_skip = 0;
-    std::array<double, 5> m_afMagnifications{10.0, 20.0, 40.0, 60.0, 100.0};
+    std::array<double, 5> m_afMagnifications{};
     std::array<std::string, kCustomEntries> m_customCodes;
     // Names by letter: 'O', 'I', 'U', 'M', 'V'.
     std::array<std::array<std::string, kCustomEntries>, 5> m_names;

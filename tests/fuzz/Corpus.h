@@ -1,11 +1,14 @@
 #pragma once
 // The saved inputs of one fuzz target (tests/fuzz/corpus/<target>), read so
 // that the ordinary tests replay them: name and bytes, in name order.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,19 @@ inline std::vector<std::pair<std::string, std::string>> CorpusInputs(const std::
     }
     std::sort(inputs.begin(), inputs.end());
     return inputs;
+}
+
+// Replays every saved input of the folder through the target's property
+// check (empty when every property holds); each that breaks one fails,
+// under its name.
+template <typename Check>
+void ExpectSavedInputsKeepEveryProperty(const std::filesystem::path& folder, Check check) {
+    const auto inputs = CorpusInputs(folder);
+    ASSERT_FALSE(inputs.empty()) << folder;
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(check(std::string_view(bytes)), "");
+    }
 }
 
 }  // namespace qm::fuzz

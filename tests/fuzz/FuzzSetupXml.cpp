@@ -1,11 +1,9 @@
 // libFuzzer target: any set-up file the program is asked to load.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "platform/base/Paths.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/SetupXmlProperties.h"
 #include "tests/support/TempSystemRoot.h"
 
@@ -21,10 +19,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string broken = qm::fuzz::CheckSetupXml({reinterpret_cast<const char*>(data), size}, kFolder);
-    if (!broken.empty()) {
-        std::fprintf(stderr, "%s\n", broken.c_str());
-        std::abort();
-    }
-    return 0;
+    return qm::fuzz::RunCheck(data, size, [](std::string_view bytes) { return qm::fuzz::CheckSetupXml(bytes, kFolder); });
 }

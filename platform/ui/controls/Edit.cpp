@@ -1,11 +1,15 @@
 // The edit control: single and multi-line, password, read-only, number,
-// text limit and selection. The user's typing notifies (EN_UPDATE, then
-// EN_CHANGE); WM_SETTEXT notifies only on a single-line edit.
+// text limit and selection, the clipboard and one step of undo. The user's
+// typing notifies (EN_UPDATE, then EN_CHANGE); WM_SETTEXT notifies only on a
+// single-line edit.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/controls/ClassicLook.h"
@@ -18,6 +22,13 @@ namespace {
 
 constexpr size_t kDefaultLimit = 30000;
 
+// The characters the Control chords type.
+constexpr WCHAR kSelectAll = 0x01, kCopy = 0x03, kPaste = 0x16, kCut = 0x18, kUndo = 0x1A;
+
+// Who changes the text: the program, a person typing a character, or a
+// person's other edits (deleting, cutting, pasting).
+enum class Change { Program, Typed, Edited };
+
 struct EditState : WindowData {
     size_t m_selStart = 0;  // the anchor
     size_t m_selEnd = 0;    // the caret
@@ -26,6 +37,14 @@ struct EditState : WindowData {
     bool m_focused = false;
     WCHAR m_passwordChar = 0;
     HFONT m_font = nullptr;
+    // The text and selection before a person's last change; undoing swaps
+    // them with the present ones, so a second undo redoes.
+    bool m_canUndo = false;
+    std::u16string m_undoText;
+    size_t m_undoSelStart = 0, m_undoSelEnd = 0;
+    // Characters typed one after another are undone together.
+    bool m_typing = false;
+    size_t m_typedTo = 0;
 };
 
 std::u16string Stored(HWND hwnd) {
@@ -138,9 +157,10 @@ void PaintEdit(HWND hwnd, HDC dc, const EditState& s, HBRUSH background) {
     RestoreDC(dc, -1);
 }
 
-// Replaces the selection; false when nothing could go in. `user` decides
-// whether the parent hears of it.
-bool Replace(HWND hwnd, EditState& s, std::u16string insert, bool user) {
+// Replaces the selection; false when nothing could go in. A person's
+// change is heard by the parent and can be undone.
+bool Replace(HWND hwnd, EditState& s, std::u16string insert, Change change) {
+    const bool user = change != Change::Program;
     const DWORD style = StyleOf(hwnd);
     std::u16string text = Stored(hwnd);
     size_t low = std::min(Low(s), text.size()), high = std::min(High(s), text.size());
@@ -159,8 +179,18 @@ bool Replace(HWND hwnd, EditState& s, std::u16string insert, bool user) {
         if (cut && user) NotifyCommand(hwnd, EN_MAXTEXT);
         return false;
     }
+    if (!user) {
+        s.m_canUndo = false;  // what a person did before is not the program's to undo
+    } else if (!(change == Change::Typed && s.m_typing && low == high && low == s.m_typedTo)) {
+        s.m_canUndo = true;
+        s.m_undoText = text;
+        s.m_undoSelStart = s.m_selStart;
+        s.m_undoSelEnd = s.m_selEnd;
+    }
     text.replace(low, high - low, insert);
     s.m_selStart = s.m_selEnd = low + insert.size();
+    s.m_typing = change == Change::Typed;
+    s.m_typedTo = s.m_selEnd;
     s.m_modified = true;
     if (user) NotifyCommand(hwnd, EN_UPDATE);
     Store(hwnd, text);
@@ -171,22 +201,65 @@ bool Replace(HWND hwnd, EditState& s, std::u16string insert, bool user) {
     return true;
 }
 
+bool Copy(HWND hwnd, const EditState& s) {
+    if (s.m_passwordChar || Low(s) == High(s)) return false;  // a password never leaves its field
+    const std::u16string text = Stored(hwnd);
+    const size_t low = std::min(Low(s), text.size());
+    clipboard::SetText(text.substr(low, std::min(High(s), text.size()) - low));
+    return true;
+}
+
+void Paste(HWND hwnd, EditState& s) {
+    if (StyleOf(hwnd) & ES_READONLY) return;
+    const std::optional<std::u16string> text = clipboard::Text();
+    if (!text) return;
+    // A number field takes digits only, pasted as typed.
+    if ((StyleOf(hwnd) & ES_NUMBER) && text->find_first_not_of(u"0123456789") != std::u16string::npos) return;
+    Replace(hwnd, s, *text, Change::Edited);
+}
+
+bool Undo(HWND hwnd, EditState& s) {
+    if (!s.m_canUndo || (StyleOf(hwnd) & ES_READONLY)) return false;
+    std::u16string before = std::move(s.m_undoText);
+    s.m_undoText = Stored(hwnd);
+    std::swap(s.m_selStart, s.m_undoSelStart);
+    std::swap(s.m_selEnd, s.m_undoSelEnd);
+    s.m_selStart = std::min(s.m_selStart, before.size());
+    s.m_selEnd = std::min(s.m_selEnd, before.size());
+    s.m_typing = false;
+    s.m_modified = true;
+    NotifyCommand(hwnd, EN_UPDATE);
+    Store(hwnd, before);
+    NotifyCommand(hwnd, EN_CHANGE);
+    return true;
+}
+
 void Typed(HWND hwnd, EditState& s, WCHAR ch) {
+    switch (ch) {
+        case kSelectAll: SendMessageW(hwnd, EM_SETSEL, 0, -1); return;
+        case kCopy: SendMessageW(hwnd, WM_COPY, 0, 0); return;
+        case kCut: SendMessageW(hwnd, WM_CUT, 0, 0); return;
+        case kPaste: SendMessageW(hwnd, WM_PASTE, 0, 0); return;
+        case kUndo: SendMessageW(hwnd, WM_UNDO, 0, 0); return;
+        default: break;
+    }
+    // Control with another letter (H, I, M among them) means nothing here.
+    if (ch < u' ' && GetKeyState(VK_CONTROL) < 0) return;
     const DWORD style = StyleOf(hwnd);
     if (style & ES_READONLY) return;
     if (ch == u'\b') {
         if (Low(s) == High(s) && Low(s) > 0) s.m_selStart = Low(s) - 1;
-        Replace(hwnd, s, u"", true);
+        Replace(hwnd, s, u"", Change::Edited);
         return;
     }
     if (ch == u'\r') {
-        if (style & ES_MULTILINE) Replace(hwnd, s, u"\r\n", true);
+        if (style & ES_MULTILINE) Replace(hwnd, s, u"\r\n", Change::Typed);
         return;
     }
     if (ch == u'\t' && !(style & ES_MULTILINE)) return;
     if (ch < u' ' && ch != u'\t') return;
     if ((style & ES_NUMBER) && (ch < u'0' || ch > u'9')) return;  // refused
-    Replace(hwnd, s, std::u16string(1, ch), true);
+    Replace(hwnd, s, std::u16string(1, ch), Change::Typed);
 }
 
 void Key(HWND hwnd, EditState& s, WPARAM key) {
@@ -201,7 +274,7 @@ void Key(HWND hwnd, EditState& s, WPARAM key) {
         case VK_DELETE:
             if (StyleOf(hwnd) & ES_READONLY) return;
             if (Low(s) == High(s)) s.m_selEnd = std::min(s.m_selEnd + 1, length);
-            Replace(hwnd, s, u"", true);
+            Replace(hwnd, s, u"", Change::Edited);
             return;
         default: return;
     }
@@ -251,6 +324,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             Store(hwnd, text);
             s.m_selStart = s.m_selEnd = 0;
             s.m_modified = false;
+            s.m_canUndo = false;
             if (!(StyleOf(hwnd) & ES_MULTILINE)) {
                 NotifyCommand(hwnd, EN_UPDATE);
                 NotifyCommand(hwnd, EN_CHANGE);
@@ -296,8 +370,17 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case EM_REPLACESEL:
-            Replace(hwnd, s, reinterpret_cast<LPCWSTR>(lParam) ? reinterpret_cast<LPCWSTR>(lParam) : u"", false);
+            Replace(hwnd, s, reinterpret_cast<LPCWSTR>(lParam) ? reinterpret_cast<LPCWSTR>(lParam) : u"",
+                    Change::Program);
             return 0;
+        case WM_COPY: Copy(hwnd, s); return 0;
+        case WM_CUT:
+            if (!(StyleOf(hwnd) & ES_READONLY) && Copy(hwnd, s)) Replace(hwnd, s, u"", Change::Edited);
+            return 0;
+        case WM_PASTE: Paste(hwnd, s); return 0;
+        case WM_UNDO:
+        case EM_UNDO: return Undo(hwnd, s);
+        case EM_CANUNDO: return s.m_canUndo && !(StyleOf(hwnd) & ES_READONLY);
         case EM_SCROLLCARET: return TRUE;
         case EM_GETMODIFY: return s.m_modified;
         case EM_SETMODIFY: s.m_modified = wParam != 0; return 0;

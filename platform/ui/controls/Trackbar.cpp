@@ -36,17 +36,27 @@ bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & TBS_VERT) != 0; }
 LONG Length(HWND hwnd) { RECT r = ClientRectOf(hwnd); return Vertical(hwnd) ? r.bottom : r.right; }
 LONG Across(HWND hwnd) { RECT r = ClientRectOf(hwnd); return Vertical(hwnd) ? r.right : r.bottom; }
 
+// Range arithmetic is done in 64 bits (128 where a span meets a pixel
+// count): the span of two LONG ends, and a position moved by a line or a
+// page, may not fit in a LONG.
+long long Span(const TrackbarState& s) { return static_cast<long long>(s.m_max) - s.m_min; }
+// The pixels the thumb's centre travels along the channel.
+LONG Travel(HWND hwnd) { return std::max<LONG>(Length(hwnd) - 2 * kInset, 1); }
+// A position kept in the range; a range set with its maximum below its
+// minimum holds the minimum only.
+LONG Clamped(const TrackbarState& s, long long pos) {
+    return static_cast<LONG>(std::clamp<long long>(pos, s.m_min, std::max(s.m_min, s.m_max)));
+}
+
 // The pixel along the channel for a position, and back.
-LONG PixelOf(HWND hwnd, const TrackbarState& s, LONG pos) {
-    LONG travel = std::max<LONG>(Length(hwnd) - 2 * kInset, 1);
-    LONG span = std::max<LONG>(s.m_max - s.m_min, 1);
-    return kInset + static_cast<LONG>((static_cast<long long>(pos - s.m_min) * travel + span / 2) / span);
+LONG PixelOf(HWND hwnd, const TrackbarState& s, long long pos) {
+    const long long span = std::max<long long>(Span(s), 1);
+    const long long from = static_cast<long long>(Clamped(s, pos)) - s.m_min;
+    return kInset + static_cast<LONG>((static_cast<__int128>(from) * Travel(hwnd) + span / 2) / span);
 }
 LONG PositionAt(HWND hwnd, const TrackbarState& s, LONG pixel) {
-    LONG travel = std::max<LONG>(Length(hwnd) - 2 * kInset, 1);
-    LONG span = s.m_max - s.m_min;
-    LONG pos = s.m_min + static_cast<LONG>((static_cast<long long>(pixel - kInset) * span + travel / 2) / travel);
-    return std::clamp(pos, s.m_min, s.m_max);
+    const LONG travel = Travel(hwnd);
+    return Clamped(s, s.m_min + static_cast<long long>((static_cast<__int128>(pixel - kInset) * Span(s) + travel / 2) / travel));
 }
 
 RECT ThumbRect(HWND hwnd, const TrackbarState& s) {
@@ -76,23 +86,36 @@ void PaintTrackbar(HWND hwnd, HDC dc, const TrackbarState& s) {
     look::Fill(dc, channel, COLOR_WINDOW);
 
     if (!(style & TBS_NOTICKS)) {
-        // Ticks below (right of) the thumb, and above (left of) it with TBS_BOTH or TBS_TOP.
-        auto tick = [&](LONG pos, LONG length) {
-            const LONG x = PixelOf(hwnd, s, pos);
+        // Ticks below (right of) the thumb, and above (left of) it with
+        // TBS_BOTH or TBS_TOP, at the pixels from `first` to `last`.
+        auto ticks = [&](LONG first, LONG last, LONG length) {
             if (!(style & TBS_TOP) || (style & TBS_BOTH)) {
-                RECT r = Oriented(hwnd, RECT{x, along.bottom + 1, x + 1, along.bottom + 1 + length});
+                RECT r = Oriented(hwnd, RECT{first, along.bottom + 1, last + 1, along.bottom + 1 + length});
                 look::Fill(dc, r, COLOR_BTNTEXT);
             }
             if (style & (TBS_TOP | TBS_BOTH)) {
-                RECT r = Oriented(hwnd, RECT{x, along.top - 1 - length, x + 1, along.top - 1});
+                RECT r = Oriented(hwnd, RECT{first, along.top - 1 - length, last + 1, along.top - 1});
                 look::Fill(dc, r, COLOR_BTNTEXT);
             }
         };
+        auto tick = [&](long long pos, LONG length) {
+            const LONG x = PixelOf(hwnd, s, pos);
+            ticks(x, x, length);
+        };
         tick(s.m_min, 4);
         tick(s.m_max, 4);
-        if (style & TBS_AUTOTICKS)
-            for (LONG v = s.m_min + std::max<LONG>(s.m_ticFrequency, 1); v < s.m_max; v += std::max<LONG>(s.m_ticFrequency, 1))
-                tick(v, 3);
+        const long long step = std::max<LONG>(s.m_ticFrequency, 1);
+        if ((style & TBS_AUTOTICKS) && Span(s) > step) {
+            const long long first = s.m_min + step;
+            const long long last = s.m_min + (Span(s) - 1) / step * step;  // the last short of the maximum
+            // Ticks no farther apart than a pixel leave no pixel between the
+            // first and the last without one: drawn as one run, so the work
+            // stays within the pixels whatever the range and frequency.
+            if (step * Travel(hwnd) <= Span(s))
+                ticks(PixelOf(hwnd, s, first), PixelOf(hwnd, s, last), 3);
+            else
+                for (long long v = first; v <= last; v += step) tick(v, 3);
+        }
         for (LONG v : s.m_tics)
             if (v > s.m_min && v < s.m_max) tick(v, 3);
     }
@@ -115,8 +138,8 @@ void Scroll(HWND hwnd, WORD code, LONG pos = 0) {
                  reinterpret_cast<LPARAM>(hwnd));
 }
 
-void MoveTo(HWND hwnd, TrackbarState& s, LONG pos) {
-    pos = std::clamp(pos, s.m_min, s.m_max);
+void MoveTo(HWND hwnd, TrackbarState& s, long long to) {
+    const LONG pos = Clamped(s, to);
     if (pos == s.m_pos) return;
     s.m_pos = pos;
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -143,7 +166,8 @@ LRESULT TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // On the channel: a page towards the point.
             s.m_paging = true;
             bool before = Along(hwnd, lParam) < PixelOf(hwnd, s, s.m_pos);
-            MoveTo(hwnd, s, s.m_pos + (before ? -s.m_page : s.m_page));
+            const long long page = s.m_page;
+            MoveTo(hwnd, s, s.m_pos + (before ? -page : page));
             Scroll(hwnd, before ? TB_PAGEUP : TB_PAGEDOWN);
             return 0;
         }
@@ -167,14 +191,14 @@ LRESULT TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_KEYDOWN: {
             WORD code;
-            LONG pos;
+            long long pos = s.m_pos;
             switch (wParam) {
                 case VK_LEFT:
-                case VK_UP: code = TB_LINEUP; pos = s.m_pos - s.m_line; break;
+                case VK_UP: code = TB_LINEUP; pos -= s.m_line; break;
                 case VK_RIGHT:
-                case VK_DOWN: code = TB_LINEDOWN; pos = s.m_pos + s.m_line; break;
-                case VK_PRIOR: code = TB_PAGEUP; pos = s.m_pos - s.m_page; break;
-                case VK_NEXT: code = TB_PAGEDOWN; pos = s.m_pos + s.m_page; break;
+                case VK_DOWN: code = TB_LINEDOWN; pos += s.m_line; break;
+                case VK_PRIOR: code = TB_PAGEUP; pos -= s.m_page; break;
+                case VK_NEXT: code = TB_PAGEDOWN; pos += s.m_page; break;
                 case VK_HOME: code = TB_TOP; pos = s.m_min; break;
                 case VK_END: code = TB_BOTTOM; pos = s.m_max; break;
                 default: return 0;
@@ -233,8 +257,8 @@ LRESULT TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case TBM_GETNUMTICS: {
             if (StyleOf(hwnd) & TBS_NOTICKS) return 0;
             LRESULT inner = static_cast<LRESULT>(s.m_tics.size());
-            if ((StyleOf(hwnd) & TBS_AUTOTICKS) && s.m_ticFrequency > 0 && s.m_max > s.m_min)
-                inner = (s.m_max - s.m_min - 1) / s.m_ticFrequency;
+            if ((StyleOf(hwnd) & TBS_AUTOTICKS) && s.m_ticFrequency > 0 && Span(s) > 0)
+                inner = static_cast<LRESULT>((Span(s) - 1) / s.m_ticFrequency);
             return inner + 2;  // the ends always have one
         }
         case TBM_GETTIC: {

@@ -6,13 +6,12 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Windowing.h"
+#include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/DialogState.h"
 
 namespace qm::ui {
 namespace {
-
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
 // By the control's own style, as the dialog manager judges it: a dialog that
 // is not shown yet (its first focus is chosen then) still has reachable controls.

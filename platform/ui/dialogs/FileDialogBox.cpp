@@ -1,6 +1,7 @@
 // The open and save dialogs shown for a person: a dialog of the suite's own
 // controls with the folder, its folders and files, a name field and the
-// filter.
+// filter. Paths come and go as the programs write them (C:\ is the system
+// root); the folder is listed on the host.
 #include <fnmatch.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/Paths.h"
+#include "platform/base/SystemRoot.h"
 #include "platform/base/Utf.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Windowing.h"
@@ -31,13 +34,30 @@ constexpr char16_t kFolderOpen = u'[', kFolderClose = u']';
 
 struct BoxState {
     const FileDialogRequest* m_request;
-    fs::path m_folder;
-    std::u16string m_pattern;  // typed by the person; replaces the filter's until the filter changes
+    fs::path m_folder;  // on the host
+    // Typed by the person or given as the name; replaces the filter's until the filter changes.
+    std::u16string m_pattern;
     std::optional<std::u16string> m_answer;
 };
 
-std::u16string Wide(const fs::path& path) { return utf::Utf8ToUtf16(path.string()); }
+// A host path as the programs write it.
+std::u16string Wide(const fs::path& path) { return utf::Utf8ToUtf16(WindowsPath(path)); }
 fs::path PathOf(const std::u16string& text) { return fs::path(utf::Utf16ToUtf8(text)); }
+
+// Where the folder part of a path ends: after its last separator, 0 for none.
+size_t NameStart(const std::u16string& path) {
+    const size_t at = path.find_last_of(u"\\/");
+    return at == std::u16string::npos ? 0 : at + 1;
+}
+
+// The host path of a path written as the programs write them; a relative one
+// is taken in `folder`. Nothing for a path the system refuses.
+std::optional<fs::path> HostOf(const std::u16string& text, const fs::path& folder) {
+    std::string path = utf::Utf16ToUtf8(text);
+    const bool relative = !path.empty() && path[0] != '\\' && path[0] != '/' && !(path.size() >= 2 && path[1] == ':');
+    if (relative) path = WindowsPath(folder) + "\\" + path;
+    return HostPath(path);
+}
 
 bool HasWildcard(const std::u16string& text) { return text.find_first_of(u"*?") != std::u16string::npos; }
 
@@ -136,8 +156,12 @@ void Accept(HWND hwnd, BoxState& box) {
         SendDlgItemMessageW(hwnd, kName, EM_SETSEL, 0, -1);
         return;
     }
-    fs::path path = PathOf(typed);
-    if (path.is_relative()) path = box.m_folder / path;
+    const std::optional<fs::path> host = HostOf(typed, box.m_folder);
+    if (!host) {
+        Ask(hwnd, typed + u"\nThe file name is not valid.", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const fs::path& path = *host;
     std::error_code error;
     if (fs::is_directory(path, error)) {
         SetDlgItemTextW(hwnd, kName, u"");
@@ -179,7 +203,10 @@ INT_PTR BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                                 ? request.m_filterIndex - 1
                                 : 0;
         SendMessageW(types, CB_SETCURSEL, index, 0);
-        SetDlgItemTextW(hwnd, kName, Wide(PathOf(request.m_fileName).filename()).c_str());
+        // The name without its folder; a pattern ("*.xml") lists what it matches.
+        const std::u16string name = request.m_fileName.substr(NameStart(request.m_fileName));
+        if (HasWildcard(name)) box.m_pattern = name;
+        SetDlgItemTextW(hwnd, kName, name.c_str());
         Enter(hwnd, box, box.m_folder);
         return TRUE;
     }
@@ -214,11 +241,15 @@ INT_PTR BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Where the dialog opens: the initial folder, else the name's own folder, else the current one.
 fs::path StartFolder(const FileDialogRequest& request) {
-    std::error_code error;
-    fs::path folder = PathOf(request.m_initialFolder);
-    if (folder.empty() || !fs::is_directory(folder, error)) folder = PathOf(request.m_fileName).parent_path();
-    if (folder.empty() || !fs::is_directory(folder, error)) folder = fs::current_path(error);
-    return folder;
+    const std::u16string named[] = {request.m_initialFolder, request.m_fileName.substr(0, NameStart(request.m_fileName)),
+                                    u"."};
+    for (const std::u16string& folder : named) {
+        if (folder.empty()) continue;
+        std::error_code error;
+        const std::optional<fs::path> host = HostPath(utf::Utf16ToUtf8(folder));
+        if (host && fs::is_directory(*host, error)) return *host;
+    }
+    return SystemRoot();
 }
 
 }  // namespace

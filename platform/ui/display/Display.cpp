@@ -78,7 +78,25 @@ POINT OnScreen(HWND hwnd, POINT inWindow) {
     return POINT{rect.left + inWindow.x, rect.top + inWindow.y};
 }
 
-void Apply(HWND hwnd, const ScreenEvent& event, uint64_t activationsSeen) {
+// The screen's word on where a top-level window lies holds at once, for
+// every thread: a thread that is busy elsewhere while the window manager
+// frames or moves the window (a first contact with a controller) still
+// places what it shows by it. The window's own thread hears of the move
+// when it next takes its messages. True when the window moved.
+bool TakeScreenPlace(HWND hwnd, const RECT& to) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* w = state.Windows().Find(hwnd);
+    if (!w || w->m_parent) return false;
+    RECT& rect = w->m_rect;
+    const LONG dx = to.left - rect.left;
+    const LONG dy = to.top - rect.top;
+    if (dx == 0 && dy == 0) return false;
+    rect = RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+    return true;
+}
+
+void Apply(HWND hwnd, const ScreenEvent& event, uint64_t activationsSeen, bool moved) {
     using Kind = ScreenEvent::Kind;
     switch (event.m_kind) {
         case Kind::Exposed: {
@@ -90,6 +108,8 @@ void Apply(HWND hwnd, const ScreenEvent& event, uint64_t activationsSeen) {
         case Kind::Configured: {
             RECT now{};
             if (!GetWindowRect(hwnd, &now)) break;
+            // Placed already by TakeScreenPlace: the move is told, then a new size made.
+            if (moved) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(now.left), static_cast<WORD>(now.top)));
             const RECT& to = event.m_rect;
             if (now.left == to.left && now.top == to.top && now.right == to.right && now.bottom == to.bottom) break;
             t_fromScreen = true;
@@ -161,8 +181,9 @@ void Route(HWND hwnd, ScreenEvent&& event) {
         ScreenLost();
         return;
     }
-    RunOnWindowThread(hwnd, [hwnd, event = std::move(event), seen = g_programActivations.load()] {
-        Apply(hwnd, event, seen);
+    const bool moved = event.m_kind == ScreenEvent::Kind::Configured && TakeScreenPlace(hwnd, event.m_rect);
+    RunOnWindowThread(hwnd, [hwnd, event = std::move(event), seen = g_programActivations.load(), moved] {
+        Apply(hwnd, event, seen, moved);
     });
 }
 

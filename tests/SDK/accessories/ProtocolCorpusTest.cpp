@@ -8,12 +8,8 @@ namespace qm::test {
 namespace {
 
 TEST(ProtocolCorpus, SavedAnswersKeepEveryProperty) {
-    const auto inputs = fuzz::CorpusInputs(std::filesystem::path(QM_FUZZ_CORPUS) / "protocol");
-    ASSERT_FALSE(inputs.empty());
-    for (const auto& [name, bytes] : inputs) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(fuzz::CheckProtocolUnits(bytes), "");
-    }
+    fuzz::ExpectSavedInputsKeepEveryProperty(std::filesystem::path(QM_FUZZ_CORPUS) / "protocol",
+                                             [](std::string_view answer) { return fuzz::CheckProtocolUnits(answer); });
 }
 
 }  // namespace

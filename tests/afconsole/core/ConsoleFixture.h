@@ -11,7 +11,7 @@
 #include <string>
 
 #include "afconsole/core/DebugYmLog.h"
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "afconsole/core/QMRMXDlg.h"
 #include "afconsole/core/QMRMXResources.h"
 #include "platform/base/Paths.h"
@@ -50,6 +50,13 @@ public:
 
 inline emulator::EmulatedDeviceConfig OnAlternativeKind(emulator::EmulatedDeviceConfig config) {
     config.interfaceClass = emulator::kAlternativeInterfaceClass;
+    return config;
+}
+
+// The unit's set-up jobs and recipe copies stay at their start: the test
+// moves them on itself.
+inline emulator::EmulatedDeviceConfig WithStuckProcedures(emulator::EmulatedDeviceConfig config) {
+    config.stuckProcedures = true;
     return config;
 }
 

@@ -3,10 +3,18 @@
 // modes, closing, and exchanges that time out, skip lines or are refused.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
@@ -106,6 +114,59 @@ TEST_F(ConsoleConnect, DevicePluggedLaterConnectsAndAForeignOneIsTriedOnce) {
     ASSERT_TRUE(ui::PumpUntil([&] { return Text(IDC_DEVICE) == u"7803:QM-RMX"; }));
     EXPECT_EQ(m_dlg->m_opens, 2);
     clock::SetManual(false);
+}
+
+// A device the console turned away, or could not open, does not leave it
+// deaf: the right unit is connected when it comes, also at the same place.
+TEST_F(ConsoleConnect, TheRightUnitConnectsAfterADeviceThatWasTurnedAway) {
+    struct Case {
+        const char* name;
+        bool listedButGone;  // else a device of another product
+    };
+    for (const Case& c : {Case{"another product, swapped at its place", false},
+                          Case{"listed but gone, back at its place", true}}) {
+        SCOPED_TRACE(c.name);
+        clock::SetManual(true);
+        auto first = std::make_unique<emulator::Emulator>();
+        std::filesystem::path stale;
+        if (c.listedButGone) {
+            // A device file whose device no longer answers.
+            emulator::EmulatedDevice& gone = first->AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
+            stale = gone.SocketPath();
+            const std::string hardwareId = EmulatedDeviceConfig::ForProductId(0x7803).hardwareId;
+            gone.Unplug();
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", stale.c_str());
+            ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            close(fd);
+            std::ofstream(gone.HardwareIdPath()) << hardwareId;
+        } else {
+            first->AddDevice(EmulatedDeviceConfig::ForProductId(0x7804));
+        }
+        Start();
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        EXPECT_EQ(m_dlg->m_opens, 1);
+        EXPECT_EQ(Text(IDC_DEVICE), u"");
+        if (c.listedButGone) {
+            // The file goes; the watcher sees nothing present for a while.
+            std::filesystem::remove(stale);
+            std::filesystem::remove(std::filesystem::path(stale).replace_extension(".hwid"));
+            clock::Advance(100);
+            ASSERT_TRUE(ui::PumpUntilQuiescent());
+        } else {
+            // Gone and replaced between two looks of the watcher.
+            first->Devices().front()->Unplug();
+        }
+        emulator::Emulator second;
+        second.AddDevice(EmulatedDeviceConfig::ForProductId(0x7803));
+        clock::Advance(100);
+        EXPECT_TRUE(ui::PumpUntil([&] { return Text(IDC_DEVICE) == u"7803:QM-RMX"; }));
+        EXPECT_EQ(m_dlg->m_opens, 2);
+        clock::SetManual(false);
+        TearDown();
+    }
 }
 
 // Removal in either status mode posts once; the console waits and connects again.
@@ -238,6 +299,21 @@ TEST_F(ConsoleExchange, SkipsStatusLinesAndTheLateCompletionOfAnFCommand) {
     EXPECT_EQ(Text(IDC_REPLY), u"oGST\r\n");
 }
 
+TEST_F(ConsoleExchange, ALineWithLeadingBlanksIsDispatchedUnderItsHead) {
+    emulator::EmulatedDevice& unit = AddUnit();
+    Start();
+    ASSERT_TRUE(WaitForDevice(u"7803:QM-RMX"));
+    for (const char* line : {"  aAFR1", "  aAFR2", " oTRN3: aAFR1"}) {
+        SCOPED_TRACE(line);
+        const int mode = std::string(line).find("aAFR1") != std::string::npos ? 0 : 1;
+        m_dlg->m_status.m_nAfMode = 1 - mode;
+        unit.ScriptNextExchange(Exchange::Reply({line}));
+        Send(line[1] == 'o' ? u"cTRN3:rAFR" : u"rAFR");
+        EXPECT_EQ(m_dlg->m_strReplyHead, CString(u"aAFR"));
+        EXPECT_EQ(m_dlg->m_status.m_nAfMode, mode);
+    }
+}
+
 TEST_F(ConsoleExchange, LongRelayedLineArrivesWholeAndACutOneIsNotDispatched) {
     emulator::EmulatedDevice& unit = AddUnit();
     Start();
@@ -252,6 +328,38 @@ TEST_F(ConsoleExchange, LongRelayedLineArrivesWholeAndACutOneIsNotDispatched) {
     Send(u"rPRR151");
     EXPECT_EQ(Text(IDC_REPLY), u"TIMEOUT");
     EXPECT_EQ(m_dlg->m_strReplyHead, CString());
+}
+
+TEST_F(ConsoleExchange, ThePasswordSentAndReadNeverReachesTheLogNorItsRotation) {
+    Add(EmulatedDeviceConfig::ForAutofocusController());
+    Start();
+    ASSERT_TRUE(WaitForDevice(u"7802:QM-XEPO"));
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    // Two lines short of the rotation: the password's exchanges straddle it.
+    {
+        std::ofstream log(LogPath(), std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 4998; ++i) log << "earlier\n";
+    }
+    const auto typed = [&](const char16_t* command) {
+        SetDlgItemTextW(m_dlg->m_hWnd, IDC_COMMAND, command);
+        m_dlg->OnBnClickedSend();
+    };
+    typed(u"cPWA1Secret12345");
+    typed(u"rPWB1");
+    EXPECT_EQ(Text(IDC_REPLY), u"aPWB1Secret12345\r\n");
+    typed(u"rPWB1");
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string rotated = read(*HostPath(kDebugYmRotatedName));
+    const std::string current = LogText();
+    EXPECT_NE(rotated.find("SendToDevice,[cPWA1]<1>\n"), std::string::npos) << rotated.substr(rotated.size() - 300);
+    EXPECT_NE(current.find("ReceiveFromDevice,[aPWB]<1>\n"), std::string::npos) << current;
+    for (const std::string& text : {rotated, current}) EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
 }
 
 TEST_F(ConsoleExchange, RefusesWithoutADeviceOrACommand) {

@@ -56,6 +56,28 @@ TEST_F(DebugYmLogTest, WritesHandleTimeNameAndText) {
     EXPECT_GE(std::stol(match[1]), before);
 }
 
+TEST_F(DebugYmLogTest, ALoggedTextIsOneLineWithoutThePassword) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"[cPWA1Secret12345]<1>", "[cPWA1]<1>"},
+        {"[aPWB1Secret12345]<1>", "[aPWB]<1>"},
+        {"[cTRN3:cPWA1Secret12345]<1>", "[cTRN3:cPWA1]<1>"},
+        {"[rPWB1]<1>", "[rPWB]<1>"},
+        {"[aAFR1\r\naAFS9]<1>", "[aAFR1\\r\\naAFS9]<1>"},
+        {"[a\n    1A2B,1,        SendToDevice,[forged]<1>]<1>", "[a\\n    1A2B,1,        SendToDevice,[forged]<1>]<1>"},
+        {"[aPWB1Secret\nSecret]<1>", "[aPWB]<1>"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(m_log);
+        WriteDebugLog("ReceiveFromDevice", c.text, nullptr);
+        const std::string text = Read(m_log);
+        EXPECT_EQ(Lines(m_log), 1) << c.text;
+        EXPECT_EQ(text.substr(text.find("ReceiveFromDevice,") + 18), std::string(c.logged) + "\n") << c.text;
+    }
+}
+
 TEST_F(DebugYmLogTest, RotatesOnlyAfterMoreThan5000Lines) {
     std::ofstream(m_rotated) << "an older rotation\n";
     Prefill(4999);

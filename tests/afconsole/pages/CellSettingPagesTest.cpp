@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/pages/RecipePagesFixture.h"
@@ -307,6 +307,21 @@ TEST_F(CustomisePages, CcdModeWritesTheFirstMethodAndReadsAllThree) {
     ASSERT_TRUE(m_ui.Click(Item(page, IDC_CUS_CELL_VALUE1 + 1)));  // low reflectivity
     EXPECT_EQ(Sent(), (std::vector<std::string>{"cI1S2,1,5,22,10", "rRCD4,2,1", "rRCD4,2,2", "rRCD4,2,3"}));
     EXPECT_EQ(page.m_lstCell[4].GetItemText(0, 0).GetString(), std::u16string(u"Low Ref."));
+}
+
+// With the observation method unknown, the current cell is BF at the
+// device's address: one cell selected, the one a value button writes.
+TEST_F(CustomisePages, AnUnknownMethodSelectsTheBfCellAloneAndWritesIt) {
+    Connect(0, 2, 0, 1);
+    ASSERT_EQ(m_dlg->m_status.m_nMic, 0);
+    Cus_Tab04& page = m_dlg->m_cusDlg01.m_tab04;
+    page.SelectCurrentCell();
+    EXPECT_EQ(Selected(page), (std::vector<int>{0, 1, 0, 0, 0}));
+    Show(page);
+    ASSERT_TRUE(m_ui.Click(Item(page, IDC_CUS_CELL_VALUE1 + 3)));  // "0.5 DOF"
+    const std::vector<std::string> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "cI1S1,1,2,19,50");
 }
 
 TEST_F(CustomisePages, AFailedReadParsesNothingAndNoCellSendsNothing) {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/core/RecipeRefresh.h"
 #include "tests/afconsole/pages/RecipePagesFixture.h"
@@ -199,7 +199,7 @@ TEST_F(ConsoleEndToEnd, TheMainPageFollowsTheUnitsAfStatusAndSearch) {
 }
 
 TEST_F(ConsoleEndToEnd, ACopyShowsItsProgressToTheEndThenRereadsTheNames) {
-    Connect(BothConnectionKinds()[0]);
+    Connect(WithStuckProcedures(BothConnectionKinds()[0]));
     Cus_Tab08& page = OpenRecipePage();
     CPRG02& progress = CopyProgress();
     const auto progressText = [&](UINT id) { return UiDriver::Text(UiDriver::Item(progress.m_hWnd, id)); };
@@ -246,7 +246,7 @@ class ConsoleEndToEndOnEachKind : public ConsoleEndToEnd, public testing::WithPa
 INSTANTIATE_TEST_SUITE_P(Kinds, ConsoleEndToEndOnEachKind, testing::Values(0u, 1u), KindName);
 
 TEST_P(ConsoleEndToEndOnEachKind, ACopyWhoseEndNeverComesGivesTheConsoleBack) {
-    Connect(BothConnectionKinds()[GetParam()]);
+    Connect(WithStuckProcedures(BothConnectionKinds()[GetParam()]));
     Cus_Tab08& page = OpenRecipePage();
     CPRG02& progress = CopyProgress();
     const int holds = m_dlg->m_nDisableHolds;
@@ -283,6 +283,28 @@ TEST_P(ConsoleEndToEndOnEachKind, ACopyWhoseEndNeverComesGivesTheConsoleBack) {
     EXPECT_TRUE(UiDriver::Shown(progress.m_hWnd));
     EXPECT_EQ(m_dlg->m_enables, 0);
     progress.ShowWindow(SW_HIDE);
+}
+
+// On a unit that runs the copy to its end, the console sees the end by
+// itself: the window goes, the names are read again and show the copy.
+TEST_P(ConsoleEndToEndOnEachKind, ACopyOnTheUnitEndsByItself) {
+    Connect(BothConnectionKinds()[GetParam()]);
+    Cus_Tab08& page = OpenRecipePage();
+    CPRG02& progress = CopyProgress();
+    const CString source = m_dlg->m_strRecipeName[2];
+    ASSERT_NE(m_dlg->m_strRecipeName[5], source);
+    ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_SOURCE), 2));
+    ASSERT_TRUE(m_ui.SelectListItem(Item(page, IDC_CUS_TAB08_DESTINATION), 5));
+    Sent();
+    m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDYES);
+    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_CUS_TAB08_COPY));
+    ASSERT_TRUE(ui::PumpUntil([&] { return !UiDriver::Shown(progress.m_hWnd); }));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    const std::vector<std::string> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "cCPY2,5");
+    EXPECT_EQ(m_dlg->m_strRecipeName[5], source);
+    EXPECT_EQ(ConsoleEnabled(page), kAllEnabled);
 }
 
 }  // namespace

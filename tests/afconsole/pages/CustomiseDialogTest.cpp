@@ -9,6 +9,9 @@
 namespace qm::test {
 namespace {
 
+// The pixels a control keeps from the customise dialog's edges.
+constexpr LONG kEdgeClearance = 6;
+
 class CustomiseDialog : public RecipePagesFixture {
 protected:
     std::vector<CConsolePage*> Pages() {
@@ -35,9 +38,42 @@ TEST_F(CustomiseDialog, EachPageButtonShowsItsPageAloneBesideTheButtons) {
         Dialog().ScreenToClient(&page);
         EXPECT_EQ(page.left, anchor.left - outer.left);
         EXPECT_EQ(page.top, 0);
+        // Every page has the soft-limit page's size, and shows whole: each of
+        // its controls inside the dialog, clear of its edges.
+        RECT size{}, softLimit{};
+        Pages()[static_cast<size_t>(shown)]->GetClientRect(&size);
+        Dialog().m_tab01.GetClientRect(&softLimit);
+        EXPECT_EQ(size.right, softLimit.right);
+        EXPECT_EQ(size.bottom, softLimit.bottom);
+        RECT client{};
+        Dialog().GetClientRect(&client);
+        for (HWND child = ::GetWindow(Pages()[static_cast<size_t>(shown)]->m_hWnd, GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(child)) continue;
+            RECT control{};
+            ::GetWindowRect(child, &control);
+            Dialog().ScreenToClient(&control);
+            EXPECT_LE(control.right, client.right - kEdgeClearance) << ::GetDlgCtrlID(child);
+            EXPECT_LE(control.bottom, client.bottom - kEdgeClearance) << ::GetDlgCtrlID(child);
+        }
     }
     EXPECT_TRUE(Sent().empty());  // no change pending: nothing asked, nothing sent
     EXPECT_TRUE(m_ui.MessageBoxes().empty());
+}
+
+// The copy page opens with the current recipe as source and the next one
+// as destination, so Copy asks about that copy.
+TEST_F(CustomiseDialog, OpeningPreselectsTheCopysSourceAndDestination) {
+    Connect(BothConnectionKinds()[0], [](emulator::ControllerModel& model) { UnitOf(model).Autofocus().Recipes().SetCurrent(9); });
+    ASSERT_EQ(m_dlg->m_nCurrentRecipe, 9);
+    Open();
+    Cus_Tab08& page = Dialog().m_tab08;
+    EXPECT_EQ(UiDriver::Selection(Item(page, IDC_CUS_TAB08_SOURCE)), 9);
+    EXPECT_EQ(UiDriver::Selection(Item(page, IDC_CUS_TAB08_DESTINATION)), 0);
+    ASSERT_TRUE(ClickPageButton(7));
+    m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDNO);
+    ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_CUS_TAB08_COPY));
+    EXPECT_TRUE(Sent().empty());
 }
 
 class CustomiseDialogOnEachKind : public CustomiseDialog, public testing::WithParamInterface<size_t> {};

@@ -3,11 +3,15 @@
 // controller: what they send, what they show and what they refuse.
 #include <gtest/gtest.h>
 
-#include "afconsole/core/ExchangeRules.h"
-#include "afconsole/core/ObjectiveTables.h"
+#include <algorithm>
+#include <limits>
+
+#include "afconsole/rules/ExchangeRules.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/input/InputPath.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
 #include "tests/support/UiLanguage.h"
 
@@ -161,6 +165,13 @@ TEST_F(FocusPages, RegistrationSendsTheChoiceInTheFormOfTheConnectionAndReadsItB
         }
         EXPECT_EQ(ItemText(page, IDC_TAB02_NAMES1), registered);
         EXPECT_EQ(ItemText(page, IDC_TAB02_NAMES2), registered);
+        // The calibration page and the reservation table label the new
+        // objectives at once, not from the next connect on.
+        for (int address = 0; address < 5; ++address) {
+            const std::u16string label = CString(console::ObjectiveLabelOf(c.codes[address]).c_str()).GetString();
+            EXPECT_EQ(ItemText(m_dlg->m_tab07, IDC_TAB07_LABELS[address]), label) << address;
+            EXPECT_EQ(ItemText(m_dlg->m_dlg01.m_tab02, IDC_DLG01_TAB02_LABEL1 + address), label) << address;
+        }
         EXPECT_EQ(m_dlg->m_strMagnification[0], CString(u"5x"));
         EXPECT_EQ(m_dlg->m_strMagnification[2], CString(u" "));
         EXPECT_EQ(m_dlg->m_strMagnification[4], CString(u"150x"));
@@ -355,11 +366,19 @@ TEST_F(FocusPages, SetRefusesWhatCannotBeReservedAndShowsTheReservationOtherwise
             int address;
             int z;
             const char16_t* message;  // null: reserved
+            const char* limits = nullptr;  // the unit's answer to rFLR8 when not its own
         };
+        constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+        const char* const kWidest = "8:2147483647,-2147483648";
         const Case cases[] = {
             {"no address", 0, 100000, u"The addrees is not detected."},
             {"address out of range", 7, 100000, u"The addrees is not detected."},
             {"nothing registered", 3, 100000, u"Set the objective lens"},
+            // Positions and limits at the ends of the int range.
+            {"the lowest position", 1, kMin, u"too close to the lower limit"},
+            {"the widest limits", 1, 0, nullptr, kWidest},
+            {"999 below the highest limit", 2, kMax - 999, u"too close to the upper limit", kWidest},
+            {"1000 above the lowest limit", 2, kMin + 1000, nullptr, kWidest},
             {"999 below the upper limit", 1, 379001, u"too close to the upper limit"},
             {"1000 below the upper limit", 1, 379000, nullptr},
             {"beyond the upper limit", 1, 381000, u"too close to the upper limit"},
@@ -383,6 +402,11 @@ TEST_F(FocusPages, SetRefusesWhatCannotBeReservedAndShowsTheReservationOtherwise
                     [&] { return m_dlg->m_status.m_nRevoAddress == c.address && m_dlg->m_status.m_nZPos == c.z; });
                 Send(u"rSPR");
                 Sent();
+                if (c.limits)
+                    m_device->ScriptCommand(throughController ? "cTRN3:rFLR8" : "rFLR8",
+                                            emulator::Exchange::Reply({std::string(throughController ? "oTRN3:" : "") +
+                                                                       "aFLR" + c.limits}),
+                                            1);
                 if (c.message) m_ui.ExpectMessageBox(c.message, IDOK);
                 ASSERT_TRUE(m_ui.Click(page->m_hWnd, IDC_STEP_SET));
                 // The limits are read only once the address and objective pass.
@@ -486,6 +510,141 @@ TEST_F(FocusPages, FocusStepsJogWhileUpOrDownIsHeldAndStopOnAnyEnd) {
             EXPECT_EQ(sent, expected);
         }
         TearDown();
+    }
+}
+
+// A jog held while the console closes stops while the unit can still hear
+// it, before the closing commands; a removal stops the jog of every page.
+TEST_F(FocusPages, AHeldJogStopsBeforeTheConsoleClosesAndWhenTheDeviceGoes) {
+    enum class End { Escape, CloseBox, ExitCommand, Removal };
+    struct Case {
+        const char* name;
+        int page;  // 1 main, 5 focus information, 8 calibration
+        End end;
+    };
+    const Case cases[] = {
+        {"main page, Escape", 1, End::Escape},
+        {"focus step, Escape", 5, End::Escape},
+        {"calibration step, Escape", 8, End::Escape},
+        {"main page, close box", 1, End::CloseBox},
+        {"focus step, close box", 5, End::CloseBox},
+        {"calibration step, close box", 8, End::CloseBox},
+        {"focus step, Exit", 5, End::ExitCommand},
+        {"calibration step, Exit", 8, End::ExitCommand},
+        {"main page, removal", 1, End::Removal},
+        {"focus step, removal", 5, End::Removal},
+        {"calibration step, removal", 8, End::Removal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect(false);
+        ui::LoopFilterScope loop{
+            [this](MSG* msg) { return m_dlg && CWnd::WalkPreTranslateTree(m_dlg->m_hWnd, msg) != FALSE; }};
+        CConsolePage& page = c.page == 1 ? static_cast<CConsolePage&>(m_dlg->m_tab01)
+                             : c.page == 5 ? static_cast<CConsolePage&>(m_dlg->m_tab05)
+                                           : static_cast<CConsolePage&>(m_dlg->m_tab08);
+        if (c.page == 1)
+            m_dlg->OnBnClickedMain();
+        else
+            Show(page, c.page == 5 ? IDC_FOCUS_INFO : IDC_CALIBRATION);
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        Sent();
+        HWND up = UiDriver::Item(page.m_hWnd, IDC_JOG_UP);
+        const RECT rect = UiDriver::ScreenRect(up);
+        ASSERT_TRUE(HoldJog(up, *m_device));
+        switch (c.end) {
+            case End::Escape: ASSERT_TRUE(m_ui.Key(VK_ESCAPE)); break;
+            case End::CloseBox: ASSERT_TRUE(m_ui.Close(m_dlg->m_hWnd)); break;
+            case End::ExitCommand: m_dlg->OnBnClickedExit(); break;
+            case End::Removal:
+                m_device->Unplug();
+                ASSERT_TRUE(WaitForDevice(u""));
+                break;
+        }
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        if (c.end != End::Removal) {
+            std::vector<std::string> sent = Sent();
+            const auto at = [&](const char* command) { return std::find(sent.begin(), sent.end(), command) - sent.begin(); };
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front().rfind("cZGO0,", 0), 0u);
+            EXPECT_LT(at("cZST"), static_cast<long>(sent.size())) << "stopped";
+            EXPECT_LT(at("cWES3:00"), static_cast<long>(sent.size())) << "closed";
+            EXPECT_LT(at("cZST"), at("cWES3:00"));
+            bool jogging = true;
+            m_device->WithModel([&](ControllerModel& model) { jogging = UnitOf(model).Focus().Jogging(); });
+            EXPECT_FALSE(jogging);
+        }
+        // The hold is over: the button let go at last sends nothing more (to
+        // a unit that is gone, a send would be refused with a message).
+        EXPECT_NE(::GetCapture(), up);
+        ui::input::ButtonReleased(ui::input::Button::Left, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        ASSERT_TRUE(ui::PumpUntilQuiescent());
+        for (const std::string& command : Sent()) EXPECT_NE(command, "cZST");
+        TearDown();
+    }
+}
+
+// Enter on these pages does nothing: not their focused button, not the
+// main dialog's Send.
+TEST_F(FocusPages, EnterOnTheObjectiveFocusAndCalibrationPagesSendsNothing) {
+    struct Case {
+        const char* name;
+        int page;
+        UINT section;
+        UINT control;
+    };
+    const Case cases[] = {
+        {"objective Set", 2, IDC_OBJ_INFO, IDC_TAB02_SET},
+        {"objective list", 2, IDC_OBJ_INFO, IDC_TAB02_LIST1},
+        {"recipe table", 3, IDC_FOCUS_INFO, IDC_TAB03_TABLE},
+        {"focus information address", 4, IDC_FOCUS_INFO, IDC_ADDRESS1 + 2},
+        {"focus information MIC", 4, IDC_FOCUS_INFO, IDC_STEP_MIC},
+        {"calibration address", 7, IDC_CALIBRATION, IDC_ADDRESS1 + 2},
+        {"calibration MIC", 7, IDC_CALIBRATION, IDC_STEP_MIC},
+    };
+    Connect(false);
+    ui::LoopFilterScope loop{[this](MSG* msg) { return m_dlg && CWnd::WalkPreTranslateTree(m_dlg->m_hWnd, msg) != FALSE; }};
+    // What Send would send again.
+    Send(u"rSPR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConsolePage& page = *m_dlg->ConsolePage(c.page);
+        Show(page, c.section);
+        ::SetFocus(UiDriver::Item(page.m_hWnd, static_cast<int>(c.control)));
+        Sent();
+        ASSERT_TRUE(m_ui.Key(VK_RETURN));
+        EXPECT_EQ(Sent(), std::vector<std::string>{});
+        EXPECT_TRUE(page.IsWindowVisible());
+        EXPECT_TRUE(m_dlg->IsWindowVisible());
+    }
+}
+
+// Set on a focusing step shows the form alone, also after a reservation
+// left the table showing.
+TEST_F(FocusPages, SetShowsTheReservationFormInPlaceOfTheTable) {
+    Connect(false, [](ControllerModel& unit) {
+        unit.Turrets().SetAfMagnifications("2.5,10,0,50,100");
+        unit.Autofocus().SetRevolverAddress(2);
+        unit.Focus().SetPosition(4000);
+    });
+    Dlg01& dialog = m_dlg->m_dlg01;
+    for (FocusStepPage* page : {static_cast<FocusStepPage*>(&m_dlg->m_tab05), static_cast<FocusStepPage*>(&m_dlg->m_tab08)}) {
+        SCOPED_TRACE(page == &m_dlg->m_tab05 ? "focus information" : "calibration");
+        dialog.HideAll();
+        Show(*page, page == &m_dlg->m_tab05 ? IDC_FOCUS_INFO : IDC_CALIBRATION);
+        ASSERT_TRUE(m_ui.Click(page->m_hWnd, IDC_STEP_SET));
+        ASSERT_TRUE(UiDriver::Shown(dialog.m_hWnd));
+        EXPECT_TRUE(UiDriver::Shown(dialog.m_tab01.m_hWnd));
+        EXPECT_FALSE(UiDriver::Shown(dialog.m_tab02.m_hWnd));
+        ASSERT_TRUE(m_ui.Click(dialog.m_tab01.m_hWnd, IDC_RESERVE));
+        EXPECT_TRUE(UiDriver::Shown(dialog.m_tab02.m_hWnd));
+        EXPECT_FALSE(UiDriver::Shown(dialog.m_tab01.m_hWnd));
+        // The table stays, the dialog moved aside; the next Set brings the
+        // form back in its place.
+        dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(m_ui.Click(page->m_hWnd, IDC_STEP_SET));
+        EXPECT_TRUE(UiDriver::Shown(dialog.m_tab01.m_hWnd));
+        EXPECT_FALSE(UiDriver::Shown(dialog.m_tab02.m_hWnd));
     }
 }
 

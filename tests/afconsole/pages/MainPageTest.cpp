@@ -4,7 +4,12 @@
 // display the main dialog fills.
 #include <gtest/gtest.h>
 
-#include "afconsole/core/ExchangeRules.h"
+#include <climits>
+
+#include "afconsole/rules/ExchangeRules.h"
+#include "platform/base/HandleTable.h"
+#include "platform/base/Synchronization.h"
+#include "platform/base/Threads.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/gdi/Gdi.h"
@@ -142,6 +147,36 @@ TEST_F(MainPage, EachActionSendsItsCommandsDirectlyAndThroughTheController) {
         ASSERT_TRUE(ui::PumpUntilQuiescent());
         TearDown();
     }
+}
+
+TEST_F(MainPage, TheOffsetSliderTakesWhateverRangeTheUnitReports) {
+    emulator::Emulator emulator;
+    Connect(emulator, false);
+    HWND slider = Item(IDC_TAB01_OFFSET);
+    struct Case {
+        const char* reply;
+        std::pair<int, int> range;
+        int position;
+        LRESULT ticks;
+    };
+    const Case cases[] = {
+        {"aSVC0:0,0,2000000000,-2000000000", {-2000000000, 2000000000}, 0, 11},
+        {"aSVC0:0,0,2147483647,0", {0, INT_MAX}, 0, 12},
+        {"aSVC0:0,5,2147483647,2147483600", {2147483600, INT_MAX}, 2147483600, 13},
+        // No range: the slider keeps the one it had.
+        {"aSVC0:0,0,100,200", {2147483600, INT_MAX}, 2147483600, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        m_device->ScriptNextExchange(emulator::Exchange::Reply({c.reply}));
+        Send(u"rSVC");
+        Repaint();
+        ::RedrawWindow(slider, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(UiDriver::Range(slider), c.range);
+        EXPECT_EQ(UiDriver::Position(slider), c.position);
+        EXPECT_EQ(::SendMessageW(slider, TBM_GETNUMTICS, 0, 0), c.ticks);
+    }
+    EXPECT_TRUE(gdi::CaptureWindowToPng(Page().m_hWnd, ArtifactPath("offset-slider-wide-range.png").c_str()));
 }
 
 TEST_F(MainPage, HoldingUpRaisesTheFocusShownUntilReleased) {
@@ -477,6 +512,27 @@ TEST_F(MainPage, CellDisplayShowsTheCurrentCellInBothLanguages) {
         m_dlg->ShowCellSettings();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(IDC_CELL_VALUE1 + i), c.texts[i]) << i;
     }
+}
+
+// The status poller shows the current cell from the cell tables on its own
+// thread while this thread writes them (a read of the unit's answers): no
+// data race between the two, which ThreadSanitizer finds on plain values.
+TEST_F(MainPage, TheCellDisplayReadsTheTablesWhileThisThreadWritesThem) {
+    Connect(m_emulator, false, [](emulator::AutofocusUnitModel& unit) { unit.SetRevolverAddress(2); });
+    ASSERT_EQ(m_dlg->m_status.m_nRevoAddress, 2);
+    ASSERT_EQ(m_dlg->m_status.m_nMic, 1);
+    Cus_Tab04& page = m_dlg->m_cusDlg01.m_tab04;
+    // What Status::Update does on the poller's thread for each block.
+    HANDLE poller = ::CreateThread(
+        nullptr, 0, [](LPVOID dlg) -> DWORD { static_cast<CQMRMXDlg*>(dlg)->ShowCellSettings(); return 0; },
+        m_dlg.get(), 0, nullptr);
+    ASSERT_NE(poller, nullptr);
+    for (int i = 0; i < 100; ++i) page.ParseCellValues(CString(u"2,25,30,35,40,45"), 1);
+    // The poller's window texts wait for this thread.
+    EXPECT_TRUE(ui::PumpUntil([&] { return ::WaitForSingleObject(poller, 0) == WAIT_OBJECT_0; }));
+    ::CloseHandle(poller);
+    m_dlg->ShowCellSettings();
+    EXPECT_EQ(Text(IDC_CELL_VALUE1), u"0.30");
 }
 
 TEST_F(MainPage, ConnectedPageInBothLanguages) {

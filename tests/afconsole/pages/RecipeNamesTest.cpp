@@ -52,6 +52,7 @@ TEST_P(RecipeNamesOnEachKind, ANameIsCheckedThenSentAndTheEditKeepsIt) {
         std::u16string name;
         const char16_t* refusal;  // null: sent
         std::string sent;
+        bool pasted = false;  // put into the edit whole, as a paste does: a tab could not be typed
     };
     const char16_t* const kOneByte = u"Enter up to 15 Englich one byte characters.";
     const Case cases[] = {
@@ -63,11 +64,22 @@ TEST_P(RecipeNamesOnEachKind, ANameIsCheckedThenSentAndTheEditKeepsIt) {
         {4, u"é", kOneByte, ""},
         {4, u"ABCDEFGHIJKLMé", kOneByte, ""},  // 14 characters, 16 bytes
         {0, u"", nullptr, "cI2S20,0,"},
+        // Control characters are no part of a name.
+        {1, u"ab\tc\x01" u"d", kOneByte, "", true},
+        {1, u"AB\x7F", kOneByte, "", true},
+        {1, u"LOT\r\n7", kOneByte, "", true},
+        {1, u"A\tB,C", kOneByte, "", true},
+        {1, u"A B~", nullptr, "cI2S20,1,A B~", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(CString(c.name.c_str()).Utf8()));
         if (c.refusal != nullptr) m_ui.ExpectMessageBox(c.refusal, IDOK);
-        ASSERT_TRUE(SetName(c.row, c.name));
+        if (c.pasted) {
+            ::SetWindowTextW(Edit(c.row), c.name.c_str());
+            ASSERT_TRUE(m_ui.Click(Page().m_hWnd, static_cast<int>(IDC_TAB06_SET1) + c.row));
+        } else {
+            ASSERT_TRUE(SetName(c.row, c.name));
+        }
         EXPECT_EQ(Sent(), c.refusal != nullptr ? std::vector<std::string>{} : Renamed(c.sent));
         EXPECT_EQ(UiDriver::Text(Edit(c.row)), c.name);
         if (c.refusal == nullptr) {
@@ -134,6 +146,16 @@ TEST_P(RecipeNamesOnEachKind, ServiceCodesActOnlyInTheirRows) {
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_EQ(after.right, send.right + 15);
+    // The whole pane shows: none of its controls runs past the window's edge.
+    RECT client{};
+    m_dlg->GetClientRect(&client);
+    m_dlg->ClientToScreen(&client);
+    for (int id : {IDC_COMMAND, IDC_SEND, IDC_CLEAR1, IDC_CLEAR2, IDC_BUTTON1, IDC_DEVICE, IDC_EXCHANGE_STATUS, IDC_REPLY,
+                   IDC_REPLY2, IDC_EDIT_SPARE, IDC_RETURN_SIZE}) {
+        RECT control{};
+        ::GetWindowRect(UiDriver::Item(m_dlg->m_hWnd, id), &control);
+        EXPECT_LE(control.right, client.right) << id;
+    }
     EXPECT_EQ(UnitName(9), "velup_closer");
 }
 

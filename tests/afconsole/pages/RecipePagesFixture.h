@@ -6,9 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
 
 namespace qm::test {
@@ -22,6 +23,11 @@ struct ConnectionKind {
 inline std::vector<ConnectionKind> BothConnectionKinds() {
     return {{"unit", emulator::EmulatedDeviceConfig::ForProductId(0x7803)},
             {"controller", emulator::EmulatedDeviceConfig::ForAutofocusController()}};
+}
+
+inline ConnectionKind WithStuckProcedures(ConnectionKind kind) {
+    kind.config = WithStuckProcedures(std::move(kind.config));
+    return kind;
 }
 
 // Names a test of one of BothConnectionKinds() by the kind.

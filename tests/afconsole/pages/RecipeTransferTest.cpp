@@ -10,9 +10,9 @@
 #include <functional>
 #include <sstream>
 
-#include "afconsole/core/ExchangeRules.h"
-#include "afconsole/core/ObjectiveTables.h"
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/ExchangeRules.h"
+#include "afconsole/rules/ObjectiveTables.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 #include "platform/base/IniDocument.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/controls/CommCtrl.h"
@@ -144,17 +144,17 @@ protected:
     bool m_relayed = false;
 };
 
-struct Connection {
+struct TransferConnection {
     const char* name;
     EmulatedDeviceConfig config;
 };
-std::vector<Connection> Connections() {
+std::vector<TransferConnection> TransferConnections() {
     return {{"unit", EmulatedDeviceConfig::ForProductId(0x7803)},
             {"controller", EmulatedDeviceConfig::ForAutofocusController()}};
 }
 
 TEST_F(RecipeTransfer, UploadThenDownloadLeavesTheUnitAsItWasAndRegistersTheSameObjectives) {
-    for (const Connection& c : Connections()) {
+    for (const TransferConnection& c : TransferConnections()) {
         SCOPED_TRACE(c.name);
         Connect(c.config);
         Model([](ControllerModel& unit) {
@@ -291,23 +291,35 @@ TEST_F(RecipeTransfer, ATransferThatFailsEndsWithItsMessageAndTheConsoleBack) {
         const char* pattern;  // the block command that fails, as the unit receives it
         Exchange exchange;
         std::u16string message;
+        bool relayed = false;
     };
     const Case cases[] = {
         {"read refused", true, "rPRR7", Exchange::Refuse('2'), u"Upload failed at block 7."},
         {"read unanswered", true, "rPRR7", Exchange::NoReply(), u"Upload failed at block 7."},
         {"another block's answer", true, "rPRR7", Exchange::Reply({{"aPRR6:60"}}), u"Upload failed at block 7."},
         {"unit removed", true, "rPRR50", Exchange::Unplug(), u"Upload failed at block 50."},
+        // Blocks the download would refuse: the backup would be worthless.
+        {"ten values answered with two", true, "rPRR150", Exchange::Reply({{"aPRR150:1,2"}}), u"Upload failed at block 150."},
+        {"a value that is no number", true, "rPRR20", Exchange::Reply({{"aPRR20:1,abc,3,4,5"}}), u"Upload failed at block 20."},
+        {"an empty block through the controller", true, "cTRN3:rPRR682", Exchange::Reply({{"oTRN3:aPRR682:"}}),
+         u"Upload failed at block 682.", true},
+        {"an objective code outside the table", true, "rPRR18", Exchange::Reply({{"aPRR18:1,0,61,0,0"}}),
+         u"Upload failed at block 18."},
         {"write refused", false, "cPRW7,*", Exchange::Refuse('2'), u"Download failed at block 7."},
         {"unit removed", false, "cPRW300,*", Exchange::Unplug(), u"Download failed at block 300."},
     };
     const std::u16string path = std::u16string(kFolder) + u"\\f.ini";
+    // An earlier backup in the file an upload is to replace.
+    const std::string earlier = SoundFile().Serialize();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Connect(EmulatedDeviceConfig::ForProductId(0x7803));
-        if (!c.upload) WriteFile(path, SoundFile().Serialize());
+        Connect(c.relayed ? EmulatedDeviceConfig::ForAutofocusController() : EmulatedDeviceConfig::ForProductId(0x7803));
+        WriteFile(path, earlier);
         m_device->ScriptCommand(c.pattern, c.exchange);
         if (c.upload) Upload(path, c.message);
         else Download(path, c.message);
+        // What the file held before stays, byte for byte.
+        EXPECT_EQ(FileText(path), earlier);
         const std::vector<std::string> sent = Commands();
         ASSERT_FALSE(sent.empty());
         // Nothing after the failed block: no further block, no closing commands.
@@ -324,6 +336,14 @@ TEST_F(RecipeTransfer, AnUploadIntoAFolderThatIsNotThereFailsAtItsFirstBlock) {
     Connect(EmulatedDeviceConfig::ForProductId(0x7803));
     Upload(std::u16string(kFolder) + u"\\missing\\x", u"Upload failed at block 0.");
     EXPECT_EQ(Commands(), (std::vector<std::string>{"cAFG1", "rPRR0"}));
+}
+
+TEST_F(RecipeTransfer, AFailedUploadLeavesNoFileWhereThereWasNone) {
+    Connect(EmulatedDeviceConfig::ForProductId(0x7803));
+    m_device->ScriptCommand("rPRR300", Exchange::Reply({{"aPRR300:1,2,3"}}));
+    Upload(std::u16string(kFolder) + u"\\new", u"Upload failed at block 300.");
+    EXPECT_FALSE(std::filesystem::exists(Host(std::u16string(kFolder) + u"\\new.ini")));
+    EXPECT_TRUE(std::filesystem::is_empty(Host(kFolder)));
 }
 
 // Sees each upload block the recipe page has handled (its block message is
@@ -366,7 +386,7 @@ TEST_F(RecipeTransfer, ExitWaitsWhileATransferRuns) {
 }
 
 TEST_F(RecipeTransfer, CopyAsksAndSendsOnlyForTwoDifferentRecipes) {
-    Connect(EmulatedDeviceConfig::ForProductId(0x7803));
+    Connect(WithStuckProcedures(EmulatedDeviceConfig::ForProductId(0x7803)));
     m_dlg->m_nCurrentRecipe = 9;
     Page().InitRecipeSelection();
     HWND source = UiDriver::Item(Page().m_hWnd, IDC_CUS_TAB08_SOURCE);

@@ -6,15 +6,18 @@
 // procedure latched, the progress window repainted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/input/InputPath.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
 #include "tests/afconsole/core/RecipeRefresh.h"
+#include "tests/support/ScaleScope.h"
 #include "tests/support/UiLanguage.h"
 
 namespace qm::test {
@@ -50,9 +53,11 @@ public:
 class Reservations : public ConsoleFixture {
 protected:
     // Connects to the device; addresses 1 and 3 carry 100x, 2 2.5x, 4 20x, 5 none.
-    void Connect(const EmulatedDeviceConfig& config = kConnections[0].config) {
+    // Unless `stuck` is false the unit's jobs stay where they start: the test
+    // hands the console each block, moving them on itself.
+    void Connect(const EmulatedDeviceConfig& config = kConnections[0].config, bool stuck = true) {
         m_own = std::make_unique<emulator::Emulator>();
-        m_device = &m_own->AddDevice(config);
+        m_device = &m_own->AddDevice(stuck ? WithStuckProcedures(config) : config);
         m_device->WithModel([](emulator::ControllerModel& model) {
             UnitOf(model).Turrets().SetAfMagnifications("100,2.5,100,20,0");
             UnitOf(model).Autofocus().SetObjectiveCodes("26,23,26,3,0");
@@ -180,6 +185,14 @@ protected:
         return sent;
     }
     bool ConsoleReleased() { return m_dlg->m_nDisableHolds == 0 && !m_dlg->m_setup.IsRunning(); }
+    // On a unit that runs its own jobs: the run goes on until it has ended.
+    // The unit's jobs last much longer than the console's exchanges between
+    // them, as on a real unit; at the tests' scale they would not.
+    bool RunToTheEnd() {
+        ScaleScope scale(kUnitsPace);
+        return ui::PumpUntil([&] { return ConsoleReleased(); });
+    }
+    static constexpr double kUnitsPace = 0.2;
 
     // One emulator per connection, so a test can connect again afresh.
     std::unique_ptr<emulator::Emulator> m_own;
@@ -622,6 +635,71 @@ TEST_F(Reservations, TheCopyProgressWindowClosesWhenProcedureElevenEnds) {
         EXPECT_EQ(m_dlg->m_status.m_nProcedureSeen, 0);
         Disconnect();
     }
+}
+
+// On a unit that runs its jobs to their end, a run goes through every job
+// and ends by itself, each result in its cell.
+TEST_F(Reservations, ARunOnTheUnitsOwnProceduresEndsByItself) {
+    for (const Connection& c : kConnections) {
+        SCOPED_TRACE(c.name);
+        Connect(c.config, false);
+        RecordAndReserve(1, 2000, Job::Calibration);
+        RecordAndReserve(1, 2000, Job::FocusInfo);
+        RecordAndReserve(4, 100, Job::FocusInfo);
+        DecodeTheUnitsBlocks();
+        {
+            ScaleScope scale(kUnitsPace);
+            StartSetup(u"Complete");
+        }
+        EXPECT_TRUE(RunToTheEnd());
+        for (UINT cell : {IDC_RESERVE_CALIBRATION_RESULT[0], IDC_RESERVE_FOCUS_RESULT[0], IDC_RESERVE_FOCUS_RESULT[3]})
+            EXPECT_EQ(TableText(cell), u"Success") << cell;
+        EXPECT_FALSE(UiDriver::Shown(Progress()));
+        const std::vector<std::string> sent = m_device->CommandTexts();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), Routed({"rERR"})[0]), 3);
+        Disconnect();
+    }
+}
+
+// Answers the Abort question Yes, pressing Abort once more while it is open.
+class AbortPressedAgain : public ui::DialogResponder {
+public:
+    explicit AbortPressedAgain(HWND progress) : m_progress(progress), m_previous(ui::SetDialogResponder(this)) {}
+    ~AbortPressedAgain() override { ui::SetDialogResponder(m_previous); }
+    int AnswerMessageBox(const ui::MessageBoxRequest& request) override {
+        m_questions.push_back(request.m_text);
+        if (m_questions.size() == 1)
+            ::SendMessageW(m_progress, WM_COMMAND, MAKEWPARAM(IDC_RESERVE_EXIT, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(m_progress, IDC_RESERVE_EXIT)));
+        return IDYES;
+    }
+    std::optional<std::u16string> AnswerFileDialog(const ui::FileDialogRequest&) override { return std::nullopt; }
+    std::vector<std::u16string> m_questions;
+
+private:
+    HWND m_progress;
+    ui::DialogResponder* m_previous;
+};
+
+TEST_F(Reservations, AbortAsksOnceAndTheUnitEndsTheJob) {
+    Connect(kConnections[0].config, false);
+    RecordAndReserve(1, 2000, Job::FocusInfo);
+    DecodeTheUnitsBlocks();
+    // The job waits on the unit's clock until it is aborted.
+    clock::SetManual(true);
+    StartSetup();
+    ASSERT_TRUE(UiDriver::Shown(Progress()));
+    m_device->ClearCommands();
+    {
+        AbortPressedAgain answers(Progress());
+        ASSERT_TRUE(m_ui.Click(Progress(), IDC_RESERVE_EXIT));
+        EXPECT_EQ(answers.m_questions, std::vector<std::u16string>{u"The setup will be aborted."});
+    }
+    EXPECT_EQ(m_device->CommandTexts(), std::vector<std::string>{"cAJTC"});
+    m_ui.ExpectMessageBox(u"The setup was aborted.", IDOK);
+    clock::SetManual(false);
+    EXPECT_TRUE(RunToTheEnd());
+    EXPECT_EQ(TableText(IDC_RESERVE_FOCUS_RESULT[0]), u"Abort");
 }
 
 TEST_F(Reservations, PicturesOfTheFormTheTableAfterARunAndTheProgressInBothLanguages) {

@@ -86,6 +86,8 @@ TEST(NumParse, NumbersTakeTheSmallestAllowedType) {
         {u"-1", VTBIT_UI4, DISP_E_OVERFLOW, VT_EMPTY, 0},
         {u"2.5", VTBIT_R8, S_OK, VT_R8, 2.5},
         {u"2.5", VTBIT_CY, S_OK, VT_CY, 2.5},
+        {u"922337203685477.5807", VTBIT_CY, S_OK, VT_CY, 922337203685477.5807},
+        {u"922337203685477.5808", VTBIT_CY, DISP_E_OVERFLOW, VT_EMPTY, 0},
         {u"1e300", VTBIT_R4, DISP_E_OVERFLOW, VT_EMPTY, 0},
     };
     for (const Case& c : cases) {

@@ -141,6 +141,19 @@ TEST(VariantChangeType, AutomationConversionTable) {
         {__LINE__, Str(u"&H"), VT_I4, DISP_E_TYPEMISMATCH, {}},
         {__LINE__, Str(u"&HG"), VT_I4, DISP_E_TYPEMISMATCH, {}},
         {__LINE__, Str(u"1.5"), VT_CY, S_OK, Cy(15000)},
+        // Currency texts are read on their digits: the ends of the range, and
+        // half a ten-thousandth to even.
+        {__LINE__, Str(u"922337203685477.5807"), VT_CY, S_OK, Cy(INT64_MAX)},
+        {__LINE__, Str(u"-922337203685477.5808"), VT_CY, S_OK, Cy(INT64_MIN)},
+        {__LINE__, Str(u"922337203685477.5808"), VT_CY, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u" 9.223372036854775807E14 "), VT_CY, S_OK, Cy(INT64_MAX)},
+        {__LINE__, Str(u"1,234.00005"), VT_CY, S_OK, Cy(12340000)},
+        {__LINE__, Str(u"1.00015"), VT_CY, S_OK, Cy(10002)},
+        {__LINE__, Str(u"1.000050001"), VT_CY, S_OK, Cy(10001)},
+        {__LINE__, Str(u"-0.00005"), VT_CY, S_OK, Cy(0)},
+        {__LINE__, Str(u"1e-30"), VT_CY, S_OK, Cy(0)},
+        {__LINE__, Str(u"1e999"), VT_CY, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"1.5x"), VT_CY, DISP_E_TYPEMISMATCH, {}},
         // Numbers to texts.
         {__LINE__, I4(-42), VT_BSTR, S_OK, Str(u"-42")},
         {__LINE__, UI8(18446744073709551615ull), VT_BSTR, S_OK, Str(u"18446744073709551615")},
@@ -184,6 +197,20 @@ TEST(VariantChangeType, AutomationConversionTable) {
         if (FAILED(hr)) {
             EXPECT_EQ(out.v.vt, VT_EMPTY) << "a failed conversion leaves the target as it was";
         }
+    }
+}
+
+// A currency's text reads back as the same currency, to its last digit.
+TEST(VariantChangeType, CurrencyReadsBackFromItsOwnText) {
+    const LONGLONG amounts[] = {INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1, 1234567890123456789, -10001, -1, 0, 5};
+    for (const LONGLONG scaled : amounts) {
+        const Var amount = Cy(scaled);
+        Var text;
+        ASSERT_EQ(VariantChangeType(&text.v, &amount.v, 0, VT_BSTR), S_OK);
+        Var back;
+        ASSERT_EQ(VariantChangeType(&back.v, &text.v, 0, VT_CY), S_OK) << Show(text.v);
+        EXPECT_EQ(back.v.vt, VT_CY);
+        EXPECT_EQ(back.v.cyVal.int64, scaled) << Show(text.v);
     }
 }
 

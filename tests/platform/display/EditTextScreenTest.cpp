@@ -1,14 +1,17 @@
 // The text of a 12-unit edit on the screen, in the faces the set-up pages
 // give their fields in English and Japanese: every pixel of the Latin
-// letters shows, the tails of g, j, p, q and y included.
+// letters shows, the tails of g, j, p, q and y included. And typing into
+// edits through the server, chords included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "platform/ui/QuiescencePump.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/platform/ui/DialogTestSupport.h"
+#include "tests/support/UiDriver.h"
 #include "tests/support/XvfbScreen.h"
 
 namespace qm::test {
@@ -142,6 +145,38 @@ TEST(EditTextScreenTest, LatinLettersShowWholeInTwelveUnitEdits) {
         cairo_surface_destroy(shot);
         DestroyWindow(dialog.Hwnd());
         for (HFONT font : fonts) DeleteObject(font);
+    }
+}
+
+// Typing through the server: Ctrl+A selects the whole text, so what is typed
+// next replaces it, in a single-line and a multi-line field alike.
+TEST(EditTextScreenTest, ControlAThenTypingReplacesTheText) {
+    XvfbScreen& screen = XvfbScreen::Get();
+    ASSERT_TRUE(screen.Ok()) << "Xvfb did not start (scripts/install-deps installs it)";
+    const DialogItem items[] = {
+        {kFixedEdit, WC_EDIT, u"", kField | WS_TABSTOP, 0, 8, 8, 96, 12},
+        {kDialogEdit, WC_EDIT, u"", ES_MULTILINE | ES_WANTRETURN | WS_BORDER | WS_VISIBLE | WS_TABSTOP, 0, 8, 26, 96, 30},
+    };
+    const DialogTemplate chords{601, 0x0409, kPopup, 0, 0, 0, 120, 64, u"Edit chords", 9, u"MS Shell Dlg", items};
+    TestDialog dialog(chords);
+    ASSERT_NE(dialog.Hwnd(), nullptr);
+    SettleScreen();
+    ASSERT_NE(screen.FindWindow("Edit chords"), 0u);
+    for (int id : {kFixedEdit, kDialogEdit}) {
+        SCOPED_TRACE(testing::Message() << "edit " << id);
+        HWND edit = dialog.Item(id);
+        RECT r;
+        ASSERT_TRUE(GetWindowRect(edit, &r));
+        ASSERT_EQ(screen.Xdotool({"mousemove", std::to_string((r.left + r.right) / 2), std::to_string((r.top + r.bottom) / 2),
+                                  "click", "1"}),
+                  0);
+        ASSERT_TRUE(ui::PumpUntil([&] { return GetFocus() == edit; }));
+        ASSERT_EQ(screen.Xdotool({"type", "--delay", "0", "BENCH-7"}), 0);
+        ASSERT_TRUE(ui::PumpUntil([&] { return UiDriver::Text(edit) == u"BENCH-7"; }));
+        ASSERT_EQ(screen.Xdotool({"key", "ctrl+a"}), 0);
+        ASSERT_EQ(screen.Xdotool({"type", "--delay", "0", "Lab 2"}), 0);
+        EXPECT_TRUE(ui::PumpUntil([&] { return UiDriver::Text(edit).ends_with(u"Lab 2"); }));
+        EXPECT_EQ(UiDriver::Text(edit), u"Lab 2");
     }
 }
 

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Utf.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/User.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/display/Display.h"
 #include "tests/support/FontCell.h"
+#include "tests/support/UiDriver.h"
 #include "tests/support/XvfbScreen.h"
 
 namespace qm::test {
@@ -35,17 +39,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    // Shows the dialog; `person` acts once it is on the screen and holds the
-    // keyboard. The path chosen, empty for none.
+    // Shows the dialog, opening with m_fileName in the name field and in
+    // m_initialFolder (the test's folder unless a test says otherwise);
+    // `person` acts once it is on the screen and holds the keyboard. The
+    // path chosen, empty for none.
     std::u16string Run(bool save, const std::function<void(HWND)>& person, BOOL* result = nullptr) {
         WCHAR path[260] = u"";
-        const std::u16string folder = utf::Utf8ToUtf16(m_folder.string());
+        m_fileName.copy(path, 259);
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof(ofn);
         ofn.lpstrFilter = u"XML Files (*.xml)\0*.xml\0All Files (*.*)\0*.*\0\0";
         ofn.lpstrFile = path;
         ofn.nMaxFile = 260;
-        ofn.lpstrInitialDir = folder.c_str();
+        ofn.lpstrInitialDir = m_initialFolder.empty() ? nullptr : m_initialFolder.c_str();
         ofn.lpstrDefExt = u"xml";
         ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST;
         ui::ModalHook previous = ui::SetModalDialogHook([&](HWND dialog) {
@@ -91,6 +97,8 @@ protected:
 
     XvfbScreen& m_screen = XvfbScreen::Get();
     const fs::path m_folder = fs::temp_directory_path() / ("qm-file-dialog-" + std::to_string(getpid()));
+    std::u16string m_fileName;
+    std::u16string m_initialFolder = utf::Utf8ToUtf16(m_folder.string());
 };
 
 TEST_F(FileDialogScreenTest, TheOpenDialogListsTheFolderAndTypingANameChoosesIt) {
@@ -139,6 +147,38 @@ TEST_F(FileDialogScreenTest, CancelGivesNoPath) {
     EXPECT_FALSE(result);
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_TRUE(path.empty());
+}
+
+// The programs name their folders from the system root (C:\); the dialog
+// opens in the folder the initial name or the initial folder names, listing
+// its files, with the name alone in the name field.
+TEST_F(FileDialogScreenTest, TheDialogOpensInTheFolderTheNameOrTheInitialFolderNames) {
+    const std::string documents = KnownFolderPath(CSIDL_PERSONAL);
+    const std::u16string shown = utf::Utf8ToUtf16(documents);
+    const std::optional<fs::path> host = HostPath(documents);
+    ASSERT_TRUE(host);
+    fs::create_directories(*host / "sub");
+    for (const char* name : {"a.xml", "b.xml", "notes.txt"}) std::ofstream(*host / name) << "x";
+    const struct {
+        const char* m_case;
+        std::u16string m_fileName, m_initialFolder, m_nameField;
+    } cases[] = {
+        {"a pattern in the folder", shown + u"\\*.xml", u"", u"*.xml"},
+        {"a file in the folder", shown + u"\\b.xml", u"", u"b.xml"},
+        {"the initial folder", u"", shown, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_case);
+        m_fileName = c.m_fileName;
+        m_initialFolder = c.m_initialFolder;
+        const std::u16string path = Run(true, [&](HWND dialog) {
+            EXPECT_TRUE(ui::PumpUntil([&] { return Entries(dialog) == Listed{u"[..]", u"[sub]", u"a.xml", u"b.xml"}; }));
+            EXPECT_EQ(UiDriver::Text(Child(dialog, u"Edit")), c.m_nameField);
+            Type("c");
+            Key("Return");
+        });
+        EXPECT_EQ(path, shown + u"\\c.xml") << "the name chosen, as the programs write it";
+    }
 }
 
 TEST_F(FileDialogScreenTest, TheSaveDialogEntersAFolderAndAddsTheDefaultExtension) {

@@ -1,6 +1,9 @@
 // List view, tab control, trackbar, up-down and progress bar.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/input/InputPath.h"
 #include "tests/platform/ui/DialogTestSupport.h"
 #include "tests/support/UiDriver.h"
@@ -185,6 +188,51 @@ TEST_F(CommonControlTest, TrackbarGesturesEndWithEndTrackAndSetPosIsSilent) {
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0].code, TB_PAGEUP);
     EXPECT_EQ(heard[1].code, TB_ENDTRACK);
+}
+
+// Whatever range and frequency a program sets (a device may report any),
+// the bar paints its ticks and counts them; no more ticks are drawn than
+// there are pixels to draw them on.
+TEST_F(CommonControlTest, TrackbarDrawsItsTicksForAnyRangeAndFrequency) {
+    HWND bar = Item(3);
+    RECT client{};
+    GetClientRect(bar, &client);
+    const int travel = client.right - 16;  // between the two ends' ticks, 8 pixels in
+    struct Case {
+        const char* name;
+        LONG min, max, frequency;
+        LRESULT ticks;  // TBM_GETNUMTICS, the two ends included
+        int columns;    // pixel columns with a tick
+    };
+    const Case cases[] = {
+        {"twenty in fives", 0, 20, 5, 5, 5},
+        {"the whole range by ones", INT_MIN, INT_MAX, 1, 4294967296, travel + 1},
+        {"the whole range in tenths", INT_MIN, INT_MAX, 429496729, 12, 11},
+        {"up to the maximum in tenths", 0, INT_MAX, 214748364, 12, 11},
+        {"the last steps before the maximum", 2147483600, INT_MAX, 4, 13, 13},
+        {"four thousand million in tenths", -2000000000, 2000000000, 400000000, 11, 11},
+        {"the maximum below the minimum", 10, 0, 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessageW(bar, TBM_SETRANGEMIN, FALSE, c.min);
+        SendMessageW(bar, TBM_SETRANGEMAX, FALSE, c.max);
+        SendMessageW(bar, TBM_SETTICFREQ, static_cast<WPARAM>(c.frequency), 0);
+        SendMessageW(bar, TBM_SETPOS, TRUE, c.min);
+        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(SendMessageW(bar, TBM_GETNUMTICS, 0, 0), c.ticks);
+        RECT thumb{};
+        SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        EXPECT_EQ((thumb.left + thumb.right) / 2, 8) << "the thumb at the minimum";
+        std::vector<int> columns;
+        for (int x = 1; x < client.right - 1; ++x)
+            if (gdi::SurfacePixel(bar, x, thumb.bottom + 2) == GetSysColor(COLOR_BTNTEXT)) columns.push_back(x);
+        ASSERT_EQ(static_cast<int>(columns.size()), c.columns);
+        EXPECT_EQ(columns.front(), 8);
+        if (c.max > c.min) {
+            EXPECT_EQ(columns.back(), client.right - 8);
+        }
+    }
 }
 
 TEST_F(CommonControlTest, UpDownWritesItsBuddyAndAsksBeforeEachStep) {

@@ -1,6 +1,7 @@
 // Edits, list boxes and combo boxes: state, messages in, notifications out.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/input/InputPath.h"
 #include "tests/platform/ui/DialogTestSupport.h"
 #include "tests/support/UiDriver.h"
@@ -93,6 +94,82 @@ TEST_F(EditTest, LimitsNumbersReadOnlyPasswordAndSelection) {
     EXPECT_EQ(UiDriver::Text(Item(6)), u"pw") << "the program reads what was typed";
     SendMessageW(Item(6), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"123"));
     EXPECT_EQ(UiDriver::Text(Item(6)), u"pw123");
+}
+
+// Control chords select, copy, cut, paste and undo; no chord types its key.
+TEST_F(EditTest, ControlChordsEditTheTextAndNeverTypeTheirKey) {
+    auto chord = [&](UINT key) { m_driver.Key(key, false, true); };
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "edit " << id);
+        HWND edit = Item(id);
+        auto text = [&] { return UiDriver::Text(edit); };
+        m_driver.Type(edit, u"abc");
+        chord('A');
+        m_driver.Type(edit, u"xy");
+        EXPECT_EQ(text(), u"xy") << "Ctrl+A selects everything, so typing replaces it";
+        m_dialog.TakeHeard();
+        chord('A');
+        chord('C');
+        EXPECT_TRUE(Codes(m_dialog.TakeHeard(), id).empty()) << "selecting and copying change nothing";
+        m_driver.Key(VK_END);
+        chord('V');
+        EXPECT_EQ(text(), u"xyxy");
+        EXPECT_EQ(Codes(m_dialog.TakeHeard(), id), (std::vector<int>{EN_UPDATE, EN_CHANGE}));
+        m_driver.Type(edit, u"abc");
+        chord('Z');
+        EXPECT_EQ(text(), u"xyxy") << "the typed run is undone as one";
+        chord('Z');
+        EXPECT_EQ(text(), u"xyxyabc") << "a second undo redoes";
+        chord('A');
+        chord('X');
+        EXPECT_EQ(text(), u"");
+        chord('V');
+        chord('V');
+        EXPECT_EQ(text(), u"xyxyabcxyxyabc");
+        for (UINT key : {UINT('Q'), UINT('H'), UINT('I'), UINT('M'), UINT('1'), UINT(VK_SPACE), UINT(VK_RETURN)}) {
+            chord(key);
+            m_driver.Key(key, false, false, true);
+            m_driver.Key(key, false, true, true);
+        }
+        EXPECT_EQ(text(), u"xyxyabcxyxyabc") << "chords that mean nothing here type nothing";
+    }
+}
+
+// The clipboard keeps each field's rules: a read-only field copies only, a
+// password never leaves its field, a number field takes digits only and a
+// single line no line breaks.
+TEST_F(EditTest, ClipboardChordsKeepTheRulesOfTheField) {
+    auto chord = [&](UINT key) { m_driver.Key(key, false, true); };
+    m_driver.Click(Item(5));
+    chord('A');
+    chord('X');
+    chord('C');
+    EXPECT_EQ(ui::clipboard::Text(), u"fixed");
+    chord('V');
+    chord('Z');
+    EXPECT_EQ(UiDriver::Text(Item(5)), u"fixed");
+
+    m_driver.Type(Item(6), u"pw");
+    chord('A');
+    chord('C');
+    chord('X');
+    EXPECT_EQ(UiDriver::Text(Item(6)), u"pw");
+    EXPECT_EQ(ui::clipboard::Text(), u"fixed");
+
+    m_driver.Click(Item(4));
+    chord('V');
+    EXPECT_EQ(UiDriver::Text(Item(4)), u"") << "letters are not pasted into a number field";
+    ui::clipboard::SetText(u"42");
+    chord('V');
+    EXPECT_EQ(UiDriver::Text(Item(4)), u"42");
+
+    ui::clipboard::SetText(u"one\r\ntwo");
+    m_driver.Click(Item(1));
+    chord('V');
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"one");
+    m_driver.Click(Item(2));
+    chord('V');
+    EXPECT_EQ(UiDriver::Text(Item(2)), u"one\r\ntwo");
 }
 
 TEST_F(EditTest, FocusMovesAndMessageBoxesReportKillFocus) {

@@ -16,12 +16,8 @@ class SetupXmlCorpus : public SetupAppFixture {};
 TEST_F(SetupXmlCorpus, SavedFilesKeepEveryProperty) {
     const std::u16string folder = u"C:\\xml\\corpus";
     std::filesystem::create_directories(*qm::HostPath(folder.c_str()));
-    const auto inputs = fuzz::CorpusInputs(std::filesystem::path(QM_FUZZ_CORPUS) / "setupxml");
-    ASSERT_FALSE(inputs.empty());
-    for (const auto& [name, bytes] : inputs) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(fuzz::CheckSetupXml(bytes, folder), "");
-    }
+    fuzz::ExpectSavedInputsKeepEveryProperty(std::filesystem::path(QM_FUZZ_CORPUS) / "setupxml",
+                                             [&](std::string_view bytes) { return fuzz::CheckSetupXml(bytes, folder); });
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // of the autofocus unit, keys "1", "2", ... in the order of the block's
 // values. What the file's layout says, as pure functions: how many values
 // each block holds, where a download stores, how an answer splits into
-// values, and which text may go to the unit as a value.
+// values, which text may go to the unit as a value, and the one rule by
+// which a download takes a block and an upload keeps one.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/base/IniDocument.h"
 
 namespace qm::console {
 
@@ -46,5 +49,20 @@ bool IsParameterValue(std::string_view text);
 // The objective code a value of the registered-objectives block names: a
 // whole number 0-60; nullopt for anything else.
 std::optional<int> RegisteredObjectiveCode(std::string_view text);
+
+// Whether a download takes the block whose keys "1", "2", ... hold these
+// texts (up to the first missing key): at least as many as the block holds,
+// each of those a value the unit may be sent, and for the registered-
+// objectives block codes of the table.
+bool IsSoundParameterBlock(int block, const std::vector<std::string>& values);
+// The same for the block as the file holds it.
+bool IsSoundParameterBlock(const IniDocument& file, int block);
+// The first block of the file a download would not take; -1 when it takes
+// every one.
+int FirstUnsoundParameterBlock(const IniDocument& file);
+// An upload's answer for the block (its values after "<n>:") written into
+// the block's section, value i as key i. A block the download would not take
+// back is not written: false, the file unchanged.
+bool StoreParameterBlock(IniDocument& file, int block, std::string_view values);
 
 }  // namespace qm::console

@@ -1,8 +1,8 @@
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 
 #include <charconv>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 
 namespace qm::console {
 
@@ -84,6 +84,42 @@ std::optional<int> RegisteredObjectiveCode(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code);
     if (error != std::errc() || end != text.data() + text.size() || !IsObjectiveCode(code)) return std::nullopt;
     return code;
+}
+
+bool IsSoundParameterBlock(int block, const std::vector<std::string>& values) {
+    const std::size_t count = static_cast<std::size_t>(ParameterBlockKeyCount(block));
+    if (values.size() < count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!IsParameterValue(values[i])) return false;
+        // Not a code of the table: the controller would be told "no objective".
+        if (block == kRegisteredObjectivesBlock && !RegisteredObjectiveCode(values[i])) return false;
+    }
+    return true;
+}
+
+bool IsSoundParameterBlock(const IniDocument& file, int block) {
+    const std::string section = ParameterBlockSection(block);
+    std::vector<std::string> values;
+    for (int key = 1; key <= ParameterBlockKeyCount(block); ++key) {
+        std::optional<std::string> value = file.Value(section, std::to_string(key));
+        if (!value) break;
+        values.push_back(std::move(*value));
+    }
+    return IsSoundParameterBlock(block, values);
+}
+
+int FirstUnsoundParameterBlock(const IniDocument& file) {
+    for (int block = 0; block < kParameterBlocks; ++block)
+        if (!IsSoundParameterBlock(file, block)) return block;
+    return -1;
+}
+
+bool StoreParameterBlock(IniDocument& file, int block, std::string_view values) {
+    const std::vector<std::string> pieces = SplitParameterValues(values);
+    if (!IsSoundParameterBlock(block, pieces)) return false;
+    const std::string section = ParameterBlockSection(block);
+    for (std::size_t i = 0; i < pieces.size(); ++i) file.SetValue(section, std::to_string(i + 1), pieces[i]);
+    return true;
 }
 
 }  // namespace qm::console

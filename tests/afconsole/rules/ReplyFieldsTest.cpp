@@ -3,9 +3,11 @@
 // neither crash nor read past the text.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <optional>
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 namespace qm::console {
 namespace {
@@ -84,6 +86,31 @@ TEST(ReplyFields, SingleRepliesOfTheDispatcher) {
         EXPECT_EQ(slider->minimum, -4000);
     }
     EXPECT_FALSE(OffsetSliderOf("1:0,500,4000"));
+
+    // Any two int ends make a range, its tenth the tick frequency; a maximum
+    // below the minimum makes none.
+    struct Slider {
+        const char* data;
+        std::optional<std::array<int, 4>> fields;  // position, maximum, minimum, tick frequency
+    };
+    const Slider sliders[] = {
+        {"1:0,500,4000,-4000", std::array{500, 4000, -4000, 800}},
+        {"0:0,0,2000000000,-2000000000", std::array{0, 2000000000, -2000000000, 400000000}},
+        {"0:0,0,2147483647,0", std::array{0, INT_MAX, 0, 214748364}},
+        {"0:0,5,2147483647,2147483600", std::array{5, INT_MAX, 2147483600, 4}},
+        {"0:0,0,2147483647,-2147483648", std::array{0, INT_MAX, INT_MIN, 429496729}},
+        {"0:0,7,7,7", std::array{7, 7, 7, 0}},
+        {"0:0,0,100,200", std::nullopt},
+        {"0:0,0,-2147483648,2147483647", std::nullopt},
+    };
+    for (const Slider& c : sliders) {
+        const std::optional<OffsetSlider> slider = OffsetSliderOf(c.data);
+        ASSERT_EQ(slider.has_value(), c.fields.has_value()) << c.data;
+        if (slider) {
+            EXPECT_EQ((std::array{slider->position, slider->maximum, slider->minimum, slider->tickFrequency}), *c.fields)
+                << c.data;
+        }
+    }
 
     EXPECT_EQ(Block19CodesOf("19:1,0,0,12,30"), (std::vector<int>{1, 0, 0, 12, 30}));
     EXPECT_EQ(Block19CodesOf("19:1,0"), (std::vector<int>{1, 0}));

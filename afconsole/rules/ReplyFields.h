@@ -28,11 +28,13 @@ std::string MagnificationLabel(int magnification);
 std::optional<int> RotationInhibitOf(std::string_view data);
 
 // "aSVC": the offset slider's fields. The unit separates the first value
-// from the rest by ':', older replies by ','; both are read.
+// from the rest by ':', older replies by ','; both are read. A range whose
+// maximum lies below its minimum is no range: nullopt, the slider stays.
 struct OffsetSlider {
     int position;
     int maximum;
     int minimum;
+    int tickFrequency;  // a tenth of the range, whatever its width
 };
 std::optional<OffsetSlider> OffsetSliderOf(std::string_view data);
 

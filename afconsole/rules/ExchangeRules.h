@@ -36,8 +36,9 @@ bool AnswersCommand(std::string_view command, std::string_view line);
 // where the text carries the response time.
 std::u16string ClassifyReplyText(std::string_view reply, std::string_view command, long responseMs);
 
-// A reply taken apart for the dispatcher: the relay header "oTRN3:" dropped,
-// the line end dropped, the head (first four characters) and the data.
+// A reply taken apart for the dispatcher: the line end, leading blanks and
+// the relay header "oTRN3:" dropped, as AnswersCommand reads the line; the
+// head (first four characters) and the data.
 struct FramedReply {
     std::string head;
     std::string data;

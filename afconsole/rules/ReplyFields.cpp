@@ -1,4 +1,4 @@
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 #include <algorithm>
 #include <climits>
@@ -93,8 +93,10 @@ std::optional<int> RotationInhibitOf(std::string_view data) {
 
 std::optional<OffsetSlider> OffsetSliderOf(std::string_view data) {
     const std::vector<int> values = ScanInts(data, 5, ":,");
-    if (values.size() < 5) return std::nullopt;
-    return OffsetSlider{values[2], values[3], values[4]};
+    if (values.size() < 5 || values[3] < values[4]) return std::nullopt;
+    // The span of two int ends needs a wider type; a tenth of it fits an int again.
+    const long long span = static_cast<long long>(values[3]) - values[4];
+    return OffsetSlider{values[2], values[3], values[4], static_cast<int>(span / 10)};
 }
 
 std::optional<std::vector<int>> Block19CodesOf(std::string_view data) {

@@ -1,4 +1,4 @@
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 
 #include <cstdio>
 
@@ -22,6 +22,10 @@ constexpr std::string_view kControllerMethod = "cMCC";
 constexpr std::string_view kRelayHeader = "oTRN3";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// A reply line as it is read to be matched and to be dispatched, so that
+// both find the same head: line end and leading blanks dropped.
+std::string_view ReadableLine(std::string_view line) { return TrimLeadingBlanks(TrimLineEnd(line)); }
 
 }  // namespace
 
@@ -48,7 +52,7 @@ std::string RouteCommand(int connectKind, std::string_view command) {
 
 bool AnswersCommand(std::string_view command, std::string_view line) {
     if (line.size() < kLineEnd.size() || line.substr(line.size() - kLineEnd.size()) != kLineEnd) return false;
-    line = TrimLeadingBlanks(TrimLineEnd(line));
+    line = ReadableLine(line);
     ReplyKind kind = ReplyKindOf(line);
     if (kind == ReplyKind::Status || kind == ReplyKind::Continue) return false;
     if (CommandKindOf(command) == CommandKind::Overlapped && kind == ReplyKind::Done) return false;
@@ -79,8 +83,9 @@ std::u16string ClassifyReplyText(std::string_view reply, std::string_view comman
 }
 
 FramedReply FrameReply(std::string_view reply) {
-    if (StartsWith(reply, kRelayHeader)) reply.remove_prefix(std::min(reply.size(), kHeadLength + 2));
-    reply = TrimLineEnd(reply);
+    reply = ReadableLine(reply);
+    // The inner reply is matched without its leading blanks too.
+    if (StartsWith(reply, kRelayHeader)) reply = TrimLeadingBlanks(reply.substr(std::min(reply.size(), kHeadLength + 2)));
     return {std::string(reply.substr(0, kHeadLength)), std::string(ArgumentsOf(reply))};
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 
 namespace qm::console {
 namespace {
@@ -68,6 +68,7 @@ TEST(ConsoleMatching, TakesOnlyTheAnswerOfTheCommandSent) {
         {"cTRN3:rFLR8", "oTRN3:aFLR8,100,0\r\n", true},
         {"cTRN3:rFLR8", "oTRN3:aALR1,0\r\n", false},
         {"cTRN3:rFLR8", "nTRN5\r\n", true},
+        {"cTRN3:rFLR8", " oTRN3: aFLR8,100,0\r\n", true},
         // A line cut short by the read has no line end.
         {"rPNM0", "aPNM0:DA-DA", false},
         {"rPNM0", "aPN\r\n", false},
@@ -124,6 +125,9 @@ TEST(ConsoleFraming, TakesTheRelayHeaderAndLineEndOff) {
         {"oTRN4:aSXR1\r\n", "oTRN", "4:aSXR1"},
         {"oAFG\r\n", "oAFG", ""},
         {"aMGR%d%s\r\n", "aMGR", "%d%s"},
+        // Leading blanks, which the matching passes over, are no part of the head.
+        {"  aAFR1\r\n", "aAFR", "1"},
+        {" oTRN3: aFLR8,100,0\r\n", "aFLR", "8,100,0"},
         {"oTRN3", "", ""},
         {"", "", ""},
     };
