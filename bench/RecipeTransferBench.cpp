@@ -13,7 +13,7 @@
 
 #include "afconsole/core/QMRMXDlg.h"
 #include "afconsole/core/QMRMXResources.h"
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 #include "bench/BenchMain.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/IniDocument.h"

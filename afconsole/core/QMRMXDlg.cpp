@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "afconsole/core/AboutDlg.h"
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "afconsole/core/QMRMXResources.h"
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Synchronization.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "afconsole/core/QMRMXDlg.h"
 #include "afconsole/core/UsbLink.h"
 #include "platform/base/Clock.h"

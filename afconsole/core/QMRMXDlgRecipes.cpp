@@ -2,7 +2,7 @@
 // recipe and the cell values in the device-status display.
 #include <array>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "afconsole/core/QMRMXDlg.h"
 #include "platform/ui/controls/Controls.h"
 

@@ -4,7 +4,7 @@
 // field and a hexadecimal dump. Its window is a hidden child of the main
 // dialog; the statics only mirror the fields for diagnosis.
 #include "afconsole/core/QMRMXIds.h"
-#include "afconsole/core/StatusFields.h"
+#include "afconsole/rules/StatusFields.h"
 #include "platform/mfc/Mfc.h"
 
 class Status : public CDialog, public StatusFields {

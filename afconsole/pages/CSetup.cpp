@@ -1,6 +1,6 @@
 #include "afconsole/pages/CSetup.h"
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 #include "afconsole/pages/ConsolePageHost.h"
 #include "afconsole/pages/Dlg01.h"
 

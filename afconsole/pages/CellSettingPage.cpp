@@ -1,6 +1,6 @@
 #include "afconsole/pages/CellSettingPage.h"
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 namespace {
 // The characters before the values of an "aRCD" answer.

@@ -2,7 +2,7 @@
 // What the pages share with the console's main dialog: the state it reads
 // from the unit, and the services it offers them. The pages sit below the
 // main dialog, so they see it through this class only.
-#include "afconsole/core/StatusFields.h"
+#include "afconsole/rules/StatusFields.h"
 #include "platform/mfc/Mfc.h"
 
 class CConsolePage;

@@ -1,6 +1,6 @@
 #include "afconsole/pages/Cus_Tab02.h"
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 BEGIN_MESSAGE_MAP(Cus_Tab02, CustomiseRecipePage)
     ON_WM_HSCROLL()

@@ -1,6 +1,6 @@
 #include "afconsole/pages/Cus_Tab07.h"
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 void Cus_Tab07::DoDataExchange(CDataExchange* dx) {
     CellSettingPage::DoDataExchange(dx);

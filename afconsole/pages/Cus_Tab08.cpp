@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "afconsole/core/ExchangeRules.h"
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ExchangeRules.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "afconsole/pages/CPRG02.h"
 #include "afconsole/pages/Dlg01.h"
 #include "afconsole/pages/ProcedureWatch.h"
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 #include "afconsole/pages/WorkerJoin.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/IniDocument.h"

@@ -1,6 +1,6 @@
 #include "afconsole/pages/Dlg01_Tab01.h"
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 #include "afconsole/pages/CSetup.h"
 #include "afconsole/pages/Dlg01.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the two progress windows share: whether a device procedure of
 // theirs has ended since they last painted, and the percentage they show.
-#include "afconsole/core/StatusFields.h"
+#include "afconsole/rules/StatusFields.h"
 #include "platform/mfc/Mfc.h"
 
 // True once a procedure in [first, last] ended: the device reports none

@@ -142,6 +142,13 @@ intptr_t _wspawnl(int mode, const WCHAR* path, const WCHAR* arg0, ...) {
     return _wspawnv(mode, path, argv.data());
 }
 
+bool qm::ProgramExists(const WCHAR* path) {
+    const DWORD error = GetLastError();
+    const bool found = path != nullptr && ProgramPath(path).has_value();
+    SetLastError(error);
+    return found;
+}
+
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
     auto object = qm::handles::GetAs<ProcessObject>(process);
     if (!object || exitCode == nullptr) {

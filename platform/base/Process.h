@@ -27,6 +27,11 @@ intptr_t _wspawnl(int mode, const WCHAR* path, const WCHAR* arg0, ...);
 // unhandled fault does.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 
+namespace qm {
+// Whether _wspawnv finds a program at `path`, ".exe" or not.
+bool ProgramExists(const WCHAR* path);
+}  // namespace qm
+
 // The long form of a path. Names have no short forms here, so an existing
 // path comes back as it is. Returns its length without the terminator, or
 // the size needed with the terminator when `size` is too small; 0 with

@@ -98,7 +98,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 INT_PTR CDialog::DoModal() {
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND owner = parent && ::IsWindow(parent->m_hWnd) ? ::GetAncestor(parent->m_hWnd, GA_ROOT) : nullptr;
-    HWND ownerFocus = ::GetFocus();
+    HWND focus = ::GetFocus();
     m_modal = true;
     m_continueModal = true;
     m_modalResult = -1;
@@ -107,37 +107,14 @@ INT_PTR CDialog::DoModal() {
         m_modal = false;
         return -1;
     }
-    const bool disabled = owner && m_continueModal && ::IsWindowEnabled(owner);
-    if (disabled) ::EnableWindow(owner, FALSE);
-    bool quit = false;
     int quitCode = 0;
-    if (m_continueModal) {
-        ::ShowWindow(hwnd, SW_SHOWNORMAL);
-        ::SetActiveWindow(hwnd);
-        qm::ui::ModalLoopScope modal(hwnd);
-        // The loop's own pre-translation: from the message's window up to the dialog.
-        qm::ui::LoopFilterScope filter([hwnd](MSG* msg) { return CWnd::WalkPreTranslateTree(hwnd, msg) != FALSE; });
-        modal.RunHook();
-        MSG msg;
-        while (m_continueModal && ::IsWindow(hwnd)) {
-            if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-                quit = true;
-                quitCode = static_cast<int>(msg.wParam);
-                break;
-            }
-            if (qm::ui::FilterLoopMessage(&msg)) continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-    if (disabled && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+    // The loop's own pre-translation: from the message's window up to the dialog.
+    const bool quit = !qm::ui::RunModalDialog(
+        hwnd, focus, [hwnd](MSG* msg) { return CWnd::WalkPreTranslateTree(hwnd, msg) != FALSE; },
+        [this] { return !m_continueModal; }, quitCode);
     if (::IsWindow(hwnd)) {
         ::ShowWindow(hwnd, SW_HIDE);
         ::DestroyWindow(hwnd);
-    }
-    if (owner && ::IsWindow(owner)) {
-        ::SetActiveWindow(owner);
-        if (ownerFocus && ::IsWindow(ownerFocus)) ::SetFocus(ownerFocus);
     }
     m_modal = false;
     if (quit) ::PostQuitMessage(quitCode);
@@ -152,6 +129,7 @@ void CDialog::EndDialog(int result) {
     m_modalResult = result;
     m_continueModal = false;
     if (m_hWnd) {
+        qm::ui::ModalDialogEnding(m_hWnd);
         ::ShowWindow(m_hWnd, SW_HIDE);
         ::PostMessageW(m_hWnd, WM_NULL, 0, 0);  // wakes the loop
     }

@@ -1,6 +1,7 @@
 // Focus, activation and capture.
 #include "platform/ui/Focus.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Messaging.h"
@@ -12,6 +13,9 @@ using qm::ui::UserState;
 
 namespace qm::ui {
 namespace {
+
+// The window a SetFocus of this thread is activating the root of.
+thread_local HWND t_focusComing = nullptr;
 
 // Swaps one of the input-state windows; returns the previous one (null when
 // `hwnd` is given and gone).
@@ -37,21 +41,26 @@ HWND IfOwnedByCaller(HWND UserState::Input::*slot) {
 }  // namespace qm::ui
 
 HWND SetFocus(HWND hwnd) {
-    bool ok;
-    HWND previous = qm::ui::Exchange(&UserState::Input::m_focus, hwnd, ok);
-    if (!ok) return nullptr;
-    if (previous == hwnd) return previous;
+    if (hwnd && !IsWindow(hwnd)) return nullptr;
+    const HWND before = qm::ui::IfOwnedByCaller(&UserState::Input::m_focus);
     if (hwnd) {
+        // The root is activated first, while the focus is still where it was
+        // (the window losing activation remembers it); a dialog activated
+        // for the focus it is about to get leaves its remembered control
+        // alone (FocusComing), so no control hears a focus it never had.
         HWND root = GetAncestor(hwnd, GA_ROOT);
         if (root != qm::ui::IfOwnedByCaller(&UserState::Input::m_active)) {
-            // Activating the root may move the focus itself; the caller's choice wins.
+            HWND outer = std::exchange(qm::ui::t_focusComing, hwnd);
             SetActiveWindow(root);
-            qm::ui::Exchange(&UserState::Input::m_focus, hwnd, ok);
+            qm::ui::t_focusComing = outer;
         }
     }
+    bool ok;
+    HWND previous = qm::ui::Exchange(&UserState::Input::m_focus, hwnd, ok);
+    if (!ok || previous == hwnd) return before;
     if (previous && IsWindow(previous)) SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd && GetFocus() == hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-    return previous;
+    return before;
 }
 
 HWND GetFocus() { return qm::ui::IfOwnedByCaller(&UserState::Input::m_focus); }
@@ -77,6 +86,46 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 HWND GetActiveWindow() { return qm::ui::IfOwnedByCaller(&UserState::Input::m_active); }
+
+namespace qm::ui {
+
+HWND FocusComing() { return t_focusComing; }
+
+bool ActivationIsThisThreads() {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* active = state.Windows().Find(state.InputState().m_active);
+    return !active || UserState::IsOwnedByCaller(*active);
+}
+
+HWND NextToActivate(HWND leaving) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* gone = state.Windows().Find(leaving);
+    // A window a person can use: shown, enabled, of this thread, and not a
+    // bare pop-up (a drop-down list, a tooltip).
+    auto usable = [&](const WindowObject* w) {
+        return w && w->m_handle != leaving && !w->m_parent && UserState::IsOwnedByCaller(*w) && state.IsVisible(*w) &&
+               !(w->m_style & WS_DISABLED) && (!(w->m_style & WS_POPUP) || (w->m_style & WS_CAPTION) == WS_CAPTION);
+    };
+    if (WindowObject* owner = gone ? state.Windows().Find(gone->m_owner) : nullptr; usable(owner))
+        return owner->m_handle;
+    for (HWND hwnd : state.TopLevels())
+        if (WindowObject* w = state.Windows().Find(hwnd); usable(w)) return hwnd;
+    return nullptr;
+}
+
+void PassActivationOn(HWND leaving) {
+    if (GetActiveWindow() != leaving) return;
+    if (HWND next = NextToActivate(leaving)) {
+        SetActiveWindow(next);
+        return;
+    }
+    SetActiveWindow(nullptr);
+    if (HWND focus = GetFocus(); focus && (focus == leaving || IsChild(leaving, focus))) SetFocus(nullptr);
+}
+
+}  // namespace qm::ui
 
 HWND GetForegroundWindow() {
     auto& state = UserState::Get();

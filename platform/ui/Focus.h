@@ -19,6 +19,24 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
+namespace qm::ui {
+// While SetFocus activates the top-level window of the window it gives the
+// focus to: that window (else null). A dialog activated for it does not
+// move the focus to its remembered control first.
+HWND FocusComing();
+// Whether a window the calling thread shows may take the activation: no
+// window is active, or the active one is the calling thread's (a thread
+// showing a busy window does not take the keyboard from another's dialog).
+bool ActivationIsThisThreads();
+// The window that becomes active when `leaving` is hidden: its owner when a
+// person can use it, else the frontmost such top-level window of the
+// calling thread (the one used before); null when there is none.
+HWND NextToActivate(HWND leaving);
+// When `leaving` is the active window, makes that window the active one (or
+// none, taking the focus out of `leaving`).
+void PassActivationOn(HWND leaving);
+}  // namespace qm::ui
+
 // Fixed metrics of the headless desktop: a 1280 x 1024 screen.
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();

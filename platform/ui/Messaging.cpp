@@ -567,10 +567,16 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 namespace qm::ui {
 namespace {
 std::atomic<LoopFilter> g_loopFilter{nullptr};
-}
+thread_local HWND t_keyboardHolder = nullptr;
+}  // namespace
 void SetLoopFilter(LoopFilter filter) { g_loopFilter = filter; }
 bool FilterLoopMessage(MSG* msg) {
+    if (msg && t_keyboardHolder && msg->hwnd == t_keyboardHolder && msg->message >= WM_KEYFIRST &&
+        msg->message <= WM_KEYLAST)
+        return false;
     LoopFilter filter = g_loopFilter;
     return filter && msg && filter(msg);
 }
+void SetKeyboardHolder(HWND hwnd) { t_keyboardHolder = hwnd; }
+HWND KeyboardHolder() { return t_keyboardHolder; }
 }  // namespace qm::ui

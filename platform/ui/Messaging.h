@@ -99,4 +99,10 @@ BOOL QueueInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 using LoopFilter = bool (*)(MSG* msg);
 void SetLoopFilter(LoopFilter filter);
 bool FilterLoopMessage(MSG* msg);
+
+// A window of the calling thread whose keys go straight to it, past the
+// loop filters: an open drop-down list, which Return and Escape must close
+// even where the program's pre-translation swallows those keys. Null ends it.
+void SetKeyboardHolder(HWND hwnd);
+HWND KeyboardHolder();
 }  // namespace qm::ui

@@ -168,6 +168,18 @@ BOOL MapPoint(HWND hwnd, LPPOINT point, int direction) {
     return TRUE;
 }
 
+// The show commands that activate a top-level window.
+bool ActivatingShow(int command) {
+    switch (command) {
+        case SW_SHOWNORMAL:
+        case SW_SHOWMAXIMIZED:
+        case SW_SHOW:
+        case SW_RESTORE:
+        case SW_SHOWDEFAULT: return true;
+        default: return false;
+    }
+}
+
 void Reorder(std::vector<HWND>& siblings, HWND hwnd, HWND insertAfter) {
     std::erase(siblings, hwnd);
     if (insertAfter == HWND_BOTTOM) {
@@ -292,13 +304,14 @@ int InternalGetWindowText(HWND hwnd, LPWSTR text, int maxCount) {
 
 BOOL ShowWindow(HWND hwnd, int command) {
     auto& state = UserState::Get();
-    bool wasVisible;
+    bool wasVisible, topLevel;
     const bool show = command != SW_HIDE;
     {
         auto lock = state.Lock();
         WindowObject* w = state.Find(hwnd);
         if (!w) return FALSE;
         wasVisible = (w->m_style & WS_VISIBLE) != 0;
+        topLevel = !w->m_parent && !w->m_messageOnly;
         switch (command) {
             case SW_SHOWMINIMIZED:
             case SW_MINIMIZE:
@@ -310,7 +323,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
             default: break;
         }
     }
-    if (wasVisible == show) return wasVisible;
+    // A top-level window shown to be used next becomes the active one (and
+    // so comes to the front); the no-activate commands leave it behind.
+    const bool activates = topLevel && qm::ui::ActivatingShow(command) && (!wasVisible || command != SW_SHOW) &&
+                           qm::ui::ActivationIsThisThreads();
+    if (wasVisible == show) {
+        if (activates && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
+        return wasVisible;
+    }
     SendMessageW(hwnd, WM_SHOWWINDOW, show, 0);  // before the change, as the window expects
     {
         auto lock = state.Lock();
@@ -326,10 +346,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
             if (parentShows) qm::ui::InvalidateUnder(state, *w, w->m_rect);
         }
     }
-    if (show)
-        qm::ui::display::WindowShown(hwnd);
-    else
+    if (show) {
+        qm::ui::display::WindowShown(hwnd, !activates);
+        if (activates && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
+    } else {
         qm::ui::display::WindowHidden(hwnd);
+        // As a person expects: the window they used before takes over.
+        if (topLevel) qm::ui::PassActivationOn(hwnd);
+    }
     return wasVisible;
 }
 
@@ -371,7 +395,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
             HWND root = GetAncestor(hwnd, GA_ROOT);
             SetFocus(root != hwnd && root == GetActiveWindow() && IsWindowEnabled(root) ? root : nullptr);
         }
-        if (GetCapture() == hwnd) ReleaseCapture();
+        // A press held inside it ends here: a capture kept by a window that
+        // takes no input would swallow every click (a modal dialog's owner
+        // is disabled while one of its buttons still holds the mouse).
+        if (HWND capture = GetCapture(); capture && (capture == hwnd || IsChild(hwnd, capture))) ReleaseCapture();
     }
     SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
@@ -410,7 +437,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) { return qm::ui::MapPoint(hwnd, po
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     auto& state = UserState::Get();
-    bool moved, sized;
+    bool moved, sized, topLevel;
     RECT now;
     DWORD style;
     {
@@ -427,9 +454,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         moved = now.left != before.left || now.top != before.top;
         sized = (now.right - now.left) != (before.right - before.left) ||
                 (now.bottom - now.top) != (before.bottom - before.top);
-        if (!(flags & SWP_NOZORDER) && w->m_parent)
+        if (!(flags & SWP_NOZORDER) && w->m_parent) {
             if (WindowObject* parent = state.Windows().Find(w->m_parent))
                 qm::ui::Reorder(parent->m_children, hwnd, insertAfter);
+        } else if (!(flags & SWP_NOZORDER) && !w->m_messageOnly) {
+            if (insertAfter == HWND_TOPMOST) w->m_exStyle |= WS_EX_TOPMOST;
+            if (insertAfter == HWND_NOTOPMOST) w->m_exStyle &= ~WS_EX_TOPMOST;
+            qm::ui::Reorder(state.TopLevels(), hwnd, insertAfter);
+        }
+        topLevel = !w->m_parent && !w->m_messageOnly;
         w->m_rect = now;
         style = w->m_style;
         if ((moved || sized) && !(flags & SWP_NOREDRAW) && state.IsVisible(*w)) {
@@ -438,8 +471,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
     }
     if (moved || sized || !(flags & SWP_NOZORDER)) qm::ui::display::WindowPlaced(hwnd);
-    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
+    // Without SWP_NOACTIVATE a top-level window is activated, so it comes to the front.
+    const bool activate = topLevel && !(flags & SWP_NOACTIVATE) && !(flags & SWP_HIDEWINDOW) &&
+                          qm::ui::ActivationIsThisThreads();
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    if (activate && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
     if (moved) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(now.left), static_cast<WORD>(now.top)));
     if (sized)
         SendMessageW(hwnd, WM_SIZE, qm::ui::SizeKind(style),

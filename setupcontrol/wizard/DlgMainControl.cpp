@@ -299,8 +299,16 @@ void CDlgMainControl::ShowPage(int pageId, BOOL check) {
 BOOL CDlgMainControl::CreatePageObject(CDlgSetupBase* page) {
     page->m_nOriginX = m_nPageX;
     page->m_nOriginY = m_nPageY;
+    // Cleared before the page opens: what its opening reports (a value it
+    // could not read or send) stays until the person's next action.
+    const UINT oldError = m_nErrorId;
+    const HRESULT oldResult = m_hrError;
+    SetError(0, 0);
     if (!page->CreatePage(this)) {
         delete page;
+        // The old page stays, and with it what it showed, unless the failed
+        // page said why.
+        if (m_nErrorId == 0) SetError(oldError, oldResult);
         return FALSE;
     }
     int oldId = 0;
@@ -313,7 +321,6 @@ BOOL CDlgMainControl::CreatePageObject(CDlgSetupBase* page) {
     m_pCurrentPage = page;
     const int newId = page->GetPageId();
     const int newButton = PageButtonOf(newId);
-    SetError(0, 0);
     if (newId == oldId) return TRUE;
 
     const int type = ControllerType();

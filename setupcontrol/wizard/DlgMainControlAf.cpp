@@ -124,7 +124,8 @@ void CDlgMainControl::StartAfSetup() {
     // Without the event only the console's process is watched.
     HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, kHandOverEvent);
 
-    if (!theApp.m_Util.FileExists(path.c_str())) log.Print(u"==== StartAfSetup()  [%s] none error! \n", path.c_str());
+    // Looked for as the start below looks for it: the program has no ".exe" here.
+    if (!qm::ProgramExists(path.c_str())) log.Print(u"==== StartAfSetup()  [%s] none error! \n", path.c_str());
     OutputDebugStringW(path.c_str());
     log.Print(u"==== StartAfSetup() [%s] \n", path.c_str());
     const intptr_t spawned = path.empty() ? -1 : _wspawnl(_P_NOWAIT, path.c_str(), path.c_str(), nullptr);

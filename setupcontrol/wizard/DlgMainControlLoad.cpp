@@ -104,7 +104,8 @@ BOOL CDlgMainControl::Load() {
         return FALSE;
     }
     EnableWindow(FALSE);
-    StartBusy();
+    // Running since the connect began.
+    if (!BusyRunning()) StartBusy();
     // The thread reports only by posting; what it needs of this thread is
     // taken now.
     m_hWndLoad = m_hWnd;
@@ -238,10 +239,22 @@ BOOL CDlgMainControl::LoadSetupDataBef() {
         }
         if (!taken) return fail(41, u"pDevices->get_Item", IDS_SDK_ACCESS_ERROR, hr);
         theApp.m_pDevice = chosen.Detach();
+        // A first contact reads the controller's tables inside the connect,
+        // for minutes: the person sees the program at work from its start.
+        // The busy phase goes on into the load, or ends with a failure here.
+        const UINT shownStatus = m_nStatusId;
+        SetStatus(IDS_BUSY_READING);
+        StartBusy();
+        OnUserProgress(kProgressReading, 0);
+        auto failConnecting = [&](int step, const WCHAR* call, UINT id) {
+            StopBusy();
+            SetStatus(shownStatus);
+            return fail(step, call, id, hr);
+        };
         hr = theApp.m_pDevice->Connect();
-        if (FAILED(hr)) return fail(42, u"m_pDevice->Connect", IDS_CONNECT_ERROR, hr);
+        if (FAILED(hr)) return failConnecting(42, u"m_pDevice->Connect", IDS_CONNECT_ERROR);
         hr = root->put_Device(theApp.m_pDevice);
-        if (FAILED(hr)) return fail(43, u"m_pOrvekQm->put_Device", IDS_SDK_ACCESS_ERROR, hr);
+        if (FAILED(hr)) return failConnecting(43, u"m_pOrvekQm->put_Device", IDS_SDK_ACCESS_ERROR);
     } catch (const ComFailure& e) {
         log.Print(u"==== CDlgMainControl::LoadSetupDataBef()  _com_error hr=%08lx \n", e.hr);
         SetError(IDS_RECEIVE_ERROR, e.hr);

@@ -156,6 +156,12 @@ private:
     void ShowValue(const Quantity& q);
     void ExchangeNd(BOOL send, BOOL read);
     void ShowNd();
+    // The ND list's item a transmission shows as: the first with that
+    // number, else the first item (a stored value the illuminator does not
+    // offer); -1 for an empty list.
+    int NdItemOf(int percent);
+    // The transmission of an ND list item.
+    int NdNumberAt(int item);
     // Type 4: the value boxes show what the controller last reported.
     void ShowLastValues(int type);
     void ExchangeDic(BOOL send, BOOL read);
@@ -180,8 +186,10 @@ private:
     // when it is not so already.
     enum SwitchKind { kSwitchEpiLamp, kSwitchShutter, kSwitchDiaLamp };
     void SwitchAccessory(SwitchKind kind, int state);
-    // Type 4: the working cell's presets sent, and the other positions read back.
-    void SendPresets();
+    // Type 4: the working cell's presets sent, and the other positions read
+    // back. FALSE when the presets object could not be had or a call
+    // failed outright: the lamps are then left as they are.
+    BOOL SendPresets();
     void SetupSliders();
     void FillNdList();
     void EnableItems(const int* ids, int count, BOOL enable);

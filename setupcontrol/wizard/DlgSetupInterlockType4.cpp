@@ -161,17 +161,17 @@ void CDlgSetupInterlock::ApplyType4Combination(int filter, int illuminant) {
         cell.bSet = TRUE;
         Log(u"---- CDlgSetupInterlock::OnSelchangeSilCmbOptional()  DefaultCheckOff() \n");
         DefaultCheckOff();
-        SendPresets();
+        if (!SendPresets()) return;
     }
     SwitchByIlluminantPreset();
 }
 
-void CDlgSetupInterlock::SendPresets() {
+BOOL CDlgSetupInterlock::SendPresets() {
     CComPtr<IPresets> presets;
     HRESULT hr = Reach(&IOrvekQm::get_Presets, presets);
     if (FAILED(hr)) {
         SendError(IDS_SDK_ACCESS_ERROR, hr);
-        return;
+        return FALSE;
     }
     const WCHAR* key = kObservationKeys[m_nObservation];
     const auto mode = static_cast<EnumObservationMode>(m_nObservation);
@@ -183,14 +183,14 @@ void CDlgSetupInterlock::SendPresets() {
                              static_cast<EnumAperturePresets>(cell.nAperturePreset), cell.nFilterPosition);
     if (FAILED(hr)) {
         SendError(IDS_SDK_ACCESS_ERROR, hr);
-        return;
+        return FALSE;
     }
     if (hr != S_OK) {
         Log(qm::Format(u"---- CDlgSetupInterlock::OnSelchangeSilCmbOptional()  error SetPresets(%d,%d) hr=%08lx \n",
                        m_nObservation, m_nPosition + 1, static_cast<long>(hr))
                 .c_str());
         SendError(IDS_SEND_ERROR, hr);
-        return;
+        return TRUE;
     }
     // The controller may have changed the other positions with it.
     for (int p = 0; p < PositionCount(); ++p) {
@@ -201,14 +201,14 @@ void CDlgSetupInterlock::SendPresets() {
         hr = presets->ReadPresets(mode, p + 1, &illuminant, &aperture, &filter);
         if (FAILED(hr)) {
             SendError(IDS_SDK_ACCESS_ERROR, hr);
-            return;
+            return FALSE;
         }
         if (hr != S_OK) {
             Log(qm::Format(u"---- CDlgSetupInterlock::OnSelchangeSilCmbOptional()  error ReadPresets(%d,%d) hr=%08lx \n",
                            m_nObservation, p + 1, static_cast<long>(hr))
                     .c_str());
             SendError(IDS_RECEIVE_ERROR, hr);
-            return;
+            return TRUE;
         }
         PresetCell& other = m_cell[m_nObservation][p];
         other.nIlluminantPreset = illuminant;
@@ -218,6 +218,7 @@ void CDlgSetupInterlock::SendPresets() {
                        key, p + 1, other.nIlluminantPreset, other.nAperturePreset, other.nFilterPosition)
                 .c_str());
     }
+    return TRUE;
 }
 
 void CDlgSetupInterlock::SwitchByIlluminantPreset() {
@@ -240,13 +241,10 @@ void CDlgSetupInterlock::ShowLastValues(int type) {
         if (std::u16string_view(record.composeCurrent.szEpiLamp) == u"FIBER") {
             int item = -1;
             if (record.bNDFilterMounted && epiShown && std::isfinite(last.dEpi)) {
-                Control<CComboBox> listControl(this, IDC_IL_ND);
+                const int count = Control<CComboBox>(this, IDC_IL_ND).GetCount();
                 const int wanted = static_cast<int>(std::trunc(std::fmax(std::fmin(last.dEpi, 1e9), -1e9)));
-                for (int i = 0; i < listControl.GetCount() && item < 0; ++i) {
-                    CString text;
-                    listControl.GetLBText(i, text);
-                    if (std::u16string_view(text.GetString()) == qm::Format(u"%d", wanted)) item = i;
-                }
+                for (int i = 0; i < count && item < 0; ++i)
+                    if (NdNumberAt(i) == wanted) item = i;
             }
             Control<CComboBox>(this, IDC_IL_ND).SetCurSel(item);
         } else if (record.bEpiLampMounted && epiShown) {

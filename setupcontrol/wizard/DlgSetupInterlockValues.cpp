@@ -292,8 +292,12 @@ void CDlgSetupInterlock::ExchangeNd(BOOL send, BOOL read) {
         SendError(id, hr);
     }
     PresetCell& cell = Cell();
-    if (send) {
-        hr = filter->put__Value(cell.nND);
+    // The transmission the list shows goes out: a stored value the
+    // illuminator does not offer (a lamp voltage the controller keeps on the
+    // same channel) is one the filter refuses.
+    const int item = NdItemOf(cell.nND);
+    if (send && item >= 0) {
+        hr = filter->put__Value(NdNumberAt(item));
         if (FAILED(hr)) SendError(IDS_SEND_ERROR, hr);
     }
     if (read) {
@@ -307,22 +311,21 @@ void CDlgSetupInterlock::ExchangeNd(BOOL send, BOOL read) {
     }
 }
 
-void CDlgSetupInterlock::ShowNd() {
-    Control<CComboBox> listControl(this, IDC_IL_ND);
-    auto* list = &listControl;
-    const int count = list->GetCount();
-    int selected = 0;
-    for (int i = 0; i < count; ++i) {
-        CString text;
-        list->GetLBText(i, text);
-        const std::u16string item(text.GetString());
-        if (std::atoi(std::string(item.begin(), item.end()).c_str()) == Cell().nND) {
-            selected = i;
-            break;
-        }
-    }
-    list->SetCurSel(count > 0 ? selected : -1);
+int CDlgSetupInterlock::NdNumberAt(int item) {
+    CString text;
+    Control<CComboBox>(this, IDC_IL_ND).GetLBText(item, text);
+    const std::u16string number(text.GetString());
+    return std::atoi(std::string(number.begin(), number.end()).c_str());
 }
+
+int CDlgSetupInterlock::NdItemOf(int percent) {
+    const int count = Control<CComboBox>(this, IDC_IL_ND).GetCount();
+    for (int i = 0; i < count; ++i)
+        if (NdNumberAt(i) == percent) return i;
+    return count > 0 ? 0 : -1;
+}
+
+void CDlgSetupInterlock::ShowNd() { Control<CComboBox>(this, IDC_IL_ND).SetCurSel(NdItemOf(Cell().nND)); }
 
 void CDlgSetupInterlock::UpdateCell(int type, BOOL send, BOOL read) {
     if (m_nObservation < 0 || m_nPosition < 0) return;
@@ -526,10 +529,7 @@ void CDlgSetupInterlock::OnSelchangeNd() {
     auto* list = &listControl;
     const int selected = list->GetCurSel();
     if (selected < 0) return;
-    CString text;
-    list->GetLBText(selected, text);
-    const std::u16string item(text.GetString());
-    const int n = std::atoi(std::string(item.begin(), item.end()).c_str());
+    const int n = NdNumberAt(selected);
     if (n != Cell().nND) {
         Cell().nND = n;
         Cell().bSet = TRUE;

@@ -2,7 +2,6 @@
 #include "setupcontrol/wizard/DlgMainControl.h"
 #include "setupcontrol/wizard/DlgSetupCompose.h"
 #include "setupcontrol/wizard/DlgSetupControl.h"
-#include "setupcontrol/wizard/DlgSetupEmptyPage.h"
 #include "setupcontrol/wizard/DlgSetupEnding.h"
 #include "setupcontrol/wizard/DlgSetupFiltercubes.h"
 #include "setupcontrol/wizard/DlgSetupInterlock.h"

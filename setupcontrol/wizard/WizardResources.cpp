@@ -217,11 +217,8 @@ const DialogItem kInterlockJa[] = {QM_INTERLOCK_ITEMS(kInterlockJapanese)};
 // ---- end of the Interlock page ----
 
 constexpr DWORD kFrameStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
-// A page fills the frame's page area; pages still to be built show an empty one.
+// A page fills the frame's page area.
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
-#define QM_PAGE(id) \
-    {id, kEnglish, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, {}}, \
-    {id, kJapanese, kPageStyle, 0, 0, 0, 369, 218, nullptr, kPoints, nullptr, {}}
 
 // A page with its own items in both languages.
 #define QM_PAGE_WITH(id, en, ja) \
@@ -272,7 +269,6 @@ const DialogTemplate kDialogs[] = {
     QM_PAGE_WITH(IDD_SETUP_SYSTEMNAME, small_pages::kSystemNameEn, small_pages::kSystemNameJa),
     QM_PAGE_WITH(IDD_SETUP_LAMP, small_pages::kLampEn, small_pages::kLampJa),
 };
-#undef QM_PAGE
 #undef QM_PAGE_WITH
 #undef QM_ENDING_PAGE
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "platform/base/Clock.h"
 #include "tests/emulator/ControllerModel.h"
 #include "tests/emulator/EmulatedDeviceConfig.h"

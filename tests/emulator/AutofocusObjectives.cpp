@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "tests/emulator/AutofocusUnitModel.h"
 #include "tests/emulator/ModelReplies.h"
 #include "tests/emulator/TurretModel.h"

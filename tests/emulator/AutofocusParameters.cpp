@@ -1,6 +1,6 @@
 #include "tests/emulator/AutofocusParameters.h"
 
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 #include "tests/emulator/AutofocusObjectives.h"
 #include "tests/emulator/ModelReplies.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "SDK/core/CodeText.h"
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "SDK/core/CommandLanguage.h"
 #include "platform/base/Format.h"
 #include "tests/emulator/ModelReplies.h"

@@ -1,9 +1,9 @@
 #include "tests/fuzz/ConsoleReplyProperties.h"
 
 #include "SDK/core/CommandLanguage.h"
-#include "afconsole/core/ExchangeRules.h"
-#include "afconsole/core/RecipeParameterFile.h"
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ExchangeRules.h"
+#include "afconsole/rules/RecipeParameterFile.h"
+#include "afconsole/rules/ReplyFields.h"
 
 namespace qm::fuzz {
 namespace {

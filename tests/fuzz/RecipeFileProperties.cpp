@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 #include "platform/base/IniDocument.h"
 
 namespace qm::fuzz {

@@ -296,11 +296,23 @@ TEST_F(SetupHostScreenTest, TheWindowShowsBeforeTheFirstContactReadsTheControlle
 }
 
 // The busy window during a load from an emulated controller, as a person
-// sees it: its picture, its progress bar growing, centred on the page area.
-class BusyWindowScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<const char*> {};
+// sees it: its picture, its progress bar growing, centred on the page area
+// where it is on the screen (under a window manager, below the host's
+// title bar, which the manager adds while the first load starts).
+struct BusyCase {
+    const char* language;
+    bool windowManager;
+    const char* name;
+};
+
+class BusyWindowScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<BusyCase> {};
 
 TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad) {
-    UiLanguage language(GetParam());
+    const BusyCase c = GetParam();
+    UiLanguage language(c.language);
+    if (c.windowManager) {
+        ASSERT_TRUE(m_screen.StartWindowManager()) << "openbox did not start";
+    }
     ASSERT_TRUE(emulator::PlaceModelDataTablesOfEveryType());
     emulator::Emulator emulator;
     emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(2));
@@ -308,9 +320,14 @@ TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad)
     int busyRect[4] = {};
     std::atomic<bool> looked{false}, seen{false};
     std::vector<unsigned> picture;
+    // The program's own connection to the screen is made first: two first
+    // connections at once share the X library's unguarded buffer.
+    ASSERT_TRUE(ui::display::IsReal());
+    // Untitled windows already there (the window manager's own) are not it.
+    const std::vector<xcb_window_t> before = m_screen.WindowsTitled("");
     // The person watches the screen while the program loads.
     std::thread person([&] {
-        const xcb_window_t busy = m_screen.WaitForWindow("");
+        const xcb_window_t busy = m_screen.WaitForWindow("", before);
         cairo_surface_t* shot = nullptr;
         if (busy && m_screen.Geometry(busy, busyRect))
             shot = m_screen.CaptureWhen(busy, [&](cairo_surface_t* screen) {
@@ -323,7 +340,7 @@ TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad)
                 shot, busyRect[0], busyRect[1], busyRect[2] - busyRect[0], busyRect[3] - busyRect[1]);
             std::filesystem::create_directories(QM_ARTIFACT_DIR);
             cairo_surface_write_to_png(
-                part, (std::string(QM_ARTIFACT_DIR "/busy-window-") + std::string(GetParam()).substr(0, 2) + ".png").c_str());
+                part, (std::string(QM_ARTIFACT_DIR "/busy-window-") + c.name + ".png").c_str());
             cairo_surface_destroy(part);
             cairo_surface_destroy(shot);
         }
@@ -333,11 +350,26 @@ TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad)
     // The load's end, which takes the busy window down, waits until the person has looked.
     m_holdLoadEnd = [&] { return !looked; };
     WithLoadedHost(
-        [&](HWND, CQmSetupTestDlg& dlg, xcb_window_t) {
-            GetWindowRect(Descendant(dlg.m_qmsetupctrl1.m_hWnd, IDC_PAGE_FRAME), &pageArea);
+        [&](HWND dialog, CQmSetupTestDlg& dlg, xcb_window_t window) {
+            // The page area where the screen shows it: the host's place there
+            // and the area's place in the host.
+            int host[4] = {};
+            ASSERT_TRUE(m_screen.Geometry(window, host));
+            RECT frame{};
+            GetWindowRect(Descendant(dlg.m_qmsetupctrl1.m_hWnd, IDC_PAGE_FRAME), &frame);
+            POINT corners[2] = {{frame.left, frame.top}, {frame.right, frame.bottom}};
+            for (POINT& corner : corners) ScreenToClient(dialog, &corner);
+            pageArea = RECT{host[0] + corners[0].x, host[1] + corners[0].y, host[0] + corners[1].x,
+                            host[1] + corners[1].y};
         },
-        // The controller's password, none here, is asked once it is read.
-        [](UiDriver& ui) { ui.OnModalDialog([&ui](HWND password) { EXPECT_TRUE(ui.Click(password, IDOK)); }); });
+        // The controller's password, none here, is asked once it is read;
+        // Enter answers it wherever the window manager puts the question.
+        [](UiDriver& ui) {
+            ui.OnModalDialog([&ui](HWND password) {
+                EXPECT_TRUE(ui.Key(VK_RETURN));
+                EXPECT_FALSE(IsWindowVisible(password));
+            });
+        });
     person.join();
     EXPECT_TRUE(seen) << "the progress bar on the screen";
     EXPECT_EQ(busyRect[2] - busyRect[0], 380);
@@ -348,10 +380,10 @@ TEST_P(BusyWindowScreenTest, TheBusyWindowShowsItsPictureAndProgressDuringALoad)
     EXPECT_NEAR((busyRect[1] + busyRect[3]) / 2, (pageArea.top + pageArea.bottom) / 2, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, BusyWindowScreenTest, testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(0, 2);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, BusyWindowScreenTest,
+                         testing::Values(BusyCase{"en_US.UTF-8", false, "en"}, BusyCase{"ja_JP.UTF-8", false, "ja"},
+                                         BusyCase{"en_US.UTF-8", true, "en_framed"}),
+                         [](const testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadless) {
     Program first({(BinDir() / "QMSet-up").string()});

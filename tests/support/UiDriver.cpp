@@ -353,8 +353,8 @@ bool UiDriver::ChooseSystemMenuItem(HWND hwnd, const std::u16string& text) {
     return false;
 }
 
-void UiDriver::ExpectMessageBox(std::u16string textPart, int answer) {
-    m_boxAnswers.push_back(BoxAnswer{std::move(textPart), answer});
+void UiDriver::ExpectMessageBox(std::u16string textPart, int answer, std::function<void()> whileUp) {
+    m_boxAnswers.push_back({std::move(textPart), answer, std::move(whileUp)});
 }
 
 void UiDriver::ExpectFileDialog(std::optional<std::u16string> path) { m_fileAnswers.push_back(std::move(path)); }
@@ -368,9 +368,10 @@ int UiDriver::AnswerMessageBox(const qm::ui::MessageBoxRequest& request) {
                       << (m_boxAnswers.empty() ? "" : " (expected one saying: " + Narrow(m_boxAnswers.front().m_textPart) + ")");
         return qm::ui::DefaultMessageBoxAnswer(request.m_type);
     }
-    int answer = m_boxAnswers.front().m_answer;
+    BoxAnswer box = std::move(m_boxAnswers.front());
     m_boxAnswers.pop_front();
-    return answer;
+    if (box.m_whileUp) box.m_whileUp();
+    return box.m_answer;
 }
 
 std::optional<std::u16string> UiDriver::AnswerFileDialog(const qm::ui::FileDialogRequest& request) {

@@ -73,7 +73,8 @@ public:
     bool Pump();
 
     // Scripts, answered in order.
-    void ExpectMessageBox(std::u16string textPart, int answer);
+    // `whileUp` runs as the box is being answered, with the box up.
+    void ExpectMessageBox(std::u16string textPart, int answer, std::function<void()> whileUp = {});
     void ExpectFileDialog(std::optional<std::u16string> path);
     // Runs inside the next modal dialog's loop; the dialog must be ended by it.
     void OnModalDialog(std::function<void(HWND dialog)> script);
@@ -106,6 +107,7 @@ private:
     struct BoxAnswer {
         std::u16string m_textPart;
         int m_answer;
+        std::function<void()> m_whileUp;
     };
     std::deque<BoxAnswer> m_boxAnswers;
     std::deque<std::optional<std::u16string>> m_fileAnswers;

@@ -14,7 +14,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base/Utf.h"
 #include "platform/ui/QuiescencePump.h"
+#include "platform/ui/Windowing.h"
 #include "platform/ui/gdi/Gdi.h"
 
 namespace qm::test {
@@ -242,6 +244,46 @@ xcb_window_t XvfbScreen::WaitForWindow(const std::string& title, const std::vect
     return found;
 }
 
+bool XvfbScreen::WaitUntilGone(xcb_window_t window, int timeoutMs) const {
+    if (!m_connection) return false;
+    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
+    if (xcb_connection_has_error(watcher)) {
+        xcb_disconnect(watcher);
+        return false;
+    }
+    // The window's own notices, and the root's (a frame going away).
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY, substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watcher, window, XCB_CW_EVENT_MASK, &structure);
+    xcb_change_window_attributes(watcher, m_root, XCB_CW_EVENT_MASK, &substructure);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool gone = false;
+    while (!(gone = !IsMapped(window)) && AwaitEvents(watcher, deadline)) {
+    }
+    xcb_disconnect(watcher);
+    return gone;
+}
+
+bool XvfbScreen::IsAbove(xcb_window_t upper, xcb_window_t lower) const {
+    // Each window's ancestor among the root's children, where stacking is decided.
+    auto topmost = [&](xcb_window_t window) -> xcb_window_t {
+        for (;;) {
+            auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+            if (!tree) return 0;
+            if (tree->parent == m_root) return window;
+            window = tree->parent;
+        }
+    };
+    const xcb_window_t a = topmost(upper), b = topmost(lower);
+    auto tree = Own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!a || !b || !tree) return false;
+    // The root's children come bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto at = [&](xcb_window_t w) { return std::find(children, children + count, w) - children; };
+    return at(a) > at(b) && at(a) < count;
+}
+
 cairo_surface_t* XvfbScreen::CaptureWhen(xcb_window_t window, const std::function<bool(cairo_surface_t*)>& done,
                                          int timeoutMs) const {
     // A connection of its own that hears each drawing in the window, and
@@ -325,6 +367,42 @@ void XvfbScreen::MovePointer(int x, int y) const {
     xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, static_cast<int16_t>(x), static_cast<int16_t>(y));
     // A round trip: the pointer is there before anything is asked of the server.
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+xcb_window_t XvfbScreen::WindowOf(HWND top) const {
+    WCHAR title[256] = {};
+    GetWindowTextW(top, title, 256);
+    RECT rect{};
+    GetWindowRect(top, &rect);
+    // Windows of one program may share a title (a message box has its
+    // program's): the one of the window's size, nearest to where the
+    // program last heard it was.
+    xcb_window_t best = 0;
+    long bestDistance = 0;
+    for (xcb_window_t window : WindowsTitled(utf::Utf16ToUtf8(title))) {
+        int shown[4];
+        if (!IsMapped(window) || !Geometry(window, shown) || shown[2] - shown[0] != rect.right - rect.left ||
+            shown[3] - shown[1] != rect.bottom - rect.top)
+            continue;
+        const long distance = std::labs(shown[0] - rect.left) + std::labs(shown[1] - rect.top);
+        if (!best || distance < bestDistance) {
+            best = window;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool XvfbScreen::ClickControl(HWND control) const {
+    HWND top = GetAncestor(control, GA_ROOT);
+    const xcb_window_t window = WindowOf(top);
+    int shown[4];
+    RECT topRect, rect;
+    if (!window || !Geometry(window, shown) || !GetWindowRect(top, &topRect) || !GetWindowRect(control, &rect))
+        return false;
+    const long x = shown[0] + (rect.left - topRect.left) + (rect.right - rect.left) / 2;
+    const long y = shown[1] + (rect.top - topRect.top) + (rect.bottom - rect.top) / 2;
+    return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}) == 0;
 }
 
 bool XvfbScreen::Geometry(xcb_window_t window, int rect[4]) const {

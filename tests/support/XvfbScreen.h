@@ -61,6 +61,18 @@ public:
     // notices, so it may be called from any thread.
     xcb_window_t WaitForWindow(const std::string& title, const std::vector<xcb_window_t>& known = {},
                                int timeoutMs = 20000) const;
+    // Waits (up to the bound) until the window is no longer shown: unmapped
+    // or destroyed. Woken by the server's notices.
+    bool WaitUntilGone(xcb_window_t window, int timeoutMs = 20000) const;
+    // Whether `upper` is stacked above `lower` (each taken with the window
+    // manager's frame around it, when it has one).
+    bool IsAbove(xcb_window_t upper, xcb_window_t lower) const;
+    // The X window of a program's shown top-level window (found by its title), 0 when none.
+    xcb_window_t WindowOf(HWND top) const;
+    // Clicks the middle of a control through the server, placed by where
+    // the server shows its top-level window (the window manager may have
+    // moved it since the program last heard). Safe on any thread.
+    bool ClickControl(HWND control) const;
     // The window's position on the screen and size: left, top, right, bottom.
     bool Geometry(xcb_window_t window, int rect[4]) const;
     // Moves and sizes a window as a window manager would.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ui/Focus.h"
+#include "platform/ui/Messaging.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
@@ -78,6 +79,9 @@ void Drop(HWND hwnd, ComboState& s) {
     SetWindowPos(s.m_list, HWND_TOPMOST, r.left, r.bottom, r.right - r.left, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     s.m_dropped = true;
     SetCapture(s.m_list);
+    // While the list is open its keys are its own (Return chooses, Escape
+    // closes), whatever the program's loop does with those keys elsewhere.
+    SetKeyboardHolder(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -87,6 +91,7 @@ void CloseUp(HWND hwnd, ComboState& s, int chosen) {
     s.m_dropped = false;
     ShowWindow(s.m_list, SW_HIDE);
     if (GetCapture() == s.m_list) ReleaseCapture();
+    if (KeyboardHolder() == hwnd) SetKeyboardHolder(nullptr);
     InvalidateRect(hwnd, nullptr, FALSE);
     if (chosen >= 0) {
         SendMessageW(s.m_list, LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
@@ -142,6 +147,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_DESTROY:
+            if (KeyboardHolder() == hwnd) SetKeyboardHolder(nullptr);
             if (s.m_list) DestroyWindow(std::exchange(s.m_list, nullptr));
             return 0;
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (s.m_dropped ? DLGC_WANTALLKEYS : 0);

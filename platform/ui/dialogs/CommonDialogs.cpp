@@ -9,6 +9,7 @@
 #include "platform/ui/Windowing.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/dialogs/FileDialogBox.h"
+#include "platform/ui/dialogs/ModalOwners.h"
 #include "platform/ui/display/Display.h"
 
 namespace qm::ui {
@@ -111,24 +112,15 @@ int DefaultMessageBoxAnswer(UINT type) {
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     qm::ui::MessageBoxRequest request{owner, qm::ui::Text(text), caption ? std::u16string(caption) : u"Error", type};
-    // The box takes the focus and its owner's input while it is up.
-    HWND focus = GetFocus();
-    const bool disable = owner && IsWindow(owner) && IsWindowEnabled(owner);
-    if (disable) EnableWindow(owner, FALSE);
-    if (focus) SetFocus(nullptr);
-    int answer;
-    if (qm::ui::DialogResponder* responder = qm::ui::g_responder.load()) {
-        answer = responder->AnswerMessageBox(request);
-    } else if (qm::ui::display::IsReal()) {
-        answer = qm::ui::RunMessageBoxDialog(request);
-    } else {
-        answer = qm::ui::DefaultMessageBoxAnswer(type);
-        std::fprintf(stderr, "Message box \"%s\" (no display): %s\n", qm::utf::Utf16ToUtf8(request.m_caption).c_str(),
-                     qm::utf::Utf16ToUtf8(request.m_text).c_str());
-    }
-    if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
-    if (focus && IsWindow(focus)) SetFocus(focus);
-    return answer;
+    if (!qm::ui::g_responder.load() && qm::ui::display::IsReal()) return qm::ui::RunMessageBoxDialog(request);
+    // Answered without a box: its owners and the focus are held as a box would hold them.
+    qm::ui::ModalOwners owners(owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr, GetFocus());
+    owners.Hold();
+    SetFocus(nullptr);
+    if (qm::ui::DialogResponder* responder = qm::ui::g_responder.load()) return responder->AnswerMessageBox(request);
+    std::fprintf(stderr, "Message box \"%s\" (no display): %s\n", qm::utf::Utf16ToUtf8(request.m_caption).c_str(),
+                 qm::utf::Utf16ToUtf8(request.m_text).c_str());
+    return qm::ui::DefaultMessageBoxAnswer(type);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

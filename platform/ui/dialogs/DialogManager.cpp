@@ -13,6 +13,7 @@
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/input/InputPath.h"
 #include "platform/ui/dialogs/DialogState.h"
+#include "platform/ui/dialogs/ModalOwners.h"
 #include "platform/ui/gdi/Gdi.h"
 
 namespace qm::ui {
@@ -35,9 +36,15 @@ void RegisterDialogClass() {
     });
 }
 
+// A modal loop running on this thread: its dialog and what the dialog holds.
+struct RunningModal {
+    HWND m_dialog;
+    ModalOwners* m_owners;
+};
+
 // The innermost loop filters and modal dialogs of this thread.
 thread_local std::vector<std::function<bool(MSG*)>>* t_filters = nullptr;
-thread_local std::vector<HWND> t_modal;
+thread_local std::vector<RunningModal> t_modal;
 thread_local ModalHook t_modalHook;
 
 bool InnermostFilter(MSG* msg) {
@@ -106,7 +113,14 @@ HWND CreateFromTemplate(HINSTANCE instance, const res::DialogTemplate* t, HWND p
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     LRESULT focus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(dialog)) return nullptr;
-    if (focus && first && IsWindow(first)) FocusControl(first);
+    if (focus && first && IsWindow(first)) {
+        // A dialog that stays hidden is not made active: it keeps its first
+        // control for when it is shown and activated.
+        if (modal || (t->style & WS_VISIBLE))
+            FocusControl(first);
+        else if (DialogState* s = DialogOf(dialog))
+            s->m_savedFocus = first;
+    }
     if (t->style & DS_CENTER) CenterWindow(dialog);
     DialogState* s = DialogOf(dialog);
     if ((t->style & WS_VISIBLE) && !(s && s->m_ended)) {
@@ -114,11 +128,6 @@ HWND CreateFromTemplate(HINSTANCE instance, const res::DialogTemplate* t, HWND p
         if (!child && !modal) SetActiveWindow(dialog);
     }
     return dialog;
-}
-
-// Gives a modal dialog's owner back its input once the dialog ends.
-void ReleaseOwner(DialogState& state) {
-    if (HWND owner = std::exchange(state.m_ownerDisabled, nullptr)) EnableWindow(owner, TRUE);
 }
 
 }  // namespace
@@ -145,16 +154,49 @@ LoopFilterScope::~LoopFilterScope() {
 
 ModalHook SetModalDialogHook(ModalHook hook) { return std::exchange(t_modalHook, std::move(hook)); }
 
-std::vector<HWND> ModalDialogs() { return t_modal; }
+std::vector<HWND> ModalDialogs() {
+    std::vector<HWND> dialogs;
+    for (const RunningModal& running : t_modal) dialogs.push_back(running.m_dialog);
+    return dialogs;
+}
 
-ModalLoopScope::ModalLoopScope(HWND dialog) : m_dialog(dialog) { t_modal.push_back(dialog); }
+bool RunModalDialog(HWND dialog, HWND focus, const std::function<bool(MSG*)>& filter,
+                    const std::function<bool()>& ended, int& quitCode) {
+    ModalOwners owners(GetWindow(dialog, GW_OWNER), focus);
+    if (ended() || !IsWindow(dialog)) return true;
+    owners.Hold();
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    SetActiveWindow(dialog);
+    if (!input::TakesInput(GetFocus()) || !IsChild(dialog, GetFocus()))
+        FocusControl(GetNextDlgTabItem(dialog, nullptr, FALSE));
+    t_modal.push_back(RunningModal{dialog, &owners});
+    bool quit = false;
+    {
+        LoopFilterScope scope(filter);
+        if (t_modalHook) {
+            auto hook = t_modalHook;  // the hook may drive nested dialogs and replace itself
+            hook(dialog);
+        }
+        MSG msg;
+        while (IsWindow(dialog) && !ended()) {
+            if (!GetMessageW(&msg, nullptr, 0, 0)) {
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                break;
+            }
+            if (FilterLoopMessage(&msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    std::erase_if(t_modal, [dialog](const RunningModal& running) { return running.m_dialog == dialog; });
+    owners.End();
+    return !quit;
+}
 
-ModalLoopScope::~ModalLoopScope() { t_modal.erase(std::find(t_modal.begin(), t_modal.end(), m_dialog)); }
-
-void ModalLoopScope::RunHook() {
-    if (!t_modalHook) return;
-    auto hook = t_modalHook;  // the hook may drive nested dialogs and replace itself
-    hook(m_dialog);
+void ModalDialogEnding(HWND dialog) {
+    for (const RunningModal& running : t_modal)
+        if (running.m_dialog == dialog) running.m_owners->End();
 }
 
 }  // namespace qm::ui
@@ -177,48 +219,22 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const qm::res::DialogTemplate* dialog, HWND parent,
                                 DLGPROC proc, LPARAM param) {
-    HWND ownerFocus = GetFocus();
+    HWND focus = GetFocus();
     HWND hwnd = qm::ui::CreateFromTemplate(instance, dialog, parent, proc, param, true);
     if (!hwnd) return -1;
-    DialogState* state = qm::ui::DialogOf(hwnd);
-    HWND owner = GetWindow(hwnd, GW_OWNER);
-    if (!state->m_ended) {
-        if (owner && IsWindowEnabled(owner)) {
-            EnableWindow(owner, FALSE);
-            state->m_ownerDisabled = owner;
-        }
-        ShowWindow(hwnd, SW_SHOWNORMAL);
-        SetActiveWindow(hwnd);
-        if (!qm::ui::input::TakesInput(GetFocus()) || !IsChild(hwnd, GetFocus()))
-            qm::ui::FocusControl(GetNextDlgTabItem(hwnd, nullptr, FALSE));
-    }
-    bool quit = false;
     int quitCode = 0;
-    {
-        qm::ui::ModalLoopScope modal(hwnd);
-        qm::ui::LoopFilterScope filter([hwnd](MSG* msg) { return IsDialogMessageW(hwnd, msg) != FALSE; });
-        if (!state->m_ended) modal.RunHook();
-        MSG msg;
-        while (IsWindow(hwnd) && !state->m_ended) {
-            if (!GetMessageW(&msg, nullptr, 0, 0)) {
-                quit = true;
-                quitCode = static_cast<int>(msg.wParam);
-                break;
-            }
-            if (qm::ui::FilterLoopMessage(&msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    INT_PTR result = IsWindow(hwnd) ? state->m_result : 0;
-    if (IsWindow(hwnd)) {
-        qm::ui::ReleaseOwner(*state);
+    const bool quit = !qm::ui::RunModalDialog(
+        hwnd, focus, [hwnd](MSG* msg) { return IsDialogMessageW(hwnd, msg) != FALSE; },
+        [hwnd] {
+            const DialogState* state = qm::ui::DialogOf(hwnd);
+            return !state || state->m_ended;
+        },
+        quitCode);
+    INT_PTR result = 0;
+    if (const DialogState* state = qm::ui::DialogOf(hwnd)) {
+        result = state->m_result;
         ShowWindow(hwnd, SW_HIDE);
         DestroyWindow(hwnd);
-    }
-    if (owner && IsWindow(owner)) {
-        SetActiveWindow(owner);
-        if (ownerFocus && IsWindow(ownerFocus)) SetFocus(ownerFocus);
     }
     if (quit) PostQuitMessage(quitCode);  // the quit is for the loop outside
     return result;
@@ -241,7 +257,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     state->m_ended = true;
     state->m_result = result;
     if (state->m_modal) {
-        qm::ui::ReleaseOwner(*state);
+        qm::ui::ModalDialogEnding(dialog);
         ShowWindow(dialog, SW_HIDE);
     }
     PostMessageW(dialog, WM_NULL, 0, 0);  // wakes the modal loop
@@ -284,7 +300,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && IsChild(hwnd, focus)) state->m_savedFocus = focus;
-            } else if (!IsChild(hwnd, GetFocus())) {
+            } else if (HWND coming = qm::ui::FocusComing();
+                       !IsChild(hwnd, GetFocus()) && coming != hwnd && !IsChild(hwnd, coming)) {
                 HWND target = state->m_savedFocus && IsChild(hwnd, state->m_savedFocus) ? state->m_savedFocus
                                                                                          : GetNextDlgTabItem(hwnd, nullptr, FALSE);
                 if (target) SetFocus(target);

@@ -10,7 +10,6 @@ struct DialogState : WindowData {
     bool m_modal = false;
     bool m_ended = false;
     INT_PTR m_result = 0;
-    HWND m_ownerDisabled = nullptr;  // the owner a modal dialog disabled, until it ends
     HWND m_savedFocus = nullptr;     // the control that had the focus when the dialog went inactive
     int m_defaultId = 0;             // set through DM_SETDEFID; 0 for none
 };

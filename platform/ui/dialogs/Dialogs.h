@@ -172,19 +172,19 @@ ModalHook SetModalDialogHook(ModalHook hook);
 // The modal dialogs running on this thread, innermost last.
 std::vector<HWND> ModalDialogs();
 
-// A modal loop (this layer's or a framework's own) for a dialog: the dialog
-// counts as modal on this thread while the scope lives; RunHook gives the
-// test hook its turn once the dialog is up.
-class ModalLoopScope {
-public:
-    explicit ModalLoopScope(HWND dialog);
-    ~ModalLoopScope();
-    ModalLoopScope(const ModalLoopScope&) = delete;
-    ModalLoopScope& operator=(const ModalLoopScope&) = delete;
-    void RunHook();
-
-private:
-    HWND m_dialog;
-};
+// Runs the modal loop of a dialog made hidden and not ended yet (`ended`
+// says when it is): its owners take no input while it runs (ModalOwners),
+// it is shown and activated, the test hook gets its turn, and each message
+// of the thread passes `filter` (the dialog's keyboard navigation or a
+// framework's pre-translation) before it is dispatched. `focus` is the
+// window that had the focus before the dialog was made: it gets the focus
+// back at the end. The dialog is left to the caller to hide and destroy.
+// Returns false when a WM_QUIT ended the loop (its exit code in `quitCode`;
+// the caller posts it again for the loop outside).
+bool RunModalDialog(HWND dialog, HWND focus, const std::function<bool(MSG*)>& filter,
+                    const std::function<bool()>& ended, int& quitCode);
+// A running modal dialog is ending (EndDialog): its owners take input again
+// and the focus goes back before the dialog hides.
+void ModalDialogEnding(HWND dialog);
 
 }  // namespace qm::ui

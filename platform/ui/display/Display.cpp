@@ -27,6 +27,13 @@ namespace {
 // manager), so that it is not sent back.
 thread_local bool t_fromScreen = false;
 
+// How many times the program has activated a window. A window the screen
+// focused is activated only when the program activated none since the
+// screen reported it: the report is older than the program's own choice
+// (a window manager focusing what lay under a box that just went away,
+// while the program already shows the next one).
+std::atomic<uint64_t> g_programActivations{0};
+
 void Route(HWND hwnd, ScreenEvent&& event);
 
 X11Screen* Screen() {
@@ -51,7 +58,11 @@ bool LookOf(HWND hwnd, WindowLook& look, bool mustBeVisible) {
     if (!w || w->m_parent || w->m_messageOnly || (mustBeVisible && !state.IsVisible(*w))) return false;
     look.m_rect = w->m_rect;
     look.m_title = Utf8FromWide(w->m_text);
-    look.m_owner = w->m_owner;
+    // The nearest owner up the chain that is shown: a window owned by a
+    // hidden one still stays above the windows it belongs to.
+    const WindowObject* owner = state.Windows().Find(w->m_owner);
+    while (owner && !state.IsVisible(*owner)) owner = state.Windows().Find(owner->m_owner);
+    look.m_owner = owner ? owner->m_handle : nullptr;
     look.m_topmost = (w->m_exStyle & WS_EX_TOPMOST) != 0;
     // A bare pop-up (a drop-down list, a tooltip) is placed by the program alone.
     look.m_framed = !(w->m_style & WS_POPUP) || (w->m_style & WS_CAPTION) == WS_CAPTION;
@@ -67,7 +78,25 @@ POINT OnScreen(HWND hwnd, POINT inWindow) {
     return POINT{rect.left + inWindow.x, rect.top + inWindow.y};
 }
 
-void Apply(HWND hwnd, const ScreenEvent& event) {
+// The screen's word on where a top-level window lies holds at once, for
+// every thread: a thread that is busy elsewhere while the window manager
+// frames or moves the window (a first contact with a controller) still
+// places what it shows by it. The window's own thread hears of the move
+// when it next takes its messages. True when the window moved.
+bool TakeScreenPlace(HWND hwnd, const RECT& to) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* w = state.Windows().Find(hwnd);
+    if (!w || w->m_parent) return false;
+    RECT& rect = w->m_rect;
+    const LONG dx = to.left - rect.left;
+    const LONG dy = to.top - rect.top;
+    if (dx == 0 && dy == 0) return false;
+    rect = RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+    return true;
+}
+
+void Apply(HWND hwnd, const ScreenEvent& event, uint64_t activationsSeen, bool moved) {
     using Kind = ScreenEvent::Kind;
     switch (event.m_kind) {
         case Kind::Exposed: {
@@ -79,6 +108,8 @@ void Apply(HWND hwnd, const ScreenEvent& event) {
         case Kind::Configured: {
             RECT now{};
             if (!GetWindowRect(hwnd, &now)) break;
+            // Placed already by TakeScreenPlace: the move is told, then a new size made.
+            if (moved) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(now.left), static_cast<WORD>(now.top)));
             const RECT& to = event.m_rect;
             if (now.left == to.left && now.top == to.top && now.right == to.right && now.bottom == to.bottom) break;
             t_fromScreen = true;
@@ -87,14 +118,16 @@ void Apply(HWND hwnd, const ScreenEvent& event) {
             t_fromScreen = false;
             break;
         }
-        case Kind::PointerMoved: input::PointerMoved(OnScreen(hwnd, event.m_point)); break;
+        // The pointer is over this window as the screen stacks it: the press
+        // belongs there, whatever order the program keeps its windows in.
+        case Kind::PointerMoved: input::PointerMoved(OnScreen(hwnd, event.m_point), hwnd); break;
         case Kind::ButtonDown:
         case Kind::ButtonUp: {
             const auto button = static_cast<input::Button>(event.m_button);
             if (event.m_kind == Kind::ButtonDown)
-                input::ButtonPressed(button, OnScreen(hwnd, event.m_point));
+                input::ButtonPressed(button, OnScreen(hwnd, event.m_point), hwnd);
             else
-                input::ButtonReleased(button, OnScreen(hwnd, event.m_point));
+                input::ButtonReleased(button, OnScreen(hwnd, event.m_point), hwnd);
             break;
         }
         case Kind::Wheel: input::WheelTurned(OnScreen(hwnd, event.m_point), event.m_button); break;
@@ -102,14 +135,21 @@ void Apply(HWND hwnd, const ScreenEvent& event) {
             input::KeyPressed(event.m_virtualKey, event.m_text.empty() ? nullptr : event.m_text.c_str());
             break;
         case Kind::KeyUp: input::KeyReleased(event.m_virtualKey); break;
-        case Kind::Activated:
-            // The owner of a modal dialog stays inactive; the dialog keeps the keyboard.
-            if (IsWindowEnabled(hwnd) && GetActiveWindow() != hwnd) {
-                t_fromScreen = true;
-                SetActiveWindow(hwnd);
-                t_fromScreen = false;
+        case Kind::Activated: {
+            if (activationsSeen != g_programActivations) break;  // older than the program's own choice
+            if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+                if (GetActiveWindow() != hwnd) {
+                    t_fromScreen = true;
+                    SetActiveWindow(hwnd);
+                    t_fromScreen = false;
+                }
+                break;
             }
+            // A window that takes no input (the owner of a modal dialog, one
+            // the program just hid): the keyboard stays with the active window.
+            if (HWND active = GetActiveWindow(); active && IsWindowVisible(active)) Screen()->TakeFocus(active);
             break;
+        }
         case Kind::CloseAsked:
             if (IsWindowEnabled(hwnd)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
@@ -141,7 +181,10 @@ void Route(HWND hwnd, ScreenEvent&& event) {
         ScreenLost();
         return;
     }
-    RunOnWindowThread(hwnd, [hwnd, event = std::move(event)] { Apply(hwnd, event); });
+    const bool moved = event.m_kind == ScreenEvent::Kind::Configured && TakeScreenPlace(hwnd, event.m_rect);
+    RunOnWindowThread(hwnd, [hwnd, event = std::move(event), seen = g_programActivations.load(), moved] {
+        Apply(hwnd, event, seen, moved);
+    });
 }
 
 }  // namespace
@@ -150,8 +193,9 @@ bool IsReal() { return Screen() != nullptr; }
 
 bool Lost() { return g_lost; }
 
-void WindowShown(HWND hwnd) {
+void WindowShown(HWND hwnd, bool leaveFocus) {
     WindowLook look;
+    look.m_activating = !leaveFocus;
     if (X11Screen* screen = Screen(); screen && LookOf(hwnd, look, true)) screen->Show(hwnd, look);
 }
 
@@ -162,7 +206,7 @@ void WindowHidden(HWND hwnd) {
 void WindowPlaced(HWND hwnd) {
     WindowLook look;
     if (X11Screen* screen = Screen(); screen && !t_fromScreen && LookOf(hwnd, look, false))
-        screen->Place(hwnd, look.m_rect);
+        screen->Place(hwnd, look);
 }
 
 void WindowRetitled(HWND hwnd) {
@@ -171,6 +215,7 @@ void WindowRetitled(HWND hwnd) {
 }
 
 void WindowActivated(HWND hwnd) {
+    if (!t_fromScreen) ++g_programActivations;
     WindowLook look;
     if (X11Screen* screen = Screen(); screen && !t_fromScreen && LookOf(hwnd, look, false)) screen->TakeFocus(hwnd);
 }

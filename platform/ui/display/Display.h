@@ -17,9 +17,11 @@ bool IsReal();
 inline constexpr int kScreenLostExitCode = 3;
 bool Lost();
 
-// A window became visible, was hidden, moved or resized, or got a new
-// caption; each is ignored for windows that are not top-level ones.
-void WindowShown(HWND hwnd);
+// A window became visible, was hidden, moved or resized (or changed its
+// place in the stacking), or got a new caption; each is ignored for windows
+// that are not top-level ones. A window shown with `leaveFocus` was shown
+// without activation: the screen does not give it the keyboard by itself.
+void WindowShown(HWND hwnd, bool leaveFocus = false);
 void WindowHidden(HWND hwnd);
 void WindowPlaced(HWND hwnd);
 void WindowRetitled(HWND hwnd);

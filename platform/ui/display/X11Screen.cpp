@@ -17,7 +17,12 @@ constexpr int kWheelNotch = 120;  // what one notch of the wheel turns
 constexpr uint32_t kEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
                              XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
                              XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                             XCB_EVENT_MASK_FOCUS_CHANGE;
+                             XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+// _NET_ACTIVE_WINDOW: the request comes from an application.
+constexpr uint32_t kSourceApplication = 1;
+// _NET_WM_STATE: the actions on a state.
+constexpr uint32_t kStateRemove = 0, kStateAdd = 1;
 
 // The fields of WM_NORMAL_HINTS this sets: a position and size the program
 // chose, and for a window without a sizing border its one size.
@@ -121,6 +126,8 @@ X11Screen* X11Screen::Open(const char* name, EventSink sink) {
     screen->m_typeDialog = screen->Atom("_NET_WM_WINDOW_TYPE_DIALOG");
     screen->m_typeNormal = screen->Atom("_NET_WM_WINDOW_TYPE_NORMAL");
     screen->m_motifHints = screen->Atom("_MOTIF_WM_HINTS");
+    screen->m_activeWindow = screen->Atom("_NET_ACTIVE_WINDOW");
+    screen->m_userTime = screen->Atom("_NET_WM_USER_TIME");
     screen->ReadKeyboardMap();
     screen->m_reader = std::thread([screen] { screen->ReadEvents(); });
     screen->m_reader.detach();
@@ -198,11 +205,6 @@ void X11Screen::Show(HWND hwnd, const WindowLook& look) {
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_motifHints, m_motifHints, 32, 5,
                                 motif);
         }
-        // An owned window (a dialog, a message box) stays above its owner.
-        auto owner = look.m_owner ? m_shown.find(look.m_owner) : m_shown.end();
-        if (owner != m_shown.end())
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, XCB_ATOM_WM_TRANSIENT_FOR,
-                                XCB_ATOM_WINDOW, 32, 1, &owner->second.m_id);
         const xcb_atom_t type = look.m_owner ? m_typeDialog : m_typeNormal;
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_windowType, XCB_ATOM_ATOM, 32, 1,
                             &type);
@@ -213,9 +215,44 @@ void X11Screen::Show(HWND hwnd, const WindowLook& look) {
         found = m_shown.emplace(hwnd, shown).first;
         m_windows.emplace(shown.m_id, hwnd);
     }
-    xcb_map_window(m_connection, found->second.m_id);
+    Shown& shown = found->second;
+    // An owned window (a dialog, a message box) stays above its owner.
+    auto owner = look.m_owner ? m_shown.find(look.m_owner) : m_shown.end();
+    if (owner != m_shown.end())
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &owner->second.m_id);
+    if (shown.m_topmost != look.m_topmost) SetStateAboveLocked(shown, look.m_topmost);
+    shown.m_topmost = look.m_topmost;
+    // A user time of 0 tells the window manager not to focus the window when it maps.
+    const uint32_t never = 0;
+    if (look.m_activating)
+        xcb_delete_property(m_connection, shown.m_id, m_userTime);
+    else
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_userTime, XCB_ATOM_CARDINAL, 32, 1,
+                            &never);
+    shown.m_mapRequested = true;
+    xcb_map_window(m_connection, shown.m_id);
     RaiseTopmostLocked();
     xcb_flush(m_connection);
+}
+
+void X11Screen::SetStateAboveLocked(const Shown& shown, bool above) {
+    if (!shown.m_mapRequested) {
+        // A window not shown yet carries its state for the window manager to read when it maps.
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_state, XCB_ATOM_ATOM, 32,
+                            above ? 1 : 0, &m_stateAbove);
+        return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = shown.m_id;
+    message.type = m_state;
+    message.data.data32[0] = above ? kStateAdd : kStateRemove;
+    message.data.data32[1] = m_stateAbove;
+    xcb_send_event(m_connection, 0, m_screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
 }
 
 void X11Screen::Hide(HWND hwnd) {
@@ -223,6 +260,10 @@ void X11Screen::Hide(HWND hwnd) {
     auto found = m_shown.find(hwnd);
     if (found == m_shown.end()) return;
     found->second.m_mapped = false;
+    found->second.m_mapRequested = false;
+    if (m_focusOnMap == hwnd) m_focusOnMap = nullptr;
+    // Focus given to it may never be answered now.
+    std::erase(m_focusEchoes, found->second.m_id);
     xcb_unmap_window(m_connection, found->second.m_id);
     xcb_flush(m_connection);
 }
@@ -236,7 +277,37 @@ void X11Screen::TakeFocus(HWND hwnd) {
         return;
     }
     m_focusOnMap = nullptr;
-    FocusLocked(found->second.m_id);
+    ActivateLocked(found->second.m_id);
+    xcb_flush(m_connection);
+}
+
+void X11Screen::ActivateLocked(xcb_window_t id) {
+    if (id == m_focused) return;
+    const xcb_window_t active = m_focused;
+    // Without a window manager the window rises and takes the keyboard
+    // itself; a window manager is asked as it expects (it raises and
+    // focuses the window, and keeps its own order of windows right).
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(m_connection, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    FocusLocked(id);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = m_activeWindow;
+    message.data.data32[0] = kSourceApplication;
+    message.data.data32[1] = m_lastTime;
+    message.data.data32[2] = active;
+    xcb_send_event(m_connection, 0, m_screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    RaiseTopmostLocked();
+}
+
+bool X11Screen::ActivationPendingLocked() const {
+    if (!m_focusEchoes.empty()) return true;
+    auto waiting = m_focusOnMap ? m_shown.find(m_focusOnMap) : m_shown.end();
+    return waiting != m_shown.end() && waiting->second.m_mapRequested && !waiting->second.m_mapped;
 }
 
 void X11Screen::FocusLocked(xcb_window_t id) {
@@ -288,15 +359,20 @@ void X11Screen::MappedLocked(xcb_window_t id, bool mapped) {
     found->second.m_mapped = mapped;
     if (mapped && m_focusOnMap == window->second) {
         m_focusOnMap = nullptr;
-        FocusLocked(id);
+        ActivateLocked(id);
+        xcb_flush(m_connection);
     }
+    if (!mapped) std::erase(m_focusEchoes, id);
 }
 
-void X11Screen::Place(HWND hwnd, const RECT& rect) {
+void X11Screen::Place(HWND hwnd, const WindowLook& look) {
     std::lock_guard lock(m_mutex);
     auto found = m_shown.find(hwnd);
     if (found == m_shown.end()) return;
     Shown& shown = found->second;
+    const RECT& rect = look.m_rect;
+    if (shown.m_topmost != look.m_topmost) SetStateAboveLocked(shown, look.m_topmost);
+    shown.m_topmost = look.m_topmost;
     shown.m_width = Extent(rect.left, rect.right);
     shown.m_height = Extent(rect.top, rect.bottom);
     // The program's own resize moves the one size the window manager allows.
@@ -333,6 +409,7 @@ void X11Screen::Forget(HWND hwnd) {
     m_shown.erase(found);
     if (m_focusOnMap == hwnd) m_focusOnMap = nullptr;
     if (m_focused == gone) m_focused = 0;
+    std::erase(m_focusEchoes, gone);
 }
 
 void X11Screen::Present(HWND hwnd, cairo_surface_t* surface, const RECT& area) {
@@ -375,6 +452,21 @@ HWND X11Screen::WindowOf(xcb_window_t id) {
     return found == m_windows.end() ? nullptr : found->second;
 }
 
+void X11Screen::NoteTime(const xcb_generic_event_t* event) {
+    xcb_timestamp_t time = 0;
+    switch (event->response_type & 0x7F) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY: time = reinterpret_cast<const xcb_key_press_event_t*>(event)->time; break;
+        case XCB_PROPERTY_NOTIFY: time = reinterpret_cast<const xcb_property_notify_event_t*>(event)->time; break;
+        default: return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_lastTime = time;
+}
+
 void X11Screen::ReadEvents() {
     // Sleeps in the connection until the server says something: an idle
     // program costs nothing here.
@@ -388,6 +480,7 @@ void X11Screen::ReadEvents() {
 
 void X11Screen::Translate(xcb_generic_event_t* event) {
     using Kind = ScreenEvent::Kind;
+    NoteTime(event);
     switch (event->response_type & 0x7F) {
         case XCB_EXPOSE: {
             auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
@@ -485,6 +578,9 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
                     m_focusEchoes.erase(m_focusEchoes.begin(), echo + 1);
                     break;
                 }
+                // Focus the window manager gave before the program's own
+                // choice reached the server: that choice lands after it.
+                if (ActivationPendingLocked()) break;
             }
             if (HWND hwnd = WindowOf(e->event)) m_sink(hwnd, ScreenEvent{Kind::Activated});
             break;

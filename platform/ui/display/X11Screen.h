@@ -39,6 +39,9 @@ struct WindowLook {
     bool m_sizable = true;      // a sizing border: the window manager may resize it
     bool m_maximizable = true;  // a maximise box
     bool m_minimizable = true;  // a minimise box
+    // Shown to be used next: the program activates it. A window shown
+    // without activation asks the window manager to leave the focus alone.
+    bool m_activating = true;
 };
 
 class X11Screen {
@@ -53,9 +56,12 @@ public:
 
     void Show(HWND hwnd, const WindowLook& look);
     void Hide(HWND hwnd);
-    void Place(HWND hwnd, const RECT& rect);
+    // Moves and sizes the window to the look's rectangle; it keeps above
+    // every other window when the look says so.
+    void Place(HWND hwnd, const WindowLook& look);
     void SetTitle(HWND hwnd, const std::string& title);
-    // Gives the window the keyboard focus, now if it is mapped, else once it is.
+    // Gives the window the keyboard focus and raises it, now if it is
+    // mapped, else once it is; a window manager is asked to activate it.
     void TakeFocus(HWND hwnd);
     // Shows this cursor (an IDC_ number, 0 none) over every window.
     void SetCursor(unsigned shape);
@@ -70,6 +76,7 @@ private:
         int m_width = 0, m_height = 0;
         bool m_topmost = false;
         bool m_fixed = false;   // no sizing border: its size is the program's alone
+        bool m_mapRequested = false;  // shown by the program
         bool m_mapped = false;  // as the server last said
     };
     X11Screen(xcb_connection_t* connection, EventSink sink);
@@ -79,11 +86,17 @@ private:
     void SizeHintsLocked(xcb_window_t id, const RECT& rect, bool fixed);
     void MappedLocked(xcb_window_t id, bool mapped);
     void FocusLocked(xcb_window_t id);
+    void ActivateLocked(xcb_window_t id);
+    void SetStateAboveLocked(const Shown& shown, bool above);
+    // Whether the program's last activation has yet to reach the server.
+    bool ActivationPendingLocked() const;
     xcb_cursor_t CursorLocked(unsigned shape);
     void RaiseTopmostLocked();
     void ReadKeyboardMap();
     HWND WindowOf(xcb_window_t id);
     void ReadEvents();
+    // Keeps the server's time of an event that carries one.
+    void NoteTime(const xcb_generic_event_t* event);
     void Translate(xcb_generic_event_t* event);
     void TranslateKey(HWND hwnd, bool down, xcb_keycode_t code, uint16_t state);
 
@@ -92,7 +105,8 @@ private:
     xcb_visualtype_t* m_visual = nullptr;
     EventSink m_sink;
     xcb_atom_t m_protocols = 0, m_deleteWindow = 0, m_netName = 0, m_utf8 = 0, m_state = 0, m_stateAbove = 0,
-               m_windowType = 0, m_typeDialog = 0, m_typeNormal = 0, m_motifHints = 0;
+               m_windowType = 0, m_typeDialog = 0, m_typeNormal = 0, m_motifHints = 0, m_activeWindow = 0,
+               m_userTime = 0;
 
     std::mutex m_mutex;  // guards the maps and every drawing on the connection
     std::unordered_map<HWND, Shown> m_shown;
@@ -100,6 +114,7 @@ private:
     HWND m_focusOnMap = nullptr;  // activated by the program, not mapped yet
     xcb_window_t m_focused = 0;   // the X window holding the keyboard, as last known
     std::vector<xcb_window_t> m_focusEchoes;  // focus given here whose FocusIn is still to come
+    xcb_timestamp_t m_lastTime = 0;  // the server's time in the newest event that carried one
     unsigned m_cursorShape = 32512;  // the arrow until the program sets another
     std::unordered_map<unsigned, xcb_cursor_t> m_cursors;
 

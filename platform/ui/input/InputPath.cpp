@@ -56,9 +56,13 @@ bool EnabledChain(UserState& state, const WindowObject* w) {
     return true;
 }
 
-WindowObject* FindMouseTarget(UserState& state, POINT p) {
+WindowObject* FindMouseTarget(UserState& state, POINT p, HWND topHint) {
     if (HWND capture = state.InputState().m_capture)
         if (WindowObject* w = state.Windows().Find(capture)) return w;
+    if (WindowObject* top = topHint ? state.Windows().Find(topHint) : nullptr) {
+        if (!state.IsVisible(*top) || (top->m_style & WS_DISABLED)) return nullptr;
+        return Deepest(state, top, p);
+    }
     for (int pass = 0; pass < 2; ++pass) {
         for (HWND hwnd : state.TopLevels()) {
             WindowObject* top = state.Windows().Find(hwnd);
@@ -91,7 +95,7 @@ UINT ButtonMessage(Button b, int kind) {  // kind 0 down, 1 up, 2 double-click
 // Queues a mouse message for the target under the point; `make` picks the
 // message once the target is known.
 template <class Make>
-HWND SendMouse(POINT p, Make make) {
+HWND SendMouse(POINT p, HWND topHint, Make make) {
     auto& state = UserState::Get();
     HWND target;
     UINT message;
@@ -99,7 +103,7 @@ HWND SendMouse(POINT p, Make make) {
     POINT client;
     {
         auto lock = state.Lock();
-        WindowObject* w = FindMouseTarget(state, p);
+        WindowObject* w = FindMouseTarget(state, p, topHint);
         if (!w || !EnabledChain(state, w)) return nullptr;
         target = w->m_handle;
         POINT origin = state.ClientOrigin(*w);
@@ -114,18 +118,18 @@ HWND SendMouse(POINT p, Make make) {
 
 }  // namespace
 
-HWND PointerMoved(POINT screen) {
+HWND PointerMoved(POINT screen, HWND top) {
     Devices& d = TheDevices();
     std::lock_guard lock(d.m_mutex);
-    return SendMouse(screen, [&](WindowObject&) { return std::pair<UINT, WPARAM>(WM_MOUSEMOVE, MouseKeys(d)); });
+    return SendMouse(screen, top, [&](WindowObject&) { return std::pair<UINT, WPARAM>(WM_MOUSEMOVE, MouseKeys(d)); });
 }
 
-HWND ButtonPressed(Button button, POINT screen) {
+HWND ButtonPressed(Button button, POINT screen, HWND top) {
     Devices& d = TheDevices();
     std::lock_guard lock(d.m_mutex);
     d.m_keys[ButtonKey(button)] = true;
     const DWORD now = GetTickCount();
-    return SendMouse(screen, [&](WindowObject& w) {
+    return SendMouse(screen, top, [&](WindowObject& w) {
         bool dbl = (w.m_class->m_style & CS_DBLCLKS) && d.m_lastDownWindow == w.m_handle &&
                    d.m_lastDownButton == button && now - d.m_lastDownTime <= GetDoubleClickTime() &&
                    std::abs(screen.x - d.m_lastDownPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
@@ -139,11 +143,11 @@ HWND ButtonPressed(Button button, POINT screen) {
     });
 }
 
-HWND ButtonReleased(Button button, POINT screen) {
+HWND ButtonReleased(Button button, POINT screen, HWND top) {
     Devices& d = TheDevices();
     std::lock_guard lock(d.m_mutex);
     d.m_keys[ButtonKey(button)] = false;
-    return SendMouse(screen,
+    return SendMouse(screen, top,
                      [&](WindowObject&) { return std::pair<UINT, WPARAM>(ButtonMessage(button, 1), MouseKeys(d)); });
 }
 
@@ -203,7 +207,7 @@ void ForgetClicks() {
 HWND MouseTarget(POINT screen) {
     auto& state = UserState::Get();
     auto lock = state.Lock();
-    WindowObject* w = FindMouseTarget(state, screen);
+    WindowObject* w = FindMouseTarget(state, screen, nullptr);
     return w && EnabledChain(state, w) ? w->m_handle : nullptr;
 }
 

@@ -8,6 +8,9 @@
 // Mouse: the capture window, else the deepest visible window under the point
 // whose parents are visible; a disabled child passes the mouse to its parent,
 // a disabled top-level window (the owner of a modal dialog) gets nothing.
+// A real screen knows which top-level window lies under the pointer (its
+// stacking is the one a person sees) and names it as `top`; without it the
+// program's own order of its top-level windows decides.
 // Keys: the focus window, else the active window; none while disabled.
 #include "platform/ui/UiTypes.h"
 
@@ -16,9 +19,9 @@ namespace qm::ui::input {
 enum class Button { Left, Right, Middle };
 
 // Each returns the window the message went to, null when it was dropped.
-HWND PointerMoved(POINT screen);
-HWND ButtonPressed(Button button, POINT screen);
-HWND ButtonReleased(Button button, POINT screen);
+HWND PointerMoved(POINT screen, HWND top = nullptr);
+HWND ButtonPressed(Button button, POINT screen, HWND top = nullptr);
+HWND ButtonReleased(Button button, POINT screen, HWND top = nullptr);
 HWND WheelTurned(POINT screen, int delta);
 // `text` is what the key types (UTF-8, one character), null for none: it
 // becomes the WM_CHAR that TranslateMessage makes of the key.

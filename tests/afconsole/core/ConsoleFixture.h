@@ -11,7 +11,7 @@
 #include <string>
 
 #include "afconsole/core/DebugYmLog.h"
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "afconsole/core/QMRMXDlg.h"
 #include "afconsole/core/QMRMXResources.h"
 #include "platform/base/Paths.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "afconsole/core/ExchangeRules.h"
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ExchangeRules.h"
+#include "afconsole/rules/ObjectiveTables.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
 #include "platform/ui/gdi/Gdi.h"

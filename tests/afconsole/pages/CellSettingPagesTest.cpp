@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/pages/RecipePagesFixture.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/core/RecipeRefresh.h"
 #include "tests/afconsole/pages/RecipePagesFixture.h"

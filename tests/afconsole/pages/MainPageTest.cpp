@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
 
 namespace qm::test {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <sstream>
 
-#include "afconsole/core/ExchangeRules.h"
-#include "afconsole/core/ObjectiveTables.h"
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/ExchangeRules.h"
+#include "afconsole/rules/ObjectiveTables.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 #include "platform/base/IniDocument.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/controls/CommCtrl.h"

@@ -10,10 +10,11 @@
 #include <atomic>
 #include <optional>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/input/InputPath.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
 #include "tests/afconsole/core/RecipeRefresh.h"
 #include "tests/support/ScaleScope.h"
@@ -321,6 +322,25 @@ TEST_F(Reservations, AbortAnsweredNoSendsNothing) {
     m_ui.ExpectMessageBox(u"The setup will be aborted.", IDNO);
     ASSERT_TRUE(m_ui.Click(Progress(), IDC_RESERVE_EXIT));
     EXPECT_TRUE(m_device->CommandTexts().empty());
+    m_ui.ExpectMessageBox(u"Complete", IDOK);
+    RunJob();
+}
+
+// The question belongs to the progress window: while it is up, Abort (and
+// the dialogs behind) cannot be pressed again to stack a second question.
+TEST_F(Reservations, WhileTheAbortQuestionIsUpAbortAndTheConsoleTakeNoInput) {
+    Connect();
+    RecordAndReserve(1, 0, Job::Calibration);
+    StartSetup();
+    Block();
+    bool held = false;
+    m_ui.ExpectMessageBox(u"The setup will be aborted.", IDNO, [&] {
+        held = !qm::ui::input::TakesInput(GetDlgItem(Progress(), IDC_RESERVE_EXIT)) &&
+               !IsWindowEnabled(Dialog().m_hWnd) && !IsWindowEnabled(m_dlg->m_hWnd);
+    });
+    ASSERT_TRUE(m_ui.Click(Progress(), IDC_RESERVE_EXIT));
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(qm::ui::input::TakesInput(GetDlgItem(Progress(), IDC_RESERVE_EXIT)));
     m_ui.ExpectMessageBox(u"Complete", IDOK);
     RunJob();
 }

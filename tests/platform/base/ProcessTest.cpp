@@ -20,6 +20,7 @@ HANDLE Spawn(const std::u16string& path) {
 
 TEST(Process, ARunningProgramIsStillActiveAndItsHandleSignalsWhenItEnds) {
     qm::test::StandInConsole standIn("wait,exit");
+    EXPECT_TRUE(qm::ProgramExists(qm::test::StandInConsole::Path().c_str()));
     HANDLE process = Spawn(qm::test::StandInConsole::Path());  // the ".exe" name finds the program
     ASSERT_NE(process, nullptr) << GetLastError();
     // It waits for its step, so it cannot have ended.
@@ -72,6 +73,7 @@ TEST(Process, RefusedStartsAndHandlesFailWithTheirErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(qm::ProgramExists(c.path.c_str()), c.error != ERROR_FILE_NOT_FOUND);
         SetLastError(0);
         EXPECT_EQ(_wspawnl(c.mode, c.path.c_str(), c.path.c_str(), nullptr), -1);
         EXPECT_EQ(GetLastError(), c.error);

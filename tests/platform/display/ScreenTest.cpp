@@ -3,7 +3,9 @@
 // the window manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/mfc/FileDialog.h"
 #include "platform/ui/Cursors.h"
@@ -213,6 +215,45 @@ TEST_F(ScreenTest, UnderAWindowManagerAWindowIsFramedAndStillFoundByItsTitle) {
     m_window = nullptr;
     Settle();
     EXPECT_TRUE(ui::PumpUntil([&] { return m_screen.WindowsTitled("Framed").empty(); }));
+}
+
+// Where the window manager puts a window (its framing, a move) is known as
+// soon as the server says so, while the window's thread is busy elsewhere:
+// what another window is placed by in the meantime lands where it shows.
+// The thread hears of the move once it takes its messages.
+TEST_F(ScreenTest, WhereTheWindowManagerPutsAWindowIsKnownWhileItsThreadIsBusy) {
+    ASSERT_TRUE(m_screen.StartWindowManager()) << "openbox did not start (scripts/install-deps installs it)";
+    MessageLog log;
+    Handler recorder = log.Recorder(m_paint);
+    m_window = m_class.Create(&recorder, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, nullptr, 0, RECT{100, 80, 300, 200},
+                              u"Placed while busy");
+    // Bounded in real time; this thread takes no message meanwhile.
+    auto knownWhere = [&](xcb_window_t id, RECT from) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            int shown[4] = {};
+            RECT known{};
+            GetWindowRect(m_window, &known);
+            if (id != 0 && m_screen.Geometry(id, shown) && (shown[0] != from.left || shown[1] != from.top) &&
+                known.left == shown[0] && known.top == shown[1] && known.right == shown[2] && known.bottom == shown[3])
+                return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::yield();
+        }
+    };
+    xcb_window_t id = m_screen.WaitForWindow("Placed while busy");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(knownWhere(id, RECT{100, 80, 300, 200})) << "framed";
+    RECT framed{};
+    GetWindowRect(m_window, &framed);
+    const size_t mark = log.Mark();
+    m_screen.Configure(id, 500, 400, 200, 120);
+    EXPECT_TRUE(knownWhere(id, framed)) << "moved";
+    EXPECT_TRUE(log.Messages({WM_MOVE}, mark).empty()) << "not yet told";
+    Settle();
+    EXPECT_GE(log.Messages({WM_MOVE}, mark).size(), 1u);
+    DestroyWindow(m_window);  // while its handler lives
+    m_window = nullptr;
 }
 
 TEST_F(ScreenTest, TheCursorTheProgramSetsShowsOverItsWindows) {

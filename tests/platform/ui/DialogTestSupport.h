@@ -51,6 +51,9 @@ private:
     std::vector<Heard> m_heard;
 };
 
+// A captioned pop-up dialog that stays hidden until the program shows it.
+inline constexpr DWORD kHiddenPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+
 // A DialogBox procedure that runs the handler passed as its parameter.
 INT_PTR ModalHandlerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

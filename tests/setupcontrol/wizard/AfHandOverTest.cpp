@@ -112,6 +112,8 @@ TEST(AfHandOver, TheConsoleRunsAloneAndTheObjectivesItChangedAreReadBack) {
         EXPECT_EQ(s.Frame().m_nErrorId, 0u);
         ASSERT_TRUE(s.driver.Click(s.Item(IDC_PAGE_OBJECTIVE)));
         EXPECT_EQ(s.Page(), IDD_SETUP_OBJECTIVE);
+        const std::string log = ReadWindowsFile(theApp.m_Log.FilePath());
+        EXPECT_EQ(log.find("none error!"), std::string::npos) << "the \".exe\" name finds the console";
     });
 }
 
@@ -170,6 +172,44 @@ TEST(AfHandOver, OnTheManualClockTheEndIsASecondSignalOrTheConsolesExit) {
             EXPECT_TRUE(UiDriver::Enabled(s.Frame().m_hWnd));
         });
     }
+}
+
+// The console itself, on the controller with the autofocus unit: started by
+// its Windows name, it takes the microscope while the wizard has let it go,
+// reads the unit, ends, and the wizard takes the microscope back.
+TEST(AfHandOver, TheConsoleTakesTheMicroscopeAndTheWizardTakesItBack) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2, 1, true);
+        const std::string console = (BinDir() / "QM-RMX").string() + ".exe";
+        Prepare(s, std::u16string(console.begin(), console.end()));
+        s.m_device->ClearCommands();
+        bool releasedWhileHidden = false;
+        s.sink.onEvent = [&](const std::string& event) {
+            if (event == "WindowStatus 0") releasedWhileHidden = !s.Connected(theApp.m_pDevice);
+        };
+        ASSERT_TRUE(s.driver.Click(s.Item(IDC_AF_SETTING)));
+        // The console runs as a person's would, in time of its own.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!HandedBack(s) && std::chrono::steady_clock::now() < until) {
+        }
+        s.sink.onEvent = nullptr;
+        ASSERT_EQ(s.Frame().m_hAfThread, nullptr) << "the console never handed back";
+        EXPECT_EQ(StatusEvents(s), (std::vector<std::string>{"WindowStatus 0", "WindowStatus 1"}));
+        EXPECT_TRUE(releasedWhileHidden) << "the wizard let the microscope go";
+        EXPECT_TRUE(s.Sent("cTRN3:cWES3:00")) << "the console's own leaving, to its unit";
+        EXPECT_TRUE(s.Connected(theApp.m_pDevice));
+        EXPECT_TRUE(UiDriver::Enabled(s.Frame().m_hWnd));
+        EXPECT_EQ(s.Frame().m_nErrorId, 0u);
+        EXPECT_TRUE(s.driver.MessageBoxes().empty());
+        const std::string log = ReadWindowsFile(theApp.m_Log.FilePath());
+        EXPECT_EQ(log.find("none error!"), std::string::npos);
+        EXPECT_EQ(log.find("hModule=00000000"), std::string::npos);
+        EXPECT_NE(log.find("WM_USER_AFSETUPFIN, 1"), std::string::npos);
+        // The wizard reads the microscope again and goes on with it.
+        ASSERT_TRUE(s.driver.Click(s.Item(IDC_PAGE_OBJECTIVE)));
+        EXPECT_EQ(s.Page(), IDD_SETUP_OBJECTIVE);
+        EXPECT_EQ(s.Frame().m_nErrorId, 0u);
+    });
 }
 
 TEST(AfHandOver, AMissingConsoleIsReportedAndTheMicroscopeTakenBack) {

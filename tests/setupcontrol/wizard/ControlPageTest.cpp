@@ -379,8 +379,8 @@ TEST_P(ControlLampTest, BindsTheLampPartsOfTheMode) {
             }
         });
         // An unreadable mode disables the whole group, its frame too, before
-        // anything else is touched. (The frame clears what opening reported.)
-        EXPECT_EQ(s.Frame().m_nErrorId, 0u);
+        // anything else is touched, and stays reported.
+        EXPECT_EQ(s.Frame().m_nErrorId, c.mode == -2 ? static_cast<UINT>(IDS_RECEIVE_ERROR) : 0u);
         EXPECT_EQ(s.Enabled(IDC_CT_CHECK_EPI), c.epi);
         EXPECT_EQ(s.Enabled(IDC_CT_SLIDER_EPI), c.epi);
         EXPECT_EQ(s.Enabled(IDC_CT_CHECK_SHUTTER), c.shutter);

@@ -67,6 +67,44 @@ TEST_P(InterlockTypeTest, OpeningSendsTheFirstObservationsCellAtTheNosepiecePosi
 INSTANTIATE_TEST_SUITE_P(Types, InterlockTypeTest, testing::Values(1, 2),
                          [](const testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
 
+class InterlockPageTest : public SetupAppFixture {};
+
+// The controller as it comes keeps in the fibre's ND channel the lamp
+// voltage it was made with (9), no transmission the illuminator offers.
+// However the page is reached, it opens without an error and the cell's
+// preview reaches the controller, the ND as the list shows it.
+TEST_F(InterlockPageTest, OnAType2AsItComesThePageOpensWithoutAnErrorAndPreviews) {
+    InChildProcess([] {
+        InterlockSession s(2, nullptr);
+        s.Open();
+        ASSERT_EQ(s.P().m_nObservation, 1);
+        EXPECT_EQ(Record().interlock.observation[1].cell[s.P().m_nPosition].nND, 9) << "the premise";
+        for (const char* way : {"button", "Next"}) {
+            EXPECT_EQ(s.Frame().m_nErrorId, 0u) << way << " " << std::hex << s.Frame().m_hrError;
+            EXPECT_EQ(UiDriver::Selection(s.On(IDC_IL_ND)), 0) << way << ": 3, 6, 12...";
+            EXPECT_EQ(s.Lamps().Transmission(), 3) << way;
+            for (const char* command : {"cLRE   3", "cMPS2:1,1,2,", "cMPS4:1,1,2,"})
+                EXPECT_GT(s.CountSent(command), 0u) << way << " " << command;
+            if (std::string(way) == "Next") break;
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_PREVIOUS)));
+            ASSERT_NE(s.Page(), IDD_SETUP_INTERLOCK);
+            s.m_device->ClearCommands();
+            ASSERT_TRUE(s.driver.Click(s.Item(IDC_NEXT)));
+            ASSERT_EQ(s.Page(), IDD_SETUP_INTERLOCK);
+        }
+    });
+}
+
+// What a page reports while it opens stays shown until the next action.
+TEST_F(InterlockPageTest, AValueThatCannotBeReadWhileOpeningStaysReported) {
+    InChildProcess([] {
+        InterlockSession s(2, nullptr);
+        s.Open(true, [&s] { s.m_device->ScriptCommand("rLRF", qm::emulator::Exchange::Refuse('1')); });
+        EXPECT_EQ(s.Frame().m_nErrorId, static_cast<UINT>(IDS_RECEIVE_ERROR));
+        EXPECT_NE(s.Frame().m_hrError, 0);
+    });
+}
+
 // An observation, or a user observation imitating one, moves the cassette.
 struct CassetteCase {
     const char* name;
@@ -107,8 +145,6 @@ TEST_P(InterlockCassetteTest, MovesByTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(Observations, InterlockCassetteTest, testing::ValuesIn(kCassetteCases),
                          [](const testing::TestParamInfo<CassetteCase>& info) { return std::string(info.param.name); });
-
-class InterlockPageTest : public SetupAppFixture {};
 
 TEST_F(InterlockPageTest, TabsMoveTheNosepieceUnlessTheSafetyLockRefuses) {
     InChildProcess([] {

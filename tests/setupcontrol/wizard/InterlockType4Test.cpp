@@ -126,6 +126,32 @@ TEST_P(InterlockIlluminantTest, SwitchesTheShutterAndTheDiaLamp) {
 INSTANTIATE_TEST_SUITE_P(Presets, InterlockIlluminantTest, testing::ValuesIn(kIlluminantCases),
                          [](const testing::TestParamInfo<IlluminantCase>& info) { return std::string(info.param.name); });
 
+// A preset that the controller refuses outright (its write or the read of
+// the other positions) leaves the shutter and the lamps as they were.
+class InterlockRefusedPresetTest : public SetupAppFixture, public testing::WithParamInterface<const char*> {};
+
+TEST_P(InterlockRefusedPresetTest, LeavesTheLampsAsTheyWere) {
+    const std::string command = GetParam();
+    InChildProcess([command] {
+        InterlockSession s(4, nullptr);
+        s.Open();
+        ASSERT_TRUE(s.Lamp(u"BF(OFF,OFF)"));
+        ASSERT_FALSE(s.Lamps().EpiOn());
+        ASSERT_FALSE(s.Lamps().DiaOn());
+        s.m_device->ScriptCommand(command, qm::emulator::Exchange::Refuse('1'));
+        ASSERT_TRUE(s.Lamp(u"BF(MEM,MEM)"));
+        EXPECT_GT(s.CountSent(command.substr(0, 4)), 0u);
+        EXPECT_EQ(s.Frame().m_nErrorId, static_cast<UINT>(IDS_SDK_ACCESS_ERROR));
+        EXPECT_FALSE(s.Lamps().EpiOn());
+        EXPECT_FALSE(s.Lamps().DiaOn());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, InterlockRefusedPresetTest, testing::Values("cMCS*", "rMCR*"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 'c' ? "SetPresets" : "ReadPresets");
+                         });
+
 TEST_F(InterlockType4Test, AFibreWithoutEpiShowsNoNdAndTheLastDiaValue) {
     InChildProcess([] {
         InterlockSession s(4, nullptr);

@@ -271,6 +271,50 @@ TEST_F(LoadEmulatorTest, CancelOnTheFirstStartTakesTheSimulatorWithoutAMessage) 
     });
 }
 
+// A controller met for the first time reads its tables inside the connect,
+// for minutes: the busy window and "Communicating..." show from its start,
+// in one busy phase with the load.
+TEST_F(LoadEmulatorTest, TheBusyWindowShowsFromTheStartOfTheConnect) {
+    InChildProcess([] {
+        LoadSession s(Backend::Emulator, 2, 2);
+        s.ChooseDevice(0);
+        s.AnswerPassword(u"abc");
+        ASSERT_EQ(s.control->Start(s.root), 0);
+        ASSERT_TRUE(s.WaitForLoad());
+        ASSERT_EQ(s.CurrentSlot(), 1);
+        CComPtr<IOrvekQmDevices> devices;
+        ASSERT_EQ(s.root->get_Devices(&devices), S_OK);
+        CComPtr<IOrvekQmDevice> second;
+        ASSERT_EQ(devices->get_Item(2, &second), S_OK);
+        ASSERT_FALSE(s.Connected(second));
+        struct {
+            bool connected = true;
+            UINT status = 0;
+            bool busy = false;
+        } atBusy;
+        s.sink.onEvent = [&](const std::string& event) {
+            if (event != "WindowBusy 1") return;
+            atBusy.connected = s.Connected(second);
+            atBusy.status = s.Frame().m_nStatusId;
+            atBusy.busy = s.Frame().BusyRunning();
+        };
+        s.sink.events.clear();
+        s.ChooseDevice(1);
+        s.AnswerPassword(u"abc");
+        ASSERT_TRUE(s.driver.Click(s.Item(IDC_CONNECT)));
+        ASSERT_TRUE(s.WaitForLoad());
+        s.sink.onEvent = nullptr;
+        EXPECT_FALSE(atBusy.connected) << "before the connect";
+        EXPECT_EQ(atBusy.status, static_cast<UINT>(IDS_BUSY_READING));
+        EXPECT_TRUE(atBusy.busy);
+        EXPECT_EQ(s.sink.events, (std::vector<std::string>{"WindowBusy 1", "WindowBusy 0"}));
+        EXPECT_EQ(s.CurrentSlot(), 2);
+        EXPECT_TRUE(s.Connected(second));
+        EXPECT_TRUE(theApp.m_SetupData.m_bLoaded);
+        EXPECT_EQ(s.Frame().m_nErrorId, 0u);
+    });
+}
+
 TEST_F(LoadEmulatorTest, CancelOnConnectKeepsThePresentControllerWithoutReloading) {
     InChildProcess([] {
         LoadSession s(Backend::Emulator, 2);

@@ -3,7 +3,6 @@
 // input or cannot be made, the status and error areas and the events.
 #include <memory>
 
-#include "setupcontrol/wizard/DlgSetupEmptyPage.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
 
 namespace qm::test {
@@ -213,16 +212,31 @@ TEST_F(MainControlTest, WithTheAutofocusModuleTheObjectivePageHasNoGuidanceAndNo
     EXPECT_FALSE(UiDriver::Enabled(Item(IDC_SUBPAGE2)));
 }
 
-// A page that refuses its input, counts its deletion and can fail to be made.
-class TestPage : public CDlgSetupEmptyPage {
+// A page made from a page's template without the page's own behaviour: it
+// refuses its input, counts its deletion and can fail to be made.
+class TestPage : public CDlgSetupBase {
 public:
-    TestPage(int id, bool create, int* deleted) : CDlgSetupEmptyPage(id), m_create(create), m_deleted(deleted) {}
+    TestPage(int id, bool create, int* deleted)
+        : CDlgSetupBase(static_cast<UINT>(id)), m_id(id), m_create(create), m_deleted(deleted) {}
     ~TestPage() override { ++*m_deleted; }
-    BOOL CreatePage(CDlgMainControl* parent) override { return m_create && CDlgSetupEmptyPage::CreatePage(parent); }
+    BOOL CreatePage(CDlgMainControl* parent) override {
+        if (!m_create) return FALSE;
+        m_pParent = parent;
+        return Create(static_cast<UINT>(m_id), parent);
+    }
+    int GetPageId() override { return m_id; }
     BOOL ApplyPage() override { return m_accept; }
     bool m_accept = false;
 
+protected:
+    BOOL OnInitDialog() override {
+        CDlgSetupBase::OnInitDialog();
+        PlacePage();
+        return TRUE;
+    }
+
 private:
+    int m_id;
     bool m_create;
     int* m_deleted;
 };

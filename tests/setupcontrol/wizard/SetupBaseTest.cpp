@@ -1,7 +1,6 @@
 // The page base's utilities: list and combo items with their data, and the
 // observation choices of the Control and Interlock pages for each
 // composition and controller.
-#include "setupcontrol/wizard/DlgSetupEmptyPage.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
 
 namespace qm::test {
@@ -48,7 +47,7 @@ public:
 
 TEST_F(SetupBaseTest, ListAndComboItemsCarryTheirDataOnTheLastItem) {
     Boxes boxes(m_control.m_hWnd);
-    CDlgSetupEmptyPage page(IDD_SETUP_CONTROL);
+    CDlgSetupBase page(IDD_SETUP_CONTROL);
     for (const WCHAR* text : {u"a", u"b", u"c"}) boxes.m_list.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     page.AddListItem(&boxes.m_list, u"d", 77);
     EXPECT_EQ(ItemsWithData(boxes.m_list, LB_GETITEMDATA), (std::vector<std::string>{"a=0", "b=0", "c=0", "d=77"}));
@@ -76,7 +75,7 @@ TEST_F(SetupBaseTest, TheObservationsFollowTheCassetteAndItsCubes) {
         {TRUE, 3, 0, 0, 0, {"BF=1", "DF=2"}},                            // without DIC neither DIC nor FL1
     };
     Boxes boxes(m_control.m_hWnd);
-    CDlgSetupEmptyPage page(IDD_SETUP_INTERLOCK);
+    CDlgSetupBase page(IDD_SETUP_INTERLOCK);
     SetupRecord& setup = theApp.m_SetupData.m_Setup;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "cassette " << c.cassette << " cubes " << c.cube3 << "," << c.cube4);
@@ -114,7 +113,7 @@ TEST_F(SetupBaseTest, TheLampChoicesFollowTheLampModeAndTheController) {
         {"no lamp mode", 2, 0, 1, TRUE, u"OUTER", {}},
     };
     Boxes boxes(m_control.m_hWnd);
-    CDlgSetupEmptyPage page(IDD_SETUP_CONTROL);
+    CDlgSetupBase page(IDD_SETUP_CONTROL);
     SetupRecord& setup = theApp.m_SetupData.m_Setup;
     setup.filter.nCubeCode[2] = 4;
     setup.filter.nCubeCode[3] = 0;
@@ -139,7 +138,7 @@ TEST_F(SetupBaseTest, TheMemoryPairsOfEveryObservationOnTheFourthController) {
     lstrcpynW(setup.composeCurrent.szEpiLamp, u"INNER", 16);
     lstrcpynW(setup.composeCurrent.szDiaLamp, u"INNER", 16);
     Boxes boxes(m_control.m_hWnd);
-    CDlgSetupEmptyPage page(IDD_SETUP_CONTROL);
+    CDlgSetupBase page(IDD_SETUP_CONTROL);
     page.FillObservationCombos(3, -1, nullptr, &boxes.m_lamp, 1);
     const std::vector<std::string> lamps = boxes.Lamps();
     ASSERT_EQ(lamps.size(), 1u + 4 * 9) << "BF, DF, FL1 and FL2, no pair left out, no DIC";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ enum class Backend { Simulator, Emulator };
 class EventSink final : public IDispatch {
 public:
     std::vector<std::string> events;
+    // Called with each event as it fires, for what a test looks at just then.
+    std::function<void(const std::string&)> onEvent;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DQMSetupEvents) {
@@ -73,6 +76,7 @@ public:
             text += " " + std::to_string(number.lVal == -1 ? 1 : number.lVal);
         }
         events.push_back(text);
+        if (onEvent) onEvent(text);
         return S_OK;
     }
 
@@ -90,15 +94,19 @@ inline const qm::res::ModuleResources& WizardTestResources() {
 class LoadSession {
 public:
     // The simulator plays `type`; or `controllers` emulated controllers of
-    // that type are plugged in, the SDK's slots 1, 2...
-    LoadSession(Backend backend, int type, int controllers = 1) : m_backend(backend) {
+    // that type are plugged in, the SDK's slots 1, 2... With `autofocus`, a
+    // controller of type 2 answers for its autofocus unit as the console
+    // needs it.
+    LoadSession(Backend backend, int type, int controllers = 1, bool autofocus = false) : m_backend(backend) {
         if (backend == Backend::Simulator) {
             WriteSimulatorType(type);
         } else {
             EXPECT_TRUE(qm::emulator::PlaceModelDataTablesOfEveryType());
             m_emulator = std::make_unique<qm::emulator::Emulator>();
             for (int i = 0; i < controllers; ++i) {
-                auto& device = m_emulator->AddDevice(qm::emulator::EmulatedDeviceConfig::ForControllerType(type, i));
+                auto& device = m_emulator->AddDevice(autofocus
+                                                         ? qm::emulator::EmulatedDeviceConfig::ForAutofocusController(i)
+                                                         : qm::emulator::EmulatedDeviceConfig::ForControllerType(type, i));
                 device.WithModel([](qm::emulator::ControllerModel& model) { model.SetPassword("abc"); });
                 if (i == 0) m_device = &device;
             }

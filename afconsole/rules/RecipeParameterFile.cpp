@@ -1,8 +1,8 @@
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 
 #include <charconv>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 
 namespace qm::console {
 

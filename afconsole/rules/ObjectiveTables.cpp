@@ -1,4 +1,4 @@
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 
 namespace {
 

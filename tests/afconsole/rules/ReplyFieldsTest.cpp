@@ -7,7 +7,7 @@
 #include <climits>
 #include <optional>
 
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 namespace qm::console {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "afconsole/core/ObjectiveTables.h"
+#include "afconsole/rules/ObjectiveTables.h"
 
 namespace qm::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "afconsole/core/ReplyFields.h"
+#include "afconsole/rules/ReplyFields.h"
 
 #include <algorithm>
 #include <climits>

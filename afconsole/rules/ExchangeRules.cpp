@@ -1,4 +1,4 @@
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "afconsole/core/RecipeParameterFile.h"
+#include "afconsole/rules/RecipeParameterFile.h"
 #include "tests/fuzz/RecipeFileProperties.h"
 
 namespace qm::console {

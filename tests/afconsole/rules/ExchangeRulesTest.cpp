@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "afconsole/core/ExchangeRules.h"
+#include "afconsole/rules/ExchangeRules.h"
 
 namespace qm::console {
 namespace {
