@@ -9,6 +9,10 @@ enum class ChildPolicy {
     All,        // every child (a window that was just shown)
 };
 
+// Gives the window an update region or takes it away, keeping its thread's
+// list of windows to paint.
+void SetInvalid(WindowObject& window, bool invalid);
+
 // Adds `rect` (client coordinates; null for the whole client area) to the
 // update region of the window and of the children under it, and wakes the
 // owning threads.

@@ -38,7 +38,7 @@ void InvalidateTree(UserState& state, WindowObject& window, const RECT* rect, bo
                                std::max(window.m_update.bottom, area.bottom)};
     } else {
         window.m_update = area;
-        window.m_invalid = true;
+        SetInvalid(window, true);
     }
     window.m_erase = window.m_erase || erase;
     window.m_queue->Wake();
@@ -57,11 +57,22 @@ void InvalidateUnder(UserState& state, WindowObject& child, const RECT& rectInPa
         InvalidateTree(state, *parent, &rectInParent, true, ChildPolicy::ClipStyle);
 }
 
+void SetInvalid(WindowObject& window, bool invalid) {
+    if (window.m_invalid == invalid) return;
+    window.m_invalid = invalid;
+    auto& list = window.m_queue->m_invalid;
+    const std::pair entry{window.m_serial, window.m_handle};
+    auto at = std::lower_bound(list.begin(), list.end(), entry);
+    if (invalid)
+        list.insert(at, entry);
+    else if (at != list.end() && *at == entry)
+        list.erase(at);
+}
+
 HWND FindWindowToPaint(UserState& state, ThreadQueue& queue, HWND filter) {
-    for (HWND hwnd : queue.m_windows) {
+    for (const auto& [serial, hwnd] : queue.m_invalid) {
         WindowObject* window = state.Windows().Find(hwnd);
-        if (window && window->m_invalid && state.IsVisible(*window) && state.PassesFilter(filter, hwnd))
-            return hwnd;
+        if (window && state.IsVisible(*window) && state.PassesFilter(filter, hwnd)) return hwnd;
     }
     return nullptr;
 }
@@ -92,7 +103,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     if (!window) return FALSE;
     // The region is kept as a rectangle: a part of it stays invalid as a whole.
     if (!rect || !window->m_invalid || qm::ui::Covers(*rect, window->m_update)) {
-        window->m_invalid = false;
+        qm::ui::SetInvalid(*window, false);
         window->m_erase = false;
     }
     return TRUE;
@@ -134,7 +145,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
         }
         ps.rcPaint = window->m_invalid ? window->m_update : RECT{0, 0, 0, 0};
         erase = window->m_erase;
-        window->m_invalid = false;
+        qm::ui::SetInvalid(*window, false);
         window->m_erase = false;
     }
     ps.hdc = qm::ui::CreatePaintDc(hwnd, ps.rcPaint);

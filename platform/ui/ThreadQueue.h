@@ -5,9 +5,11 @@
 // on (GetMessage, WaitMessage, MsgWaitForMultipleObjects, a cross-thread
 // SendMessage waiting for its reply), so those waits are ordinary kernel
 // waits that the quiescence registry sees.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/base/EventObject.h"
@@ -40,6 +42,10 @@ public:
     int m_quitCode = 0;
     TimerList m_timers;
     std::vector<HWND> m_windows;  // in creation order, which is parent before child
+    uint64_t m_nextSerial = 0;    // the next window's place in that order
+    // The windows with an update region, in creation order (serial, handle):
+    // looking for a window to paint goes through these, not every window.
+    std::vector<std::pair<uint64_t, HWND>> m_invalid;
     // Key and button states as of the input messages this thread took out
     // (GetKeyState): bit 0x80 down, bit 0x01 toggled.
     BYTE m_keyState[256] = {};

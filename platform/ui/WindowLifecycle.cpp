@@ -86,15 +86,17 @@ HWND AddWindow(const CreateRequest& r, const std::shared_ptr<ThreadQueue>& queue
     window->m_ansi = ansi = cls->m_ansi;
     window->m_extra.assign(static_cast<size_t>(cls->m_windowExtra), 0);
     window->m_rect = InitialRect(r, child);
-    window->m_invalid = true;  // painted in full once it shows
+    window->m_serial = queue->m_nextSerial++;
     window->m_erase = true;
     window->m_update = RECT{0, 0, window->m_rect.right - window->m_rect.left,
                             window->m_rect.bottom - window->m_rect.top};
+    WindowObject& added = *window;
     HWND hwnd = state.Windows().Add(std::move(window));
     if (!hwnd) {
         SetLastError(ERROR_NO_SYSTEM_RESOURCES);
         return nullptr;
     }
+    SetInvalid(added, true);  // painted in full once it shows
     ++cls->m_windowCount;
     queue->m_windows.push_back(hwnd);
     if (parent) parent->m_children.push_back(hwnd);  // new children go to the bottom
@@ -123,6 +125,7 @@ void FreeWindow(HWND hwnd) {
     ThreadQueue& queue = *window->m_queue;
     queue.m_timers.KillWindow(hwnd);
     PurgeWindowMessages(queue, hwnd);
+    SetInvalid(*window, false);
     std::erase(queue.m_windows, hwnd);
     --window->m_class->m_windowCount;
     state.Windows().Remove(hwnd);

@@ -1,5 +1,6 @@
 #pragma once
 // The state behind one window handle. Guarded by the user lock.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct WindowObject {
     HWND m_handle = nullptr;
     std::shared_ptr<WindowClass> m_class;
     std::shared_ptr<ThreadQueue> m_queue;  // the owning thread's queue
+    uint64_t m_serial = 0;                 // its place in its thread's creation order
     Life m_life = Life::Creating;
 
     HWND m_parent = nullptr;
@@ -47,7 +49,8 @@ struct WindowObject {
     bool m_mouseTransparent = false;  // the pointer passes through to what lies below
     bool m_seeThrough = false;        // draws only a frame: its parent paints what lies inside
 
-    // Update region, kept as its bounding rectangle.
+    // Update region, kept as its bounding rectangle. m_invalid changes only
+    // through SetInvalid, which keeps the thread's list of windows to paint.
     bool m_invalid = false;
     bool m_erase = false;
     RECT m_update{};

@@ -199,6 +199,29 @@ TEST_F(QueueTest, InvalidatingAParentReachesChildrenUnlessItClipsThem) {
     }
 }
 
+// Windows are painted parents first, in the order they were made, however
+// their update regions came about; a window destroyed while it waited for
+// its paint is not painted, and the rest still are.
+TEST_F(QueueTest, PaintFollowsCreationOrderNotInvalidationOrder) {
+    MessageLog log;
+    Handler recorder = log.Recorder();
+    HWND parent = m_class.Create(&recorder, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND first = m_class.Create(&recorder, WS_CHILD | WS_VISIBLE, parent, 1, {0, 0, 10, 10});
+    HWND doomed = m_class.Create(&recorder, WS_CHILD | WS_VISIBLE, parent, 2, {20, 0, 30, 10});
+    HWND last = m_class.Create(&recorder, WS_CHILD | WS_VISIBLE, parent, 3, {40, 0, 50, 10});
+    DrainQueue();
+    for (HWND hwnd : {last, doomed, first, parent}) InvalidateRect(hwnd, nullptr, FALSE);
+    DestroyWindow(doomed);
+    const size_t mark = log.Entries().size();
+    DrainQueue();
+    const auto entries = log.Entries();
+    std::vector<HWND> painted;
+    for (size_t i = mark; i < entries.size(); ++i)
+        if (entries[i].message == WM_PAINT) painted.push_back(entries[i].hwnd);
+    EXPECT_EQ(painted, (std::vector<HWND>{parent, first, last}));
+    DestroyWindow(parent);
+}
+
 TEST_F(QueueTest, TimerFiresOnTheManualClockOnlyWhenTimeIsAdvanced) {
     clock::SetManual(true);
     int procCalls = 0;
