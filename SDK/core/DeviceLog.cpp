@@ -1,6 +1,8 @@
 #include "SDK/core/DeviceLog.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <new>
@@ -17,25 +19,36 @@
 namespace {
 
 // The log stays open between lines: opening, appending and closing per line
-// cost ten times the line itself. Each append costs one look at the log's
-// name (which file it is, and how big) and the write. Rotation, reopening and
-// appending happen under one lock: two threads that both see the log past
-// the limit must not both rotate, or the second would replace the first
-// one's rotated log with a nearly empty file. Only one process drives the
-// microscope (the SDK's process-wide mutex), so an in-process lock is enough.
+// cost ten times the line itself. The log's name is looked at (which file
+// it shows, and how big) only when a name in its folder changed, when the
+// log may have passed its limit, and every so many appends (another
+// process's lines grow it too): a look at every append was a path lookup
+// per line. Rotation, reopening and appending happen under one lock: two
+// threads that both see the log past the limit must not both rotate, or the
+// second would replace the first one's rotated log with a nearly empty file.
+// Only one process drives the microscope (the SDK's process-wide mutex), so
+// an in-process lock is enough.
 struct OpenLog {
     std::mutex mutex;
     // The Windows name and the host path it resolves to, kept between lines
-    // (a longer name is resolved and reopened at every line).
+    // (a longer name is resolved and reopened at every line), and which
+    // naming of the log folder they come from.
+    unsigned names = 0;
     char name[1024] = {};
     char host[1024] = {};
-    // The log's folder, held open, and the log's name in it: the look at
-    // the name is one step, not a walk down the whole path.
+    // The log's folder, held open and watched, and the log's name in it: the
+    // look at the name is one step, not a walk down the whole path.
     qm::OpenFolder folder;
+    qm::FolderWatch watch;
     char leaf[256] = {};
     FILE* file = nullptr;
     qm::FileStamp stamp;  // which file is open
+    uint64_t size = 0;    // its size at the last look, with this process's appends since
+    unsigned unlooked = 0;  // appends since the last look
 };
+
+// Appends between two looks at the log's name when nothing else calls for one.
+constexpr unsigned kAppendsPerLook = 64;
 
 // Never destroyed, since device objects of a module unloaded at process end
 // may still log from static destructors; and kept off the heap, since once
@@ -61,19 +74,27 @@ void Keep(char (&buffer)[N], const std::string& text) {
 // thread-exit destructor ties the module to the process.
 thread_local DeviceLogExchange* t_exchange = nullptr;
 
-// Appends `lines` (whole lines) to the log: one rotation check and one append.
+// Appends `lines` (whole lines) to the log.
 void AppendLines(const std::string& lines) {
-    std::string name = DeviceLogFileName();
-    if (name.empty() || lines.empty()) return;
-
+    if (lines.empty()) return;
     OpenLog& log = TheLog();
     std::lock_guard lock(log.mutex);
+    // The name is built again only when the log folder was named anew.
+    const unsigned names = LogFileNamesGeneration();
+    std::string built;
+    const char* name = log.name;
+    if (names != log.names || !log.name[0]) {
+        built = DeviceLogFileName();
+        name = built.c_str();
+    }
+    if (!*name) return;
     std::string resolved;
     const char* host = log.host;
-    if (name != log.name) {
+    if (std::strcmp(name, log.name) != 0) {
         // The first line, or the log's folder changed.
         CloseLog(log);
         qm::CloseFolder(log.folder);
+        qm::StopWatching(log.watch);
         std::optional<std::filesystem::path> path = qm::HostPath(name);
         if (!path) return;
         resolved = path->string();
@@ -83,27 +104,39 @@ void AppendLines(const std::string& lines) {
         if (!log.name[0] || !log.host[0] || !log.leaf[0]) log.name[0] = log.host[0] = log.leaf[0] = '\0';
         host = resolved.c_str();
     }
-    std::optional<qm::FileStamp> named = qm::StampIn(log.folder, log.leaf);
-    if (!named) {
-        // No log there, or the folder held open is not the log's folder any
-        // more (it was removed and made again): walk the whole path, and hold
-        // the folder that is there now.
-        named = qm::StampOfPath(host);
-        qm::CloseFolder(log.folder);
-        if (log.leaf[0]) log.folder = qm::OpenFolderAt(std::filesystem::path(host).parent_path().c_str());
+    if (std::strcmp(name, log.name) == 0) log.names = names;
+    const bool moved = qm::NamesMayHaveChanged(log.watch);
+    const bool periodic = ++log.unlooked >= kAppendsPerLook;
+    if (moved || periodic || !log.file || log.size > kDeviceLogRotateAbove) {
+        log.unlooked = 0;
+        std::optional<qm::FileStamp> named = qm::StampIn(log.folder, log.leaf);
+        if (!named || (periodic && log.watch.descriptor < 0)) {
+            // No log there, or the folder held open is not the log's folder
+            // any more (it was removed and made again): watch and hold the
+            // folder that is there now, then walk the whole path.
+            qm::CloseFolder(log.folder);
+            qm::StopWatching(log.watch);
+            if (log.leaf[0]) {
+                const std::string folder = std::filesystem::path(host).parent_path().string();
+                log.watch = qm::WatchFolder(folder.c_str());
+                log.folder = qm::OpenFolderAt(folder.c_str());
+            }
+            named = qm::StampOfPath(host);
+        }
+        // The lines that crossed the limit stay in the rotated log; replacing
+        // the rotated log in one rename leaves no moment without it.
+        if (named && named->size > kDeviceLogRotateAbove) {
+            CloseLog(log);
+            MoveFileExA(name, RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
+            named.reset();
+        }
+        // The open file is still the log only while the name shows that very
+        // file: anyone's rotation (or removal) puts another file, or none, there.
+        if (log.file && (!named || !named->IsSameFile(log.stamp))) CloseLog(log);
+        if (log.file) log.size = named->size;
     }
-    // The lines that crossed the limit stay in the rotated log; replacing the
-    // rotated log in one rename leaves no moment without it.
-    if (named && named->size > kDeviceLogRotateAbove) {
-        CloseLog(log);
-        MoveFileExA(name.c_str(), RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
-        named.reset();
-    }
-    // The open file is still the log only while the name shows that very
-    // file: anyone's rotation (or removal) puts another file, or none, there.
-    if (log.file && (!named || !named->IsSameFile(log.stamp))) CloseLog(log);
     if (!log.file) {
-        log.file = _fsopen(name.c_str(), "a", _SH_DENYNO);
+        log.file = _fsopen(name, "a", _SH_DENYNO);
         if (!log.file) return;
         std::optional<qm::FileStamp> opened = qm::StampOfStream(log.file);
         if (!opened) {
@@ -111,11 +144,13 @@ void AppendLines(const std::string& lines) {
             return;
         }
         log.stamp = *opened;
+        log.size = opened->size;
         // Unbuffered: the lines go out in one append, so lines of other
         // processes never cut into them.
         std::setvbuf(log.file, nullptr, _IONBF, 0);
     }
     std::fwrite(lines.data(), 1, lines.size(), log.file);
+    log.size += lines.size();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "SDK/core/SdkFolders.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/base/Directories.h"
@@ -21,6 +22,7 @@ std::string WithSubFolder(std::string path, const char* subFolder) {
 struct LogFileNames {
     std::mutex mutex;
     std::string folder;  // with its trailing separator; empty until initialised
+    std::atomic<unsigned> generation{0};
 };
 
 LogFileNames& Names() {
@@ -56,7 +58,10 @@ void InitSdkLogFileNames() {
     MakeSureDirectoryPathExists(folder.c_str());
     std::lock_guard lock(Names().mutex);
     Names().folder = folder;
+    Names().generation.fetch_add(1, std::memory_order_release);
 }
+
+unsigned LogFileNamesGeneration() { return Names().generation.load(std::memory_order_acquire); }
 
 std::string DeviceLogFileName() { return InLogFolder("debugQm.txt"); }
 std::string RotatedDeviceLogFileName() { return InLogFolder("debugQm.1.txt"); }

@@ -21,6 +21,9 @@ void InitSdkLogFileNames();
 // "<folder>debugQm.txt", "<folder>debugQm.1.txt", "<folder>frmEvtB.txt" and
 // "<folder>debugQmAf.txt" (Windows paths).
 std::string DeviceLogFileName();
+// Changes each time the log folder is named (InitSdkLogFileNames): a log
+// keeping its name builds it again only then.
+unsigned LogFileNamesGeneration();
 std::string RotatedDeviceLogFileName();
 std::string StatusDumpFileName();
 std::string AfLogFileName();

@@ -1,9 +1,11 @@
 #include "platform/base/CrtFiles.h"
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +139,50 @@ std::optional<FileStamp> StampIn(const OpenFolder& folder, const char* name) {
     struct stat st {};
     if (folder.descriptor < 0 || !name || ::fstatat(folder.descriptor, name, &st, 0) != 0) return std::nullopt;
     return StampOf(st);
+}
+
+FolderWatch WatchFolder(const char* hostPath) {
+    if (!hostPath) return {};
+    const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (descriptor < 0) return {};
+    constexpr uint32_t kNameChanges =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (::inotify_add_watch(descriptor, hostPath, kNameChanges) < 0) {
+        ::close(descriptor);
+        return {};
+    }
+    return {descriptor};
+}
+
+void StopWatching(FolderWatch& watch) {
+    if (watch.descriptor >= 0) ::close(watch.descriptor);
+    watch.descriptor = -1;
+}
+
+bool NamesMayHaveChanged(FolderWatch& watch) {
+    if (watch.descriptor < 0) return true;
+    alignas(inotify_event) char notes[4096];
+    bool changed = false;
+    bool ended = false;
+    for (;;) {
+        const ssize_t n = ::read(watch.descriptor, notes, sizeof notes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        changed = true;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event note;
+            std::memcpy(&note, notes + at, sizeof note);
+            // The folder went, or notes were lost: nothing tells of its names any more.
+            if (note.mask & (IN_IGNORED | IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF)) ended = true;
+            at += static_cast<ssize_t>(sizeof note + note.len);
+        }
+    }
+    if (ended) StopWatching(watch);
+    return changed || ended;
 }
 
 }  // namespace qm

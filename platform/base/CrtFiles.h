@@ -53,4 +53,21 @@ OpenFolder OpenFolderAt(const char* hostPath);
 void CloseFolder(OpenFolder& folder);
 std::optional<FileStamp> StampIn(const OpenFolder& folder, const char* name);
 
+// Notes of what changed among the names in one folder (a name added,
+// removed or moved, the folder itself gone), queued by the kernel while each
+// change happens: one read that does not wait tells a file kept open
+// whether a look at its name could show anything new, where the look itself
+// is a path lookup. A plain value: it is ended only by StopWatching.
+struct FolderWatch {
+    int descriptor = -1;
+};
+// Watches nothing when the folder cannot be watched (gone, or the system's
+// watches used up).
+FolderWatch WatchFolder(const char* hostPath);
+void StopWatching(FolderWatch& watch);
+// Whether a name in the folder may have changed since the watch began or
+// since the last ask: always so without a watch. The folder's own removal
+// or move ends the watch.
+bool NamesMayHaveChanged(FolderWatch& watch);
+
 }  // namespace qm

@@ -130,6 +130,20 @@ TEST_F(DeviceLogTest, LinesFollowTheLogWhenSomeoneElseMovesIt) {
     EXPECT_NE(lines[0].find("third"), std::string::npos);
 }
 
+// The log is not looked at before every line: another process's lines must
+// still bring its rotation within a few lines.
+TEST_F(DeviceLogTest, AnotherProcesssLinesCountTowardsTheLimit) {
+    WriteDeviceLog(1, "F", "first", 0);
+    WriteDeviceLog(1, "F", "second", 0);
+    {
+        std::ofstream other(log, std::ios::binary | std::ios::app);
+        other << std::string(kDeviceLogRotateAbove, 'o') << '\n';
+    }
+    for (int i = 0; i < 100 && !fs::exists(rotated); ++i) WriteDeviceLog(1, "F", "more", 0);
+    EXPECT_TRUE(fs::exists(rotated));
+    EXPECT_LT(fs::file_size(log), size_t{64 * 1024});
+}
+
 TEST_F(DeviceLogTest, ConcurrentWritersLoseNoLineAndCutNone) {
     constexpr int kThreads = 8;
     constexpr int kLines = 600;  // about 0x50000 bytes: one rotation on the way
