@@ -63,17 +63,21 @@ void SetInvalid(WindowObject& window, bool invalid) {
     auto& list = window.m_queue->m_invalid;
     const std::pair entry{window.m_serial, window.m_handle};
     auto at = std::lower_bound(list.begin(), list.end(), entry);
-    if (invalid)
+    if (invalid) {
         list.insert(at, entry);
-    else if (at != list.end() && *at == entry)
+        UserState::Get().NotePaintableChange();
+    } else if (at != list.end() && *at == entry) {
         list.erase(at);
+    }
 }
 
 HWND FindWindowToPaint(UserState& state, ThreadQueue& queue, HWND filter) {
+    if (queue.m_nothingToPaintAt == state.PaintableChanges()) return nullptr;
     for (const auto& [serial, hwnd] : queue.m_invalid) {
         WindowObject* window = state.Windows().Find(hwnd);
         if (window && state.IsVisible(*window) && state.PassesFilter(filter, hwnd)) return hwnd;
     }
+    if (!filter) queue.m_nothingToPaintAt = state.PaintableChanges();
     return nullptr;
 }
 

@@ -46,6 +46,9 @@ public:
     // The windows with an update region, in creation order (serial, handle):
     // looking for a window to paint goes through these, not every window.
     std::vector<std::pair<uint64_t, HWND>> m_invalid;
+    // The user state's paintable changes when a look found none of these to
+    // paint: until they move on, none is (most are hidden for good).
+    uint64_t m_nothingToPaintAt = UINT64_MAX;
     // Key and button states as of the input messages this thread took out
     // (GetKeyState): bit 0x80 down, bit 0x01 toggled.
     BYTE m_keyState[256] = {};

@@ -2,6 +2,7 @@
 // The process-wide state of the window core: classes, windows and the
 // per-thread queues, all under one lock (the user lock). Window procedures
 // are always called with the lock released.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -33,6 +34,11 @@ public:
     // or the last activated).
     std::vector<HWND>& TopLevels() { return m_topLevels; }
     WindowTable& Windows() { return m_windows; }
+    // Under the lock: counts what can make a window paintable (an update
+    // region given, a window shown or freed of its parent), so a thread that
+    // found nothing to paint need not look again before it moves on.
+    uint64_t PaintableChanges() const { return m_paintableChanges; }
+    void NotePaintableChange() { ++m_paintableChanges; }
 
     // The calling thread's queue, created on first use. Call without the lock.
     std::shared_ptr<ThreadQueue> CurrentQueue();
@@ -69,6 +75,7 @@ private:
     std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> m_queues;
     Input m_input;
     std::vector<HWND> m_topLevels;
+    uint64_t m_paintableChanges = 0;
 };
 
 }  // namespace qm::ui

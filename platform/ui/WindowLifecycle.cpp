@@ -116,6 +116,7 @@ void FreeWindow(HWND hwnd) {
         std::erase(parent->m_children, hwnd);
     for (HWND child : window->m_children)  // children that could not be destroyed lose their parent
         if (WindowObject* c = state.Windows().Find(child)) c->m_parent = nullptr;
+    if (!window->m_children.empty()) state.NotePaintableChange();  // a hidden parent hides them no more
     for (WindowObject* other : state.Windows().All())
         if (other->m_owner == hwnd) other->m_owner = nullptr;
     auto& input = state.InputState();

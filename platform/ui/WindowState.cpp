@@ -86,6 +86,7 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t size, bool ansi) {
         case GWL_STYLE:
             previous = static_cast<LONG>(w->m_style);
             w->m_style = static_cast<DWORD>(value);
+            state.NotePaintableChange();  // it may show now
             break;
         case GWL_EXSTYLE:
             previous = static_cast<LONG>(w->m_exStyle);
@@ -338,6 +339,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
         if (!w) return wasVisible;
         if (show) {
             w->m_style |= WS_VISIBLE;
+            state.NotePaintableChange();
             if (state.IsVisible(*w))
                 qm::ui::InvalidateTree(state, *w, nullptr, true, qm::ui::ChildPolicy::All);
         } else {

@@ -1,6 +1,9 @@
 // One thread's queue: retrieval order, filters, WM_QUIT, paint and timers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/base/Clock.h"
 #include "platform/base/Errors.h"
 #include "platform/ui/QuiescencePump.h"
@@ -220,6 +223,33 @@ TEST_F(QueueTest, PaintFollowsCreationOrderNotInvalidationOrder) {
         if (entries[i].message == WM_PAINT) painted.push_back(entries[i].hwnd);
     EXPECT_EQ(painted, (std::vector<HWND>{parent, first, last}));
     DestroyWindow(parent);
+}
+
+// A thread that found nothing to paint does not look again until something
+// could have changed that: each way a hidden window comes to show counts.
+TEST_F(QueueTest, AHiddenWindowIsPaintedOnceShownHoweverItShows) {
+    const std::pair<const char*, std::function<void(HWND)>> ways[] = {
+        {"ShowWindow", [](HWND hwnd) { ShowWindow(hwnd, SW_SHOWNA); }},
+        {"its style", [](HWND hwnd) { SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | WS_VISIBLE); }},
+        {"its parent shown", [](HWND hwnd) { ShowWindow(GetParent(hwnd), SW_SHOWNA); }},
+    };
+    for (const auto& [way, show] : ways) {
+        MessageLog log;
+        Handler recorder = log.Recorder();
+        HWND parent = m_class.Create(&recorder, WS_POPUP | WS_CLIPCHILDREN);
+        HWND child = m_class.Create(&recorder, WS_CHILD | (way == ways[2].first ? WS_VISIBLE : 0), parent, 1,
+                                    {0, 0, 10, 10});
+        ShowWindow(parent, way == ways[2].first ? SW_HIDE : SW_SHOWNA);
+        DrainQueue();
+        const size_t before = log.Count(WM_PAINT);
+        show(child);
+        DrainQueue();
+        size_t childPaints = 0;
+        for (const auto& e : log.Entries()) childPaints += e.message == WM_PAINT && e.hwnd == child;
+        EXPECT_GT(log.Count(WM_PAINT), before) << way;
+        EXPECT_EQ(childPaints, 1u) << way;
+        DestroyWindow(parent);
+    }
 }
 
 TEST_F(QueueTest, TimerFiresOnTheManualClockOnlyWhenTimeIsAdvanced) {
