@@ -1,11 +1,10 @@
 // The cost of one device log line: formatting, the rotation check and the
 // append, as every logged step of an exchange pays it. Beside it, the floor
-// the line cannot go below: the same look at a file's name and the same
-// unbuffered append, with nothing else around them.
+// the line cannot go below: the same ask of the log folder's watch and the
+// same unbuffered append, with nothing else around them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "bench/BenchMain.h"
 #include "SDK/core/DeviceLog.h"
 #include "SDK/core/SdkFolders.h"
+#include "platform/base/CrtFiles.h"
 
 namespace {
 
@@ -47,25 +47,27 @@ void BM_TwoLinesOfOneExchange(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoLinesOfOneExchange)->Unit(benchmark::kMicrosecond);
 
-// One fstatat and one write of a line of the log's length: the two system
-// calls a line keeps so that rotation by another process is never missed.
+// One ask of a folder's watch and one write of a line of the log's length:
+// the two system calls a line keeps so that rotation by another process is
+// never missed.
 void BM_TwoSystemCallsFloor(benchmark::State& state) {
     const std::filesystem::path folder = std::filesystem::path(getenv("QM_SYSTEM_ROOT")) / "floor";
     std::filesystem::create_directories(folder);
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     const int file = openat(dir, "floor.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (dir < 0 || file < 0) {
-        state.SkipWithError("cannot open the floor's file");
+    qm::FolderWatch watch = qm::WatchFolder(folder.c_str());
+    if (dir < 0 || file < 0 || watch.descriptor < 0) {
+        state.SkipWithError("cannot open or watch the floor's file");
         return;
     }
     char line[96];
     std::snprintf(line, sizeof line, "2026/12/15 04:10:00.000 [1] GetStringData : %s\r\n", kText);
     const size_t size = std::strlen(line);
     for (auto _ : state) {
-        struct stat info{};
-        benchmark::DoNotOptimize(fstatat(dir, "floor.log", &info, 0));
+        benchmark::DoNotOptimize(qm::NamesMayHaveChanged(watch));
         benchmark::DoNotOptimize(write(file, line, size));
     }
+    qm::StopWatching(watch);
     close(file);
     close(dir);
 }

@@ -138,16 +138,22 @@ bool Retrieve(UserState& state, ThreadQueue& queue, HWND filter, UINT min, UINT 
 DWORD WaitForQueue(ThreadQueue& queue, const std::function<bool()>& ready, std::span<const HANDLE> handles,
                    bool waitAll, DWORD milliseconds) {
     auto& state = UserState::Get();
-    std::vector<std::shared_ptr<KernelObject>> objects;
-    for (HANDLE h : handles) {
-        auto object = handles::Get(h);
-        if (!object) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
+    // A wait for the queue alone (GetMessage, WaitMessage) takes nothing from
+    // the heap: it waits at every idle wake.
+    std::vector<std::shared_ptr<KernelObject>> withHandles;
+    std::span<const std::shared_ptr<KernelObject>> objects(&queue.InputObject(), 1);
+    if (!handles.empty()) {
+        for (HANDLE h : handles) {
+            auto object = handles::Get(h);
+            if (!object) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return WAIT_FAILED;
+            }
+            withHandles.push_back(std::move(object));
         }
-        objects.push_back(std::move(object));
+        withHandles.push_back(queue.InputObject());
+        objects = withHandles;
     }
-    objects.push_back(queue.InputEvent());
     const auto count = static_cast<DWORD>(handles.size());
     const clock::Deadline deadline = clock::Deadline::After(milliseconds);
     for (;;) {

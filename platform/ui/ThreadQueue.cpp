@@ -3,6 +3,8 @@
 namespace qm::ui {
 
 ThreadQueue::ThreadQueue(DWORD threadId)
-    : m_threadId(threadId), m_inputEvent(std::make_shared<EventObject>(false, false)) {}
+    : m_threadId(threadId),
+      m_inputEvent(std::make_shared<EventObject>(false, false)),
+      m_inputObject(m_inputEvent) {}
 
 }  // namespace qm::ui

@@ -25,6 +25,8 @@ public:
 
     DWORD ThreadId() const { return m_threadId; }
     const std::shared_ptr<EventObject>& InputEvent() const { return m_inputEvent; }
+    // The same as a kernel object, as the waits take it.
+    const std::shared_ptr<KernelObject>& InputObject() const { return m_inputObject; }
     // Something arrived: wakes the owning thread if it waits for its queue.
     void Wake() { m_inputEvent->Set(); }
     // Sent messages or screen work wait to be served.
@@ -56,6 +58,7 @@ public:
 private:
     const DWORD m_threadId;
     const std::shared_ptr<EventObject> m_inputEvent;
+    const std::shared_ptr<KernelObject> m_inputObject;
 };
 
 }  // namespace qm::ui

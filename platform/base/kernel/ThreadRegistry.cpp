@@ -147,7 +147,7 @@ void KickAll() {
 bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap) {
     ThreadRecord& self = Current();
     const bool capped = cap.has_value();
-    const auto capEnd = std::chrono::steady_clock::now() + cap.value_or(std::chrono::nanoseconds(0));
+    const auto capEnd = capped ? std::chrono::steady_clock::now() + *cap : std::chrono::steady_clock::time_point{};
     for (;;) {
         int32_t kicked = kParkKicked;
         if (self.parkState.compare_exchange_strong(kicked, kParkEmpty)) return true;
