@@ -78,9 +78,16 @@ const char* FamiliesByPitch(BYTE pitchAndFamily) {
     return kSans;
 }
 
+struct Metrics {
+    int ascent, descent, approxWidth;
+};
+
 struct Cache {
     PangoContext* m_context = nullptr;
     std::unordered_map<std::string, std::unique_ptr<FontInfo>> m_fonts;
+    // Metrics by font description: measuring is most of a new font's cost,
+    // and fonts of one family share the measure of the family's own cell.
+    std::unordered_map<std::string, Metrics> m_metrics;
     ~Cache() {
         for (auto& [key, font] : m_fonts) {
             pango_font_description_free(font->m_description);
@@ -93,16 +100,18 @@ thread_local Cache t_cache;
 
 int Pixels(int pangoUnits) { return static_cast<int>(std::lround(pangoUnits / double(PANGO_SCALE))); }
 
-struct Metrics {
-    int ascent, descent, approxWidth;
-};
-
 Metrics MeasureMetrics(PangoFontDescription* description) {
+    char* named = pango_font_description_to_string(description);
+    std::string key(named);
+    g_free(named);
+    auto known = t_cache.m_metrics.find(key);
+    if (known != t_cache.m_metrics.end()) return known->second;
     PangoFontMetrics* m =
         pango_context_get_metrics(ThreadContext(), description, pango_language_from_string("en"));
     Metrics out{pango_font_metrics_get_ascent(m), pango_font_metrics_get_descent(m),
                 pango_font_metrics_get_approximate_char_width(m)};
     pango_font_metrics_unref(m);
+    t_cache.m_metrics.emplace(std::move(key), out);
     return out;
 }
 
