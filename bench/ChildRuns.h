@@ -10,16 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "bench/CpuTime.h"
 #include "tests/support/ChildProgram.h"
 
 namespace qm::bench {
 
 // The CPU time of this process's children that have ended and been waited for.
 inline double ChildrenCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return CpuSeconds(RUSAGE_CHILDREN);
 }
 
 struct ChildRun {

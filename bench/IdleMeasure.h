@@ -7,16 +7,14 @@
 #include <chrono>
 
 #include "bench/BarePeriodicThread.h"
+#include "bench/CpuTime.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Timers.h"
 
 namespace qm::bench {
 
 inline double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return CpuSeconds(RUSAGE_SELF);
 }
 
 inline long ContextSwitches() {

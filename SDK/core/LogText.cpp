@@ -42,20 +42,16 @@ void AppendTimeStamp(std::string& out, const SYSTEMTIME& t) {
         out.append(stamp, sizeof stamp - 1);
         return;
     }
-    AppendNumber(out, t.wYear, 4);
-    out += '-';
-    AppendNumber(out, t.wMonth, 2);
-    out += '-';
-    AppendNumber(out, t.wDay, 2);
-    out += ' ';
-    AppendNumber(out, t.wHour, 2);
-    out += ':';
-    AppendNumber(out, t.wMinute, 2);
-    out += ':';
-    AppendNumber(out, t.wSecond, 2);
-    out += '.';
-    AppendNumber(out, t.wMilliseconds, 3);
-    out += ' ';
+    const struct {
+        WORD value;
+        int width;
+        char after;
+    } fields[] = {{t.wYear, 4, '-'},   {t.wMonth, 2, '-'},  {t.wDay, 2, ' '},           {t.wHour, 2, ':'},
+                  {t.wMinute, 2, ':'}, {t.wSecond, 2, '.'}, {t.wMilliseconds, 3, ' '}};
+    for (const auto& field : fields) {
+        AppendNumber(out, field.value, field.width);
+        out += field.after;
+    }
 }
 
 }  // namespace
