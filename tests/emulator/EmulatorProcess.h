@@ -57,8 +57,13 @@ public:
     }
     ~EmulatorProcess() {
         if (m_pid > 0) {
+            // A stopped emulator runs again first, then is told to end. The
+            // other order lets a continue land on an emulator that already
+            // ends: the sanitizer's leak check at its exit stops it under
+            // trace, and a continue arriving then cancels that stop, so
+            // the check and the exit wait for each other for ever.
+            Signal(SIGCONT);
             Signal(SIGTERM);
-            Signal(SIGCONT);  // a stopped emulator takes the signal once it runs again
             Wait();
         }
         if (m_stdout >= 0) close(m_stdout);
