@@ -1,5 +1,6 @@
 #include "platform/mfc/Wnd.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -20,6 +21,7 @@ std::unordered_map<HWND, CWnd*>& PermanentMap() {
 // Objects made for windows nobody attached, per thread, dropped once their
 // window is gone.
 thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>> t_temporary;
+thread_local size_t t_temporaryLooked = 8;  // the map's size after the last drop of gone windows
 
 // The object CreateEx is making a window for, until the window's first message.
 thread_local CWnd* t_creating = nullptr;
@@ -69,7 +71,13 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
 CWnd* CWnd::FromHandle(HWND hwnd) {
     if (!hwnd) return nullptr;
     if (CWnd* wnd = FromHandlePermanent(hwnd)) return wnd;
-    std::erase_if(t_temporary, [](const auto& entry) { return !::IsWindow(entry.first); });
+    // Those of windows that are gone are dropped once the map has doubled
+    // since the last look, not at every call: a page asks for its items'
+    // objects at every tick.
+    if (t_temporary.size() >= t_temporaryLooked * 2) {
+        std::erase_if(t_temporary, [](const auto& entry) { return !::IsWindow(entry.first); });
+        t_temporaryLooked = std::max<size_t>(t_temporary.size(), 8);
+    }
     auto& temporary = t_temporary[hwnd];
     if (!temporary) {
         temporary = std::make_unique<CWnd>();

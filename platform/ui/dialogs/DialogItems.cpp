@@ -2,13 +2,20 @@
 #include <string>
 
 #include "platform/ui/Messaging.h"
+#include "platform/ui/UserState.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
+// One look at the dialog's children under the lock: a page that follows
+// the device state asks for its items at every tick.
 HWND GetDlgItem(HWND dialog, int id) {
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetWindowLongPtrW(child, GWLP_ID) == id) return child;
+    auto& state = qm::ui::UserState::Get();
+    auto lock = state.Lock();
+    qm::ui::WindowObject* window = state.Find(dialog);
+    if (!window) return nullptr;
+    for (HWND child : window->m_children)
+        if (const qm::ui::WindowObject* item = state.Windows().Find(child); item && item->m_id == id) return child;
     return nullptr;
 }
 
