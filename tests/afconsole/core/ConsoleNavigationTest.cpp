@@ -85,7 +85,10 @@ protected:
         EXPECT_EQ(Text(IDC_NEXT), next);
         EXPECT_EQ(On(IDC_RETURN), page != 1);
         EXPECT_EQ(On(IDC_NEXT), page != 8);
-        // The page sits at the guidance line's left edge, at the top of the window.
+        ExpectAtTheFrame(page);
+    }
+    // The page sits at the guidance line's left edge, at the top of the window.
+    void ExpectAtTheFrame(int page) {
         const RECT frame = UiDriver::ScreenRect(UiDriver::Item(m_dlg->m_hWnd, IDC_GUIDANCE));
         const RECT window = UiDriver::ScreenRect(m_dlg->m_hWnd);
         const RECT placed = UiDriver::ScreenRect(VisiblePageWindow(page));
@@ -186,13 +189,7 @@ TEST_F(ConsoleNavigation, ShowPageHidesAllAndShowsOnlyAPageThatExistsAtTheFrame)
         if (!exists) continue;
         EXPECT_EQ(Text(IDC_GUIDANCE), kGuidance[page - 1].english);
         EXPECT_EQ(Text(IDC_NEXT), page == 1 ? u"Setup Wizard" : u"Next");
-        const RECT frame = UiDriver::ScreenRect(UiDriver::Item(m_dlg->m_hWnd, IDC_GUIDANCE));
-        const RECT window = UiDriver::ScreenRect(m_dlg->m_hWnd);
-        const RECT placed = UiDriver::ScreenRect(VisiblePageWindow(page));
-        POINT corner{placed.left, placed.top};
-        ScreenToClient(m_dlg->m_hWnd, &corner);
-        EXPECT_EQ(corner.x, frame.left - window.left);
-        EXPECT_EQ(corner.y, 0);
+        ExpectAtTheFrame(page);
     }
 }
 
