@@ -103,9 +103,15 @@ void CQMRMXDlg::PlaceObjectivePage() {
             list->ShowWindow(address == selected ? SW_SHOW : SW_HIDE);
 }
 
+// A page shown by number (the reservation table's Continue) may never have
+// been shown before: it goes to the frame like any page, or it would stand at
+// its template's place over the left column, and the guidance follows it.
 void CQMRMXDlg::ShowPage(int page) {
     for (int each = 1; each <= kPages; ++each) Page(each)->ShowWindow(SW_HIDE);
-    if (CConsolePage* shown = Page(page)) shown->ShowWindow(SW_SHOW);
+    if (CConsolePage* shown = Page(page)) {
+        PlaceAtFrame(*shown);
+        ShowGuidance();
+    }
 }
 
 void CQMRMXDlg::OnBnClickedMain() {

@@ -162,6 +162,8 @@ int GetSystemMetrics(int index) {
         case SM_CYICON: return 32;
         case SM_CXSMICON:
         case SM_CYSMICON: return 16;
+        case SM_CXSIZE:
+        case SM_CYSIZE: return 18;  // a button of a title bar
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK: return 4;
         default: return 0;

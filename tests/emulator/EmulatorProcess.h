@@ -55,14 +55,12 @@ public:
         close(out[1]);
         m_stdout = out[0];
     }
+    // A stopped emulator is let run first, and only then told to end: a
+    // SIGCONT that reaches an emulator already ending would cancel the stop
+    // its leak checker's tracer waits for, and the emulator would never end.
     ~EmulatorProcess() {
         if (m_pid > 0) {
-            // A stopped emulator runs again first, then is told to end. The
-            // other order lets a continue land on an emulator that already
-            // ends: the sanitizer's leak check at its exit stops it under
-            // trace, and a continue arriving then cancels that stop, so
-            // the check and the exit wait for each other for ever.
-            Signal(SIGCONT);
+            if (m_stopped) Continue();
             Signal(SIGTERM);
             Wait();
         }
@@ -97,9 +95,16 @@ public:
     bool Signal(int signal) { return m_pid > 0 && kill(m_pid, signal) == 0; }
     // Stops the program and returns once every thread of it has stopped:
     // a request sent after this cannot reach a controller still running.
-    bool Stop() { return Signal(SIGSTOP) && WaitForState(WUNTRACED, [](int s) { return WIFSTOPPED(s); }); }
+    bool Stop() {
+        m_stopped = Signal(SIGSTOP) && WaitForState(WUNTRACED, [](int s) { return WIFSTOPPED(s); });
+        return m_stopped;
+    }
     // Lets the program run again and returns once it does.
-    bool Continue() { return Signal(SIGCONT) && WaitForState(WCONTINUED, [](int s) { return WIFCONTINUED(s); }); }
+    bool Continue() {
+        const bool running = Signal(SIGCONT) && WaitForState(WCONTINUED, [](int s) { return WIFCONTINUED(s); });
+        if (running) m_stopped = false;
+        return running;
+    }
     // The exit status once the program has closed its output (bounded by the
     // read time-out); -1 when it was not running or did not exit by itself.
     // The output not read yet is dropped, or kept in `rest`.
@@ -130,6 +135,7 @@ private:
 
     pid_t m_pid = -1;
     int m_stdout = -1;
+    bool m_stopped = false;
 };
 
 }  // namespace qm::test

@@ -103,7 +103,11 @@ void LayOut(HWND box, const BoxState& state) {
         buttons.emplace_back(button, width);
         rowWidth += width + kButtonGap;
     }
-    const int width = std::max(textLeft + static_cast<int>(textSize.cx) + kEdge, rowWidth + 2 * kEdge);
+    // The title shows the caption whole: room for it in a bolder title font,
+    // and for the title bar's icon and its buttons.
+    const int captionWidth = static_cast<int>(Measure(box, TextOf(box), 0x7FFF, DT_SINGLELINE | DT_NOPREFIX).cx);
+    const int titleWidth = captionWidth + captionWidth / 2 + 4 * (GetSystemMetrics(SM_CXSIZE) + 4) + 2 * kEdge;
+    const int width = std::max({textLeft + static_cast<int>(textSize.cx) + kEdge, rowWidth + 2 * kEdge, titleWidth});
     const int rowTop = kEdge + contentHeight + kRowGap;
     int x = (width - rowWidth) / 2;
     for (auto [button, buttonWidth] : buttons) {

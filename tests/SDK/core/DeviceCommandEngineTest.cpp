@@ -206,12 +206,10 @@ TEST(DeviceCommandEngineTest, AStoppedControllerTimesOutAndServesAgainAfterwards
     ASSERT_EQ(process.ReadLine().rfind("qm-emulator: serving ", 0), 0u);
     qm::usb::DeviceHandle::SetRequestTimeLimitForTesting(300);
     struct Restore {
-        qm::test::EmulatorProcess& process;
         ~Restore() {
-            process.Signal(SIGCONT);  // a no-op once the test has let it run
             qm::usb::DeviceHandle::SetRequestTimeLimitForTesting(qm::usb::DeviceHandle::kDefaultRequestTimeLimitMs);
         }
-    } restore{process};
+    } restore;
     auto e = EngineOnDevice::OnOtherProcess(1);
     ASSERT_EQ(e->Send("cDEC0:1"), S_OK);
 

@@ -85,7 +85,10 @@ protected:
         EXPECT_EQ(Text(IDC_NEXT), next);
         EXPECT_EQ(On(IDC_RETURN), page != 1);
         EXPECT_EQ(On(IDC_NEXT), page != 8);
-        // The page sits at the guidance line's left edge, at the top of the window.
+        ExpectAtTheFrame(page);
+    }
+    // The page sits at the guidance line's left edge, at the top of the window.
+    void ExpectAtTheFrame(int page) {
         const RECT frame = UiDriver::ScreenRect(UiDriver::Item(m_dlg->m_hWnd, IDC_GUIDANCE));
         const RECT window = UiDriver::ScreenRect(m_dlg->m_hWnd);
         const RECT placed = UiDriver::ScreenRect(VisiblePageWindow(page));
@@ -173,11 +176,20 @@ TEST_F(ConsoleNavigation, FinishReturnsToMainWithoutEnablingTheConsole) {
     for (int id : kNavigation) EXPECT_EQ(On(id), id != IDC_RETURN) << id;
 }
 
-TEST_F(ConsoleNavigation, ShowPageHidesAllAndShowsOnlyAPageThatExists) {
+// The reservation table's Continue shows a page by number, often one never
+// shown before: it must stand at the frame, not at its template's place over
+// the left column, and the guidance and Next's caption must be its own.
+TEST_F(ConsoleNavigation, ShowPageHidesAllAndShowsOnlyAPageThatExistsAtTheFrame) {
     Connect(false);
-    for (int page : {0, 3, 9}) {
+    for (int page : {0, 7, 9, 3, 8, 1}) {
+        SCOPED_TRACE(page);
         m_dlg->ShowPage(page);
-        EXPECT_EQ(VisiblePage(), page >= 1 && page <= 8 ? page : 0) << page;
+        const bool exists = page >= 1 && page <= 8;
+        ASSERT_EQ(VisiblePage(), exists ? page : 0);
+        if (!exists) continue;
+        EXPECT_EQ(Text(IDC_GUIDANCE), kGuidance[page - 1].english);
+        EXPECT_EQ(Text(IDC_NEXT), page == 1 ? u"Setup Wizard" : u"Next");
+        ExpectAtTheFrame(page);
     }
 }
 

@@ -574,6 +574,20 @@ TEST_F(Reservations, ReserveEmptiesEveryResultAndNoInTheQuestionSendsNothing) {
     EXPECT_EQ(m_dlg->m_setup.IsFocusInfoPending(2), 1);
 }
 
+// Reserve hides the form while its own button has the keyboard: the focus
+// must move to the table shown in its place, or Space would press the hidden
+// Reserve again.
+TEST_F(Reservations, AfterReserveTheKeysReachTheTableNotTheHiddenForm) {
+    Connect();
+    Record(1, 0);
+    ::SetFocus(UiDriver::Item(Form(), IDC_RESERVE));
+    Reserve(Job::FocusInfo);
+    ASSERT_TRUE(UiDriver::Shown(Table()));
+    const HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus != nullptr && ::IsChild(Table(), focus)) << "the focus is in the table";
+    EXPECT_TRUE(::IsWindowVisible(focus));
+}
+
 TEST_F(Reservations, ContinueGoesBackToTheFirstStepOfTheJobsKind) {
     Connect();
     for (Job job : {Job::FocusInfo, Job::Calibration}) {

@@ -8,12 +8,14 @@
 
 #include "platform/base/Utf.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Messaging.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/display/Display.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "tests/support/UiLanguage.h"
 #include "tests/support/XvfbScreen.h"
 
@@ -123,6 +125,45 @@ TEST_P(MessageBoxScreenTest, TheBoxShowsItsTextItsIconAndWholeButtons) {
         EXPECT_GE(b.top, std::max(text.bottom, icon.bottom));
         EXPECT_LE(b.bottom, box.bottom);
         EXPECT_LE(b.right, box.right);
+    }
+}
+
+// A window manager draws the caption in the title bar beside an icon and up
+// to three buttons; a box sized only to its text and buttons had its title
+// cut to "Q..." there.
+TEST_F(MessageBoxScreenTest, TheBoxIsWideEnoughForItsWholeCaption) {
+    struct Case {
+        const char* m_lang;
+        const char16_t* m_caption;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", u"QM-RMX"},
+        {"en_US.UTF-8", u"QM Setup"},
+        {"en_US.UTF-8", u"OrvekQm Simulator Set-up"},
+        {"ja_JP.UTF-8", u"QMセットアップ"},
+    };
+    for (const Case& c : cases) {
+        UiLanguage language(c.m_lang);
+        int clientWidth = 0, captionWidth = 0;
+        ui::ModalHook previous = ui::SetModalDialogHook([&](HWND dialog) {
+            ui::SetModalDialogHook(nullptr);
+            RECT client{};
+            GetClientRect(dialog, &client);
+            clientWidth = client.right - client.left;
+            HDC dc = GetDC(dialog);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+            RECT r{0, 0, 0x7FFF, 0};
+            DrawTextW(dc, c.m_caption, -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+            SelectObject(dc, old);
+            ReleaseDC(dialog, dc);
+            captionWidth = r.right - r.left;
+            EndDialog(dialog, IDOK);
+        });
+        MessageBoxW(nullptr, u"Complete", c.m_caption, MB_OK);
+        ui::SetModalDialogHook(previous);
+        ASSERT_GT(captionWidth, 0) << c.m_lang;
+        EXPECT_GE(clientWidth, captionWidth + 4 * GetSystemMetrics(SM_CXSIZE))
+            << "room for the caption beside the title bar's icon and buttons, " << c.m_lang;
     }
 }
 

@@ -26,17 +26,27 @@
 
 namespace qm::test {
 
+// The failures the running test has recorded so far.
+inline int FailuresSoFar() {
+    const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
+
 // Runs `body` in a forked process of its own, whose failures are its exit
-// status; its messages go to this test's output.
+// status; its messages go to this test's output. Only the child's own
+// failures count: one case that failed before does not fail the next.
 template <class Body>
 void InChildProcess(Body body) {
     std::fflush(nullptr);
+    const int before = FailuresSoFar();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         body();
         std::fflush(nullptr);
-        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        std::_Exit(FailuresSoFar() > before ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

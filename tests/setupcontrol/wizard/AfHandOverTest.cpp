@@ -26,6 +26,9 @@
 namespace qm::test {
 namespace {
 
+// How long the emulated controller may take to see a closed connection.
+constexpr std::chrono::seconds kConnectionsSettle{20};
+
 // Whether a child of this process still runs (a child that has ended but
 // was not collected yet counts as ended).
 bool ChildRunning() {
@@ -94,7 +97,8 @@ TEST(AfHandOver, TheConsoleRunsAloneAndTheObjectivesItChangedAreReadBack) {
         ASSERT_TRUE(qm::ui::PumpUntil([&] { return s.Count("WindowStatus 0") == 1; }));
         EXPECT_EQ(s.Frame().m_pMessageBox, nullptr) << "the message window goes once the console is up";
         EXPECT_FALSE(UiDriver::Enabled(s.Frame().m_hWnd));
-        EXPECT_EQ(s.m_device->OpenConnections(), 0u) << "the console has the microscope alone";
+        // The emulated controller sees the wizard's connection end on a thread of its own.
+        EXPECT_TRUE(s.m_device->WaitForOpenConnections(0, kConnectionsSettle)) << "the console has the microscope alone";
         // What a person does in the console.
         s.Model([changed](auto& m) {
             m.Turrets().SetObjectiveCodeAt(1, changed);
@@ -154,7 +158,7 @@ TEST(AfHandOver, OnTheManualClockTheEndIsASecondSignalOrTheConsolesExit) {
             }
             ASSERT_TRUE(qm::ui::PumpUntilQuiescent());
             EXPECT_EQ(s.Count("WindowStatus 1"), 0u) << "the host stays hidden while the console runs";
-            EXPECT_EQ(s.m_device->OpenConnections(), 0u);
+            EXPECT_TRUE(s.m_device->WaitForOpenConnections(0, kConnectionsSettle));
             EXPECT_FALSE(UiDriver::Enabled(s.Frame().m_hWnd));
 
             console.Step();
