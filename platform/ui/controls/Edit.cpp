@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Utf.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
@@ -45,6 +46,9 @@ struct EditState : WindowData {
     // Characters typed one after another are undone together.
     bool m_typing = false;
     size_t m_typedTo = 0;
+    // The first half of a character typed as two UTF-16 halves, waiting
+    // for the second.
+    WCHAR m_typedHigh = 0;
 };
 
 std::u16string Stored(HWND hwnd) {
@@ -174,7 +178,7 @@ bool Replace(HWND hwnd, EditState& s, std::u16string insert, Change change) {
         for (auto& c : insert) c = (c >= u'A' && c <= u'Z') ? static_cast<WCHAR>(c + 32) : c;
     const size_t room = s.m_limit - std::min(s.m_limit, text.size() - (high - low));
     bool cut = insert.size() > room;
-    if (cut) insert.resize(room);
+    if (cut) insert.resize(utf::CharBoundary(insert, room));  // never half a character
     if (insert.empty() && low == high) {
         if (cut && user) NotifyCommand(hwnd, EN_MAXTEXT);
         return false;
@@ -235,6 +239,7 @@ bool Undo(HWND hwnd, EditState& s) {
 }
 
 void Typed(HWND hwnd, EditState& s, WCHAR ch) {
+    const WCHAR high = std::exchange(s.m_typedHigh, 0);
     switch (ch) {
         case kSelectAll: SendMessageW(hwnd, EM_SETSEL, 0, -1); return;
         case kCopy: SendMessageW(hwnd, WM_COPY, 0, 0); return;
@@ -259,7 +264,18 @@ void Typed(HWND hwnd, EditState& s, WCHAR ch) {
     if (ch == u'\t' && !(style & ES_MULTILINE)) return;
     if (ch < u' ' && ch != u'\t') return;
     if ((style & ES_NUMBER) && (ch < u'0' || ch > u'9')) return;  // refused
-    Replace(hwnd, s, std::u16string(1, ch), Change::Typed);
+    // A character beyond the first plane comes as two halves, one message
+    // each: it goes in whole, so the limit never keeps half of it.
+    if (ch >= 0xD800 && ch <= 0xDBFF) {
+        s.m_typedHigh = ch;
+        return;
+    }
+    std::u16string typed(1, ch);
+    if (ch >= 0xDC00 && ch <= 0xDFFF) {
+        if (!high) return;  // a second half without its first is no character
+        typed.insert(typed.begin(), high);
+    }
+    Replace(hwnd, s, std::move(typed), Change::Typed);
 }
 
 void Key(HWND hwnd, EditState& s, WPARAM key) {

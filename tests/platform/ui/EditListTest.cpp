@@ -172,6 +172,58 @@ TEST_F(EditTest, ClipboardChordsKeepTheRulesOfTheField) {
     EXPECT_EQ(UiDriver::Text(Item(2)), u"one\r\ntwo");
 }
 
+// A character beyond the first plane is two UTF-16 halves; a limit that
+// falls between them keeps the text before the character, pasted or typed,
+// so no lone half (shown as a blank glyph) ever gets into the field.
+TEST_F(EditTest, ALimitNeverKeepsHalfACharacter) {
+    auto chord = [&](UINT key) { m_driver.Key(key, false, true); };
+    const std::u16string face = u"\U0001F600";
+    struct Case {
+        size_t limit;
+        std::u16string pasted, kept;
+    };
+    const Case pastes[] = {
+        {2, u"a" + face, u"a"},        {1, u"a" + face, u"a"},           {1, face, u""},
+        {3, u"a" + face, u"a" + face}, {3, face + face, face},           {4, face + u"b" + face, face + u"b"},
+        {5, face + face, face + face}, {2, u"ab" + face, u"ab"},
+    };
+    for (const Case& c : pastes) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", " << c.pasted.size() << " units pasted");
+        SetWindowTextW(Item(1), u"");
+        SendMessageW(Item(1), EM_LIMITTEXT, c.limit, 0);
+        ui::clipboard::SetText(c.pasted);
+        m_driver.Click(Item(1));
+        m_dialog.TakeHeard();
+        chord('V');
+        EXPECT_EQ(UiDriver::Text(Item(1)), c.kept);
+        // A copy of the text drops a half at its end; the field's own length does not.
+        EXPECT_EQ(static_cast<size_t>(GetWindowTextLengthW(Item(1))), c.kept.size());
+        const auto codes = Codes(m_dialog.TakeHeard(), 1);
+        EXPECT_EQ(!codes.empty() && codes.back() == EN_MAXTEXT, c.kept != c.pasted);
+    }
+
+    // Typed, the character comes as two messages; it goes in whole or not at all.
+    auto typeFace = [&] {
+        ui::input::KeyPressed(0, "\xF0\x9F\x98\x80");
+        ui::input::KeyReleased(0);
+        m_driver.Pump();
+    };
+    SetWindowTextW(Item(1), u"");
+    SendMessageW(Item(1), EM_LIMITTEXT, 2, 0);
+    m_driver.Type(Item(1), u"a");
+    m_dialog.TakeHeard();
+    typeFace();
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"a");
+    EXPECT_EQ(Codes(m_dialog.TakeHeard(), 1), std::vector<int>{EN_MAXTEXT});
+    SendMessageW(Item(1), EM_LIMITTEXT, 3, 0);
+    typeFace();
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"a" + face);
+    SendMessageW(Item(1), EM_LIMITTEXT, 10, 0);
+    SendMessageW(Item(1), WM_CHAR, 0xDE00, 0);
+    m_driver.Type(Item(1), u"b");
+    EXPECT_EQ(UiDriver::Text(Item(1)), u"a" + face + u"b") << "a second half alone types nothing";
+}
+
 TEST_F(EditTest, FocusMovesAndMessageBoxesReportKillFocus) {
     m_driver.Click(Item(1));
     m_dialog.TakeHeard();
