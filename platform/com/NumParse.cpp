@@ -261,7 +261,8 @@ HRESULT VarNumFromParseNum(NUMPARSE* np, BYTE* digits, ULONG vtBits, VARIANT* re
         ++power;
     }
     ULONGLONG magnitude = 0;
-    if (WholeMagnitude(*np, digits, count, count == 0 ? 0 : power, magnitude))
+    const bool whole = WholeMagnitude(*np, digits, count, count == 0 ? 0 : power, magnitude);
+    if (whole)
         for (const auto& t : kIntegerTypes)
             if ((vtBits & (1u << t.vt)) && StoreInteger(t, negative, magnitude, result)) return S_OK;
 
@@ -287,9 +288,11 @@ HRESULT VarNumFromParseNum(NUMPARSE* np, BYTE* digits, ULONG vtBits, VARIANT* re
             return S_OK;
         }
     }
-    // Only integer types allowed: a fraction rounds half to even.
+    // Only integer types allowed: a fraction rounds half to even. A whole
+    // number none of them held has overflowed: through a double, one just
+    // past a limit would round back onto it.
     double rounded = RoundHalfEven(std::fabs(value));
-    if (std::isfinite(rounded) && rounded < 18446744073709551616.0) {
+    if (!whole && std::isfinite(rounded) && rounded < 18446744073709551616.0) {
         ULONGLONG m = ULONGLONG(rounded);
         for (const auto& t : kIntegerTypes)
             if ((vtBits & (1u << t.vt)) && StoreInteger(t, value < 0 && m != 0, m, result)) return S_OK;

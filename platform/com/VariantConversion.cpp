@@ -262,10 +262,11 @@ std::optional<Number> ParseNumber(std::u16string_view text) {
     return n;
 }
 
-// A text with a fraction or an exponent as a currency, read on its digits
-// (a double cannot carry the nineteen digits of the largest amounts); an
-// amount no currency holds reads as an infinite real, which overflows.
-Number ExactCurrency(std::u16string_view text) {
+// A text as a currency or a 64-bit integer, read on its digits (a double
+// cannot carry the nineteen or twenty digits near the ends of their ranges,
+// which would then not read back from their own text); a number the target
+// does not hold reads as an infinite real, which overflows.
+Number ExactNumber(std::u16string_view text, VARTYPE target) {
     Number n;
     n.kind = Number::Real;
     n.r = std::numeric_limits<double>::infinity();
@@ -275,12 +276,15 @@ Number ExactCurrency(std::u16string_view text) {
                                                       NUMPRS_LEADING_MINUS | NUMPRS_DECIMAL | NUMPRS_THOUSANDS |
                                                       NUMPRS_EXPONENT | NUMPRS_USE_ALL,
                 0, 0, 0, 0};
-    VARIANT cy;
-    VariantInit(&cy);
+    VARIANT exact;
+    VariantInit(&exact);
     if (VarParseNumFromStr(terminated.c_str(), 0, np.dwInFlags, &np, digits.data()) == S_OK &&
-        VarNumFromParseNum(&np, digits.data(), VTBIT_CY, &cy) == S_OK) {
-        n.kind = Number::Currency;
-        n.i = cy.cyVal.int64;
+        VarNumFromParseNum(&np, digits.data(), 1u << target, &exact) == S_OK) {
+        switch (exact.vt) {
+        case VT_CY: n.kind = Number::Currency; n.i = exact.cyVal.int64; break;
+        case VT_I8: n.kind = Number::Signed; n.i = exact.llVal; break;
+        default: n.kind = Number::Unsigned; n.u = exact.ullVal; break;
+        }
     }
     return n;
 }
@@ -474,8 +478,8 @@ std::optional<Number> ToNumber(const VARIANT& v, VARTYPE target) {
             }
         }
         std::optional<Number> number = ParseNumber(text);
-        if (number && number->kind == Number::Real && target == VT_CY)
-            return ExactCurrency(text);
+        if (number && number->kind == Number::Real && (target == VT_CY || target == VT_I8 || target == VT_UI8))
+            return ExactNumber(text, target);
         return number;
     }
     default: return std::nullopt;

@@ -84,6 +84,7 @@ TEST(NumParse, NumbersTakeTheSmallestAllowedType) {
         {u"-2.5", VTBIT_I2, S_OK, VT_I2, -2},
         {u"3000000000", VTBIT_I4, DISP_E_OVERFLOW, VT_EMPTY, 0},
         {u"-1", VTBIT_UI4, DISP_E_OVERFLOW, VT_EMPTY, 0},
+        {u"-9223372036854775809", VTBIT_I8, DISP_E_OVERFLOW, VT_EMPTY, 0},  // a double would give the lowest
         {u"2.5", VTBIT_R8, S_OK, VT_R8, 2.5},
         {u"2.5", VTBIT_CY, S_OK, VT_CY, 2.5},
         {u"922337203685477.5807", VTBIT_CY, S_OK, VT_CY, 922337203685477.5807},

@@ -154,6 +154,19 @@ TEST(VariantChangeType, AutomationConversionTable) {
         {__LINE__, Str(u"1e-30"), VT_CY, S_OK, Cy(0)},
         {__LINE__, Str(u"1e999"), VT_CY, DISP_E_OVERFLOW, {}},
         {__LINE__, Str(u"1.5x"), VT_CY, DISP_E_TYPEMISMATCH, {}},
+        // So are long integers: the ends of their ranges and past them.
+        {__LINE__, Str(u"18446744073709551615"), VT_UI8, S_OK, UI8(UINT64_MAX)},
+        {__LINE__, Str(u" 18,446,744,073,709,551,614 "), VT_UI8, S_OK, UI8(UINT64_MAX - 1)},
+        {__LINE__, Str(u"1.8446744073709551615E19"), VT_UI8, S_OK, UI8(UINT64_MAX)},
+        {__LINE__, Str(u"18446744073709551616"), VT_UI8, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"18446744073709551615"), VT_I8, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"9223372036854775807.0"), VT_I8, S_OK, I8(INT64_MAX)},
+        {__LINE__, Str(u"9223372036854775808"), VT_I8, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"-9223372036854775808"), VT_I8, S_OK, I8(INT64_MIN)},
+        {__LINE__, Str(u"-9.223372036854775808e18"), VT_I8, S_OK, I8(INT64_MIN)},
+        {__LINE__, Str(u"-9223372036854775809"), VT_I8, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"-1"), VT_UI8, DISP_E_OVERFLOW, {}},
+        {__LINE__, Str(u"2.5"), VT_UI8, S_OK, UI8(2)},
         // Numbers to texts.
         {__LINE__, I4(-42), VT_BSTR, S_OK, Str(u"-42")},
         {__LINE__, UI8(18446744073709551615ull), VT_BSTR, S_OK, Str(u"18446744073709551615")},
@@ -200,17 +213,22 @@ TEST(VariantChangeType, AutomationConversionTable) {
     }
 }
 
-// A currency's text reads back as the same currency, to its last digit.
-TEST(VariantChangeType, CurrencyReadsBackFromItsOwnText) {
-    const LONGLONG amounts[] = {INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1, 1234567890123456789, -10001, -1, 0, 5};
-    for (const LONGLONG scaled : amounts) {
-        const Var amount = Cy(scaled);
+// A currency's or a 64-bit integer's text reads back as the same value, to
+// its last digit: the ends of the ranges and their neighbours.
+TEST(VariantChangeType, CurrencyAndLongIntegersReadBackFromTheirOwnText) {
+    const Var values[] = {
+        Cy(INT64_MAX), Cy(INT64_MIN), Cy(INT64_MAX - 1), Cy(INT64_MIN + 1), Cy(1234567890123456789), Cy(-10001),
+        Cy(-1), Cy(0), Cy(5),
+        I8(INT64_MAX), I8(INT64_MAX - 1), I8(INT64_MIN), I8(INT64_MIN + 1), I8(0),
+        UI8(UINT64_MAX), UI8(UINT64_MAX - 1), UI8(1ull << 63), UI8((1ull << 63) - 1), UI8((1ull << 63) + 1),
+        UI8(0),
+    };
+    for (const Var& value : values) {
         Var text;
-        ASSERT_EQ(VariantChangeType(&text.v, &amount.v, 0, VT_BSTR), S_OK);
+        ASSERT_EQ(VariantChangeType(&text.v, &value.v, 0, VT_BSTR), S_OK) << Show(value.v);
         Var back;
-        ASSERT_EQ(VariantChangeType(&back.v, &text.v, 0, VT_CY), S_OK) << Show(text.v);
-        EXPECT_EQ(back.v.vt, VT_CY);
-        EXPECT_EQ(back.v.cyVal.int64, scaled) << Show(text.v);
+        ASSERT_EQ(VariantChangeType(&back.v, &text.v, 0, value.v.vt), S_OK) << Show(text.v);
+        EXPECT_TRUE(Same(back.v, value.v)) << Show(text.v) << " read back as " << Show(back.v);
     }
 }
 
