@@ -6,23 +6,23 @@
 
 namespace qm {
 
-namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-std::string_view Trim(std::string_view s) {
+std::string_view IniDocument::Trim(std::string_view s) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
 std::optional<std::string_view> HeaderName(std::string_view line) {
-    line = Trim(line);
+    line = IniDocument::Trim(line);
     if (line.empty() || line[0] != '[') return std::nullopt;
     line.remove_prefix(1);
     size_t close = line.find(']');
-    return Trim(close == std::string_view::npos ? line : line.substr(0, close));
+    return IniDocument::Trim(close == std::string_view::npos ? line : line.substr(0, close));
 }
 
 struct KeyLine {
@@ -32,11 +32,11 @@ struct KeyLine {
 
 // A key line of a section; nullopt for blank lines and comments.
 std::optional<KeyLine> ParseKeyLine(std::string_view line) {
-    std::string_view text = Trim(line);
+    std::string_view text = IniDocument::Trim(line);
     if (text.empty() || text[0] == ';') return std::nullopt;
     size_t eq = text.find('=');
     if (eq == std::string_view::npos) return KeyLine{text, std::nullopt};
-    return KeyLine{Trim(text.substr(0, eq)), Trim(text.substr(eq + 1))};
+    return KeyLine{IniDocument::Trim(text.substr(0, eq)), IniDocument::Trim(text.substr(eq + 1))};
 }
 
 std::string_view Unquote(std::string_view v) {

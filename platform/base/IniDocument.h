@@ -20,6 +20,9 @@ namespace qm {
 class IniDocument {
 public:
     static IniDocument Parse(std::string_view text);
+    // The name or value without the blanks around it (spaces, tabs, line
+    // breaks, vertical tabs and form feeds): how a line is read.
+    static std::string_view Trim(std::string_view text);
     // CR LF line ends, as the files are written on Windows.
     std::string Serialize() const;
 

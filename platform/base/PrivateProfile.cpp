@@ -135,15 +135,16 @@ UINT GetInt(const C* app, const C* key, INT def, const C* fileName) {
 // Names the file could not give back: a line break would be written as a
 // blank, a section name is cut at its ']', and a key line is split at its
 // first '=', skipped as a comment after a leading ';' and taken for a
-// section header after a leading '['.
+// section header after a leading '[' (whatever blanks come before them:
+// the key is written trimmed, as it is read).
 bool HoldsLineBreak(std::string_view name) { return name.find_first_of("\r\n") != std::string_view::npos; }
 bool IsWritableSection(std::string_view name) {
     return name.find(']') == std::string_view::npos && !HoldsLineBreak(name);
 }
 bool IsWritableKey(std::string_view name) {
     if (HoldsLineBreak(name)) return false;
-    size_t first = name.find_first_not_of(" \t");
-    if (first != std::string_view::npos && (name[first] == ';' || name[first] == '[')) return false;
+    const std::string_view trimmed = IniDocument::Trim(name);
+    if (!trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '[')) return false;
     return name.find('=') == std::string_view::npos;
 }
 

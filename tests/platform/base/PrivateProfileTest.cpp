@@ -213,6 +213,45 @@ TEST_F(Ini, NamesThatCannotBeReadBackAreRefused) {
     }
 }
 
+// A line is read trimmed of spaces, tabs, vertical tabs and form feeds, so
+// keys and values led by any of them read back as written: a key that would
+// then start with '[' or ';' (a section header, a comment) is refused with
+// the file left as it was, and every other key reads back its value.
+TEST_F(Ini, KeysAndValuesLedByAnyBlankReadBack) {
+    using namespace std::string_literals;
+    const std::string file = At("blanks.ini");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "first", "1", file.c_str()));
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* read;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"\f[k", "v", nullptr},     {"\v;k", "v", nullptr},          {" \t\v\f[k]", "v", nullptr},
+        {"\f;", "v", nullptr},      {"\fk1", "v1", "v1"},            {"\vk2\f", "\v;v2", ";v2"},
+        {" \t\v\fk3", "\f[v3]", "[v3]"}, {"k4", "\v \f", ""},        {"k\f[5", "\f\t\v", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.key)));
+        const std::string before = Read(file);
+        SetLastError(0);
+        EXPECT_EQ(WritePrivateProfileStringA("S", c.key, c.value, file.c_str()) != FALSE, c.read != nullptr);
+        if (c.read) {
+            EXPECT_EQ(Get(file, "S", c.key), c.read);
+        } else {
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(Read(file), before);
+        }
+    }
+    // Read whole: one section, each key once, nothing taken for a comment.
+    char lines[128];
+    const DWORD n = GetPrivateProfileSectionA("S", lines, sizeof lines, file.c_str());
+    EXPECT_EQ(std::string(lines, n + 1), "first=1\0k1=v1\0k2=;v2\0k3=[v3]\0k4=\0k\f[5=\0\0"s);
+    char names[16];
+    EXPECT_EQ(GetPrivateProfileSectionNamesA(names, sizeof names, file.c_str()), 2u);
+    EXPECT_EQ(std::string(names), "S");
+}
+
 TEST_F(Ini, CreatesFilesAndFindsBareNamesInTheWindowsFolder) {
     const std::string file = At("sub.ini");
     EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"日本", Wide(file).c_str()));
