@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,12 +25,14 @@ inline std::filesystem::path EmulatorProgram() {
 }
 
 // qm-emulator as a child with a pipe on its standard output (and, when
-// asked, its standard error); its standard input is empty. It serves until
+// asked, its standard error, or a pipe nobody reads any more); its standard
+// input is empty, and it starts with the signals as a shell gives them (none
+// blocked, SIGPIPE ending it), whatever the test's own are. It serves until
 // it is signalled: the destructor terminates it, and it ends with the
 // thread that started it, so a test that dies leaves no emulator behind.
 class EmulatorProcess {
 public:
-    enum class Errors { Inherited, ToOutput };
+    enum class Errors { Inherited, ToOutput, ToClosedPipe };
 
     explicit EmulatorProcess(const std::vector<std::string>& arguments, Errors errors = Errors::Inherited) {
         int out[2];
@@ -48,7 +51,16 @@ public:
             dup2(empty, STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             if (errors == Errors::ToOutput) dup2(out[1], STDERR_FILENO);
+            int gone[2];
+            if (errors == Errors::ToClosedPipe && pipe(gone) == 0) {
+                dup2(gone[1], STDERR_FILENO);
+                close(gone[0]), close(gone[1]);
+            }
             close(empty), close(out[0]), close(out[1]);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            signal(SIGPIPE, SIG_DFL);
             execv(program.c_str(), argv.data());
             _exit(127);
         }
@@ -89,6 +101,24 @@ public:
         if (line.rfind(prefix, 0) != 0) return {};
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         return line.substr(prefix.size());
+    }
+    pid_t Pid() const { return m_pid; }
+    // Whether the program ends (by itself or by a signal) within
+    // kEmulatorWait; it is collected then. One that does not is left running.
+    bool Ends() {
+        if (m_pid <= 0) return false;
+        const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+        if (process < 0) return false;
+        pollfd fd{process, POLLIN, 0};
+        const bool ended =
+            poll(&fd, 1, static_cast<int>(std::chrono::milliseconds(kEmulatorWait).count())) == 1;
+        close(process);
+        if (ended) {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        return ended;
     }
     // False when the program is not running (never started, or collected):
     // no signal then goes astray (kill(-1) reaches every process we may signal).

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Errors.h"
@@ -129,6 +132,7 @@ TEST(EmulatorProgram, LogsEachCommandReplyAndStatusBlockOnALineOfItsOwn) {
     ASSERT_TRUE(block && block->ok == kAnswerSuccess);
     ASSERT_TRUE(other.SendCommand("cOFF"));
     // A client's bytes cannot start a line of their own or forge one.
+    ASSERT_TRUE(other.SendCommand("cOFF  (the send failed)"));
     ASSERT_TRUE(commands.SendCommand("r\nX\x01\\"));
 
     ASSERT_TRUE(process.Signal(SIGTERM));
@@ -138,9 +142,70 @@ TEST(EmulatorProgram, LogsEachCommandReplyAndStatusBlockOnALineOfItsOwn) {
                                    "device 1 connection 1 command rWHO",
                                    "device 1 connection 1 reply " + reply.substr(0, reply.size() - 2),
                                    "device 1 connection 2 status " + Hex(block->data),
+                                   "device 2 connection 1 failed command cOFF",
                                    "device 2 connection 1 command cOFF  (the send failed)",
                                    "device 1 connection 1 command r\\x0AX\\x01\\x5C",
                                }));
+}
+
+// A log whose reader has gone (qm-emulator --log - 2>&1 | head) is given
+// up: the emulator serves on, and removes its files when it ends.
+TEST(EmulatorProgram, ServesOnWhenItsLogsReaderHasGone) {
+    EmulatorProcess process({"--log", "-", "--type", "1"}, EmulatorProcess::Errors::ToClosedPipe);
+    const std::filesystem::path socket = process.ReadServing();
+    ASSERT_FALSE(socket.empty());
+    {
+        WireClient client(socket);
+        for (const char* command : {"rWHO", "rPNM0"}) {
+            ASSERT_TRUE(client.SendCommand(command));
+            EXPECT_EQ(ReadReply(client).substr(0, 4), std::string("a") + std::string(command + 1, 3)) << command;
+        }
+    }
+    ASSERT_TRUE(process.Signal(SIGTERM));
+    EXPECT_EQ(process.Wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(socket).replace_extension(".hwid")));
+}
+
+// Whether the process waits in the open of a FIFO for the other end: where
+// the kernel says it waits, or, where it does not say, asleep in an open.
+bool WaitsForAFifoPartner(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid) + "/";
+    auto first = [&](const char* file) {
+        std::ifstream in(proc + file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    const std::string wchan = first("wchan");
+    if (wchan != "0" && !wchan.empty()) return wchan == "wait_for_partner";
+    const std::string stat = first("stat");
+    const size_t state = stat.rfind(") ");
+    return state != std::string::npos && stat.compare(state + 2, 1, "S") == 0 &&
+           first("syscall").rfind(std::to_string(SYS_openat) + " ", 0) == 0;
+}
+
+// The open of a log on a FIFO waits for its reader; an ending signal still
+// ends the wait, and nothing is left behind.
+TEST(EmulatorProgram, AnEndingSignalEndsTheWaitForItsLogsReader) {
+    const std::filesystem::path fifo = qm::test::ProcessSystemRoot() / "wire.fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        EmulatorProcess process({"--log", fifo.string(), "--type", "1"});
+        // Nothing else says the open has begun: the kernel's note of where the process waits.
+        const auto deadline = std::chrono::steady_clock::now() + qm::test::kEmulatorWait;
+        while (!WaitsForAFifoPartner(process.Pid()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_TRUE(WaitsForAFifoPartner(process.Pid()));
+        ASSERT_TRUE(process.Signal(signal));
+        const bool ended = process.Ends();
+        if (!ended) process.Signal(SIGKILL);
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(std::filesystem::exists(qm::test::ProcessSystemRoot() / "devices" /
+                                             "{B99AC712-281F-4398-982F-A646D968ECC4}" / "0000.sock"));
+    }
 }
 
 TEST(EmulatorProgram, AppendsItsLogToAFileAndEndsWhenItCannotOpenIt) {

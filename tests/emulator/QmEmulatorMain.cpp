@@ -64,7 +64,8 @@ a trailing '*' any rest ("?ZMA*" is every ZMA command). Options with the same
 pattern combine; the first pattern that matches a command applies.
   --refuse PATTERN=DIGIT   refuse with "n" + code + DIGIT
   --no-reply PATTERN       take the command and answer nothing
-  --fail-write PATTERN     the send fails (ERROR_GEN_FAILURE)
+  --fail-write PATTERN     the send fails (ERROR_GEN_FAILURE); logged as a
+                           "failed command"
   --not-ready PATTERN=K    K reads find nothing ready before the reply
   --continue PATTERN=N     N 'x' lines before the reply
   --status-line PATTERN=TEXT
@@ -255,28 +256,43 @@ void WaitForEnd(int signalFd) {
     }
 }
 
-}  // namespace
+// The log, opened while the ending signals still end the program: the
+// open of a FIFO waits for its reader, and whoever started the emulator can
+// give up the wait with Ctrl-C or a kill.
+std::unique_ptr<WireLog> OpenLog(const std::optional<std::string>& log) {
+    if (log == "-") return std::make_unique<WireLog>(stderr);
+    return log ? WireLog::AppendTo(*log) : nullptr;
+}
 
-int main(int argc, char** argv) {
-    const CommandLine line = ParseOptions(argc, argv);
-
-    // Signals are taken from a descriptor, so the serving thread never sees
-    // them and every end goes through the emulator's clean-up.
+// Signals are taken from a descriptor, so the serving thread never sees
+// them and every end goes through the emulator's clean-up.
+int TakeEndingSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+    return signalfd(-1, &signals, SFD_CLOEXEC);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine line = ParseOptions(argc, argv);
+    // A log or an output on a pipe whose reader has gone (qm-emulator 2>&1 |
+    // head) fails its writes instead of killing the emulator, which would
+    // leave its device files for clients to find.
+    signal(SIGPIPE, SIG_IGN);
     // A read of the terminal from the background then fails instead of
     // stopping the emulator.
     signal(SIGTTIN, SIG_IGN);
 
     try {
+        std::unique_ptr<WireLog> log = OpenLog(line.log);
+        const int signalFd = TakeEndingSignals();
         Emulator emulator;
-        if (line.log == "-") emulator.SetLog(std::make_unique<WireLog>(stderr));
-        else if (line.log) emulator.SetLog(WireLog::AppendTo(*line.log));
+        if (log) emulator.SetLog(std::move(log));
         for (const Options& options : line.devices) {
             EmulatedDevice& device = emulator.AddDevice(MakeConfig(options));
             for (const std::string& pattern : options.patterns)

@@ -44,7 +44,7 @@ WireLog::~WireLog() {
 }
 
 void WireLog::Command(int device, uint32_t connection, std::string_view text, bool taken) {
-    Write(device, connection, "command", Printable(text) + (taken ? "" : "  (the send failed)"));
+    Write(device, connection, taken ? "command" : "failed command", Printable(text));
 }
 
 void WireLog::Reply(int device, uint32_t connection, std::string_view line) {
@@ -66,6 +66,7 @@ void WireLog::Status(int device, uint32_t connection, std::string_view block) {
 }
 
 void WireLog::Write(int device, uint32_t connection, std::string_view what, std::string_view text) {
+    if (m_broken) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
     char stamp[128];
@@ -78,8 +79,7 @@ void WireLog::Write(int device, uint32_t connection, std::string_view what, std:
     line.push_back('\n');
     // One write per line, flushed at once: lines of several threads never
     // mix, and a reader sees each line as it happens (also after a kill).
-    std::fwrite(line.data(), 1, line.size(), m_out);
-    std::fflush(m_out);
+    if (std::fwrite(line.data(), 1, line.size(), m_out) != line.size() || std::fflush(m_out) != 0) m_broken = true;
 }
 
 }  // namespace qm::emulator

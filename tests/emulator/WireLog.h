@@ -4,6 +4,7 @@
 // out and the status blocks served. For a person, or a program outside,
 // watching a client talk to the devices. An emulator without a log formats
 // nothing.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +25,10 @@ public:
     WireLog& operator=(const WireLog&) = delete;
 
     // `device` counts the emulator's devices from 1 in the order they were
-    // added, `connection` a device's connections from 1.
+    // added, `connection` a device's connections from 1. A command whose
+    // send was made to fail is a "failed command", so no command text can
+    // pass for one. A log that can no longer be written (a closed pipe, a
+    // full disk) is given up; the devices go on.
     void Command(int device, uint32_t connection, std::string_view text, bool taken);
     void Reply(int device, uint32_t connection, std::string_view line);
     void Status(int device, uint32_t connection, std::string_view block);
@@ -34,6 +38,7 @@ private:
 
     std::FILE* m_out;
     bool m_owned = false;
+    std::atomic<bool> m_broken{false};
 };
 
 }  // namespace qm::emulator
