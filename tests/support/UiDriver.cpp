@@ -146,6 +146,24 @@ bool UiDriver::Release(HWND hwnd, bool inside) {
     return Button(false, at);
 }
 
+bool UiDriver::Drag(HWND hwnd, POINT fromClient, POINT toClient) {
+    const POINT from = ToScreen(hwnd, fromClient), to = ToScreen(hwnd, toClient);
+    if (!Accepts(hwnd, from, "drag")) return false;
+    qm::ui::input::ForgetClicks();
+    if (!Button(true, from)) return false;
+    qm::ui::input::PointerMoved(to);
+    return Pump() && Button(false, to);
+}
+
+bool UiDriver::Wheel(int notches) {
+    if (!qm::ui::input::KeyTarget()) {
+        ADD_FAILURE() << "wheel refused: no window takes the keyboard";
+        return false;
+    }
+    qm::ui::input::WheelTurned(POINT{0, 0}, notches * 120);
+    return Pump();
+}
+
 bool UiDriver::Key(UINT virtualKey, bool shift, bool control, bool alt) {
     HWND target = qm::ui::input::KeyTarget();
     if (!target) {

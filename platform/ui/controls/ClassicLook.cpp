@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/controls/ControlSupport.h"
 
@@ -91,6 +92,25 @@ void FocusFrame(HDC dc, RECT r) { DrawFocusRect(dc, &r); }
 
 void ArrowButton(HDC dc, RECT r, UINT direction, bool pushed, bool enabled) {
     DrawFrameControl(dc, &r, DFC_SCROLL, direction | (pushed ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
+}
+
+LONG ScrollArrowLength(LONG length) { return std::min<LONG>(GetSystemMetrics(SM_CXVSCROLL), length / 2); }
+
+void ScrollBar(HDC dc, RECT r, bool vertical, RECT thumb, int pushedArrow, bool enabled) {
+    const LONG arrow = ScrollArrowLength(vertical ? r.bottom - r.top : r.right - r.left);
+    RECT less = r, more = r, track = r;
+    if (vertical) {
+        less.bottom = track.top = r.top + arrow;
+        more.top = track.bottom = r.bottom - arrow;
+    } else {
+        less.right = track.left = r.left + arrow;
+        more.left = track.right = r.right - arrow;
+    }
+    Fill(dc, track, COLOR_SCROLLBAR);
+    ArrowButton(dc, less, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT, pushedArrow == 0, enabled);
+    ArrowButton(dc, more, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT, pushedArrow == 1, enabled);
+    if (enabled && thumb.right > thumb.left && thumb.bottom > thumb.top)
+        DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
 void GroupFrame(HDC dc, RECT r, const std::u16string& caption, HBRUSH background, bool enabled) {
