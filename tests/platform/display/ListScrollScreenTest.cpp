@@ -55,8 +55,12 @@ TEST(ListScrollScreenTest, TheWheelAndADraggedThumbScrollAList) {
     ASSERT_GT(last, 10);
     const LONG x = r.right - 2 - 8;
     ASSERT_EQ(screen.Xdotool({"mousemove", Number(x), Number(r.top + 2 + 17 + 3), "mousedown", "1"}), 0);
-    ASSERT_EQ(screen.Xdotool({"mousemove", Number(x), Number(r.bottom + 150), "mouseup", "1"}), 0);
-    EXPECT_TRUE(ui::PumpUntil([&] { return top() == last && GetCapture() == nullptr; })) << "top " << top();
+    ASSERT_TRUE(ui::PumpUntil([&] { return GetCapture() == list; })) << "the press on the thumb holds the mouse";
+    ASSERT_EQ(screen.Xdotool({"mousemove", Number(x), Number(r.bottom + 150)}), 0);
+    EXPECT_TRUE(ui::PumpUntil([&] { return top() == last; })) << "top " << top();
+    ASSERT_EQ(screen.Xdotool({"mouseup", "1"}), 0);
+    EXPECT_TRUE(ui::PumpUntil([&] { return GetCapture() == nullptr; }));
+    EXPECT_EQ(top(), last);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "the bar chooses nothing";
 }
 
