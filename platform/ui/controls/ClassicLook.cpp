@@ -106,7 +106,11 @@ void ScrollBar(HDC dc, RECT r, bool vertical, RECT thumb, int pushedArrow, bool 
         less.right = track.left = r.left + arrow;
         more.left = track.right = r.right - arrow;
     }
-    Fill(dc, track, COLOR_SCROLLBAR);
+    // The classic track is a fine checker of highlight and face; its even
+    // mix reads the same and sets the face-coloured thumb apart.
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
+    FillColor(dc, track, RGB((GetRValue(light) + GetRValue(face)) / 2, (GetGValue(light) + GetGValue(face)) / 2,
+                             (GetBValue(light) + GetBValue(face)) / 2));
     ArrowButton(dc, less, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT, pushedArrow == 0, enabled);
     ArrowButton(dc, more, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT, pushedArrow == 1, enabled);
     if (enabled && thumb.right > thumb.left && thumb.bottom > thumb.top)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/input/InputPath.h"
 #include "tests/platform/ui/DialogTestSupport.h"
 #include "tests/support/UiDriver.h"
@@ -176,6 +177,34 @@ TEST_F(ScrollTest, TheWheelScrollsThreeItemsANotchWithinTheList) {
     for (int i = 0; i < 2; ++i) qm::ui::input::WheelTurned(POINT{0, 0}, -60);
     m_driver.Pump();
     EXPECT_EQ(Top(list), 3);
+}
+
+// The bar is drawn inside the border, its thumb where the view is; a list
+// without a bar in its style shows its items to the border.
+TEST_F(ScrollTest, TheBarIsDrawnWithItsThumbWhereTheViewIs) {
+    auto pixel = [&](HWND box, POINT p) {
+        m_driver.Pump();
+        POINT origin{0, 0};
+        ClientToScreen(box, &p);
+        ClientToScreen(m_dialog.Hwnd(), &origin);
+        return qm::gdi::SurfacePixel(m_dialog.Hwnd(), p.x - origin.x, p.y - origin.y);
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    for (int id : {kList, kTable, kText}) {
+        SCOPED_TRACE(testing::Message() << "control " << id);
+        HWND box = Item(id);
+        const RECT c = ClientOf(box);
+        const POINT high{c.right - 2 - 8, 2 + 17 + 3}, low{c.right - 2 - 8, c.bottom - 2 - 17 - 3};
+        SendMessageW(box, WM_VSCROLL, SB_TOP, 0);
+        EXPECT_EQ(pixel(box, high), face) << "the thumb at the top of the track";
+        EXPECT_NE(pixel(box, low), face) << "the track below it";
+        SendMessageW(box, WM_VSCROLL, SB_BOTTOM, 0);
+        EXPECT_NE(pixel(box, high), face);
+        EXPECT_EQ(pixel(box, low), face) << "the thumb at the bottom";
+    }
+    HWND plain = Item(kPlain);
+    const RECT c = ClientOf(plain);
+    EXPECT_EQ(pixel(plain, POINT{c.right - 2 - 8, c.bottom / 2}), GetSysColor(COLOR_WINDOW));
 }
 
 TEST_F(ScrollTest, TheBarsArrowsTrackAndThumbMoveTheView) {
