@@ -146,6 +146,24 @@ bool UiDriver::Release(HWND hwnd, bool inside) {
     return Button(false, at);
 }
 
+bool UiDriver::Drag(HWND hwnd, POINT fromClient, POINT toClient) {
+    const POINT from = ToScreen(hwnd, fromClient), to = ToScreen(hwnd, toClient);
+    if (!Accepts(hwnd, from, "drag")) return false;
+    qm::ui::input::ForgetClicks();
+    if (!Button(true, from)) return false;
+    qm::ui::input::PointerMoved(to);
+    return Pump() && Button(false, to);
+}
+
+bool UiDriver::Wheel(int notches) {
+    if (!qm::ui::input::KeyTarget()) {
+        ADD_FAILURE() << "wheel refused: no window takes the keyboard";
+        return false;
+    }
+    qm::ui::input::WheelTurned(POINT{0, 0}, notches * 120);
+    return Pump();
+}
+
 bool UiDriver::Key(UINT virtualKey, bool shift, bool control, bool alt) {
     HWND target = qm::ui::input::KeyTarget();
     if (!target) {
@@ -199,7 +217,20 @@ bool UiDriver::Type(HWND hwnd, const std::u16string& text) {
     return true;
 }
 
+namespace {
+// A person scrolls an item into view before clicking it; an item of a list
+// with no bar stays out of reach, and the click is refused as covered.
+void ScrollIntoView(HWND list, int index) {
+    RECT r{}, client{};
+    GetClientRect(list, &client);
+    if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)) == LB_ERR) return;
+    if ((r.top >= 0 && r.bottom <= client.bottom) || !(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL)) return;
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+}
+}  // namespace
+
 bool UiDriver::SelectListItem(HWND list, int index, bool control, bool shift) {
+    ScrollIntoView(list, index);
     RECT r{};
     if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)) == LB_ERR) {
         ADD_FAILURE() << "select refused: the list has no item " << index;
@@ -217,6 +248,7 @@ bool UiDriver::SelectListItem(HWND list, int index, bool control, bool shift) {
 }
 
 bool UiDriver::DoubleClickListItem(HWND list, int index) {
+    ScrollIntoView(list, index);
     RECT r{};
     if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)) == LB_ERR) {
         ADD_FAILURE() << "double-click refused: the list has no item " << index;
@@ -232,6 +264,7 @@ bool UiDriver::SelectComboItem(HWND combo, int index) {
         return false;
     }
     if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) && !Click(combo)) return false;
+    ScrollIntoView(info.hwndList, index);
     RECT r{};
     if (SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)) == LB_ERR) {
         ADD_FAILURE() << "select refused: the combo box has no item " << index;
@@ -253,6 +286,7 @@ namespace {
 bool RowPoint(HWND listView, int row, POINT& at) {
     RECT r{};
     if (row >= 0) {
+        SendMessageW(listView, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);  // as a person scrolls to it
         if (!SendMessageW(listView, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r))) return false;
         at = POINT{r.left + 4, (r.top + r.bottom) / 2};
         return true;

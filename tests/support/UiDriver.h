@@ -43,6 +43,10 @@ public:
     bool PressUntil(HWND hwnd, const std::function<bool()>& done);
     // Releases the button held since Press, over the window or beside it.
     bool Release(HWND hwnd, bool inside = true);
+    // Presses at one point of the window, moves there to another, releases.
+    bool Drag(HWND hwnd, POINT fromClient, POINT toClient);
+    // Turns the wheel by notches, away from the user for a positive count.
+    bool Wheel(int notches);
 
     // Keyboard: to the window with the focus.
     bool Key(UINT virtualKey, bool shift = false, bool control = false, bool alt = false);

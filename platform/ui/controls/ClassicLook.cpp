@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Focus.h"
 #include "platform/ui/Windowing.h"
 #include "platform/ui/controls/ControlSupport.h"
 
@@ -91,6 +92,29 @@ void FocusFrame(HDC dc, RECT r) { DrawFocusRect(dc, &r); }
 
 void ArrowButton(HDC dc, RECT r, UINT direction, bool pushed, bool enabled) {
     DrawFrameControl(dc, &r, DFC_SCROLL, direction | (pushed ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
+}
+
+LONG ScrollArrowLength(LONG length) { return std::min<LONG>(GetSystemMetrics(SM_CXVSCROLL), length / 2); }
+
+void ScrollBar(HDC dc, RECT r, bool vertical, RECT thumb, int pushedArrow, bool enabled) {
+    const LONG arrow = ScrollArrowLength(vertical ? r.bottom - r.top : r.right - r.left);
+    RECT less = r, more = r, track = r;
+    if (vertical) {
+        less.bottom = track.top = r.top + arrow;
+        more.top = track.bottom = r.bottom - arrow;
+    } else {
+        less.right = track.left = r.left + arrow;
+        more.left = track.right = r.right - arrow;
+    }
+    // The classic track is a fine checker of highlight and face; its even
+    // mix reads the same and sets the face-coloured thumb apart.
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
+    FillColor(dc, track, RGB((GetRValue(light) + GetRValue(face)) / 2, (GetGValue(light) + GetGValue(face)) / 2,
+                             (GetBValue(light) + GetBValue(face)) / 2));
+    ArrowButton(dc, less, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT, pushedArrow == 0, enabled);
+    ArrowButton(dc, more, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT, pushedArrow == 1, enabled);
+    if (enabled && thumb.right > thumb.left && thumb.bottom > thumb.top)
+        DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
 void GroupFrame(HDC dc, RECT r, const std::u16string& caption, HBRUSH background, bool enabled) {

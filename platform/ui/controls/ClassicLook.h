@@ -50,6 +50,13 @@ void FocusFrame(HDC dc, RECT r);
 // A scroll arrow button (DFCS_SCROLLUP...).
 void ArrowButton(HDC dc, RECT r, UINT direction, bool pushed, bool enabled);
 
+// A scroll bar in `r`: an arrow button at each end, the track between and
+// the thumb on it (none when `thumb` is empty). `pushedArrow` is the arrow
+// held down: 0 the first (up, left), 1 the second, -1 neither.
+void ScrollBar(HDC dc, RECT r, bool vertical, RECT thumb, int pushedArrow, bool enabled);
+// How long a scroll bar's arrow buttons are along a bar `length` long.
+LONG ScrollArrowLength(LONG length);
+
 // An etched frame with a caption cut into its top edge; the caption's
 // background is filled with `background` (null: left as it is).
 void GroupFrame(HDC dc, RECT r, const std::u16string& caption, HBRUSH background, bool enabled);

@@ -77,6 +77,9 @@ void Drop(HWND hwnd, ComboState& s) {
     LONG itemHeight = static_cast<LONG>(SendMessageW(s.m_list, LB_GETITEMHEIGHT, 0, 0));
     LONG height = std::max(s.m_droppedHeight - (r.bottom - r.top), std::min<LONG>(items, 1) * itemHeight + 2);
     SetWindowPos(s.m_list, HWND_TOPMOST, r.left, r.bottom, r.right - r.left, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The list opens on its selection, wherever it was scrolled before.
+    const LRESULT chosen = SendMessageW(s.m_list, LB_GETCURSEL, 0, 0);
+    if (chosen >= 0) SendMessageW(s.m_list, LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
     s.m_dropped = true;
     SetCapture(s.m_list);
     // While the list is open its keys are its own (Return chooses, Escape
@@ -137,7 +140,9 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE: {
             auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
             s.m_droppedHeight = cs->cy;
-            DWORD listStyle = WS_POPUP | WS_BORDER | ((cs->style & CBS_SORT) ? LBS_SORT : 0);
+            // The list scrolls when the combo box asks for a bar.
+            DWORD listStyle = WS_POPUP | WS_BORDER | ((cs->style & CBS_SORT) ? LBS_SORT : 0) |
+                              (static_cast<DWORD>(cs->style) & WS_VSCROLL);
             s.m_list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kListClass, nullptr, listStyle, 0, 0, cs->cx,
                                        cs->cy, hwnd, nullptr, cs->hInstance, nullptr);
             if (!s.m_list) return -1;
@@ -171,6 +176,9 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             else Drop(hwnd, s);
             return 0;
         case kListChosen: CloseUp(hwnd, s, static_cast<int>(wParam)); return 0;
+        case WM_MOUSEWHEEL:  // the open list's; a closed box ignores the wheel as before
+            if (s.m_dropped) SendMessageW(s.m_list, message, wParam, lParam);
+            return 0;
         case WM_KEYDOWN:
             if (wParam == VK_F4) {
                 if (s.m_dropped) CloseUp(hwnd, s, static_cast<int>(SendMessageW(s.m_list, LB_GETCURSEL, 0, 0)));

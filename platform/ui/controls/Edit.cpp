@@ -16,6 +16,7 @@
 #include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
 namespace qm::ui {
@@ -49,7 +50,13 @@ struct EditState : WindowData {
     // The first half of a character typed as two UTF-16 halves, waiting
     // for the second.
     WCHAR m_typedHigh = 0;
+    // A multi-line edit with a vertical bar keeps where it is scrolled to
+    // (its first line shown); without one the view follows the caret as it
+    // is painted.
+    ScrollBars m_bars;
 };
+
+bool Scrolls(HWND hwnd) { return (StyleOf(hwnd) & (ES_MULTILINE | WS_VSCROLL)) == (ES_MULTILINE | WS_VSCROLL); }
 
 std::u16string Stored(HWND hwnd) {
     int length = static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXTLENGTH, 0, 0));
@@ -62,6 +69,71 @@ std::u16string Stored(HWND hwnd) {
 void Store(HWND hwnd, const std::u16string& text) {
     DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// The lines of the text (offset, length), one for a single-line edit.
+std::vector<std::pair<size_t, size_t>> LinesOf(const std::u16string& text, DWORD style) {
+    std::vector<std::pair<size_t, size_t>> lines;
+    if (!(style & ES_MULTILINE)) return {{0, text.size()}};
+    size_t at = 0;
+    for (;;) {
+        size_t end = text.find(u"\r\n", at);
+        lines.emplace_back(at, (end == std::u16string::npos ? text.size() : end) - at);
+        if (end == std::u16string::npos) return lines;
+        at = end + 2;
+    }
+}
+
+size_t LineOf(const std::vector<std::pair<size_t, size_t>>& lines, size_t offset) {
+    size_t line = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (offset >= lines[i].first) line = i;
+    return line;
+}
+
+// The font's line height and the distance between lines.
+std::pair<LONG, LONG> LineMetrics(HDC dc, DWORD style) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const LONG height = std::max<LONG>(metrics.tmHeight, 1);
+    // Lines of a multi-line edit are apart by the font's leading as well.
+    return {height, height + ((style & ES_MULTILINE) ? metrics.tmExternalLeading : 0)};
+}
+
+// Lays the bar out for the text as it is now and returns the area the text
+// shows in; the view stays within the lines.
+RECT Content(HWND hwnd, EditState& s) {
+    const DWORD style = StyleOf(hwnd);
+    RECT inner = ClientRectOf(hwnd);
+    const LONG inset = FieldInset(hwnd);
+    InflateRect(&inner, -inset, -inset);
+    LONG pitch;
+    {
+        HDC dc = GetDC(hwnd);
+        {
+            look::FontScope font(dc, s.m_font);
+            pitch = LineMetrics(dc, style).second;
+        }
+        ReleaseDC(hwnd, dc);
+    }
+    const auto lines = static_cast<LONG>(LinesOf(Stored(hwnd), style).size());
+    const RECT area = s.m_bars.LayOut(Scrolls(hwnd) ? WS_VSCROLL : 0, inner, false, [&](const RECT& a, ScrollBars::Bar bar) {
+        return bar == ScrollBars::kVertical && lines * pitch > a.bottom - a.top;
+    });
+    ScrollAxis& down = s.m_bars.Axis(ScrollBars::kVertical);
+    down.m_count = lines;
+    down.m_page = std::max<int>((area.bottom - area.top) / pitch, 1);
+    down.m_pos = down.Clamp(down.m_pos);
+    return area;
+}
+
+// After the caret moved or the text changed: the caret's line comes into view.
+void FollowCaret(HWND hwnd, EditState& s) {
+    if (!Scrolls(hwnd)) return;
+    Content(hwnd, s);
+    const std::u16string text = Stored(hwnd);
+    const auto line = LineOf(LinesOf(text, StyleOf(hwnd)), std::min(s.m_selEnd, text.size()));
+    s.m_bars.Show(hwnd, ScrollBars::kVertical, static_cast<int>(line));
 }
 
 size_t Low(const EditState& s) { return std::min(s.m_selStart, s.m_selEnd); }
@@ -94,22 +166,20 @@ void PaintLine(HDC dc, std::u16string_view line, size_t from, const EditState& s
     SetTextColor(dc, text);
 }
 
-void PaintEdit(HWND hwnd, HDC dc, const EditState& s, HBRUSH background) {
+void PaintEdit(HWND hwnd, HDC dc, EditState& s, HBRUSH background) {
     const DWORD style = StyleOf(hwnd);
     const bool enabled = IsWindowEnabled(hwnd);
-    RECT inner = look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    const RECT inner = Content(hwnd, s);
     if (!enabled) background = GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &inner, background ? background : GetSysColorBrush(COLOR_WINDOW));
+    s.m_bars.Paint(dc, enabled);
     look::FontScope font(dc, s.m_font);
     SaveDC(dc);
     IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
     SetBkMode(dc, TRANSPARENT);
     if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const LONG height = std::max<LONG>(metrics.tmHeight, 1);
-    // Lines of a multi-line edit are apart by the font's leading as well.
-    const LONG pitch = height + ((style & ES_MULTILINE) ? metrics.tmExternalLeading : 0);
+    const auto [height, pitch] = LineMetrics(dc, style);
     std::u16string text = Stored(hwnd);
     if (s.m_passwordChar && !(style & ES_MULTILINE)) text.assign(text.size(), s.m_passwordChar);
     const bool showSelection = enabled && (s.m_focused || (style & ES_NOHIDESEL));
@@ -117,29 +187,19 @@ void PaintEdit(HWND hwnd, HDC dc, const EditState& s, HBRUSH background) {
     const LONG width = std::max<LONG>(inner.right - x - kMargin, 1);
 
     // The lines and where the caret is among them.
-    std::vector<std::pair<size_t, size_t>> lines;  // offset, length
-    if (style & ES_MULTILINE) {
-        size_t at = 0;
-        for (;;) {
-            size_t end = text.find(u"\r\n", at);
-            lines.emplace_back(at, (end == std::u16string::npos ? text.size() : end) - at);
-            if (end == std::u16string::npos) break;
-            at = end + 2;
-        }
-    } else {
-        lines.emplace_back(0, text.size());
-    }
+    const auto lines = LinesOf(text, style);
     const size_t caret = std::min(s.m_selEnd, text.size());
-    size_t caretLine = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (caret >= lines[i].first) caretLine = i;
+    const size_t caretLine = LineOf(lines, caret);
     const std::u16string_view view(text);
     const LONG caretX = WidthOf(dc, view.substr(lines[caretLine].first, caret - lines[caretLine].first));
     // Scrolled just far enough that the caret shows.
     const LONG shift = caretX > width ? caretX - width : 0;
     LONG top;
     size_t first = 0;
-    if (style & ES_MULTILINE) {
+    if (Scrolls(hwnd)) {
+        first = static_cast<size_t>(s.m_bars.Position(ScrollBars::kVertical));
+        top = inner.top + 1;
+    } else if (style & ES_MULTILINE) {
         const LONG visible = std::max<LONG>((inner.bottom - inner.top + pitch - height) / pitch, 1);
         if (static_cast<LONG>(caretLine) >= visible) first = caretLine - static_cast<size_t>(visible) + 1;
         top = inner.top + 1;
@@ -152,7 +212,7 @@ void PaintEdit(HWND hwnd, HDC dc, const EditState& s, HBRUSH background) {
         PaintLine(dc, view.substr(lines[i].first, lines[i].second), lines[i].first, s, showSelection, x, y, height,
                   shift);
     }
-    if (s.m_focused && enabled) {
+    if (s.m_focused && enabled && caretLine >= first) {
         const LONG cx = x + caretX - shift;
         const LONG cy = top + static_cast<LONG>(caretLine - first) * pitch;
         RECT bar{cx, cy, cx + 1, cy + height};
@@ -278,11 +338,35 @@ void Typed(HWND hwnd, EditState& s, WCHAR ch) {
     Replace(hwnd, s, std::move(typed), Change::Typed);
 }
 
+// The caret `count` lines up (negative) or down, as far along its line as
+// that line allows.
+size_t LinesAway(HWND hwnd, EditState& s, int count) {
+    const std::u16string text = Stored(hwnd);
+    const auto lines = LinesOf(text, StyleOf(hwnd));
+    const size_t caret = std::min(s.m_selEnd, text.size());
+    const size_t from = LineOf(lines, caret);
+    const auto to = static_cast<size_t>(std::clamp<long long>(static_cast<long long>(from) + count, 0,
+                                                              static_cast<long long>(lines.size()) - 1));
+    return lines[to].first + std::min(caret - lines[from].first, lines[to].second);
+}
+
 void Key(HWND hwnd, EditState& s, WPARAM key) {
     const size_t length = Stored(hwnd).size();
     const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool multiLine = (StyleOf(hwnd) & ES_MULTILINE) != 0;
     size_t caret = s.m_selEnd;
     switch (key) {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        {
+            if (!multiLine) return;
+            Content(hwnd, s);
+            const int page = std::max(s.m_bars.Axis(ScrollBars::kVertical).m_page - 1, 1);
+            caret = LinesAway(hwnd, s, key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page);
+            break;
+        }
         case VK_LEFT: caret = (!shift && Low(s) != High(s)) ? Low(s) : (caret > 0 ? caret - 1 : 0); break;
         case VK_RIGHT: caret = (!shift && Low(s) != High(s)) ? High(s) : std::min(caret + 1, length); break;
         case VK_HOME: caret = 0; break;
@@ -299,8 +383,11 @@ void Key(HWND hwnd, EditState& s, WPARAM key) {
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    EditState& s = StateOf<EditState>(hwnd);
+LRESULT EditMessage(HWND hwnd, EditState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (ScrollBars::Concerns(message)) {  // the bars first: a click on them places no caret
+        Content(hwnd, s);
+        if (s.m_bars.Handle(hwnd, message, wParam, lParam)) return 0;
+    }
     switch (message) {
         case WM_NCCREATE: {
             auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -397,7 +484,11 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_UNDO:
         case EM_UNDO: return Undo(hwnd, s);
         case EM_CANUNDO: return s.m_canUndo && !(StyleOf(hwnd) & ES_READONLY);
-        case EM_SCROLLCARET: return TRUE;
+        case EM_SCROLLCARET: return TRUE;  // the caret's line is in view after every message
+        case EM_GETFIRSTVISIBLELINE:
+            if (!Scrolls(hwnd)) return 0;
+            Content(hwnd, s);
+            return s.m_bars.Position(ScrollBars::kVertical);
         case EM_GETMODIFY: return s.m_modified;
         case EM_SETMODIFY: s.m_modified = wParam != 0; return 0;
         case EM_GETLINECOUNT: {
@@ -422,6 +513,17 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case EM_GETPASSWORDCHAR: return s.m_passwordChar;
         default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+}
+
+LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    EditState& s = StateOf<EditState>(hwnd);
+    const size_t caret = s.m_selEnd;
+    const LRESULT result = EditMessage(hwnd, s, message, wParam, lParam);
+    // Wherever the caret went, or new text put it, the view follows; the
+    // wheel and the bar move the view alone.
+    if (s.m_selEnd != caret || message == WM_SETTEXT || message == EM_REPLACESEL || message == EM_SCROLLCARET)
+        FollowCaret(hwnd, s);
+    return result;
 }
 
 }  // namespace

@@ -19,15 +19,54 @@ namespace {
 bool Multiple(HWND hwnd) { return (StyleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 bool ValidIndex(const ListBoxState& s, WPARAM i) { return static_cast<size_t>(static_cast<int>(i)) < s.m_items.size() && static_cast<int>(i) >= 0; }
 
+// ---- Scrolling.
+using Bar = ScrollBars::Bar;
+
+// Lays the bars out for the list as it is now and returns the area its items
+// show in. A list with a bar keeps its view within the items.
+RECT Content(HWND hwnd, ListBoxState& s) {
+    const DWORD style = StyleOf(hwnd);
+    RECT inner = ClientRectOf(hwnd);
+    const LONG inset = FieldInset(hwnd);
+    InflateRect(&inner, -inset, -inset);
+    const auto count = static_cast<LONG>(s.m_items.size());
+    const RECT area = s.m_bars.LayOut(style, inner, (style & LBS_DISABLENOSCROLL) != 0, [&](const RECT& a, Bar bar) {
+        return bar == ScrollBars::kVertical ? count * s.m_itemHeight > a.bottom - a.top
+                                            : s.m_horizontalExtent > a.right - a.left;
+    });
+    ScrollAxis& down = s.m_bars.Axis(ScrollBars::kVertical);
+    down.m_count = count;
+    down.m_page = std::max<int>((area.bottom - area.top) / s.m_itemHeight, 1);
+    ScrollAxis& across = s.m_bars.Axis(ScrollBars::kHorizontal);
+    across.m_count = s.m_horizontalExtent;
+    across.m_page = std::max<int>(area.right - area.left, 1);
+    across.m_line = AverageCharWidth();
+    if (style & WS_VSCROLL) down.m_pos = down.Clamp(down.m_pos);
+    across.m_pos = (style & WS_HSCROLL) ? across.Clamp(across.m_pos) : 0;
+    return area;
+}
+
+int Top(const ListBoxState& s) { return s.m_bars.Position(ScrollBars::kVertical); }
+int Left(const ListBoxState& s) { return s.m_bars.Position(ScrollBars::kHorizontal); }
+
+// Brings item `i` into view; a list without a vertical bar stays where it is.
+void EnsureVisible(HWND hwnd, ListBoxState& s, int i) {
+    if (i < 0 || !(StyleOf(hwnd) & WS_VSCROLL)) return;
+    Content(hwnd, s);
+    s.m_bars.Show(hwnd, ScrollBars::kVertical, i);
+}
+
 // ---- Look.
 bool Selected(HWND hwnd, const ListBoxState& s, int i) {
     return Multiple(hwnd) ? s.m_items[static_cast<size_t>(i)].m_selected : s.m_current == i;
 }
 
-void PaintListBox(HWND hwnd, HDC dc, const ListBoxState& s, HBRUSH background) {
+void PaintListBox(HWND hwnd, HDC dc, ListBoxState& s, HBRUSH background) {
     const bool enabled = IsWindowEnabled(hwnd);
-    RECT inner = look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    const RECT inner = Content(hwnd, s);
     FillRect(dc, &inner, enabled && background ? background : GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    s.m_bars.Paint(dc, enabled);
     look::FontScope font(dc, s.m_font);
     SaveDC(dc);
     IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
@@ -35,8 +74,10 @@ void PaintListBox(HWND hwnd, HDC dc, const ListBoxState& s, HBRUSH background) {
     const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
     const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
                         ((StyleOf(hwnd) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0);
-    for (int i = std::max(s.m_top, 0); i < static_cast<int>(s.m_items.size()); ++i) {
-        RECT item{inner.left, inner.top + (i - s.m_top) * s.m_itemHeight, inner.right, 0};
+    for (int i = std::max(Top(s), 0); i < static_cast<int>(s.m_items.size()); ++i) {
+        // Scrolled across, an item is as wide as the widest the program named.
+        RECT item{inner.left - Left(s), inner.top + (i - Top(s)) * s.m_itemHeight,
+                  std::max<LONG>(inner.right, inner.left - Left(s) + s.m_horizontalExtent), 0};
         item.bottom = item.top + s.m_itemHeight;
         if (item.top >= inner.bottom) break;
         SetTextColor(dc, text);
@@ -80,10 +121,10 @@ int Find(const ListBoxState& s, int after, LPCWSTR text, bool exact) {
     return static_cast<int>(LB_ERR);
 }
 
-int ItemAt(HWND hwnd, const ListBoxState& s, POINT p) {
-    p.y -= FieldInset(hwnd);
-    if (p.y < 0) return -1;
-    int i = s.m_top + p.y / s.m_itemHeight;
+int ItemAt(HWND hwnd, ListBoxState& s, POINT p) {
+    const RECT area = Content(hwnd, s);
+    if (!Inside(area, p)) return -1;
+    int i = Top(s) + (p.y - area.top) / s.m_itemHeight;
     return i < static_cast<int>(s.m_items.size()) ? i : -1;
 }
 
@@ -112,6 +153,7 @@ void Choose(HWND hwnd, ListBoxState& s, int i, bool toggle, bool range) {
     }
     s.m_caret = i;
     InvalidateRect(hwnd, nullptr, FALSE);
+    EnsureVisible(hwnd, s, i);
     if (style & LBS_NOTIFY) NotifyCommand(hwnd, LBN_SELCHANGE);
 }
 
@@ -129,6 +171,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ListBoxState& s = StateOf<ListBoxState>(hwnd);
     if (!s.m_itemHeight) s.m_itemHeight = LineHeight();
     const auto count = static_cast<int>(s.m_items.size());
+    if (ScrollBars::Concerns(message)) {  // the bars first: a click on them is no click on an item
+        Content(hwnd, s);
+        if (s.m_bars.Handle(hwnd, message, wParam, lParam)) return 0;
+    }
     switch (message) {
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_PAINT:
@@ -174,11 +220,27 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_KEYDOWN: {
+            const DWORD style = StyleOf(hwnd);
+            if ((style & WS_HSCROLL) && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
+                SendMessageW(hwnd, WM_HSCROLL, wParam == VK_LEFT ? SB_LINELEFT : SB_LINERIGHT, 0);
+                return 0;
+            }
+            if ((style & LBS_NOSEL) && (style & WS_VSCROLL)) {  // nothing to choose: the keys move the view
+                const WORD code = wParam == VK_UP ? SB_LINEUP : wParam == VK_DOWN ? SB_LINEDOWN
+                                : wParam == VK_PRIOR ? SB_PAGEUP : wParam == VK_NEXT ? SB_PAGEDOWN
+                                : wParam == VK_HOME ? SB_TOP : wParam == VK_END ? SB_BOTTOM : SB_ENDSCROLL;
+                if (code != SB_ENDSCROLL) SendMessageW(hwnd, WM_VSCROLL, code, 0);
+                return 0;
+            }
             int from = Multiple(hwnd) ? s.m_caret : s.m_current;
             int to = from;
+            Content(hwnd, s);
+            const int page = std::max(s.m_bars.Axis(ScrollBars::kVertical).m_page - 1, 1);
             switch (wParam) {
                 case VK_UP: to = from <= 0 ? 0 : from - 1; break;
                 case VK_DOWN: to = std::min(from + 1, count - 1); break;
+                case VK_PRIOR: to = std::max(from - page, 0); break;
+                case VK_NEXT: to = std::min(std::max(from, 0) + page, count - 1); break;
                 case VK_HOME: to = 0; break;
                 case VK_END: to = count - 1; break;
                 case VK_SPACE:
@@ -212,7 +274,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_RESETCONTENT:
             s.m_items.clear();
             s.m_current = s.m_caret = s.m_anchor = -1;
-            s.m_top = 0;
+            s.m_bars.Axis(ScrollBars::kVertical).m_pos = 0;
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case LB_GETCOUNT: return count;
@@ -228,6 +290,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             s.m_current = ValidIndex(s, wParam) ? static_cast<int>(wParam) : -1;
             if (s.m_current >= 0) s.m_caret = s.m_current;
             InvalidateRect(hwnd, nullptr, FALSE);
+            EnsureVisible(hwnd, s, s.m_current);
             return s.m_current >= 0 ? s.m_current : LB_ERR;
         case LB_GETCURSEL:
             if (Multiple(hwnd)) return s.m_caret;
@@ -266,16 +329,19 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (i >= 0 && !Multiple(hwnd)) SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return i;
         }
-        case LB_GETTOPINDEX: return s.m_top;
+        case LB_GETTOPINDEX: return Top(s);
         case LB_SETTOPINDEX:
             if (!ValidIndex(s, wParam) && wParam != 0) return LB_ERR;
-            s.m_top = static_cast<int>(wParam);
+            s.m_bars.Axis(ScrollBars::kVertical).m_pos = static_cast<int>(wParam);
+            Content(hwnd, s);  // a list with a bar shows a full last page
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case LB_GETCARETINDEX: return s.m_caret;
         case LB_SETCARETINDEX:
             if (!ValidIndex(s, wParam)) return LB_ERR;
             s.m_caret = static_cast<int>(wParam);
+            EnsureVisible(hwnd, s, s.m_caret);
+            InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case LB_GETHORIZONTALEXTENT: return s.m_horizontalExtent;
         case LB_SETHORIZONTALEXTENT:
@@ -290,10 +356,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case LB_GETITEMRECT: {
             if (!ValidIndex(s, wParam) && !(wParam == 0 && count == 0)) return LB_ERR;
-            RECT client = ClientRectOf(hwnd);
-            const LONG inset = FieldInset(hwnd);
-            LONG top = inset + (static_cast<LONG>(wParam) - s.m_top) * s.m_itemHeight;
-            *reinterpret_cast<RECT*>(lParam) = RECT{inset, top, client.right - inset, top + s.m_itemHeight};
+            const RECT area = Content(hwnd, s);
+            LONG top = area.top + (static_cast<LONG>(wParam) - Top(s)) * s.m_itemHeight;
+            // Scrolled across, an item starts left of the box.
+            *reinterpret_cast<RECT*>(lParam) = RECT{area.left - Left(s), top, area.right, top + s.m_itemHeight};
             return TRUE;
         }
         case LB_ITEMFROMPOINT: {

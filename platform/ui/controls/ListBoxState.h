@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/WindowData.h"
+#include "platform/ui/controls/ScrollBars.h"
 
 namespace qm::ui {
 
@@ -18,8 +19,8 @@ struct ListBoxState : WindowData {
     int m_current = -1;  // the selection of a single-selection list
     int m_caret = -1;    // the item with the focus rectangle
     int m_anchor = -1;   // where a Shift range starts
-    int m_top = 0;
     int m_horizontalExtent = 0;
+    ScrollBars m_bars;  // and where the view is: the top item, pixels scrolled across
     LONG m_itemHeight = 0;
     bool m_itemHeightSet = false;  // by LB_SETITEMHEIGHT: a font no longer changes it
     bool m_focused = false;

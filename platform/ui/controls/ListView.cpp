@@ -12,6 +12,7 @@
 #include "platform/ui/Windowing.h"
 #include "platform/ui/controls/ClassicLook.h"
 #include "platform/ui/controls/ControlSupport.h"
+#include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/dialogs/Dialogs.h"
 
 namespace qm::ui {
@@ -36,12 +37,55 @@ struct ListViewState : WindowData {
     bool m_focused = false;
     bool m_clickPending = false;  // a press that its release turns into NM_CLICK
     HFONT m_font = nullptr;
+    ScrollBars m_bars;  // and where the view is: the top row, pixels scrolled across
 };
+
+using Bar = ScrollBars::Bar;
+
+int Top(const ListViewState& s) { return s.m_bars.Position(ScrollBars::kVertical); }
+int Left(const ListViewState& s) { return s.m_bars.Position(ScrollBars::kHorizontal); }
 
 LONG HeaderHeight(HWND hwnd) { return (StyleOf(hwnd) & LVS_NOCOLUMNHEADER) ? 0 : LineHeight() + 4; }
 LONG RowHeight() { return LineHeight() + 1; }
-// Where the first row starts: below the border and the header.
-LONG RowsTop(HWND hwnd) { return FieldInset(hwnd) + HeaderHeight(hwnd); }
+LONG RowsWidth(const ListViewState& s) {
+    LONG width = 0;
+    for (const auto& c : s.m_columns) width += c.m_width;
+    return width;
+}
+
+// Lays the bars out for the list as it is now (a list view scrolls unless
+// it says LVS_NOSCROLL) and returns the area under them, the header's and
+// the rows'; the view stays within the rows and the columns.
+RECT Content(HWND hwnd, ListViewState& s) {
+    RECT inner = ClientRectOf(hwnd);
+    const LONG inset = FieldInset(hwnd);
+    InflateRect(&inner, -inset, -inset);
+    const DWORD bars = (StyleOf(hwnd) & LVS_NOSCROLL) ? 0 : WS_VSCROLL | WS_HSCROLL;
+    const LONG header = HeaderHeight(hwnd);
+    const auto rows = static_cast<LONG>(s.m_rows.size());
+    const RECT area = s.m_bars.LayOut(bars, inner, false, [&](const RECT& a, Bar bar) {
+        return bar == ScrollBars::kVertical ? rows * RowHeight() > a.bottom - a.top - header
+                                            : RowsWidth(s) > a.right - a.left;
+    });
+    ScrollAxis& down = s.m_bars.Axis(ScrollBars::kVertical);
+    down.m_count = rows;
+    down.m_page = std::max<int>((area.bottom - area.top - header) / RowHeight(), 1);
+    ScrollAxis& across = s.m_bars.Axis(ScrollBars::kHorizontal);
+    across.m_count = RowsWidth(s);
+    across.m_page = std::max<int>(area.right - area.left, 1);
+    across.m_line = AverageCharWidth();
+    if (bars) {
+        down.m_pos = down.Clamp(down.m_pos);
+        across.m_pos = across.Clamp(across.m_pos);
+    }
+    return area;
+}
+
+void EnsureVisible(HWND hwnd, ListViewState& s, int row) {
+    if (row < 0 || (StyleOf(hwnd) & LVS_NOSCROLL)) return;
+    Content(hwnd, s);
+    s.m_bars.Show(hwnd, ScrollBars::kVertical, row);
+}
 
 // ---- Look.
 constexpr LONG kCellPadding = 6;
@@ -53,7 +97,7 @@ UINT CellFormat(int format) {
 
 void PaintHeader(HDC dc, const ListViewState& s, const RECT& inner, bool enabled) {
     RECT bar{inner.left, inner.top, inner.right, inner.top + LineHeight() + 4};
-    LONG left = inner.left;
+    LONG left = inner.left - Left(s);
     for (const Column& column : s.m_columns) {
         RECT cell{left, bar.top, left + column.m_width, bar.bottom};
         left = cell.right;
@@ -68,26 +112,29 @@ void PaintHeader(HDC dc, const ListViewState& s, const RECT& inner, bool enabled
     }
 }
 
-void PaintListView(HWND hwnd, HDC dc, const ListViewState& s) {
+void PaintListView(HWND hwnd, HDC dc, ListViewState& s) {
     const DWORD style = StyleOf(hwnd);
     const bool enabled = IsWindowEnabled(hwnd);
-    RECT inner = look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    look::FieldBorder(hwnd, dc, ClientRectOf(hwnd));
+    const RECT inner = Content(hwnd, s);
     look::Fill(dc, inner, enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    s.m_bars.Paint(dc, enabled);
     look::FontScope font(dc, s.m_font);
     SaveDC(dc);
     IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     if (HeaderHeight(hwnd)) PaintHeader(dc, s, inner, enabled);
-    const LONG top = RowsTop(hwnd);
-    LONG rowsWidth = 0;
-    for (const Column& c : s.m_columns) rowsWidth += c.m_width;
-    for (size_t i = 0; i < s.m_rows.size(); ++i) {
+    const LONG top = inner.top + HeaderHeight(hwnd);
+    // The rows scroll under the header.
+    IntersectClipRect(dc, inner.left, top, inner.right, inner.bottom);
+    const LONG rowsLeft = inner.left - Left(s);
+    for (size_t i = static_cast<size_t>(std::max(Top(s), 0)); i < s.m_rows.size(); ++i) {
         const Row& row = s.m_rows[i];
-        RECT line{inner.left, top + static_cast<LONG>(i) * RowHeight(), inner.left + rowsWidth, 0};
+        RECT line{rowsLeft, top + (static_cast<LONG>(i) - Top(s)) * RowHeight(), rowsLeft + RowsWidth(s), 0};
         line.bottom = line.top + RowHeight();
         if (line.top >= inner.bottom) break;
-        LONG left = inner.left;
+        LONG left = rowsLeft;
         for (size_t c = 0; c < s.m_columns.size(); ++c) {
             RECT cell{left, line.top, left + s.m_columns[c].m_width, line.bottom};
             left = cell.right;
@@ -116,7 +163,7 @@ void PaintListView(HWND hwnd, HDC dc, const ListViewState& s) {
             MoveToEx(dc, inner.left, y, nullptr);
             LineTo(dc, inner.right, y);
         }
-        LONG x = inner.left;
+        LONG x = rowsLeft;
         for (const Column& c : s.m_columns) {
             x += c.m_width;
             MoveToEx(dc, x - 1, top, nullptr);
@@ -135,11 +182,13 @@ std::u16string& TextAt(Row& row, int column) {
     return row.m_texts[static_cast<size_t>(column)];
 }
 
-int RowAt(HWND hwnd, const ListViewState& s, POINT p) {
-    p.x -= FieldInset(hwnd);
-    LONG y = p.y - RowsTop(hwnd);
-    if (y < 0 || p.x < 0) return -1;
-    int i = y / RowHeight();
+int RowAt(HWND hwnd, ListViewState& s, POINT p) {
+    const RECT area = Content(hwnd, s);
+    if (!Inside(area, p)) return -1;
+    p.x += Left(s) - area.left;
+    LONG y = p.y - area.top - HeaderHeight(hwnd);
+    if (y < 0) return -1;
+    int i = Top(s) + y / RowHeight();
     if (!ValidRow(s, i)) return -1;
     if (!(s.m_extended & LVS_EX_FULLROWSELECT)) {  // only the first column's cell counts
         int width = s.m_columns.empty() ? ClientRectOf(hwnd).right : s.m_columns.front().m_width;
@@ -149,7 +198,7 @@ int RowAt(HWND hwnd, const ListViewState& s, POINT p) {
 }
 
 int SubItemAt(HWND hwnd, const ListViewState& s, LONG x) {
-    LONG left = FieldInset(hwnd);
+    LONG left = FieldInset(hwnd) - Left(s);
     for (size_t c = 0; c < s.m_columns.size(); ++c) {
         left += s.m_columns[c].m_width;
         if (x < left) return static_cast<int>(c);
@@ -166,6 +215,8 @@ void SetState(HWND hwnd, ListViewState& s, int i, UINT state, UINT mask, bool no
     row.m_state = now;
     InvalidateRect(hwnd, nullptr, FALSE);
     if (!notify) return;
+    // What a person moved the focus to comes into view.
+    if ((now & ~old) & LVIS_FOCUSED) EnsureVisible(hwnd, s, i);
     NMLISTVIEW nm{};
     nm.iItem = i;
     nm.uNewState = now;
@@ -244,6 +295,10 @@ LRESULT SetItem(HWND hwnd, ListViewState& s, const LVITEMW* item) {
 
 LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ListViewState& s = StateOf<ListViewState>(hwnd);
+    if (ScrollBars::Concerns(message)) {  // the bars first: a click on them is no click on an item
+        Content(hwnd, s);
+        if (s.m_bars.Handle(hwnd, message, wParam, lParam)) return 0;
+    }
     switch (message) {
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_PAINT:
@@ -273,8 +328,12 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN: {
             const int count = static_cast<int>(s.m_rows.size());
             int from = Focused(s), to = from;
+            Content(hwnd, s);
+            const int page = std::max(s.m_bars.Axis(ScrollBars::kVertical).m_page - 1, 1);
             if (wParam == VK_UP) to = std::max(from - 1, 0);
             else if (wParam == VK_DOWN) to = std::min(from + 1, count - 1);
+            else if (wParam == VK_PRIOR) to = std::max(from - page, 0);
+            else if (wParam == VK_NEXT) to = std::min(std::max(from, 0) + page, count - 1);
             else if (wParam == VK_HOME) to = 0;
             else if (wParam == VK_END) to = count - 1;
             else return 0;
@@ -406,11 +465,10 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case LVM_GETITEMRECT: {
             auto i = static_cast<int>(wParam);
             if (!ValidRow(s, i) || !lParam) return FALSE;
-            LONG top = RowsTop(hwnd) + i * RowHeight();
-            const LONG left = FieldInset(hwnd);
-            LONG width = 0;
-            for (const Column& c : s.m_columns) width += c.m_width;
-            *reinterpret_cast<RECT*>(lParam) = RECT{left, top, left + width, top + RowHeight()};
+            const RECT area = Content(hwnd, s);
+            LONG top = area.top + HeaderHeight(hwnd) + (i - Top(s)) * RowHeight();
+            const LONG left = area.left - Left(s);
+            *reinterpret_cast<RECT*>(lParam) = RECT{left, top, left + RowsWidth(s), top + RowHeight()};
             return TRUE;
         }
         case LVM_HITTEST:
@@ -431,10 +489,15 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case LVM_GETEXTENDEDLISTVIEWSTYLE: return s.m_extended;
         case LVM_REDRAWITEMS: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
-        case LVM_ENSUREVISIBLE: return TRUE;
-        case LVM_GETTOPINDEX: return 0;
-        case LVM_GETCOUNTPERPAGE:
-            return std::max<LONG>((ClientRectOf(hwnd).bottom - FieldInset(hwnd) - RowsTop(hwnd)) / RowHeight(), 0);
+        case LVM_ENSUREVISIBLE:
+            if (!ValidRow(s, static_cast<int>(wParam))) return FALSE;
+            EnsureVisible(hwnd, s, static_cast<int>(wParam));
+            return TRUE;
+        case LVM_GETTOPINDEX: Content(hwnd, s); return Top(s);
+        case LVM_GETCOUNTPERPAGE: {
+            const RECT area = Content(hwnd, s);
+            return std::max<LONG>((area.bottom - area.top - HeaderHeight(hwnd)) / RowHeight(), 0);
+        }
         default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
