@@ -123,10 +123,14 @@ HRESULT RefusalError(std::string_view errorText);
 
 // --- Logs -----------------------------------------------------------------
 
-// The text without the controller's password. It travels in "PWA1<password>"
-// (set) and in the answer "PWB1<password>" (read): whatever follows "PWA1" or
-// "PWB", up to the next ']', line end or the end of the text, is left out,
-// whatever the kind letter and wherever a log quotes it.
+// The text without the controller's password. It travels after the code
+// "PWA" and the mode digit "1" of a set, and after the code "PWB" of the
+// answer to a read; the code is found in any letter case, behind any kind
+// letter and wherever a text quotes it (a relayed "cTRN3:" form). All that
+// follows it to the end of its command is left out, but for a set's blanks
+// and mode digit: to the last ']' when the text quotes the command in
+// brackets (the password may hold ']' itself), else to the end of the text
+// short of its closing line end.
 std::string WithoutPassword(std::string_view text);
 
 // The text as one log line: CR and LF become the two characters "\r" and
