@@ -171,7 +171,8 @@ TEST_F(DeviceLogTest, ConcurrentWritersLoseNoLineAndCutNone) {
 
 constexpr const char* kChildRootVariable = "QM_DEVICE_LOG_CHILD_ROOT";
 constexpr const char* kChildNumberVariable = "QM_DEVICE_LOG_CHILD";
-constexpr int kChildLines = 400;  // about 100,000 bytes: both children together stay within one rotation
+constexpr int kChildren = 4;
+constexpr int kChildLines = 200;  // about 50,000 bytes: all children together stay within one rotation
 
 // A child's line: which child and which line, padded to about 250 bytes.
 std::string ChildLine(int child, int line) {
@@ -179,7 +180,7 @@ std::string ChildLine(int child, int line) {
 }
 
 // The child's side: started by the test below on its root, it writes its
-// lines once both children are ready.
+// lines once every child is ready.
 TEST(DeviceLogChild, WritesItsLines) {
     const char* parentRoot = std::getenv(kChildRootVariable);
     const char* number = std::getenv(kChildNumberVariable);
@@ -197,11 +198,11 @@ TEST(DeviceLogChild, WritesItsLines) {
     CloseHandle(go);
 }
 
-// Two processes whose lines take the log past its limit at about the same
-// moment: it is rotated once, so every line of both is in the log or the
-// rotated log, each whole.
-TEST_F(DeviceLogTest, TwoProcessesCrossingTheLimitRotateOnceAndLoseNoLine) {
-    constexpr int kTrials = 5;
+// Processes whose lines take the log past its limit at about the same
+// moment: it is rotated once, so every line of each is in the log or the
+// rotated log, whole.
+TEST_F(DeviceLogTest, ProcessesCrossingTheLimitTogetherRotateOnceAndLoseNoLine) {
+    constexpr int kTrials = 10;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::regex shape(R"(.* QM\[(\d)\] Writer:: child \1 line \d+ z{200} :<0>)");
     for (int trial = 0; trial < kTrials; ++trial) {
@@ -215,23 +216,26 @@ TEST_F(DeviceLogTest, TwoProcessesCrossingTheLimitRotateOnceAndLoseNoLine) {
             for (int i = 0; i < earlier; ++i) out << std::string(99, 'e') << '\n';
         }
         HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "QmDeviceLogGo");
-        HANDLE ready[2] = {CreateEventA(nullptr, TRUE, FALSE, "QmDeviceLogReady1"),
-                           CreateEventA(nullptr, TRUE, FALSE, "QmDeviceLogReady2")};
-        ASSERT_TRUE(go && ready[0] && ready[1]);
+        ASSERT_TRUE(go);
+        std::vector<HANDLE> ready;
         std::vector<std::unique_ptr<qm::test::Program>> children;
-        for (int child = 1; child <= 2; ++child)
+        for (int child = 1; child <= kChildren; ++child) {
+            ready.push_back(CreateEventA(nullptr, TRUE, FALSE, ("QmDeviceLogReady" + std::to_string(child)).c_str()));
+            ASSERT_TRUE(ready.back());
             children.push_back(std::make_unique<qm::test::Program>(
                 std::vector<std::string>{self, "--gtest_filter=DeviceLogChild.WritesItsLines"},
                 std::vector<std::string>{std::string(kChildRootVariable) + "=" + qm::test::ProcessSystemRoot().string(),
                                          std::string(kChildNumberVariable) + "=" + std::to_string(child)},
                 true));
-        ASSERT_EQ(WaitForMultipleObjects(2, ready, TRUE, qm::test::RealSeconds()), WAIT_OBJECT_0);
+        }
+        ASSERT_EQ(WaitForMultipleObjects(kChildren, ready.data(), TRUE, qm::test::RealSeconds()), WAIT_OBJECT_0);
         SetEvent(go);
         for (auto& child : children) {
             const int status = child->Wait();
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
-        for (HANDLE h : {go, ready[0], ready[1]}) CloseHandle(h);
+        CloseHandle(go);
+        for (HANDLE h : ready) CloseHandle(h);
 
         std::vector<std::string> all = Lines(Read(rotated));
         for (auto& l : Lines(Read(log))) all.push_back(l);
@@ -245,7 +249,7 @@ TEST_F(DeviceLogTest, TwoProcessesCrossingTheLimitRotateOnceAndLoseNoLine) {
             ++childLines;
         }
         EXPECT_EQ(kept, earlier);
-        EXPECT_EQ(childLines, 2 * kChildLines);
+        EXPECT_EQ(childLines, kChildren * kChildLines);
     }
 }
 
