@@ -170,23 +170,25 @@ std::size_t FindPasswordCode(std::string_view text, std::size_t from) {
     return std::string_view::npos;
 }
 
-// Where the command that holds the code at `at` ends. A log that quotes a
-// command in brackets ("SEND[...]", "[...]<1>") closes the quote after it,
-// and the password itself may hold ']', so a quoted command runs to the last
-// ']' of the text; an unquoted one runs to the end of the text, short of the
-// line end that closes it.
-std::size_t EndOfCommand(std::string_view text, std::size_t at) {
-    long open = 0;
-    for (std::size_t i = 0; i < at; ++i) open += text[i] == '[' ? 1 : text[i] == ']' ? -1 : 0;
-    const std::size_t close = text.rfind(']');
-    if (open > 0 && close != std::string_view::npos && close > at) return close;
+// Where the command that holds the code at `at` ends, the password with it:
+// the end of the text, short of the line end that closes it. A log line
+// quotes a command in brackets ("SEND[...]", "[...]<1>") and goes on after
+// the quote, and the password may hold ']' itself: in a `quoting` text a code
+// inside an open bracket runs to the text's last ']'.
+std::size_t EndOfCommand(std::string_view text, std::size_t at, bool quoting) {
+    if (quoting) {
+        long open = 0;
+        for (std::size_t i = 0; i < at; ++i) open += text[i] == '[' ? 1 : text[i] == ']' ? -1 : 0;
+        const std::size_t close = text.rfind(']');
+        if (open > 0 && close != std::string_view::npos && close > at) return close;
+    }
     std::size_t end = text.size();
     while (end > at && (text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
     return end;
 }
 
 // Leaves the password out of `text`, which is not yet escaped for the log.
-void LeavePasswordOut(std::string& text) {
+void LeavePasswordOut(std::string& text, bool quoting) {
     for (std::size_t at = FindPasswordCode(text, 0); at != std::string::npos; at = FindPasswordCode(text, at)) {
         std::size_t begin = at + 3;
         if (Upper(text[at + 2]) == 'A') {
@@ -194,7 +196,7 @@ void LeavePasswordOut(std::string& text) {
             std::size_t digit = text.find_first_not_of(" \t", begin);
             if (digit != std::string::npos && text[digit] >= '0' && text[digit] <= '9') begin = digit + 1;
         }
-        const std::size_t end = EndOfCommand(text, at);
+        const std::size_t end = EndOfCommand(text, at, quoting);
         if (end > begin) text.erase(begin, end - begin);
         at = begin;
     }
@@ -204,7 +206,7 @@ void LeavePasswordOut(std::string& text) {
 
 std::string WithoutPassword(std::string_view text) {
     std::string out(text);
-    LeavePasswordOut(out);
+    LeavePasswordOut(out, false);
     return out;
 }
 
@@ -213,7 +215,8 @@ void AppendOneLogLine(std::string& out, std::string_view text) {
     // is where an unquoted command ends.
     std::string masked;
     if (FindPasswordCode(text, 0) != std::string_view::npos) {
-        masked = WithoutPassword(text);
+        masked = text;
+        LeavePasswordOut(masked, true);
         text = masked;
     }
     for (char c : text) {

@@ -126,16 +126,16 @@ HRESULT RefusalError(std::string_view errorText);
 // The text without the controller's password. It travels after the code
 // "PWA" and the mode digit "1" of a set, and after the code "PWB" of the
 // answer to a read; the code is found in any letter case, behind any kind
-// letter and wherever a text quotes it (a relayed "cTRN3:" form). All that
-// follows it to the end of its command is left out, but for a set's blanks
-// and mode digit: to the last ']' when the text quotes the command in
-// brackets (the password may hold ']' itself), else to the end of the text
-// short of its closing line end.
+// letter and wherever a text holds it (a relayed "cTRN3:" form). All that
+// follows it is left out, but for a set's blanks and mode digit and the line
+// end that closes the text.
 std::string WithoutPassword(std::string_view text);
 
 // The text as one log line: CR and LF become the two characters "\r" and
 // "\n", so a logged text cannot start a line of its own; the password is left
-// out as above.
+// out as above, except that a log line may quote the command in brackets and
+// go on after the quote: a code inside an open bracket is left out up to the
+// text's last ']' (the password may hold ']' itself), what follows stays.
 std::string OneLogLine(std::string_view text);
 // The same appended to `out` (the password is looked for in `text` alone).
 void AppendOneLogLine(std::string& out, std::string_view text);

@@ -72,6 +72,8 @@ TEST(TraceLine, PrefixesTheLocalTimeAndKeepsTheCallersLineEnd) {
               "2026-03-04 07:08:09.045 ### CZDrive::put_Device : start\n");
     EXPECT_EQ(FormatTraceLine(kTime, "### x cPWA1secret\n"), "2026-03-04 07:08:09.045 ### x cPWA1\n");
     EXPECT_EQ(FormatTraceLine(kTime, "### x cPWA1Ab]Tail99\r\n"), "2026-03-04 07:08:09.045 ### x cPWA1\r\n");
+    // A trace quotes no command: a bracket before the code ends nothing.
+    EXPECT_EQ(FormatTraceLine(kTime, "### [x cPWA1Ab]Tail99\n"), "2026-03-04 07:08:09.045 ### [x cPWA1\n");
 }
 
 // The stamp is "%04d-%02d-%02d %02d:%02d:%02d.%03d " for any field values,
