@@ -158,14 +158,47 @@ HRESULT RefusalError(std::string_view errorText) {
 
 namespace {
 
-// Leaves the password out of what `out` holds from `from` on.
-void LeavePasswordOut(std::string& out, std::size_t from) {
-    for (std::string_view code : {std::string_view("PWA1"), std::string_view("PWB")}) {
-        for (std::size_t at = out.find(code, from); at != std::string::npos; at = out.find(code, at + code.size())) {
-            const std::size_t begin = at + code.size();
-            const std::size_t to = out.find_first_of("]\r\n", begin);
-            out.erase(begin, (to == std::string::npos ? out.size() : to) - begin);
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Where a password code ("PWA" or "PWB", in any letter case) starts in
+// `text` at `from` or later.
+std::size_t FindPasswordCode(std::string_view text, std::size_t from) {
+    for (std::size_t at = from; at + 3 <= text.size(); ++at)
+        if (Upper(text[at]) == 'P' && Upper(text[at + 1]) == 'W' &&
+            (Upper(text[at + 2]) == 'A' || Upper(text[at + 2]) == 'B'))
+            return at;
+    return std::string_view::npos;
+}
+
+// Where the command that holds the code at `at` ends, the password with it:
+// the end of the text, short of the line end that closes it. A log line
+// quotes a command in brackets ("SEND[...]", "[...]<1>") and goes on after
+// the quote, and the password may hold ']' itself: in a `quoting` text a code
+// inside an open bracket runs to the text's last ']'.
+std::size_t EndOfCommand(std::string_view text, std::size_t at, bool quoting) {
+    if (quoting) {
+        long open = 0;
+        for (std::size_t i = 0; i < at; ++i) open += text[i] == '[' ? 1 : text[i] == ']' ? -1 : 0;
+        const std::size_t close = text.rfind(']');
+        if (open > 0 && close != std::string_view::npos && close > at) return close;
+    }
+    std::size_t end = text.size();
+    while (end > at && (text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
+    return end;
+}
+
+// Leaves the password out of `text`, which is not yet escaped for the log.
+void LeavePasswordOut(std::string& text, bool quoting) {
+    for (std::size_t at = FindPasswordCode(text, 0); at != std::string::npos; at = FindPasswordCode(text, at)) {
+        std::size_t begin = at + 3;
+        if (Upper(text[at + 2]) == 'A') {
+            // A set keeps its mode digit, and the blanks a person typed before it.
+            std::size_t digit = text.find_first_not_of(" \t", begin);
+            if (digit != std::string::npos && text[digit] >= '0' && text[digit] <= '9') begin = digit + 1;
         }
+        const std::size_t end = EndOfCommand(text, at, quoting);
+        if (end > begin) text.erase(begin, end - begin);
+        at = begin;
     }
 }
 
@@ -173,12 +206,19 @@ void LeavePasswordOut(std::string& out, std::size_t from) {
 
 std::string WithoutPassword(std::string_view text) {
     std::string out(text);
-    LeavePasswordOut(out, 0);
+    LeavePasswordOut(out, false);
     return out;
 }
 
 void AppendOneLogLine(std::string& out, std::string_view text) {
-    const std::size_t from = out.size();
+    // The password is left out before the line ends are escaped: a line end
+    // is where an unquoted command ends.
+    std::string masked;
+    if (FindPasswordCode(text, 0) != std::string_view::npos) {
+        masked = text;
+        LeavePasswordOut(masked, true);
+        text = masked;
+    }
     for (char c : text) {
         if (c == '\r')
             out += "\\r";
@@ -187,7 +227,6 @@ void AppendOneLogLine(std::string& out, std::string_view text) {
         else
             out += c;
     }
-    LeavePasswordOut(out, from);
 }
 
 std::string OneLogLine(std::string_view text) {

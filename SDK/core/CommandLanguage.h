@@ -123,15 +123,19 @@ HRESULT RefusalError(std::string_view errorText);
 
 // --- Logs -----------------------------------------------------------------
 
-// The text without the controller's password. It travels in "PWA1<password>"
-// (set) and in the answer "PWB1<password>" (read): whatever follows "PWA1" or
-// "PWB", up to the next ']', line end or the end of the text, is left out,
-// whatever the kind letter and wherever a log quotes it.
+// The text without the controller's password. It travels after the code
+// "PWA" and the mode digit "1" of a set, and after the code "PWB" of the
+// answer to a read; the code is found in any letter case, behind any kind
+// letter and wherever a text holds it (a relayed "cTRN3:" form). All that
+// follows it is left out, but for a set's blanks and mode digit and the line
+// end that closes the text.
 std::string WithoutPassword(std::string_view text);
 
 // The text as one log line: CR and LF become the two characters "\r" and
 // "\n", so a logged text cannot start a line of its own; the password is left
-// out as above.
+// out as above, except that a log line may quote the command in brackets and
+// go on after the quote: a code inside an open bracket is left out up to the
+// text's last ']' (the password may hold ']' itself), what follows stays.
 std::string OneLogLine(std::string_view text);
 // The same appended to `out` (the password is looked for in `text` alone).
 void AppendOneLogLine(std::string& out, std::string_view text);

@@ -71,10 +71,7 @@ std::optional<std::string> ObjectiveAnswer(std::string_view answer, int objectiv
     return std::to_string(objective) + ":" + std::to_string(value);
 }
 
-std::string LoggedCommand(std::string_view text) {
-    if (text.size() >= 5 && text.substr(1, 4) == "PWA1") return std::string(text.substr(0, 5));
-    return std::string(text);
-}
+std::string LoggedCommand(std::string_view text) { return cmdlang::WithoutPassword(text); }
 
 bool HidesReplyData(std::string_view text) { return text.size() >= 4 && text.substr(1, 3) == "PWB"; }
 

@@ -49,8 +49,8 @@ ReadRewrite RewriteRead(std::string text, LONG controllerType);
 // no such field or the field is no decimal number.
 std::optional<std::string> ObjectiveAnswer(std::string_view answer, int objective, LONG objectiveOffset);
 
-// What the device log may show of a command: a password command ("PWA1..."
-// under any kind letter) is cut to its first five characters.
+// What the device log may show of a command: nothing of a password
+// (cmdlang::WithoutPassword).
 std::string LoggedCommand(std::string_view text);
 // Whether the replies of this command carry the password ("rPWB"): then they
 // are logged with their first four characters only.

@@ -13,6 +13,7 @@
 #include "SDK/core/LogText.h"
 #include "SDK/core/SdkFolders.h"
 #include "platform/base/CrtFiles.h"
+#include "platform/base/FileLock.h"
 #include "platform/base/FileOperations.h"
 #include "platform/base/Paths.h"
 
@@ -26,8 +27,8 @@ namespace {
 // per line. Rotation, reopening and appending happen under one lock: two
 // threads that both see the log past the limit must not both rotate, or the
 // second would replace the first one's rotated log with a nearly empty file.
-// Only one process drives the microscope (the SDK's process-wide mutex), so
-// an in-process lock is enough.
+// Other processes (a second client, a tool) write the same log too: the
+// rotation itself is decided again under a lock they all take (RotateOnce).
 struct OpenLog {
     std::mutex mutex;
     // The Windows name and the host path it resolves to, kept between lines
@@ -68,6 +69,21 @@ void CloseLog(OpenLog& log) {
 template <size_t N>
 void Keep(char (&buffer)[N], const std::string& text) {
     std::snprintf(buffer, N, "%s", text.size() < N ? text.c_str() : "");
+}
+
+// Moves the log `name` (at `host`) over the rotated log, when it is still
+// past the limit once the lock all writers of the log take is held: a writer
+// that saw the limit crossed at the moment another did finds the fresh log
+// there and leaves it, where moving it would put it over the rotated lines.
+void RotateOnce(const char* name, const char* host) {
+    qm::FileLock lock(host);
+    // Without the lock (its folder cannot be made) the rotation still
+    // happens: a log that never rotates would grow without end.
+    if (lock.Error() == 0) {
+        const std::optional<qm::FileStamp> now = qm::StampOfPath(host);
+        if (!now || now->size <= kDeviceLogRotateAbove) return;
+    }
+    MoveFileExA(name, RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 // The exchange this thread holds its lines for; a plain pointer, so that no
@@ -127,7 +143,7 @@ void AppendLines(const std::string& lines) {
         // the rotated log in one rename leaves no moment without it.
         if (named && named->size > kDeviceLogRotateAbove) {
             CloseLog(log);
-            MoveFileExA(name, RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
+            RotateOnce(name, host);
             named.reset();
         }
         // The open file is still the log only while the name shows that very

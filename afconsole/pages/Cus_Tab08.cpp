@@ -234,7 +234,6 @@ void Cus_Tab08::EndTransfer() {
 }
 
 LRESULT Cus_Tab08::FailTransfer(const CString& message) {
-    if (m_transfer == Transfer::Uploading) ForgetUploadFile();
     EndTransfer();
     ShowText(message, MB_ICONEXCLAMATION);
     return 0;
@@ -284,21 +283,10 @@ LRESULT Cus_Tab08::OnUploadBlock(WPARAM wParam, LPARAM) {
 
 bool Cus_Tab08::ProbeUploadFile() {
     // The file is written whole only once every block is in, so that a
-    // failed upload leaves it as it was. Whether it can be written at all is
-    // known at once: what it holds is written back unchanged, or an empty
-    // file is made, to be removed again when the upload fails.
+    // failed or killed upload leaves it as it was, or leaves none where there
+    // was none. Whether it can be written at all is known at once.
     const std::optional<std::filesystem::path> file = qm::HostPath(m_strFilePath.Utf8());
-    m_bUploadMadeFile = !m_bUploadFileExisted;
-    return file && qm::WriteFileAtomically(*file, m_strUploadOriginal) == ERROR_SUCCESS;
-}
-
-void Cus_Tab08::ForgetUploadFile() {
-    if (!m_bUploadMadeFile) return;
-    m_bUploadMadeFile = false;
-    if (const std::optional<std::filesystem::path> file = qm::HostPath(m_strFilePath.Utf8())) {
-        std::error_code ignored;
-        std::filesystem::remove(*file, ignored);
-    }
+    return file && qm::ProbeAtomicWrite(*file) == ERROR_SUCCESS;
 }
 
 bool Cus_Tab08::LoadFile() {
@@ -309,8 +297,6 @@ bool Cus_Tab08::LoadFile() {
     const DWORD read = qm::ReadWholeFile(*file, content);
     if (read != ERROR_SUCCESS && (read != ERROR_FILE_NOT_FOUND || m_transfer != Transfer::Uploading)) return false;
     m_file = qm::IniDocument::Parse(content);
-    m_bUploadFileExisted = read == ERROR_SUCCESS;
-    m_strUploadOriginal = std::move(content);
     return true;
 }
 
@@ -423,6 +409,5 @@ void Cus_Tab08::OnDestroy() {
     // handled, so the thread ends and is joined before the page goes.
     m_bClosing = true;
     JoinTransferThread();
-    if (m_transfer == Transfer::Uploading) ForgetUploadFile();
     CustomisePage::OnDestroy();
 }

@@ -80,11 +80,9 @@ private:
     // re-read, rewritten and synced some 7,500 times.
     bool LoadFile();
     bool SaveFile() const;
-    // An upload's first block: whether the file can be written, leaving
-    // what it holds as it is.
+    // An upload's first block: whether the file can be written, without
+    // writing it or making it.
     bool ProbeUploadFile();
-    // A failed upload: an empty file the probe made is removed again.
-    void ForgetUploadFile();
     // The pacing loop of both transfers.
     static DWORD Pace(LPVOID page, UINT blockMessage, UINT endMessage);
 
@@ -94,8 +92,4 @@ private:
     // Set once the window goes: a block still on its way is not handled.
     bool m_bClosing = false;
     bool m_bCopying = false;
-    // The upload's file as it was found, and whether the probe made it.
-    bool m_bUploadFileExisted = false;
-    bool m_bUploadMadeFile = false;
-    std::string m_strUploadOriginal;
 };

@@ -63,9 +63,12 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     return temporary;
 }
 
-DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content, WriteDurability durability) {
-    const bool synced = durability == WriteDurability::Synced;
-    mode_t mode = 0666 & ~[] {
+namespace {
+
+// The mode a write gives `target` (an existing target's own), or the refusal
+// of a target no write may replace.
+DWORD TargetMode(const std::filesystem::path& target, mode_t& mode) {
+    mode = 0666 & ~[] {
         mode_t mask = ::umask(0);
         ::umask(mask);
         return mask;
@@ -76,8 +79,32 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
         if (!(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
         mode = st.st_mode & 07777;
     }
+    return ERROR_SUCCESS;
+}
+
+int CreateTemporary(const std::filesystem::path& temporary, mode_t mode) {
+    return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+
+}  // namespace
+
+DWORD ProbeAtomicWrite(const std::filesystem::path& target) {
+    mode_t mode = 0;
+    if (const DWORD refused = TargetMode(target, mode)) return refused;
+    const std::filesystem::path temporary = TemporaryBeside(target);
+    const int fd = CreateTemporary(temporary, mode);
+    if (fd < 0) return Win32ErrorForPath(errno, temporary);
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return ERROR_SUCCESS;
+}
+
+DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content, WriteDurability durability) {
+    const bool synced = durability == WriteDurability::Synced;
+    mode_t mode = 0;
+    if (const DWORD refused = TargetMode(target, mode)) return refused;
     std::filesystem::path temporary = TemporaryBeside(target);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = CreateTemporary(temporary, mode);
     if (fd < 0) return Win32ErrorForPath(errno, temporary);
     bool ok = WriteAll(fd, content);
     int err = ok ? 0 : errno;

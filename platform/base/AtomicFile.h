@@ -26,6 +26,11 @@ enum class WriteDurability { Synced, Unsynced };
 DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
                           WriteDurability durability = WriteDurability::Synced);
 
+// Whether WriteFileAtomically could write `target` now: the same refusals,
+// and a temporary made beside it and removed again. The target itself is not
+// touched, so a probe of a new name leaves nothing there.
+DWORD ProbeAtomicWrite(const std::filesystem::path& target);
+
 // Reads a whole file. ERROR_FILE_NOT_FOUND when it does not exist.
 DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content);
 

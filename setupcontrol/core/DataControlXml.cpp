@@ -427,6 +427,9 @@ void CDataControl::WriteXmlIlluminator(std::u16string& out) const {
 
 BOOL CDataControl::ReadXml(const WCHAR* path) {
     theApp.m_Log.Print(u"++++ CDataControl::ReadXml()  start [%s]\n", path);
+    // The sections are written as they are read: a file refused halfway
+    // would leave the record half its own, half the file's.
+    const SetupRecord kept = m_Setup;
     if (!ReadXmlInit(path)) {
         theApp.m_Log.Print(u"++++ CDataControl::ReadXml()  error !ReadXmlInit() \n");
         m_nErrorId = IDS_FILE_OPENING_ERROR;
@@ -434,6 +437,7 @@ BOOL CDataControl::ReadXml(const WCHAR* path) {
     }
     if (!ReadXmlParse()) {
         theApp.m_Log.Print(u"++++ CDataControl::ReadXml()  error !ReadXmlParse() \n");
+        m_Setup = kept;
         m_nErrorId = IDS_XML_FORMAT_ERROR;
         return FALSE;
     }

@@ -1,6 +1,7 @@
 #include "tests/fuzz/SetupXmlProperties.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/base/CrtFiles.h"
 #include "setupcontrol/core/DataControl.h"
@@ -41,6 +42,21 @@ std::u16string Names(const SetupRecord& r) {
     return names;
 }
 
+// Values no file is likely to bring, in the fields every section reads into,
+// so that a section read before a refusal shows.
+void MarkRecord(SetupRecord& r) {
+    SetupCopyText(r.szSystemName, u"Marked");
+    for (int i = 0; i < kSetupNosepiecePositions; ++i) {
+        r.nosepiece.nObjectiveCode[i] = 1000 + i;
+        r.nosepiece.optional[i].dMagnification = -1;
+        r.control.dCompensation[i] = -1;
+    }
+    for (int i = 0; i < kSetupFilterPositions; ++i) r.filter.nCubeCode[i] = 1000 + i;
+    SetupCopyText(r.filter.szExciter[0], u"Marked");
+    SetupCopyText(r.interlock.szIlluminationMode, u"Marked");
+    r.nEpiLampType = r.nDiaLampType = -1;
+}
+
 }  // namespace
 
 void UseSetupXmlDevice(int controllerType) {
@@ -64,7 +80,14 @@ std::string CheckSetupXml(std::string_view bytes, const std::u16string& folder) 
                          second = folder + u"\\second.xml";
     if (!WriteBytes(given, bytes)) return "the input could not be written";
     CDataControl reader;
-    if (!reader.ReadXml(given.c_str())) return {};  // refused: nothing more to hold
+    MarkRecord(reader.m_Setup);
+    SetupRecord before;
+    std::memcpy(&before, &reader.m_Setup, sizeof before);
+    if (!reader.ReadXml(given.c_str())) {
+        // All or nothing: a refused file leaves none of its sections behind.
+        if (std::memcmp(&before, &reader.m_Setup, sizeof before) != 0) return "a refused file changed the record";
+        return {};
+    }
     if (!reader.WriteXml(first.c_str())) return "a file that loaded could not be saved";
     CDataControl again;
     if (!again.ReadXml(first.c_str())) return "a saved file did not load";

@@ -1,6 +1,7 @@
 #pragma once
-// What must hold for any set-up file: reading it never crashes, and a file
-// that loads saves to a file that loads back and saves to the same bytes.
+// What must hold for any set-up file: reading it never crashes, a file
+// refused leaves the record it was read into as it was, and a file that
+// loads saves to a file that loads back and saves to the same bytes.
 // Shared by the fuzz target and the replay of its saved inputs.
 #include <string>
 #include <string_view>

@@ -20,6 +20,7 @@
 #include "tests/emulator/Emulator.h"
 #include "tests/emulator/ModelDataTables.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/FilesHolding.h"
 #include "tests/support/TempSystemRoot.h"
 
 namespace qm::test {
@@ -158,6 +159,37 @@ TEST_F(RootClient, AnEmulatedControllerInSlotOneIsChosenAndReportsThroughTheRoot
     EXPECT_TRUE(object->Saw("DEVICE VALUE: NOSEPIECE POSITION 3"));
     EXPECT_EQ(device->Disconnect(), S_OK);
     ASSERT_TRUE(ui::PumpUntilQuiescent());
+}
+
+// The password set and read through the root, and sent raw in every form a
+// client may write it: no file under the system root holds it afterwards.
+TEST_F(RootClient, NoFormOfThePasswordReachesAnyFile) {
+    emulator::Emulator emulator;
+    EmulatedDeviceConfig config = EmulatedDeviceConfig::ForProductId(0x7801, 0);
+    config.interfaceClass = emulator::kAlternativeInterfaceClass;
+    emulator.AddDevice(config).SetStatusBlock(emulator::StatusBlock{});
+    root = CreateRootByProgId();
+    ASSERT_TRUE(root);
+
+    ASSERT_EQ(root->put_Password(CComBSTR(u"Ab]Tail99")), S_OK);
+    BSTR password = nullptr;
+    ASSERT_EQ(root->get_Password(&password), S_OK);
+    EXPECT_EQ(ToUtf8(password), "Ab]Tail99");
+    SysFreeString(password);
+    // Raw forms, whatever the controller makes of them.
+    for (const char16_t* set : {u"cPWA 1BlankSecret", u"cpwa1lowsecret", u"cTRN3:cPWA1Relay]Secret"}) {
+        root->SendData(CComBSTR(set));
+        for (const char16_t* read : {u"rPWB", u"rpwb", u"cTRN3:rPWB"}) {
+            BSTR answer = nullptr;
+            root->GetData(CComBSTR(read), &answer);
+            SysFreeString(answer);
+        }
+    }
+    root.Release();
+    // The exchanges were logged, the password left out.
+    EXPECT_FALSE(FilesHolding("SEND[cPWA 1]").empty());
+    for (const char* secret : {"Tail99", "BlankSecret", "lowsecret", "Secret"})
+        EXPECT_EQ(FilesHolding(secret), std::vector<std::string>{}) << secret;
 }
 
 // The child's side: runs only when started by the test below, on its root.

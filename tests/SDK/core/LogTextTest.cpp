@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "SDK/core/LogText.h"
+#include "tests/fuzz/Corpus.h"
+#include "tests/fuzz/PasswordMaskProperties.h"
 
 namespace {
 
@@ -39,14 +41,39 @@ TEST(DeviceLogLine, PasswordNeverReachesTheLog) {
         {"PWA1secret", "PWA1"},
         {"SEND[rPWB]", "SEND[rPWB]"},
         {"SEND[rWHO]", "SEND[rWHO]"},
+        // A password that holds ']' (or '[') is hidden to the quote's end.
+        {"SEND[cPWA1Ab]Tail99]", "SEND[cPWA1]"},
+        {"RECEIVE[aPWB1Ab]Tail99]<End>", "RECEIVE[aPWB]<End>"},
+        {"Processing other commands. Command[cPWA1x]y[z] does not send.",
+         "Processing other commands. Command[cPWA1] does not send."},
+        // Blanks before the mode digit, any letter case, the relayed forms.
+        {"SEND[cPWA 1BlankSecret]", "SEND[cPWA 1]"},
+        {"SEND[cPWA\t 1BlankSecret]", "SEND[cPWA\t 1]"},
+        {"SEND[cpwa1lowsecret]", "SEND[cpwa1]"},
+        {"SEND[CpWa1MixedSecret]", "SEND[CpWa1]"},
+        {"SEND[cPWAnoDigitSecret]", "SEND[cPWA]"},
+        {"SEND[cTRN3:cPWA1Ab]Tail99]", "SEND[cTRN3:cPWA1]"},
+        {"RECEIVE[oTRN3:aPWB1Ab]Tail99] Success<End>", "RECEIVE[oTRN3:aPWB] Success<End>"},
+        {"RECEIVE[apwb1lowsecret]<End>", "RECEIVE[apwb]<End>"},
+        // Unquoted: to the end of the text.
+        {"cPWA1Ab]Tail99", "cPWA1"},
+        {"x [y] cPWA1Ab]Tail99", "x [y] cPWA1"},
     };
     for (const auto& c : cases) EXPECT_EQ(SanitizeLogText(c.text), c.logged) << c.text;
+}
+
+TEST(DeviceLogLine, SavedPasswordInputsNeverShowThePassword) {
+    qm::fuzz::ExpectSavedInputsKeepEveryProperty(std::filesystem::path(QM_FUZZ_CORPUS) / "passwordmask",
+                                                 [](std::string_view bytes) { return qm::fuzz::CheckPasswordMask(bytes); });
 }
 
 TEST(TraceLine, PrefixesTheLocalTimeAndKeepsTheCallersLineEnd) {
     EXPECT_EQ(FormatTraceLine(kTime, "### CZDrive::put_Device : start\n"),
               "2026-03-04 07:08:09.045 ### CZDrive::put_Device : start\n");
     EXPECT_EQ(FormatTraceLine(kTime, "### x cPWA1secret\n"), "2026-03-04 07:08:09.045 ### x cPWA1\n");
+    EXPECT_EQ(FormatTraceLine(kTime, "### x cPWA1Ab]Tail99\r\n"), "2026-03-04 07:08:09.045 ### x cPWA1\r\n");
+    // A trace quotes no command: a bracket before the code ends nothing.
+    EXPECT_EQ(FormatTraceLine(kTime, "### [x cPWA1Ab]Tail99\n"), "2026-03-04 07:08:09.045 ### [x cPWA1\n");
 }
 
 // The stamp is "%04d-%02d-%02d %02d:%02d:%02d.%03d " for any field values,

@@ -18,6 +18,7 @@
 #include "platform/base/Clock.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
+#include "tests/support/FilesHolding.h"
 #include "tests/support/UiLanguage.h"
 
 namespace qm::test {
@@ -360,6 +361,36 @@ TEST_F(ConsoleExchange, ThePasswordSentAndReadNeverReachesTheLogNorItsRotation) 
     EXPECT_NE(rotated.find("SendToDevice,[cPWA1]<1>\n"), std::string::npos) << rotated.substr(rotated.size() - 300);
     EXPECT_NE(current.find("ReceiveFromDevice,[aPWB]<1>\n"), std::string::npos) << current;
     for (const std::string& text : {rotated, current}) EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
+}
+
+// Every form a person may type a password in, and the unit's answers that
+// echo it: no file under the system root holds any of them afterwards.
+TEST_F(ConsoleExchange, NoFormOfThePasswordReachesAnyFile) {
+    Add(EmulatedDeviceConfig::ForAutofocusController());
+    Start();
+    ASSERT_TRUE(WaitForDevice(u"7802:QM-XEPO"));
+    ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }));
+    ASSERT_TRUE(ui::PumpUntilQuiescent());
+    struct Case {
+        const char16_t* set;
+        const char* secret;
+    } cases[] = {
+        {u"cPWA1Ab]Tail99", "Tail99"},
+        {u"cPWA 1BlankSecret", "BlankSecret"},
+        {u"cpwa1lowsecret", "lowsecret"},
+        {u"cTRN3:cPWA1Relay]Secret", "Secret"},
+    };
+    for (const Case& c : cases) {
+        SetDlgItemTextW(m_dlg->m_hWnd, IDC_COMMAND, c.set);
+        m_dlg->OnBnClickedSend();
+        for (const char16_t* read : {u"rPWB1", u"rpwb1", u"cTRN3:rPWB1"}) {
+            SetDlgItemTextW(m_dlg->m_hWnd, IDC_COMMAND, read);
+            m_dlg->OnBnClickedSend();
+        }
+    }
+    // The exchanges were logged, the password left out.
+    EXPECT_FALSE(FilesHolding("SendToDevice,[cPWA 1]<1>").empty()) << LogText();
+    for (const Case& c : cases) EXPECT_EQ(FilesHolding(c.secret), std::vector<std::string>{}) << c.secret;
 }
 
 TEST_F(ConsoleExchange, RefusesWithoutADeviceOrACommand) {

@@ -68,6 +68,16 @@ TEST_F(DebugYmLogTest, ALoggedTextIsOneLineWithoutThePassword) {
         {"[aAFR1\r\naAFS9]<1>", "[aAFR1\\r\\naAFS9]<1>"},
         {"[a\n    1A2B,1,        SendToDevice,[forged]<1>]<1>", "[a\\n    1A2B,1,        SendToDevice,[forged]<1>]<1>"},
         {"[aPWB1Secret\nSecret]<1>", "[aPWB]<1>"},
+        // The wrapping ']' is not where a password with ']' ends.
+        {"[cPWA1Ab]Tail99]<1>", "[cPWA1]<1>"},
+        {"[aPWB1Ab]Tail99]<1>", "[aPWB]<1>"},
+        {"[cPWA1]<1>]<1>", "[cPWA1]<1>"},
+        {"[cTRN3:cPWA1Ab]Tail99]<1>", "[cTRN3:cPWA1]<1>"},
+        {"[oTRN3:aPWB1Ab]Tail99]<1>", "[oTRN3:aPWB]<1>"},
+        // As typed in the command pane: blanks and any letter case.
+        {"[cPWA 1BlankSecret]<1>", "[cPWA 1]<1>"},
+        {"[cpwa1lowsecret]<1>", "[cpwa1]<1>"},
+        {"[apwb1lowsecret]<1>", "[apwb]<1>"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(m_log);

@@ -385,6 +385,36 @@ TEST_F(RecipeTransfer, ExitWaitsWhileATransferRuns) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "cWES3:00"), 0);
 }
 
+// A console killed during an upload to a new name must leave nothing there:
+// until the last block is in, the folder stays as it was.
+TEST_F(RecipeTransfer, AnUploadToANewNameMakesNoFileBeforeItsEnd) {
+    Connect(EmulatedDeviceConfig::ForProductId(0x7803));
+    const std::u16string path = std::u16string(kFolder) + u"\\new.ini";
+    m_ui.ExpectFileDialog(path);
+    m_ui.ExpectMessageBox(u"Complete upload", IDOK);
+    std::vector<int> blocksWithAFile;
+    int last = -1;
+    g_afterBlock = [&](int block) {
+        last = block;
+        if (block < console::kParameterBlocks - 1 && !std::filesystem::is_empty(Host(kFolder)))
+            blocksWithAFile.push_back(block);
+    };
+    g_pageProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchUploadBlocks)));
+    Page().PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CUS_TAB08_UPLOAD, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(UiDriver::Item(Page().m_hWnd, IDC_CUS_TAB08_UPLOAD)));
+    const bool ended =
+        ui::PumpUntil([&] { return last == console::kParameterBlocks - 1 && !Page().Transferring(); }, 60000);
+    SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+    g_afterBlock = nullptr;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(blocksWithAFile, std::vector<int>{});
+    // The whole upload is there at its end, and nothing beside it.
+    EXPECT_NE(FileText(path).find("[BLOCK864]"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host(kFolder)), std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(RecipeTransfer, CopyAsksAndSendsOnlyForTwoDifferentRecipes) {
     Connect(WithStuckProcedures(EmulatedDeviceConfig::ForProductId(0x7803)));
     m_dlg->m_nCurrentRecipe = 9;

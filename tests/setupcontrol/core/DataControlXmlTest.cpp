@@ -477,6 +477,18 @@ TEST_F(DataControlXmlTest, BadFilesFailAndChangeNothing) {
         {"DTD from a file", true, "<!DOCTYPE QMSetup SYSTEM \"" + secret + "\"><QMSetup/>", 815},
         {"DTD from the network", true, "<!DOCTYPE QMSetup SYSTEM \"http://127.0.0.1:9/x.dtd\"><QMSetup/>", 815},
         {"billion laughs", true, laughs, 815},
+        // Refused after sections were read: none of them stays.
+        {"refused after a name and objectives", true,
+         "<QMSetup><SYSTEM><QMNAME NAME=\"HALF\"/></SYSTEM><NOSEPIECE><ITEM POSITION=\"1\" CODE=\"5\"/>"
+         "<OPTIONAL POSITION=\"2\" CODE=\"241\" NAME=\"Half\" MAG=\"30&#13;\"/></NOSEPIECE></QMSetup>",
+         831},
+        {"refused in the last section", true,
+         "<QMSetup><SYSTEM><QMNAME NAME=\"HALF\"/></SYSTEM><NOSEPIECE><ITEM POSITION=\"3\" CODE=\"7\"/>"
+         "</NOSEPIECE><FILTER><ITEM POSITION=\"1\" CODE=\"9\"/><EXCITER NO=\"1\" NAME=\"Ex\"/></FILTER>"
+         "<INTERLOCK><ILLUMINATION MODE=\"A&#9;B\"/></INTERLOCK></QMSetup>",
+         831},
+        {"a line feed in the system name", true, "<QMSetup><SYSTEM><QMNAME NAME=\"HA&#10;LF\"/></SYSTEM></QMSetup>",
+         831},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
