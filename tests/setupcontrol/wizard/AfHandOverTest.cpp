@@ -91,6 +91,12 @@ TEST(AfHandOver, TheConsoleRunsAloneAndTheObjectivesItChangedAreReadBack) {
         theApp.m_SetupData.m_Setup.filter.nCubeCode[3] = 0;  // an unsent choice of another section
         const int before = s.Model([](auto& m) { return m.Turrets().ObjectiveCodeAt(1); });
         const int changed = before == 5 ? 4 : 5;
+        // The busy window is up before the microscope is taken back.
+        bool busyBeforeTakenBack = false;
+        s.sink.onEvent = [&](const std::string& event) {
+            if (event == "WindowBusy 1")
+                busyBeforeTakenBack = s.Frame().BusyRunning() && !s.Connected(theApp.m_pDevice);
+        };
         ASSERT_TRUE(s.driver.Click(s.Item(IDC_AF_SETTING)));
         EXPECT_FALSE(UiDriver::Enabled(s.Frame().m_hWnd));
 
@@ -107,7 +113,12 @@ TEST(AfHandOver, TheConsoleRunsAloneAndTheObjectivesItChangedAreReadBack) {
         console.Step();
 
         ASSERT_TRUE(HandedBack(s));
-        EXPECT_EQ(StatusEvents(s), (std::vector<std::string>{"WindowStatus 0", "WindowStatus 1"}));
+        s.sink.onEvent = nullptr;
+        // The read goes on behind the busy window; the host shows itself after it.
+        EXPECT_EQ(s.sink.events,
+                  (std::vector<std::string>{"WindowStatus 0", "WindowBusy 1", "WindowBusy 0", "WindowStatus 1"}));
+        EXPECT_TRUE(busyBeforeTakenBack);
+        EXPECT_FALSE(s.Frame().BusyRunning());
         EXPECT_TRUE(UiDriver::Enabled(s.Frame().m_hWnd));
         EXPECT_TRUE(s.Connected(theApp.m_pDevice));
         EXPECT_GT(s.m_device->OpenConnections(), 0u);
