@@ -10,13 +10,13 @@
 namespace qm {
 
 std::string KnownFolderPath(int csidl) {
-    std::string user = "C:\\Users\\" + SystemUserName();
+    const std::string user = UserProfilePath() + "\\";
     switch (csidl & ~CSIDL_FLAG_MASK) {
-    case CSIDL_APPDATA: return user + "\\AppData\\Roaming";
-    case CSIDL_LOCAL_APPDATA: return user + "\\AppData\\Local";
+    case CSIDL_APPDATA: return user + kProfileFolders[1];
+    case CSIDL_LOCAL_APPDATA: return user + kProfileFolders[2];
     case CSIDL_COMMON_APPDATA: return "C:\\ProgramData";
     case CSIDL_PROGRAM_FILES: return "C:\\Program Files";
-    case CSIDL_PERSONAL: return user + "\\Documents";
+    case CSIDL_PERSONAL: return user + kProfileFolders[0];
     case CSIDL_WINDOWS: return "C:\\Windows";
     default: return {};
     }

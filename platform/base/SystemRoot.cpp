@@ -1,17 +1,50 @@
 #include "platform/base/SystemRoot.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <pwd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace qm {
 
+namespace {
+
+// A user's profile holds these folders from the start: programs open their
+// file dialogs in Documents and keep their settings under AppData.
+void MakeProfileFolders(const std::filesystem::path& root) {
+    static std::mutex mutex;
+    static std::filesystem::path prepared;
+    std::lock_guard lock(mutex);
+    if (root == prepared) return;
+    std::error_code ec;
+    // A root not made yet gets its folders at the first use after it is.
+    if (!std::filesystem::is_directory(root, ec)) return;
+    std::filesystem::path profile = root / "Users" / SystemUserName();
+    for (const char* folder : kProfileFolders) {
+        std::filesystem::path path = profile;
+        for (std::string_view rest = folder; !rest.empty();) {
+            const size_t cut = rest.find('\\');
+            path /= std::string(rest.substr(0, cut));
+            rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        }
+        std::filesystem::create_directories(path, ec);
+    }
+    prepared = root;
+}
+
+}  // namespace
+
 std::filesystem::path SystemRoot() {
-    if (const char* root = std::getenv("QM_SYSTEM_ROOT"); root && *root)
-        return std::filesystem::path(root);
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base = (home && *home) ? home : "/tmp";
-    return base / ".local" / "share" / "orvek-qm";
+    std::filesystem::path root;
+    if (const char* set = std::getenv("QM_SYSTEM_ROOT"); set && *set) {
+        root = set;
+    } else {
+        const char* home = std::getenv("HOME");
+        root = std::filesystem::path((home && *home) ? home : "/tmp") / ".local" / "share" / "orvek-qm";
+    }
+    MakeProfileFolders(root);
+    return root;
 }
 
 std::string SystemUserName() {
@@ -19,5 +52,7 @@ std::string SystemUserName() {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;
     return "user";
 }
+
+std::string UserProfilePath() { return "C:\\Users\\" + SystemUserName(); }
 
 }  // namespace qm

@@ -85,6 +85,8 @@ inline constexpr UINT IDS_AUTO_FOCUS_REFUSED = 829;
 inline constexpr UINT IDS_APERTURE_KEEPING = 730;  // "KeepingRadius"
 inline constexpr UINT IDS_APERTURE_STORED = 731;   // "StoredRadius"
 inline constexpr UINT IDS_APERTURE_IRIS = 732;     // "ThreeQuartersOfIris"
+// The aperture presets' names, in the order of their values.
+inline constexpr UINT kAperturePresetTextIds[] = {IDS_APERTURE_KEEPING, IDS_APERTURE_STORED, IDS_APERTURE_IRIS};
 inline constexpr UINT IDS_COMPLETED = 852;
 inline constexpr UINT IDS_OVERWRITE = 854;
 inline constexpr UINT IDS_LIST_APERTURE_STOP = 870;

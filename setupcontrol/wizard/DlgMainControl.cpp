@@ -607,7 +607,10 @@ void CDlgMainControl::StartBusy() {
             const POINT centre = GetBusyCentre();
             m_pBusyThread->PostThreadMessage(WM_USER_SPLASH_OWNER, reinterpret_cast<WPARAM>(this), 0);
             m_pBusyThread->PostThreadMessage(WM_USER_SPLASH_CENTER, static_cast<WPARAM>(centre.x), centre.y);
-            m_pBusyThread->PostThreadMessage(WM_USER_SPLASH_SHOW, 0, SW_SHOW);
+            // Shown without taking the keyboard: taking it waits on this
+            // thread, busy with the microscope, and the window would stay
+            // blank until that work is over.
+            m_pBusyThread->PostThreadMessage(WM_USER_SPLASH_SHOW, 0, SW_SHOWNA);
         }
     }
     if (IMainControlSite* site = Site()) site->FireWindowBusy(TRUE);

@@ -225,6 +225,10 @@ LRESULT CDlgMainControl::OnAfSetupFinished(WPARAM wParam, LPARAM lParam) {
     }
     DestroyMessageBox();
     if (wParam == kAfEnded) {
+        // The read takes many seconds while the host is still hidden: the
+        // busy window shows it from the moment the microscope is taken back.
+        StartBusy();
+        OnUserProgress(kProgressReading, 0);
         if (ReconnectAfterAf()) {
             auto data = std::make_unique<CDataControl>();
             if (data->ReceiveDevice() == 1) data->CopySections(kSetupSectionNosepiece, theApp.m_SetupData);
@@ -237,6 +241,7 @@ LRESULT CDlgMainControl::OnAfSetupFinished(WPARAM wParam, LPARAM lParam) {
                 SetError(static_cast<UINT>(info->m_nErrorId), info->m_hResult);
             }
         }
+        StopBusy();
     } else {
         WizardNotice(m_hWnd, kNotStartedText);
         ReconnectAfterAf();

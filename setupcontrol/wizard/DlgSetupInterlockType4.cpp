@@ -97,11 +97,8 @@ void CDlgSetupInterlock::LayoutType4() {
     Control<CComboBox> presetsControl(this, IDC_IL_APERTURE_PRESET);
     auto* presets = &presetsControl;
     presets->ResetContent();
-    for (UINT id : {IDS_APERTURE_KEEPING, IDS_APERTURE_STORED, IDS_APERTURE_IRIS}) {
-        CString text;
-        text.LoadString(id);
-        presets->AddString(text);
-    }
+    for (UINT id : kAperturePresetTextIds)
+        presets->AddString(SetupLoadString(id).c_str());
     Show(IDC_IL_DEFAULT_CHECK, TRUE);
 }
 

@@ -16,7 +16,6 @@ constexpr const WCHAR* kOff = u"OFF";
 // What a value outside its table shows instead of whatever lies past it.
 constexpr const WCHAR* kNoText = u"---";
 constexpr const WCHAR* kFilterPositionTexts[] = {u"---", u"BF", u"DF", u"FL1", u"FL2"};
-constexpr UINT kAperturePresetIds[] = {IDS_APERTURE_KEEPING, IDS_APERTURE_STORED, IDS_APERTURE_IRIS};
 constexpr int kFirstOptionalMode = 7;
 constexpr int kDicMode = 3;
 constexpr int kMagnificationSteps = 10;
@@ -213,7 +212,7 @@ private:
                     if (cell.bDefault) {
                         text += u", DEFAULT";
                     } else {
-                        const UINT aperture = Entry(kAperturePresetIds, cell.nAperturePreset, 0u);
+                        const UINT aperture = Entry(kAperturePresetTextIds, cell.nAperturePreset, 0u);
                         text += qm::Format(u", %s(%s), APERTURE=%s",
                                            Entry(kFilterPositionTexts, cell.nFilterPosition, kNoText),
                                            Entry(kIlluminantPresetTexts, cell.nIlluminantPreset, kNoText),

@@ -44,6 +44,8 @@ struct FrameTexts {
         *control, *ending, *password, *quit, *previous, *next, *finish, *reset, *afSetting;
 };
 
+// The error area reaches under the page buttons and up to the status area:
+// the longest message, the refused name's two lines in Japanese, fits whole.
 #define QM_FRAME_ITEMS(t)                                                                         \
     {IDC_CONNECT, WC_BUTTON, t.connect, kCommand, 0, 4, 4, 53, 18},                               \
     {IDC_PAGE_ACCESSORIES, WC_BUTTON, t.accessories, kPageButton | WS_GROUP, 0, 4, 28, 53, 18},   \
@@ -69,7 +71,7 @@ struct FrameTexts {
     {IDC_BAND_TOP, WC_STATIC, nullptr, kArea, 0, 61, 0, 369, 27},                                 \
     {IDC_PAGE_FRAME, WC_STATIC, nullptr, kArea, 0, 61, 27, 369, 218},                             \
     {IDC_STATUS_AREA, WC_STATIC, nullptr, kArea, 0, 65, 247, 360, 30},                            \
-    {IDC_ERROR_AREA, WC_STATIC, nullptr, kArea, 0, 65, 280, 194, 20}
+    {IDC_ERROR_AREA, WC_STATIC, nullptr, kArea, 0, 4, 278, 255, 23}
 
 constexpr FrameTexts kFrameEnglish = {u"Connect",  u"Accessories", u"System Name", u"Setup Mode", u"Objective",
                                       u"Filter Cube", u"Illuminator", u"Interlock", u"Control", u"Ending",

@@ -179,7 +179,7 @@ void X11Screen::Show(HWND hwnd, const WindowLook& look) {
         shown.m_width = Extent(look.m_rect.left, look.m_rect.right);
         shown.m_height = Extent(look.m_rect.top, look.m_rect.bottom);
         shown.m_topmost = look.m_topmost;
-        // No background: the window shows its surface, so the server need not clear it first.
+        // No background until the window has its picture (below).
         const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, look.m_framed ? 0u : 1u, kEvents, CursorLocked(m_cursorShape)};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, shown.m_id, m_screen->root,
                           static_cast<int16_t>(look.m_rect.left), static_cast<int16_t>(look.m_rect.top),
@@ -211,7 +211,7 @@ void X11Screen::Show(HWND hwnd, const WindowLook& look) {
         if (look.m_topmost)
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, shown.m_id, m_state, XCB_ATOM_ATOM, 32, 1,
                                 &m_stateAbove);
-        shown.m_target = cairo_xcb_surface_create(m_connection, shown.m_id, m_visual, shown.m_width, shown.m_height);
+        SizePictureLocked(shown);
         found = m_shown.emplace(hwnd, shown).first;
         m_windows.emplace(shown.m_id, hwnd);
     }
@@ -383,7 +383,7 @@ void X11Screen::Place(HWND hwnd, const WindowLook& look) {
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          values);
-    cairo_xcb_surface_set_size(shown.m_target, shown.m_width, shown.m_height);
+    SizePictureLocked(shown);
     RaiseTopmostLocked();
     xcb_flush(m_connection);
 }
@@ -404,6 +404,7 @@ void X11Screen::Forget(HWND hwnd) {
     cairo_surface_destroy(found->second.m_target);
     const xcb_window_t gone = found->second.m_id;
     xcb_destroy_window(m_connection, gone);
+    xcb_free_pixmap(m_connection, found->second.m_picture);
     xcb_flush(m_connection);
     m_windows.erase(found->second.m_id);
     m_shown.erase(found);
@@ -424,7 +425,36 @@ void X11Screen::Present(HWND hwnd, cairo_surface_t* surface, const RECT& area) {
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(found->second.m_target);
+    // The window shows its background, the picture just drawn.
+    xcb_clear_area(m_connection, 0, found->second.m_id, static_cast<int16_t>(area.left), static_cast<int16_t>(area.top),
+                   static_cast<uint16_t>(area.right - area.left), static_cast<uint16_t>(area.bottom - area.top));
     xcb_flush(m_connection);
+}
+
+void X11Screen::SizePictureLocked(Shown& shown) {
+    const int width = std::max(shown.m_width, 1), height = std::max(shown.m_height, 1);
+    if (shown.m_picture && shown.m_pictureWidth == width && shown.m_pictureHeight == height) return;
+    const xcb_pixmap_t picture = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, m_screen->root_depth, picture, m_screen->root, static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height));
+    if (shown.m_picture) {
+        if (!m_copyGc) {
+            m_copyGc = xcb_generate_id(m_connection);
+            const uint32_t noExposures = 0;
+            xcb_create_gc(m_connection, m_copyGc, picture, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        }
+        xcb_copy_area(m_connection, shown.m_picture, picture, m_copyGc, 0, 0, 0, 0,
+                      static_cast<uint16_t>(std::min(width, shown.m_pictureWidth)),
+                      static_cast<uint16_t>(std::min(height, shown.m_pictureHeight)));
+        cairo_surface_finish(shown.m_target);
+        cairo_surface_destroy(shown.m_target);
+        xcb_free_pixmap(m_connection, shown.m_picture);
+    }
+    shown.m_picture = picture;
+    shown.m_pictureWidth = width;
+    shown.m_pictureHeight = height;
+    xcb_change_window_attributes(m_connection, shown.m_id, XCB_CW_BACK_PIXMAP, &picture);
+    shown.m_target = cairo_xcb_surface_create(m_connection, picture, m_visual, width, height);
 }
 
 void X11Screen::Flush() {
@@ -511,7 +541,7 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
                     (shown->second.m_width != e->width || shown->second.m_height != e->height)) {
                     shown->second.m_width = e->width;
                     shown->second.m_height = e->height;
-                    cairo_xcb_surface_set_size(shown->second.m_target, e->width, e->height);
+                    SizePictureLocked(shown->second);
                 }
             }
             m_sink(hwnd, std::move(out));

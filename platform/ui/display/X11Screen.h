@@ -72,7 +72,12 @@ public:
 private:
     struct Shown {
         xcb_window_t m_id = 0;
-        cairo_surface_t* m_target = nullptr;  // the X window as a cairo surface
+        // The window's last picture, kept by the server as the window's
+        // background: uncovered or mapped again it shows at once, whatever
+        // its thread is doing. What is presented is drawn here.
+        xcb_pixmap_t m_picture = 0;
+        int m_pictureWidth = 0, m_pictureHeight = 0;
+        cairo_surface_t* m_target = nullptr;  // the picture as a cairo surface
         int m_width = 0, m_height = 0;
         bool m_topmost = false;
         bool m_fixed = false;   // no sizing border: its size is the program's alone
@@ -92,6 +97,8 @@ private:
     bool ActivationPendingLocked() const;
     xcb_cursor_t CursorLocked(unsigned shape);
     void RaiseTopmostLocked();
+    // Gives the window a picture of its present size, keeping what the old one held.
+    void SizePictureLocked(Shown& shown);
     void ReadKeyboardMap();
     HWND WindowOf(xcb_window_t id);
     void ReadEvents();
@@ -103,6 +110,7 @@ private:
     xcb_connection_t* const m_connection;
     const xcb_screen_t* m_screen = nullptr;
     xcb_visualtype_t* m_visual = nullptr;
+    xcb_gcontext_t m_copyGc = 0;  // copies a picture into its successor
     EventSink m_sink;
     xcb_atom_t m_protocols = 0, m_deleteWindow = 0, m_netName = 0, m_utf8 = 0, m_state = 0, m_stateAbove = 0,
                m_windowType = 0, m_typeDialog = 0, m_typeNormal = 0, m_motifHints = 0, m_activeWindow = 0,

@@ -181,6 +181,22 @@ TEST_F(FileDialogScreenTest, TheDialogOpensInTheFolderTheNameOrTheInitialFolderN
     }
 }
 
+// A fresh system root has the user's Documents, where the programs start
+// their dialogs with a name: both dialogs open there, not at C:\.
+TEST_F(FileDialogScreenTest, OnAFreshRootBothDialogsOpenInDocuments) {
+    const std::u16string documents = utf::Utf8ToUtf16(KnownFolderPath(CSIDL_PERSONAL));
+    m_fileName = documents + u"\\setup.xml";
+    m_initialFolder.clear();
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Save As" : "Open");
+        const std::u16string path = Run(save, [&](HWND dialog) {
+            EXPECT_TRUE(ui::PumpUntil([&] { return Entries(dialog) == Listed{u"[..]"}; }));
+            Key("Escape");
+        });
+        EXPECT_TRUE(path.empty());
+    }
+}
+
 TEST_F(FileDialogScreenTest, TheSaveDialogEntersAFolderAndAddsTheDefaultExtension) {
     const std::u16string path = Run(true, [&](HWND dialog) {
         Type("sub");

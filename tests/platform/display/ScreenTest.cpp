@@ -256,6 +256,52 @@ TEST_F(ScreenTest, WhereTheWindowManagerPutsAWindowIsKnownWhileItsThreadIsBusy) 
     m_window = nullptr;
 }
 
+// A window whose thread is busy keeps its picture: covered and uncovered,
+// or minimised and restored, it shows what it last drew before its thread
+// takes a message again.
+TEST_F(ScreenTest, ABusyWindowKeepsItsPictureWhenUncoveredOrRestored) {
+    ASSERT_TRUE(m_screen.StartWindowManager()) << "openbox did not start (scripts/install-deps installs it)";
+    Show(RECT{100, 80, 300, 200}, u"Busy picture");
+    xcb_window_t id = 0;
+    ASSERT_TRUE(ui::PumpUntil([&] { return (id = m_screen.FindWindow("Busy picture")) != 0; }));
+    Settle();
+    int at[4];
+    ASSERT_TRUE(m_screen.Geometry(id, at));
+    // From here this thread takes no message; the waits are bounded in real time.
+    auto showsWithin = [&](unsigned colour) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (m_screen.IsMapped(id) && Pixel(at[0] + 20, at[1] + 20) == colour) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::yield();
+        }
+    };
+    ASSERT_TRUE(showsWithin(kRed));
+
+    // Another program's window over it, then gone.
+    constexpr unsigned kBlue = 0x0000FF;
+    xcb_connection_t* other = xcb_connect(m_screen.Name().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t cover = xcb_generate_id(other);
+    const uint32_t values[] = {kBlue, 1};
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, xcb_setup_roots_iterator(xcb_get_setup(other)).data->root,
+                      static_cast<int16_t>(at[0] - 10), static_cast<int16_t>(at[1] - 10), 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(other, cover);
+    xcb_flush(other);
+    EXPECT_TRUE(showsWithin(kBlue)) << "covered";
+    xcb_destroy_window(other, cover);
+    xcb_flush(other);
+    xcb_disconnect(other);
+    EXPECT_TRUE(showsWithin(kRed)) << "uncovered";
+
+    ASSERT_EQ(m_screen.Xdotool({"windowminimize", "--sync", std::to_string(id)}), 0);
+    ASSERT_EQ(m_screen.Xdotool({"windowactivate", std::to_string(id)}), 0);
+    EXPECT_TRUE(showsWithin(kRed)) << "restored";
+    Settle();
+}
+
 TEST_F(ScreenTest, TheCursorTheProgramSetsShowsOverItsWindows) {
     // The images the server's own arrow and watch make, from windows of the test's own.
     const std::vector<uint32_t> arrow = m_screen.GlyphCursorImage(68), watch = m_screen.GlyphCursorImage(150);

@@ -18,6 +18,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Windows.h"
 #include "tests/setupcontrol/wizard/WizardSession.h"
+#include "setupcontrol/wizard/BusyWindow.h"
 #include "setupcontrol/wizard/QMMessageBox.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
 #include "tests/support/StandInConsole.h"
@@ -91,6 +92,19 @@ TEST(AfHandOver, TheConsoleRunsAloneAndTheObjectivesItChangedAreReadBack) {
         theApp.m_SetupData.m_Setup.filter.nCubeCode[3] = 0;  // an unsent choice of another section
         const int before = s.Model([](auto& m) { return m.Turrets().ObjectiveCodeAt(1); });
         const int changed = before == 5 ? 4 : 5;
+        // The busy window is up before the microscope is taken back, and
+        // paints while this thread is held, as it is by the read.
+        bool busyBeforeTakenBack = false;
+        bool paintedWhileHeld = false;
+        const int paintsBefore = qm::setup::CurrentBusyWindow().m_nPaintCount;
+        s.sink.onEvent = [&](const std::string& event) {
+            if (event != "WindowBusy 1") return;
+            busyBeforeTakenBack = s.Frame().BusyRunning() && !s.Connected(theApp.m_pDevice);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!(paintedWhileHeld = qm::setup::CurrentBusyWindow().m_nPaintCount > paintsBefore) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        };
         ASSERT_TRUE(s.driver.Click(s.Item(IDC_AF_SETTING)));
         EXPECT_FALSE(UiDriver::Enabled(s.Frame().m_hWnd));
 
@@ -107,7 +121,13 @@ TEST(AfHandOver, TheConsoleRunsAloneAndTheObjectivesItChangedAreReadBack) {
         console.Step();
 
         ASSERT_TRUE(HandedBack(s));
-        EXPECT_EQ(StatusEvents(s), (std::vector<std::string>{"WindowStatus 0", "WindowStatus 1"}));
+        s.sink.onEvent = nullptr;
+        // The read goes on behind the busy window; the host shows itself after it.
+        EXPECT_EQ(s.sink.events,
+                  (std::vector<std::string>{"WindowStatus 0", "WindowBusy 1", "WindowBusy 0", "WindowStatus 1"}));
+        EXPECT_TRUE(busyBeforeTakenBack);
+        EXPECT_TRUE(paintedWhileHeld) << "the busy window shows through the read";
+        EXPECT_FALSE(s.Frame().BusyRunning());
         EXPECT_TRUE(UiDriver::Enabled(s.Frame().m_hWnd));
         EXPECT_TRUE(s.Connected(theApp.m_pDevice));
         EXPECT_GT(s.m_device->OpenConnections(), 0u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/setupcontrol/wizard/InterlockSession.h"
@@ -208,6 +209,30 @@ TEST_F(InterlockType4Test, TheAperturePresetListStoresItsIndexAndClearsDefault) 
         EXPECT_EQ(Record().interlock.observation[kBF].cell[0].nAperturePreset, ThreeQuartersOfIris);
         EXPECT_EQ(Record().interlock.observation[kBF].cell[0].bDefault, 1);
     });
+}
+
+// A person tells the presets apart by their names, in either language,
+// though the program's resources are not the control's (in a host).
+TEST_F(InterlockType4Test, TheAperturePresetsShowTheirNames) {
+    struct Case {
+        const char* lang;
+        std::vector<std::u16string> names;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", {u"KeepingRadius", u"StoredRadius", u"ThreeQuartersOfIris"}},
+        {"ja_JP.UTF-8", {u"連動なし", u"記憶", u"75%"}},
+    };
+    for (const Case& c : cases) {
+        InChildProcess([&c] {
+            UiLanguage language(c.lang);
+            InterlockSession s(4, nullptr);
+            // The program's own table, as a host's: the wizard's dialogs, none of the control's strings.
+            static const qm::res::ModuleResources host{{}, {}, nullptr, WizardDialogs(), WizardImages()};
+            qm::res::Registration asInAHost(&host);
+            s.Open();
+            EXPECT_EQ(UiDriver::Items(s.On(IDC_IL_APERTURE_PRESET)), c.names) << c.lang;
+        });
+    }
 }
 
 TEST_F(InterlockType4Test, DarkFieldHasNoAperturePreset) {

@@ -3,6 +3,9 @@
 // input or cannot be made, the status and error areas and the events.
 #include <memory>
 
+#include "platform/base/Format.h"
+#include "platform/base/Utf.h"
+
 #include "tests/setupcontrol/wizard/WizardFixture.h"
 
 namespace qm::test {
@@ -361,6 +364,102 @@ TEST_F(MainControlTest, TheFrameInJapaneseKeepsItsIdsAndLayout) {
     SendMessageW(frame.m_hWnd, WM_USER_ERROR, 826, static_cast<LPARAM>(0x80004005u));
     ASSERT_TRUE(qm::gdi::CaptureWindowToPng(m_control.m_hWnd, WizardArtifactPath("wizard-frame-ja.png").c_str()));
 }
+
+// Every message the error area shows fits it whole, in either language: the
+// ink the frame paints in the area is all the ink the message's lines make
+// when drawn with room to spare, none of it cut at an edge.
+class ErrorAreaTest : public WizardFixture, public testing::WithParamInterface<const char*> {
+protected:
+    // Text ink, white on the area's red: brighter green than the red has.
+    static bool Ink(COLORREF c) { return GetGValue(c) >= 164; }
+
+    // The ink of the text's lines, each drawn alone on a wide red ground
+    // in the areas' font.
+    static int InkNeeded(const std::u16string& text) {
+        constexpr int kWidth = 1400, kHeight = 200;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
+        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        HFONT font = theApp.m_Util.CreateFixedFont();
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        RECT all{0, 0, kWidth, kHeight};
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        int ink = 0;
+        size_t start = 0;
+        for (;;) {
+            const size_t end = text.find(u'\n', start);
+            const std::u16string line = text.substr(start, end == std::u16string::npos ? end : end - start);
+            HBRUSH ground = CreateSolidBrush(RGB(255, 72, 48));
+            FillRect(dc, &all, ground);
+            DeleteObject(ground);
+            RECT at{10, 10, kWidth, kHeight};
+            DrawTextW(dc, line.c_str(), -1, &at, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) ink += Ink(GetPixel(dc, x, y)) ? 1 : 0;
+            if (end == std::u16string::npos) break;
+            start = end + 1;
+        }
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return ink;
+    }
+};
+
+TEST_P(ErrorAreaTest, EveryMessageShowsWhole) {
+    UiLanguage language(GetParam());
+    CDlgMainControl& frame = Open();
+    // What reaches the area: the exchange's errors with the failing call's code.
+    const struct {
+        UINT id;
+        HRESULT hr;
+    } messages[] = {
+        {IDS_CONNECT_ERROR, E_FAIL},
+        {IDS_RECEIVE_ERROR, E_FAIL},
+        {IDS_SDK_ACCESS_ERROR, E_FAIL},
+        {IDS_SEND_ERROR, E_FAIL},
+        {IDS_DEFAULT_DATA_LOAD_ERROR, E_FAIL},
+        {IDS_INPUT_AGAIN, 0},
+        {IDS_SAFETY_LOCK, 0},
+        {IDS_SAME_ACCESSORIES, 0},
+        {IDS_AUTO_FOCUS_REFUSED, 0},
+        {IDS_FILE_ACCESS_ERROR, 0},
+        {IDS_FILE_OPENING_ERROR, 0},
+        {IDS_XML_FORMAT_ERROR, 0},
+    };
+    const RECT onScreen = UiDriver::ScreenRect(Item(IDC_ERROR_AREA));
+    const POINT topLeft = Inside(IDC_ERROR_AREA, 0, 0);
+    const RECT rect{topLeft.x, topLeft.y, topLeft.x + onScreen.right - onScreen.left,
+                    topLeft.y + onScreen.bottom - onScreen.top};
+    for (const auto& m : messages) {
+        std::u16string text = SetupLoadString(m.id);
+        if (m.hr != 0) text += qm::Format(u" [%08lX]", m.hr);
+        SCOPED_TRACE(qm::utf::Utf16ToUtf8(text));
+        SendMessageW(frame.m_hWnd, WM_USER_ERROR, m.id, static_cast<LPARAM>(static_cast<DWORD>(m.hr)));
+        int shown = 0;
+        bool cut = false;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x) {
+                if (!Ink(Pixel(x, y))) continue;
+                ++shown;
+                cut = cut || x >= rect.right - 3 || y == rect.bottom - 1;  // the text keeps 2 pixels in
+            }
+        EXPECT_GE(shown, InkNeeded(text));
+        EXPECT_FALSE(cut) << "ink at the area's edge";
+    }
+    if (std::string(GetParam()).starts_with("ja")) {
+        SendMessageW(frame.m_hWnd, WM_USER_ERROR, IDS_INPUT_AGAIN, 0);
+        ASSERT_TRUE(qm::gdi::CaptureWindowToPng(m_control.m_hWnd, WizardArtifactPath("wizard-error-816-ja.png").c_str()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ErrorAreaTest, testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
 
 }  // namespace
 }  // namespace qm::test
