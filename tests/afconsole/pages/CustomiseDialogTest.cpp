@@ -76,6 +76,20 @@ TEST_F(CustomiseDialog, OpeningPreselectsTheCopysSourceAndDestination) {
     EXPECT_TRUE(Sent().empty());
 }
 
+// The dialog opens in the middle of the screen, wherever the console stands.
+TEST_F(CustomiseDialog, OpensCentredOnTheScreen) {
+    Connect(BothConnectionKinds()[0]);
+    for (const POINT at : {POINT{0, 0}, POINT{500, 300}}) {
+        SCOPED_TRACE(at.x);
+        m_dlg->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Open();
+        const RECT dialog = UiDriver::ScreenRect(Dialog().m_hWnd);
+        EXPECT_NEAR((dialog.left + dialog.right) / 2, ::GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+        EXPECT_NEAR((dialog.top + dialog.bottom) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+        Dialog().ShowWindow(SW_HIDE);
+    }
+}
+
 class CustomiseDialogOnEachKind : public CustomiseDialog, public testing::WithParamInterface<size_t> {};
 INSTANTIATE_TEST_SUITE_P(Kinds, CustomiseDialogOnEachKind, testing::Values(0u, 1u), KindName);
 
