@@ -535,6 +535,8 @@ TEST_F(MainPage, CellDisplayShowsItsTemplateTextsUntilThereIsACell) {
             EXPECT_EQ(Text(IDC_CELL_VALUE1 + i), templateTexts[i]) << i;
             EXPECT_TRUE(UiDriver::Shown(UiDriver::Item(m_dlg->m_hWnd, IDC_CELL_VALUE1 + i))) << i;
         }
+        const std::string name = std::string("console-cells-") + (c.address == 0 ? "no-address" : "no-method") + ".png";
+        EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath(name).c_str()));
         TearDown();
     }
 }
