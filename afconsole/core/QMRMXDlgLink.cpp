@@ -40,11 +40,12 @@ LRESULT CQMRMXDlg::OnDeviceArrival(WPARAM, LPARAM) {
 }
 
 LRESULT CQMRMXDlg::OnDeviceRemoved(WPARAM, LPARAM) {
-    // No job can end on a device that is gone: the run ends here.
+    // No job can end on a device that is gone: the run ends here. A
+    // transfer's message comes last, with the watch for the device already on.
     m_setup.EndRunOnRemoval();
-    m_cusDlg01.m_tab08.EndCopyOnRemoval();
     StopJogs();
     SetDlgItemText(IDC_DEVICE, u"");
     StartDeviceWatch();
+    m_cusDlg01.m_tab08.EndOnRemoval();
     return 0;
 }

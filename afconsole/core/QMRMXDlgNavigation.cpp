@@ -3,8 +3,14 @@
 // window's width, and the timer that repaints the device state.
 #include "afconsole/core/QMRMXDlg.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "afconsole/pages/ScreenPlacement.h"
 #include "platform/ui/controls/CommCtrl.h"
 #include "platform/ui/controls/Controls.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace {
 
@@ -59,6 +65,50 @@ constexpr UINT kMainControls[] = {
     IDC_SETUP_MENU, IDC_DEVICE_STATUS, IDC_DOF_UNIT1, IDC_DOF_UNIT2, IDC_PERCENT_UNIT, IDC_GUIDANCE,
     IDC_DEVICE_VERSION, IDC_CONSOLE_VERSION,
 };
+
+// The device-status rows: a label and the cell value right of it.
+constexpr std::pair<UINT, UINT> kCellRows[] = {{IDC_AF_DOF_LABEL, IDC_CELL_VALUE1},
+                                               {IDC_INDICATOR_DOF_LABEL, IDC_CELL_VALUE1 + 1},
+                                               {IDC_CCD_LABEL, IDC_CELL_VALUE1 + 2},
+                                               {IDC_CONTRAST_LABEL, IDC_CELL_VALUE1 + 3}};
+// What a value keeps clear of its label's text, in pixels.
+constexpr LONG kValueClearance = 6;
+
+LONG TextWidth(HWND control) {
+    WCHAR text[64] = {};
+    const int length = ::GetWindowTextW(control, text, static_cast<int>(std::size(text)));
+    HDC dc = ::GetDC(control);
+    HGDIOBJ font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text, length, &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    return size.cx;
+}
+
+// A label longer in the language shown than its place (Japanese
+// "コントラスト比") would run into its value: it gets the room its text
+// needs, and the value starts clear of it, its right edge kept.
+void KeepCellValuesClearOfLabels(CWnd& dialog) {
+    for (const auto& [labelId, valueId] : kCellRows) {
+        CWnd* label = dialog.GetDlgItem(static_cast<int>(labelId));
+        CWnd* value = dialog.GetDlgItem(static_cast<int>(valueId));
+        if (label == nullptr || value == nullptr) continue;
+        RECT labelRect{}, valueRect{};
+        label->GetWindowRect(&labelRect);
+        value->GetWindowRect(&valueRect);
+        dialog.ScreenToClient(&labelRect);
+        dialog.ScreenToClient(&valueRect);
+        const LONG textEnd = labelRect.left + TextWidth(label->m_hWnd);
+        if (textEnd + kValueClearance <= valueRect.left) continue;
+        label->MoveWindow(labelRect.left, labelRect.top, std::max(textEnd, labelRect.right) - labelRect.left,
+                          labelRect.bottom - labelRect.top);
+        const LONG left = textEnd + kValueClearance;
+        value->MoveWindow(left, valueRect.top, std::max<LONG>(valueRect.right - left, 0),
+                          valueRect.bottom - valueRect.top);
+    }
+}
 
 }  // namespace
 
@@ -222,8 +272,10 @@ int CQMRMXDlg::NarrowWidth() const {
 void CQMRMXDlg::OnBnClickedReturnSize() {
     RECT window{};
     GetWindowRect(&window);
-    SetWindowPos(nullptr, window.left, window.top, NarrowWidth(), window.bottom - window.top,
-                 SWP_NOZORDER | SWP_SHOWWINDOW);
+    // Back on the screen, should the wide window have stood partly off it.
+    const int width = NarrowWidth();
+    SetWindowPos(nullptr, qm::console::LeftOnScreen(window.left, width), window.top, width,
+                 window.bottom - window.top, SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
 void CQMRMXDlg::OnBnClickedButton8() { EnableNavigation(); }
@@ -303,6 +355,7 @@ void CQMRMXDlg::ArrangeLayout() {
     m_tab03.ArrangeLayout();
     m_tab04.ArrangeLayout();
     m_tab07.ArrangeLayout();
+    KeepCellValuesClearOfLabels(*this);
 }
 
 void CQMRMXDlg::ShowMainControls() {

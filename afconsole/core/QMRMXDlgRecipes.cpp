@@ -4,6 +4,7 @@
 
 #include "afconsole/rules/ObjectiveTables.h"
 #include "afconsole/core/QMRMXDlg.h"
+#include "afconsole/pages/ScreenPlacement.h"
 #include "platform/ui/controls/Controls.h"
 
 namespace {
@@ -99,7 +100,7 @@ void CQMRMXDlg::ReadCustomizeSettings() {
 void CQMRMXDlg::OnBnClickedCustomize() {
     ReadCustomizeSettings();
     m_setup.ReserveCurrentPosition();
-    m_cusDlg01.CenterWindow(nullptr);
+    qm::console::CenterOnScreen(m_cusDlg01);
     m_cusDlg01.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     m_cusDlg01.m_tab01.SetWindowPos(&CWnd::wndTop, 150, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     for (CellSettingPage* page : CellPages(m_cusDlg01)) page->SelectCurrentCell();

@@ -1,5 +1,6 @@
 #include "afconsole/pages/Cus_Tab08.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "afconsole/rules/ExchangeRules.h"
@@ -147,8 +148,13 @@ void Cus_Tab08::EndCopy() {
     if (host->m_nDisableHolds > 0) --host->m_nDisableHolds;
 }
 
-void Cus_Tab08::EndCopyOnRemoval() {
+void Cus_Tab08::EndOnRemoval() {
     if (m_bCopying) AbandonCopy();
+    // Said now, not at the next block: that block's command, and each one
+    // after it, would first ask for a device in a box of its own, under the
+    // progress window still in front.
+    if (m_transfer == Transfer::Uploading && m_nNextBlock == kParameterBlocks) CompleteUpload();
+    else if (Transferring()) FailTransfer(std::min(m_nNextBlock, kLastParameterBlock));
 }
 
 void Cus_Tab08::AbandonCopy() {
@@ -217,6 +223,7 @@ bool Cus_Tab08::StartTransfer(Transfer kind, LPTHREAD_START_ROUTINE thread) {
     host->DisableAllControls();
     JoinTransferThread();
     m_transfer = kind;
+    m_nNextBlock = 0;
     m_hTransferThread = CreateThread(nullptr, 0, thread, this, 0, nullptr);
     if (m_hTransferThread != nullptr) return true;
     EndTransfer();
@@ -233,10 +240,21 @@ void Cus_Tab08::EndTransfer() {
     host->EnableAllControls();
 }
 
-LRESULT Cus_Tab08::FailTransfer(const CString& message) {
+LRESULT Cus_Tab08::FailTransfer(int block) {
+    CString failed;
+    if (m_transfer == Transfer::Uploading) {
+        failed.Format(Localised(u"Upload failed at block %d.", u"ブロック%dでアップロードに失敗しました。"), block);
+    } else {
+        failed.Format(Localised(u"Download failed at block %d.", u"ブロック%dでダウンロードに失敗しました。"), block);
+    }
     EndTransfer();
-    ShowText(message, MB_ICONEXCLAMATION);
+    ShowText(failed, MB_ICONEXCLAMATION);
     return 0;
+}
+
+void Cus_Tab08::CompleteUpload() {
+    EndTransfer();
+    ShowText(Localised(u"Complete upload", u"アップロードが完了しました。"), MB_ICONINFORMATION);
 }
 
 void Cus_Tab08::JoinTransferThread() {
@@ -261,22 +279,21 @@ LRESULT Cus_Tab08::OnUploadBlock(WPARAM wParam, LPARAM) {
     if (m_bClosing || m_transfer != Transfer::Uploading) return 0;
     ConsolePageHost* host = Host();
     const int block = static_cast<int>(wParam);
-    CString failed;
-    failed.Format(Localised(u"Upload failed at block %d.", u"ブロック%dでアップロードに失敗しました。"), block);
 
     // A refused or unanswered read leaves the last answer as it was: only an
     // answer naming this block is this block's data.
     host->m_strLastParameterBlock.Empty();
     SendCommand(CString(u"rPRR") + Decimal(block));
     const std::optional<std::string> data = ParameterBlockData(host->m_strLastParameterBlock.Utf8(), block);
-    if (!data) return FailTransfer(failed);
+    if (!data) return FailTransfer(block);
     host->m_strLastParameterBlock = CString(data->c_str());
 
-    if (block == 0 && !(LoadFile() && ProbeUploadFile())) return FailTransfer(failed);
+    if (block == 0 && !(LoadFile() && ProbeUploadFile())) return FailTransfer(block);
     // A block the download would refuse makes the whole file worthless as a
     // backup: the upload stops here rather than report it complete.
-    if (!StoreParameterBlock(m_file, block, *data)) return FailTransfer(failed);
-    if (block == kLastParameterBlock && !SaveFile()) return FailTransfer(failed);
+    if (!StoreParameterBlock(m_file, block, *data)) return FailTransfer(block);
+    if (block == kLastParameterBlock && !SaveFile()) return FailTransfer(block);
+    m_nNextBlock = block + 1;
     ShowProgress(ParameterBlockProgress(block));
     return 1;
 }
@@ -310,8 +327,7 @@ LRESULT Cus_Tab08::OnUploadEnd(WPARAM, LPARAM) {
     CString select;
     select.Format(u"cI2S19,%d", Host()->m_nCurrentRecipe);
     SendCommand(select);
-    EndTransfer();
-    ShowText(Localised(u"Complete upload", u"アップロードが完了しました。"), MB_ICONINFORMATION);
+    CompleteUpload();
     return 1;
 }
 
@@ -330,11 +346,8 @@ LRESULT Cus_Tab08::OnDownloadBlock(WPARAM wParam, LPARAM) {
     // rest would be written over a half-changed unit and stored.
     host->m_strReplyHead.Empty();
     SendCommand(CString(u"cPRW") + Decimal(block) + u"," + values);
-    if (host->m_strReplyHead != u"oPRW") {
-        CString failed;
-        failed.Format(Localised(u"Download failed at block %d.", u"ブロック%dでダウンロードに失敗しました。"), block);
-        return FailTransfer(failed);
-    }
+    if (host->m_strReplyHead != u"oPRW") return FailTransfer(block);
+    m_nNextBlock = block + 1;
     ShowProgress(ParameterBlockProgress(block));
     return 1;
 }

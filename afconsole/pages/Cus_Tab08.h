@@ -34,7 +34,8 @@ public:
     // progress window saw the unit's procedure end, or the unit went away.
     // Each gives the hold back once.
     void EndCopy();
-    void EndCopyOnRemoval();
+    // The unit went away: a copy or a transfer under way ends at once.
+    void EndOnRemoval();
 
     // One key of the transfer's file: its text, or "ERROR" when it is
     // missing, at most 254 characters of it.
@@ -69,8 +70,11 @@ private:
     bool StartTransfer(Transfer kind, LPTHREAD_START_ROUTINE thread);
     // Ends the transfer: progress window hidden, console enabled again.
     void EndTransfer();
-    // A block failed: the transfer ends with the message, the thread stops.
-    LRESULT FailTransfer(const CString& message);
+    // A block failed: the transfer ends with the message naming it, the
+    // thread stops.
+    LRESULT FailTransfer(int block);
+    // Every block is in: the upload ends with its message.
+    void CompleteUpload();
     void JoinTransferThread();
     // A copy that no procedure end will close (the unit refused it or is
     // gone): its window goes and the console comes back.
@@ -87,6 +91,8 @@ private:
     static DWORD Pace(LPVOID page, UINT blockMessage, UINT endMessage);
 
     Transfer m_transfer = Transfer::Idle;
+    // The block the transfer handles next.
+    int m_nNextBlock = 0;
     qm::IniDocument m_file;
     HANDLE m_hTransferThread = nullptr;
     // Set once the window goes: a block still on its way is not handled.

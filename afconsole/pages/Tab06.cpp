@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "afconsole/pages/ScreenPlacement.h"
 #include "afconsole/pages/ServiceCodes.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
 
@@ -117,7 +118,8 @@ void Tab06::UncoverCommandConsole() {
     RECT button{};
     main.GetWindowRect(&window);
     send->GetWindowRect(&button);
-    main.SetWindowPos(&CWnd::wndTop, window.left, window.top, button.right + kConsoleMargin - window.left,
+    const LONG width = button.right + kConsoleMargin - window.left;
+    main.SetWindowPos(&CWnd::wndTop, qm::console::LeftOnScreen(window.left, width), window.top, width,
                       window.bottom - window.top, SWP_SHOWWINDOW);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "afconsole/core/DebugYmLog.h"
 #include "afconsole/core/QMRMXDlg.h"
@@ -19,6 +20,7 @@
 #include "tests/emulator/Emulator.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/PersonAtTheScreen.h"
+#include "tests/support/UiLanguage.h"
 #include "tests/support/XvfbScreen.h"
 
 namespace qm::test {
@@ -91,6 +93,54 @@ TEST_F(ConsoleScreenTest, TheCompleteBoxAfterSetupStartWithNothingReservedTakesI
         }
     }, 120000));
     EXPECT_EQ(answered.load(), kRounds);
+}
+
+// The device-status rows as drawn, in both languages: each value stands
+// clear of its label's text (the Japanese "コントラスト比" ran into its
+// "100"), and no label's text runs to its edge, where it would be cut.
+TEST_F(ConsoleScreenTest, EachCellValueStandsClearOfItsLabelInBothLanguages) {
+    constexpr std::pair<UINT, UINT> kRows[] = {{IDC_AF_DOF_LABEL, IDC_CELL_VALUE1},
+                                               {IDC_INDICATOR_DOF_LABEL, IDC_CELL_VALUE1 + 1},
+                                               {IDC_CCD_LABEL, IDC_CELL_VALUE1 + 2},
+                                               {IDC_CONTRAST_LABEL, IDC_CELL_VALUE1 + 3}};
+    constexpr LONG kClearance = 4;  // blank pixels between the two texts
+    for (const char* lang : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        UiLanguage language(lang);
+        m_dlg->DestroyWindow();
+        m_dlg = std::make_unique<CQMRMXDlg>();
+        ASSERT_TRUE(m_dlg->Create(IDD_QMRMX_DIALOG));
+        m_dlg->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_bConnected == 1; }, 60000));
+        SettleScreen();
+        const HWND dlg = m_dlg->m_hWnd;
+        const auto clientRect = [&](UINT id) {
+            RECT rect{};
+            ::GetWindowRect(::GetDlgItem(dlg, static_cast<int>(id)), &rect);
+            ::ScreenToClient(dlg, reinterpret_cast<POINT*>(&rect.left));
+            ::ScreenToClient(dlg, reinterpret_cast<POINT*>(&rect.right));
+            return rect;
+        };
+        for (const auto& [labelId, valueId] : kRows) {
+            SCOPED_TRACE(labelId);
+            const RECT label = clientRect(labelId), value = clientRect(valueId);
+            const unsigned paper = DrawnPixel(dlg, value.right - 1, value.top);
+            const auto ink = [&](LONG x) {
+                for (LONG y = label.top; y < label.bottom; ++y)
+                    if (DrawnPixel(dlg, x, y) != paper) return true;
+                return false;
+            };
+            LONG labelEnd = -1, valueStart = -1;
+            for (LONG x = label.left; x < value.left; ++x)
+                if (ink(x)) labelEnd = x;
+            for (LONG x = value.left; x < value.right && valueStart < 0; ++x)
+                if (ink(x)) valueStart = x;
+            ASSERT_GE(labelEnd, 0);
+            ASSERT_GE(valueStart, 0);
+            EXPECT_GE(valueStart - labelEnd - 1, kClearance) << labelEnd << " " << valueStart;
+            EXPECT_LT(labelEnd, label.right - 1);
+        }
+    }
 }
 
 // Set on focus-information step 3: the reservation dialog opens in front of

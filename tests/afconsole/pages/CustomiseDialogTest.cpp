@@ -62,18 +62,51 @@ TEST_F(CustomiseDialog, EachPageButtonShowsItsPageAloneBesideTheButtons) {
 }
 
 // The copy page opens with the current recipe as source and the next one
-// as destination, so Copy asks about that copy.
-TEST_F(CustomiseDialog, OpeningPreselectsTheCopysSourceAndDestination) {
+// as destination, each in view in its list, so Copy asks about that copy.
+TEST_F(CustomiseDialog, OpeningPreselectsTheCopysSourceAndDestinationInView) {
     Connect(BothConnectionKinds()[0], [](emulator::ControllerModel& model) { UnitOf(model).Autofocus().Recipes().SetCurrent(9); });
     ASSERT_EQ(m_dlg->m_nCurrentRecipe, 9);
-    Open();
     Cus_Tab08& page = Dialog().m_tab08;
-    EXPECT_EQ(UiDriver::Selection(Item(page, IDC_CUS_TAB08_SOURCE)), 9);
-    EXPECT_EQ(UiDriver::Selection(Item(page, IDC_CUS_TAB08_DESTINATION)), 0);
+    const auto inView = [](HWND list) {
+        const int selected = UiDriver::Selection(list);
+        const int top = static_cast<int>(::SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+        const int height = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        RECT client{};
+        ::GetClientRect(list, &client);
+        return height > 0 && selected >= top && selected < top + (client.bottom - client.top) / height;
+    };
+    // Recipes 7 to 10 lie below a list's first rows.
+    for (int current : {9, 6, 0}) {
+        SCOPED_TRACE(current);
+        m_dlg->m_nCurrentRecipe = current;
+        Open();
+        const HWND source = Item(page, IDC_CUS_TAB08_SOURCE), destination = Item(page, IDC_CUS_TAB08_DESTINATION);
+        EXPECT_EQ(UiDriver::Selection(source), current);
+        EXPECT_EQ(UiDriver::Selection(destination), (current + 1) % 10);
+        EXPECT_TRUE(inView(source));
+        EXPECT_TRUE(inView(destination));
+        Dialog().ShowWindow(SW_HIDE);
+    }
+    m_dlg->m_nCurrentRecipe = 9;
+    Open();
     ASSERT_TRUE(ClickPageButton(7));
     m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDNO);
     ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_CUS_TAB08_COPY));
     EXPECT_TRUE(Sent().empty());
+}
+
+// The dialog opens in the middle of the screen, wherever the console stands.
+TEST_F(CustomiseDialog, OpensCentredOnTheScreen) {
+    Connect(BothConnectionKinds()[0]);
+    for (const POINT at : {POINT{0, 0}, POINT{500, 300}}) {
+        SCOPED_TRACE(at.x);
+        m_dlg->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Open();
+        const RECT dialog = UiDriver::ScreenRect(Dialog().m_hWnd);
+        EXPECT_NEAR((dialog.left + dialog.right) / 2, ::GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+        EXPECT_NEAR((dialog.top + dialog.bottom) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+        Dialog().ShowWindow(SW_HIDE);
+    }
 }
 
 class CustomiseDialogOnEachKind : public CustomiseDialog, public testing::WithParamInterface<size_t> {};

@@ -514,6 +514,33 @@ TEST_F(MainPage, CellDisplayShowsTheCurrentCellInBothLanguages) {
     }
 }
 
+// Until the unit reports a revolver address and an observation method the
+// display has no cell to show: it keeps its template texts, not empty places.
+TEST_F(MainPage, CellDisplayShowsItsTemplateTextsUntilThereIsACell) {
+    const std::u16string templateTexts[] = {u"0.25", u"0.5", u"Normal", u"100"};
+    struct Case {
+        const char* name;
+        int address, method;
+    };
+    for (const Case& c : {Case{"no address", 0, 1}, Case{"no method", 2, 0}}) {
+        SCOPED_TRACE(c.name);
+        emulator::Emulator emulator;
+        Connect(emulator, false, [&](emulator::AutofocusUnitModel& unit) {
+            unit.SetRevolverAddress(c.address);
+            unit.SetObservationMethod(c.method);
+        });
+        ASSERT_EQ(m_dlg->m_status.m_nRevoAddress, c.address);
+        ASSERT_EQ(m_dlg->m_status.m_nMic, c.method);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Text(IDC_CELL_VALUE1 + i), templateTexts[i]) << i;
+            EXPECT_TRUE(UiDriver::Shown(UiDriver::Item(m_dlg->m_hWnd, IDC_CELL_VALUE1 + i))) << i;
+        }
+        const std::string name = std::string("console-cells-") + (c.address == 0 ? "no-address" : "no-method") + ".png";
+        EXPECT_TRUE(gdi::CaptureWindowToPng(m_dlg->m_hWnd, ArtifactPath(name).c_str()));
+        TearDown();
+    }
+}
+
 // The status poller shows the current cell from the cell tables on its own
 // thread while this thread writes them (a read of the unit's answers): no
 // data race between the two, which ThreadSanitizer finds on plain values.

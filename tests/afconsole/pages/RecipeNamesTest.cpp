@@ -135,14 +135,17 @@ TEST_P(RecipeNamesOnEachKind, ServiceCodesActOnlyInTheirRows) {
     EXPECT_TRUE(m_dlg->IsWindowVisible());
 
     // Row 10's code uncovers the command console: the window reaches 15
-    // pixels past the Send button, same place and height.
+    // pixels past the Send button, same height, and stays on the screen:
+    // moved left as far as the pane's right end needs, no further.
     ASSERT_TRUE(SetName(9, u"velup"));
     EXPECT_TRUE(Sent().empty());
     RECT after{};
     RECT send{};
     m_dlg->GetWindowRect(&after);
     ::GetWindowRect(UiDriver::Item(m_dlg->m_hWnd, IDC_SEND), &send);
-    EXPECT_EQ(after.left, before.left);
+    const LONG screen = ::GetSystemMetrics(SM_CXSCREEN);
+    EXPECT_LE(after.right, screen);
+    EXPECT_TRUE(after.left == before.left || after.right == screen) << after.left;
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.bottom, before.bottom);
     EXPECT_EQ(after.right, send.right + 15);
@@ -156,6 +159,13 @@ TEST_P(RecipeNamesOnEachKind, ServiceCodesActOnlyInTheirRows) {
         ::GetWindowRect(UiDriver::Item(m_dlg->m_hWnd, id), &control);
         EXPECT_LE(control.right, client.right) << id;
     }
+    // Return Size brings the narrow window back whole onto the screen.
+    ASSERT_TRUE(m_ui.Click(m_dlg->m_hWnd, IDC_RETURN_SIZE));
+    RECT narrow{};
+    m_dlg->GetWindowRect(&narrow);
+    EXPECT_EQ(narrow.right - narrow.left, before.right - before.left);
+    EXPECT_GE(narrow.left, 0);
+    EXPECT_LE(narrow.right, screen);
     EXPECT_EQ(UnitName(9), "velup_closer");
 }
 

@@ -346,14 +346,15 @@ TEST_F(RecipeTransfer, AFailedUploadLeavesNoFileWhereThereWasNone) {
     EXPECT_TRUE(std::filesystem::is_empty(Host(kFolder)));
 }
 
-// Sees each upload block the recipe page has handled (its block message is
-// WM_USER + 2): a whole upload can be handled inside one pass of the
-// test's pump, so "between two blocks" is picked from in there.
+// Sees each block the recipe page has handled (its block messages are
+// WM_USER + 2 for an upload, WM_USER + 3 for a download): a whole transfer
+// can be handled inside one pass of the test's pump, so "between two
+// blocks" is picked from in there, while the pacing thread waits.
 std::function<void(int block)> g_afterBlock;
 WNDPROC g_pageProc = nullptr;
-LRESULT CALLBACK WatchUploadBlocks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WatchTransferBlocks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = CallWindowProcW(g_pageProc, hwnd, message, wParam, lParam);
-    if (message == WM_USER + 2 && g_afterBlock) g_afterBlock(static_cast<int>(wParam));
+    if ((message == WM_USER + 2 || message == WM_USER + 3) && g_afterBlock) g_afterBlock(static_cast<int>(wParam));
     return result;
 }
 
@@ -370,7 +371,7 @@ TEST_F(RecipeTransfer, ExitWaitsWhileATransferRuns) {
                            reinterpret_cast<LPARAM>(UiDriver::Item(m_dlg->m_hWnd, IDC_EXIT)));
     };
     g_pageProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchUploadBlocks)));
+        SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchTransferBlocks)));
     m_ui.ExpectMessageBox(u"Complete upload", IDOK);
     // The click is taken by the page's own loop; the blocks follow.
     Page().PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CUS_TAB08_UPLOAD, BN_CLICKED),
@@ -400,7 +401,7 @@ TEST_F(RecipeTransfer, AnUploadToANewNameMakesNoFileBeforeItsEnd) {
             blocksWithAFile.push_back(block);
     };
     g_pageProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchUploadBlocks)));
+        SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchTransferBlocks)));
     Page().PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CUS_TAB08_UPLOAD, BN_CLICKED),
                        reinterpret_cast<LPARAM>(UiDriver::Item(Page().m_hWnd, IDC_CUS_TAB08_UPLOAD)));
     const bool ended =
@@ -413,6 +414,75 @@ TEST_F(RecipeTransfer, AnUploadToANewNameMakesNoFileBeforeItsEnd) {
     EXPECT_NE(FileText(path).find("[BLOCK864]"), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host(kFolder)), std::filesystem::directory_iterator()),
               1);
+}
+
+// The unit pulled while a block's answer is on its way: the removal reaches
+// the console after that block and before the next one's command. The
+// transfer ends there with one message, its progress window gone first; the
+// next block's command would otherwise ask for a device in a box of its own,
+// under the progress window, before the failure's box.
+TEST_F(RecipeTransfer, AUnitPulledBetweenTwoBlocksEndsTheTransferWithOneMessage) {
+    struct Case {
+        bool upload;
+        int pulledAfter;  // the last block handled
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {true, 0, u"Upload failed at block 1."},
+        {true, 319, u"Upload failed at block 320."},  // 37 %
+        {true, 863, u"Upload failed at block 864."},
+        // Every block is in the file: only the recipe's selection is left.
+        {true, 864, u"Complete upload"},
+        {false, 134, u"Download failed at block 135."},
+        // The closing sequence that stores the blocks is not sent.
+        {false, 864, u"Download failed at block 864."},
+    };
+    const std::u16string path = std::u16string(kFolder) + u"\\pulled.ini";
+    const std::string earlier = SoundFile().Serialize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.upload ? "upload" : "download") << " after block " << c.pulledAfter);
+        Connect(EmulatedDeviceConfig::ForProductId(0x7803));
+        WriteFile(path, earlier);
+        bool pulled = false, removalSeen = false;
+        g_afterBlock = [&](int block) {
+            if (block != c.pulledAfter || pulled) return;
+            pulled = true;
+            m_device->Unplug();
+            // The status poller finds the unit gone; its word is handled here.
+            removalSeen = ui::PumpUntil([&] { return Text(IDC_DEVICE).empty(); });
+        };
+        g_pageProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchTransferBlocks)));
+        const std::size_t boxes = m_ui.MessageBoxes().size();
+        bool progressShown = true;
+        m_ui.ExpectFileDialog(path);
+        m_ui.ExpectMessageBox(c.message, IDOK, [&] { progressShown = UiDriver::Shown(Progress().m_hWnd); });
+        const bool clicked = Click(c.upload ? IDC_CUS_TAB08_UPLOAD : IDC_CUS_TAB08_DOWNLOAD);
+        const bool ended = ui::PumpUntil([&] { return !Page().Transferring(); }, 60000);
+        SetWindowLongPtrW(Page().m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+        g_afterBlock = nullptr;
+        ASSERT_TRUE(clicked);
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(removalSeen);
+        EXPECT_EQ(m_ui.MessageBoxes().size(), boxes + 1);
+        EXPECT_FALSE(progressShown);
+        EXPECT_FALSE(UiDriver::Shown(Progress().m_hWnd));
+        EXPECT_EQ(m_dlg->m_bTransferring, 0);
+        EXPECT_EQ(m_dlg->m_nDisableHolds, 0);
+        // The pulled block was the last command.
+        const std::vector<std::string> sent = Commands();
+        ASSERT_FALSE(sent.empty());
+        const std::string last = (c.upload ? "rPRR" : "cPRW") + std::to_string(c.pulledAfter);
+        EXPECT_EQ(sent.back().substr(0, last.size()), last);
+        if (c.upload && c.pulledAfter == console::kLastParameterBlock) {
+            const IniDocument file = IniDocument::Parse(FileText(path));
+            EXPECT_EQ(file.SectionNames().size(), static_cast<std::size_t>(console::kParameterBlocks));
+            EXPECT_EQ(file.Value("BLOCK0", "1"), Block(0));
+        } else {
+            EXPECT_EQ(FileText(path), earlier);
+        }
+        TearDown();
+    }
 }
 
 TEST_F(RecipeTransfer, CopyAsksAndSendsOnlyForTwoDifferentRecipes) {
