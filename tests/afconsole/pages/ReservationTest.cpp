@@ -620,8 +620,8 @@ TEST_F(Reservations, TheFormASetShowsTakesTheKeys) {
         EXPECT_TRUE(::IsWindowVisible(m_dlg->m_hWnd)) << "the console is still there";
         EXPECT_TRUE(UiDriver::Shown(Form()));
         ASSERT_TRUE(m_ui.Key(VK_SPACE));
-        const std::vector<std::string> sent = m_device->CommandTexts();
-        EXPECT_EQ(std::find(sent.begin(), sent.end(), Routed({"rFLR8"})[0]), sent.end()) << "the page's Set again";
+        // Reserve's exchanges alone: the page's Set would have sent "rFLR8" first.
+        EXPECT_EQ(m_device->CommandTexts(), Routed(Then({"cI2S19,0", "rI2R19"}, RecipeListsRefresh(0, 1))));
         EXPECT_TRUE(UiDriver::Shown(Table())) << "Space pressed Reserve";
         Disconnect();
     }
