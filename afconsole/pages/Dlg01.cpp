@@ -19,16 +19,19 @@ void Dlg01::ShowReservationForm() {
     ShowPage(m_tab01);
 }
 
-// The page shown takes the keyboard from the page it replaces (Reserve hides
-// the form while its own button has the focus): a hidden control keeps
-// taking keys, and Space would press the hidden Reserve again.
+// The page shown takes the keyboard when this dialog has it and the page
+// does not: Reserve hides the form while its own button has the focus (a
+// hidden control keeps taking keys, and Space would press the hidden Reserve
+// again), and the dialog just brought up holds it itself until its page is
+// there.
 void Dlg01::ShowPage(CConsolePage& page) {
     CConsolePage& other = &page == &m_tab01 ? static_cast<CConsolePage&>(m_tab02) : m_tab01;
     const HWND focus = ::GetFocus();
-    const bool focusLeaves = focus != nullptr && (focus == other.m_hWnd || ::IsChild(other.m_hWnd, focus));
+    const bool takes = focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus)) &&
+                       focus != page.m_hWnd && !::IsChild(page.m_hWnd, focus);
     if (other.IsWindowVisible()) other.ShowWindow(SW_HIDE);
     page.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    if (focusLeaves)
+    if (takes)
         if (HWND first = ::GetNextDlgTabItem(page.m_hWnd, nullptr, FALSE)) ::SetFocus(first);
 }
 

@@ -90,7 +90,12 @@ int Tab02::SelectedCode(int address) const {
 void Tab02::OnBnClickedSet() {
     ConsolePageHost* host = Host();
     if (host == nullptr) return;
+    // Set is disabled for the exchange, so the focus moves on to the next
+    // control, and the hint box the answer brings gives it back there (Exit,
+    // which Space would press): once it is over the keys go back to Set.
+    const HWND pressed = ::GetFocus();
     host->DisableAllControls();
+    const HWND movedTo = ::GetFocus();
     host->m_bObjectiveChanged = 1;
     CString command;
     if (host->m_nConnectKind == qm::console::kConnectController) {
@@ -119,4 +124,7 @@ void Tab02::OnBnClickedSet() {
     host->SendCommand(CString(u"rMGR"));
     host->SendCommand(CString(u"rMGS"));
     host->EnableAllControls();
+    if (pressed != nullptr && pressed != movedTo && ::GetFocus() == movedTo && ::IsWindowEnabled(pressed) &&
+        ::IsWindowVisible(pressed))
+        ::SetFocus(pressed);
 }

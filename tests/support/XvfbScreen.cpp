@@ -127,28 +127,41 @@ bool XvfbScreen::StartWindowManager() {
     if (m_wmPid < 0) return false;
     // It is at work once it frames a window: a probe of our own, mapped now
     // (a map it has not asked to redirect yet is framed when it starts).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
-    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
-    const xcb_window_t probe = xcb_generate_id(watcher);
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_create_window(watcher, XCB_COPY_FROM_PARENT, probe, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-    xcb_map_window(watcher, probe);
-    bool ready = false;
-    for (;;) {
-        auto tree = Own(xcb_query_tree_reply(watcher, xcb_query_tree(watcher, probe), nullptr));
-        ready = tree && tree->parent != m_root;
-        if (ready || waitpid(m_wmPid, nullptr, WNOHANG) == m_wmPid || !AwaitEvents(watcher, deadline)) break;
-    }
-    xcb_destroy_window(watcher, probe);
-    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
-    xcb_disconnect(watcher);
+    const bool ready = ProbeFramed(kStartMs, [this] { return waitpid(m_wmPid, nullptr, WNOHANG) == m_wmPid; });
     if (!ready) {
         kill(m_wmPid, SIGKILL);
         Reap(m_wmPid);
         m_wmPid = -1;
     }
     return ready;
+}
+
+bool XvfbScreen::ProbeFramed(int timeoutMs, const std::function<bool()>& gaveUp) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
+    const xcb_window_t probe = xcb_generate_id(watcher);
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(watcher, XCB_COPY_FROM_PARENT, probe, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    // A user time of 0: the window manager leaves the focus where it is.
+    const xcb_atom_t userTime = AtomNamed("_NET_WM_USER_TIME");
+    const uint32_t never = 0;
+    xcb_change_property(watcher, XCB_PROP_MODE_REPLACE, probe, userTime, XCB_ATOM_CARDINAL, 32, 1, &never);
+    xcb_map_window(watcher, probe);
+    bool framed = false;
+    for (;;) {
+        auto tree = Own(xcb_query_tree_reply(watcher, xcb_query_tree(watcher, probe), nullptr));
+        framed = tree && tree->parent != m_root;
+        if (framed || gaveUp() || !AwaitEvents(watcher, deadline)) break;
+    }
+    xcb_destroy_window(watcher, probe);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    xcb_disconnect(watcher);
+    return framed;
+}
+
+bool XvfbScreen::WaitForWindowManager(int timeoutMs) const {
+    return HasWindowManager() && ProbeFramed(timeoutMs, [] { return false; });
 }
 
 cairo_surface_t* XvfbScreen::Capture() const {

@@ -33,6 +33,10 @@ public:
     // per process; false when none could be started.
     bool StartWindowManager();
     bool HasWindowManager() const { return m_wmPid > 0; }
+    // Returns once the window manager has handled every map asked of it so
+    // far (it handles them in the order they come); false when it has none
+    // or did not within the bound.
+    bool WaitForWindowManager(int timeoutMs = 20000) const;
     // Runs xdotool on this display; its exit status.
     int Xdotool(const std::vector<std::string>& arguments) const;
 
@@ -85,6 +89,9 @@ public:
 
 private:
     XvfbScreen();
+    // Maps a window of a connection of its own and waits until the window
+    // manager frames it, or the bound passes, or `gaveUp` holds.
+    bool ProbeFramed(int timeoutMs, const std::function<bool()>& gaveUp) const;
     ~XvfbScreen();
 
     int m_pid = -1;

@@ -304,7 +304,11 @@ LRESULT DefDlgProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                        !IsChild(hwnd, GetFocus()) && coming != hwnd && !IsChild(hwnd, coming)) {
                 HWND target = state->m_savedFocus && IsChild(hwnd, state->m_savedFocus) ? state->m_savedFocus
                                                                                          : GetNextDlgTabItem(hwnd, nullptr, FALSE);
-                if (target) SetFocus(target);
+                // With no control to take it (none yet shown, or none that
+                // stops the Tab key), the dialog holds the keyboard itself:
+                // left where it was, it would keep typing into the window
+                // behind, the Escape and Space meant for this one included.
+                SetFocus(target ? target : hwnd);
             }
             return 0;
         case WM_SETFOCUS: {

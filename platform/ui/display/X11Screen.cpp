@@ -357,6 +357,18 @@ void X11Screen::MappedLocked(xcb_window_t id, bool mapped) {
     auto found = m_shown.find(window->second);
     if (found == m_shown.end()) return;
     found->second.m_mapped = mapped;
+    if (mapped && !found->second.m_mapRequested) {
+        // Hidden while the window manager still held its map: the unmap
+        // reached a window not mapped yet and did nothing, and the window
+        // manager mapped it after. Left so, it would stay on the screen,
+        // hidden for the program, over the windows below: it takes the
+        // clicks meant for them, and the window manager, focusing a window
+        // the program keeps handing the focus away from, ends up holding
+        // the keyboard and the pointer, so that no window hears either.
+        xcb_unmap_window(m_connection, id);
+        xcb_flush(m_connection);
+        return;
+    }
     if (mapped && m_focusOnMap == window->second) {
         m_focusOnMap = nullptr;
         ActivateLocked(id);

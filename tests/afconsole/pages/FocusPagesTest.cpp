@@ -153,6 +153,8 @@ TEST_F(FocusPages, RegistrationSendsTheChoiceInTheFormOfTheConnectionAndReadsItB
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(m_ui.MessageBoxes().size(), boxes + 1) << "the hint once";
         EXPECT_EQ(m_dlg->m_bObjectiveChanged, 0);
+        // Set was disabled for the exchange the hint came in: the keys go back to it all the same.
+        EXPECT_EQ(::GetFocus(), UiDriver::Item(page.m_hWnd, IDC_TAB02_SET));
 
         // What the unit read back shows on the page and in the lists.
         std::u16string registered;

@@ -524,6 +524,29 @@ TEST_F(RecipeTransfer, CopyAsksAndSendsOnlyForTwoDifferentRecipes) {
     EXPECT_EQ(m_device->GetStatusBlock()[0x1B], 0);
 }
 
+// The progress window a copy shows is the window in use until it closes: the
+// keys go to it, so Escape does not close the customise dialog behind it (nor
+// end the console) and Space presses nothing there.
+TEST_F(RecipeTransfer, TheCopyProgressWindowTakesTheKeys) {
+    Connect(WithStuckProcedures(EmulatedDeviceConfig::ForProductId(0x7803)));
+    const qm::ui::LoopFilterScope keys(
+        [this](MSG* msg) { return m_dlg && CWnd::WalkPreTranslateTree(m_dlg->m_hWnd, msg) != FALSE; });
+    ASSERT_TRUE(m_ui.SelectListItem(UiDriver::Item(Page().m_hWnd, IDC_CUS_TAB08_SOURCE), 2));
+    ASSERT_TRUE(m_ui.SelectListItem(UiDriver::Item(Page().m_hWnd, IDC_CUS_TAB08_DESTINATION), 5));
+    m_ui.ExpectMessageBox(u"The source recipe will be copied to the destination recipe.", IDYES);
+    ASSERT_TRUE(Click(IDC_CUS_TAB08_COPY));
+    ASSERT_TRUE(UiDriver::Shown(Progress().m_hWnd));
+    const HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus == Progress().m_hWnd || ::IsChild(Progress().m_hWnd, focus)) << "the keyboard is on the progress window";
+    m_device->ClearCommands();
+    // A box either key brought up would fail the test.
+    ASSERT_TRUE(m_ui.Key(VK_ESCAPE));
+    ASSERT_TRUE(m_ui.Key(VK_SPACE));
+    EXPECT_EQ(Commands(), std::vector<std::string>{});
+    EXPECT_TRUE(UiDriver::Shown(m_dlg->m_cusDlg01.m_hWnd)) << "the customise dialog stays";
+    EXPECT_TRUE(UiDriver::Shown(Progress().m_hWnd));
+}
+
 TEST_F(RecipeTransfer, TheNewMessagesInJapanese) {
     UiLanguage language("ja_JP.UTF-8");
     Connect(EmulatedDeviceConfig::ForProductId(0x7803));

@@ -588,6 +588,45 @@ TEST_F(Reservations, AfterReserveTheKeysReachTheTableNotTheHiddenForm) {
     EXPECT_TRUE(::IsWindowVisible(focus));
 }
 
+// A step page's Set shows the form for a person to use next, and the keys go
+// with it: Escape there neither ends the console behind it nor sends its
+// closing commands, and Space presses the form's Reserve, not the page's Set
+// again.
+TEST_F(Reservations, TheFormASetShowsTakesTheKeys) {
+    struct Case {
+        const char* name;
+        UINT section;
+    };
+    const Case cases[] = {{"focus information", IDC_FOCUS_INFO}, {"calibration", IDC_CALIBRATION}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        const qm::ui::LoopFilterScope keys(
+            [this](MSG* msg) { return m_dlg && CWnd::WalkPreTranslateTree(m_dlg->m_hWnd, msg) != FALSE; });
+        FocusStepPage& page = c.section == IDC_CALIBRATION ? static_cast<FocusStepPage&>(m_dlg->m_tab08) : m_dlg->m_tab05;
+        ASSERT_TRUE(m_ui.Click(m_dlg->m_hWnd, c.section));
+        for (int step = 0; step < 8 && !page.IsWindowVisible(); ++step) ASSERT_TRUE(m_ui.Click(m_dlg->m_hWnd, IDC_NEXT));
+        ASSERT_TRUE(page.IsWindowVisible());
+        m_dlg->m_status.m_nRevoAddress = 1;
+        m_dlg->m_status.m_nZPos = 0;
+        ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_STEP_SET));
+        ASSERT_TRUE(UiDriver::Shown(Form()));
+        const HWND focus = ::GetFocus();
+        EXPECT_TRUE(focus != nullptr && ::IsChild(Form(), focus)) << "the keyboard is on the form";
+        m_device->ClearCommands();
+        ASSERT_TRUE(m_ui.Key(VK_ESCAPE));
+        EXPECT_TRUE(m_device->CommandTexts().empty()) << "Escape sent " << testing::PrintToString(m_device->CommandTexts());
+        ASSERT_NE(m_dlg->m_hWnd, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(m_dlg->m_hWnd)) << "the console is still there";
+        EXPECT_TRUE(UiDriver::Shown(Form()));
+        ASSERT_TRUE(m_ui.Key(VK_SPACE));
+        // Reserve's exchanges alone: the page's Set would have sent "rFLR8" first.
+        EXPECT_EQ(m_device->CommandTexts(), Routed(Then({"cI2S19,0", "rI2R19"}, RecipeListsRefresh(0, 1))));
+        EXPECT_TRUE(UiDriver::Shown(Table())) << "Space pressed Reserve";
+        Disconnect();
+    }
+}
+
 TEST_F(Reservations, ContinueGoesBackToTheFirstStepOfTheJobsKind) {
     Connect();
     for (Job job : {Job::FocusInfo, Job::Calibration}) {

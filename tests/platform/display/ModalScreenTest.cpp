@@ -291,13 +291,18 @@ TEST_P(ShowScreenTest, AWindowShownToBeUsedComesToTheFrontWithTheKeyboard) {
                                        popupItems};
     TestDialog console(kConsoleTemplate);
     TestDialog popup(popupTemplate, console.Hwnd());
-    // Shown once and put away, as the console's dialogs are between uses.
+    // Shown once and put away, as the console's dialogs are between uses:
+    // the program may put it away before the window manager has shown it.
     ShowWindow(popup.Hwnd(), SW_SHOW);
     SetActiveWindow(popup.Hwnd());
     SettleScreen();
     ShowWindow(popup.Hwnd(), SW_HIDE);
     SettleScreen();
-    const xcb_window_t consoleWindow = m_screen.FindWindow("Console");
+    // Once the window manager has done what it was asked, the window is off the screen.
+    ASSERT_TRUE(m_screen.WaitForWindowManager());
+    for (xcb_window_t window : m_screen.WindowsTitled("Reservation"))
+        ASSERT_TRUE(m_screen.WaitUntilGone(window, kBoundMs)) << "put away";
+    const xcb_window_t consoleWindow = m_screen.WaitForWindow("Console");
     ASSERT_NE(consoleWindow, 0u);
     // A person works in the console.
     ASSERT_TRUE(Click(console.Item(kGo)));

@@ -125,6 +125,23 @@ TEST(HideActivationTest, HidingTheActiveWindowActivatesTheWindowItBelongsToOrThe
     EXPECT_EQ(ui::input::KeyTarget(), nullptr);
 }
 
+// A window shown to be used takes the keyboard with it also when it has no
+// control to give it to (a progress window with a bar and a line of text):
+// the dialog holds it itself, so no key reaches the window behind.
+TEST(FocusOnActivationTest, AWindowWithNoControlForTheKeysTakesThemItself) {
+    UiDriver driver;
+    const DialogItem text[] = {Control(kOnlyButton, WC_STATIC, u"Copy...", SS_LEFT, 5, 5, 60, 10)};
+    const DialogTemplate progressTemplate{32, 0x0409, kHiddenPopup | DS_ABSALIGN, 0, 20, 20, 100, 40, u"Progress", 9,
+                                          nullptr, text};
+    TestDialog owner(kOwnerDialog), progress(progressTemplate, owner.Hwnd());
+    SetFocus(owner.Item(kOnlyButton));
+    SetWindowPos(progress.Hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    driver.Pump();
+    EXPECT_EQ(GetActiveWindow(), progress.Hwnd());
+    EXPECT_EQ(GetFocus(), progress.Hwnd());
+    EXPECT_EQ(ui::input::KeyTarget(), progress.Hwnd());
+}
+
 // The screen says which window lies under the pointer: the click goes
 // there even when the program's own order of its windows has another in
 // front at that point (a window manager focused it behind the program's back).
