@@ -25,7 +25,7 @@ public:
     explicit ChildProcess(const std::string& test)
         : Program({std::filesystem::read_symlink("/proc/self/exe").string(),
                    "--gtest_filter=NamedObjectsChild." + test},
-                  {std::string(kChildVariable) + "=" + qm::test::ProcessSystemRoot().string()}) {}
+                  {std::string(kChildVariable) + "=" + qm::test::TestSystemRoot().string()}) {}
 };
 
 bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         const char* root = std::getenv(kChildVariable);
         if (!root) GTEST_SKIP() << "runs only as the child of a NamedObjects test";
-        m_ownRoot = qm::test::ProcessSystemRoot();
+        m_ownRoot = qm::test::TestSystemRoot();
         setenv("QM_SYSTEM_ROOT", root, 1);
     }
     // A crash leaves no chance to tidy up: remove this process's own root first.
@@ -177,7 +177,7 @@ std::set<std::filesystem::path> FilesUnder(const std::filesystem::path& root) {
 TEST(NamedObjects, NamesNeverLeaveTheKernelFolder) {
     const std::u16string names[] = {u"../escape", u"..", u".", u"a/b/../../c", u"/etc/qm-test", u"%2E%2E",
                                     u"Global\\../x", std::u16string(250, u'.'), u"\u00e9v\u00e9nement"};
-    auto root = qm::test::ProcessSystemRoot();
+    auto root = qm::test::TestSystemRoot();
     auto before = FilesUnder(root);
     std::vector<HANDLE> handles;
     for (const auto& name : names) {
