@@ -140,6 +140,28 @@ TEST(NamedObjects, PrefixesAndBareNameAreOneObject) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// Named objects live under the system root: a process that moves to another
+// root (as a test program does for each test) meets that root's objects, not
+// the ones it made under the old root.
+TEST(NamedObjects, TheSameNameUnderAnotherRootIsAnotherObject) {
+    HANDLE first = CreateEventW(nullptr, TRUE, TRUE, u"QmTestRooted");
+    ASSERT_NE(first, nullptr);
+    {
+        qm::test::TempSystemRoot other;
+        SetLastError(0);
+        HANDLE second = CreateEventW(nullptr, TRUE, FALSE, u"QmTestRooted");
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "made anew under the other root";
+        EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);
+        CloseHandle(second);
+    }
+    HANDLE again = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestRooted");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0) << "the first root's object, still set";
+    CloseHandle(again);
+    CloseHandle(first);
+}
+
 TEST(NamedObjects, OpenFailures) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestAnEvent");
     struct Case {
