@@ -7,12 +7,20 @@ macro(qm_add_folder dir)
   endif()
 endmacro()
 
-set(QM_WARNINGS -Wall -Wextra -Werror)
+# Warnings are errors where the code is checked: scripts/build, and so CI,
+# turns this on. A packager's or a user's own build only reports them, so a
+# newer compiler's new warning does not stop it.
+option(QM_WERROR "Treat compiler warnings as errors" OFF)
+set(QM_WARNINGS -Wall -Wextra)
+if(QM_WERROR)
+  list(APPEND QM_WARNINGS -Werror)
+endif()
 
-# Optimised builds carry line tables only: enough for stack traces and the
-# sanitizers' reports at a fraction of full debug information's compile and
-# link time (a Debug build has it all).
-add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+# The default optimised build is a Release build (-O3) with line tables:
+# enough for stack traces and the sanitizers' reports at a fraction of full
+# debug information's compile and link time (a Debug build has it all). At
+# the same level as Release, the warnings only -O3 raises show in CI too.
+add_compile_options("$<$<CONFIG:RelWithDebInfo>:-O3;-g1>")
 
 if(QM_SANITIZE AND QM_TSAN)
   message(FATAL_ERROR "QM_SANITIZE and QM_TSAN cannot be combined")

@@ -282,7 +282,7 @@ HRESULT CDeviceCommandEngine::SendText(std::string text, StatusLines& lines) {
         }
     }
     if (m_slot == 0) {
-        SetLastResponse("o" + std::string(cmdlang::CodeOf(text)));
+        SetLastResponse(std::string("o").append(cmdlang::CodeOf(text)));
         return S_OK;
     }
     return TransmitFail("SendStringData");
@@ -422,7 +422,7 @@ HRESULT CDeviceCommandEngine::GetText(std::string text, std::string& answer, Sta
     if (m_slot != 0) return ReadFromController(text, answer, read.objective, false, lines);
 
     if (std::optional<std::string> simulated = simulator::AnswerRead(text)) answer = *simulated;
-    SetLastResponse("a" + std::string(cmdlang::CodeOf(text)) + answer);
+    SetLastResponse(std::string("a").append(cmdlang::CodeOf(text)).append(answer));
     return S_OK;
 }
 
@@ -541,7 +541,7 @@ HRESULT CDeviceCommandEngine::RawGetText(std::string text, std::string& answer, 
         if (m_slot != 0) return ReadFromController(text, answer, std::nullopt, true, lines);
     }
     if (m_slot == 0) {
-        SetLastResponse("a" + std::string(cmdlang::CodeOf(text)) + answer);
+        SetLastResponse(std::string("a").append(cmdlang::CodeOf(text)).append(answer));
         return S_OK;
     }
     return TransmitFail("_GetStringData");

@@ -106,8 +106,9 @@ void AppendLines(const std::string& lines) {
     if (!*name) return;
     std::string resolved;
     const char* host = log.host;
-    if (std::strcmp(name, log.name) != 0) {
-        // The first line, or the log's folder changed.
+    if (names != log.names || std::strcmp(name, log.name) != 0) {
+        // The first line, or the log's folder named anew: the same name may
+        // lead to another place now (another system root).
         CloseLog(log);
         qm::CloseFolder(log.folder);
         qm::StopWatching(log.watch);

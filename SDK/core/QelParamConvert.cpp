@@ -182,7 +182,7 @@ HRESULT QelValueToText(const QelParamTextForm& form, const VARIANT& value, BSTR*
         result = QelRawToDisplay(form, value, &display) ? FormattedText(form, CComVariant(display))
                                                         : FormattedText(form, value);
     }
-    if (!form.unit.empty()) result += " " + qm::ToUtf8(form.unit);
+    if (!form.unit.empty()) result.append(" ").append(qm::ToUtf8(form.unit));
     std::u16string wide = qm::ToUtf16(result);
     *text = SysAllocStringLen(wide.data(), UINT(wide.size()));
     return *text != nullptr ? S_OK : E_OUTOFMEMORY;

@@ -107,7 +107,7 @@ std::optional<std::string> AnswerRead(std::string_view text) {
         int n = text[4] - '0';
         int position = CsbPosition(n);
         int digit = position < 0 ? 0 : GetSimulationWhoDigit(position);
-        return std::to_string(n) + ":" + std::to_string(digit);
+        return std::to_string(n).append(":").append(std::to_string(digit));
     }
     if (head == "rLRK") {
         return std::string(1, IsLampKind(GetSimulationWhoDigit(1)) ? '1' : '0') +

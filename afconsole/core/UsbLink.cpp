@@ -73,7 +73,7 @@ int EnumerateInterfaces(const GUID& kind, Each each) {
 
 // "[%s]<%d>" with the text and the request's result.
 void LogRequest(const char* name, std::string_view text, BOOL result, HANDLE handle) {
-    std::string line = "[" + std::string(text) + "]<" + std::to_string(result) + ">";
+    std::string line = std::string("[").append(text).append("]<").append(std::to_string(result)).append(">");
     WriteDebugLog(name, line.c_str(), handle);
 }
 

@@ -237,7 +237,7 @@ private:
         for (uint64_t v = magnitude; v; v /= base) digits.insert(digits.begin(), digitSet[v % base]);
         int precision = conv.precision < 0 ? 1 : conv.precision;
         if (digits.size() < static_cast<size_t>(precision)) digits.insert(0, precision - digits.size(), '0');
-        std::string prefix;
+        std::string_view prefix;
         if (isSigned) {
             if (negative) prefix = "-";
             else if (conv.plus) prefix = "+";
@@ -247,7 +247,7 @@ private:
             if (conv.type == 'x') prefix = "0x";
             if (conv.type == 'X') prefix = "0X";
         }
-        if (conv.alt && conv.type == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+        if (conv.alt && conv.type == 'o' && (digits.empty() || digits[0] != '0')) digits.insert(digits.begin(), '0');
         Pad(Widen(prefix), Widen(digits), conv, conv.zero && !conv.left && conv.precision < 0);
     }
 

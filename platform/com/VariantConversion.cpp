@@ -396,11 +396,11 @@ std::u16string FormatScaled(bool negative, ULONGLONG magnitude, int scale) {
     std::string digits = std::to_string(magnitude);
     if (scale > 0) {
         if (int(digits.size()) <= scale) digits.insert(0, size_t(scale + 1 - int(digits.size())), '0');
-        digits.insert(digits.size() - size_t(scale), ".");
+        digits.insert(digits.end() - scale, '.');
         while (digits.back() == '0') digits.pop_back();
         if (digits.back() == '.') digits.pop_back();
     }
-    if (negative && digits != "0") digits.insert(0, "-");
+    if (negative && digits != "0") digits.insert(digits.begin(), '-');
     return Widen(digits);
 }
 

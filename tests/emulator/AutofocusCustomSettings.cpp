@@ -42,7 +42,7 @@ bool Within(int value, int low, int high) { return value >= low && value <= high
 
 std::string Joined(const int* values, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(values[i]);
+    for (int i = 0; i < count; ++i) text.append(i ? "," : "").append(std::to_string(values[i]));
     return text;
 }
 

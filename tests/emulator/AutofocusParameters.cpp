@@ -14,7 +14,7 @@ AutofocusParameters::AutofocusParameters() : m_blocks(kParameterBlocks) {
     for (int block = 0; block < kParameterBlocks; ++block)
         for (int i = 0; i < qm::console::ParameterBlockKeyCount(block); ++i) {
             const int value = block * 10 + i;
-            m_blocks[block].push_back(i % 3 == 1   ? "-" + std::to_string(value)
+            m_blocks[block].push_back(i % 3 == 1   ? std::string("-").append(std::to_string(value))
                                       : i % 3 == 2 ? std::to_string(value) + ".5"
                                                    : std::to_string(value));
         }

@@ -40,7 +40,7 @@ std::optional<std::vector<std::string>> AutofocusRecipes::Answer(std::string_vie
         if (!n) return Refuse(command, kParameterError);
         const auto& c = m_codes[*n];
         std::string data;
-        for (int i = 0; i < kAddresses; ++i) data += (i ? "," : "") + std::to_string(c[i]);
+        for (int i = 0; i < kAddresses; ++i) data.append(i ? "," : "").append(std::to_string(c[i]));
         return Answered(command, data);
     }
     return std::nullopt;

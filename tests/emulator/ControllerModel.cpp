@@ -259,7 +259,7 @@ std::vector<std::string> ControllerModel::ReadTableSize(std::string_view command
     // The table the size is asked of: "rORN" -> "rORR" and so on. The
     // controller counts its factory entries: all but the custom ones of the
     // code tables, every index of the catalogue tables.
-    std::string head = "r" + std::string(CodeOf(command).substr(0, 2)) + "R";
+    std::string head = std::string("r").append(CodeOf(command).substr(0, 2)).append("R");
     const int size = TableSize(head);
     return {MakeReplyLine(ReplyKind::Answer, CodeOf(command), Formatted("%d", IsCodeCharTable(head) ? size : size - 1))};
 }

@@ -315,7 +315,7 @@ void EmulatedDevice::HandleCommand(Connection& connection, uint32_t id, std::str
 
     std::string_view code = cmdlang::CodeOf(command);
     std::vector<ReplyLine> lines = std::move(exchange.before);
-    for (int i = 0; i < exchange.continueLines; ++i) lines.emplace_back("x" + std::string(code));
+    for (int i = 0; i < exchange.continueLines; ++i) lines.emplace_back(std::string("x").append(code));
     if (exchange.refuseDigit) {
         lines.emplace_back("n" + std::string(code) + *exchange.refuseDigit);
     } else if (exchange.reply) {

@@ -53,7 +53,7 @@ TEST_F(EmulatorTest, DevicesAppearAsSocketAndHardwareIdPerClassAndInstance) {
     alternative.interfaceClass = kAlternativeInterfaceClass;
     EmulatedDevice& second = Add(alternative);
 
-    const auto root = qm::test::ProcessSystemRoot() / "devices";
+    const auto root = qm::test::TestSystemRoot() / "devices";
     EXPECT_EQ(first.SocketPath(), root / "{B99AC712-281F-4398-982F-A646D968ECC4}" / "0000.sock");
     EXPECT_EQ(second.SocketPath(), root / "{6850537E-9503-42CE-96DD-47049E09BA40}" / "0002.sock");
     EXPECT_TRUE(std::filesystem::is_socket(first.SocketPath()));

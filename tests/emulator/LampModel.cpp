@@ -189,11 +189,11 @@ std::optional<std::vector<std::string>> LampModel::Relay(int port, std::string_v
         }
         if (inner.size() == 5 && inner[0] == 'c') {
             auto tenths = Decimal(inner.substr(1));
-            if (!tenths) return Replies{"e" + std::string(kLineEnd)};
+            if (!tenths) return Replies{std::string("e").append(kLineEnd)};
             m_timerTenths = static_cast<int>(*tenths);
             return Replies{std::string(inner) + std::string(kLineEnd)};
         }
-        return Replies{"e" + std::string(kLineEnd)};
+        return Replies{std::string("e").append(kLineEnd)};
     }
     // The maker's own speaks the command language: "cSXT1:<tenths>" opens for
     // that time, "rSXR" tells whether it is open.

@@ -46,7 +46,7 @@ TEST(EmulatorProgram, ServesADeviceToAnotherProcess) {
     EmulatorProcess process({"--type", "2", "--class", "alternative", "--instance", "3", "--driver-version",
                              "02FF0000", "--refuse", "?ZMA*=7", "--continue", "rWHO=1", "--device", "--pid",
                              "7804", "--class", "{6850537e-9503-42ce-96dd-47049e09ba40}"});
-    const auto folder = qm::test::ProcessSystemRoot() / "devices" / "{6850537E-9503-42CE-96DD-47049E09BA40}";
+    const auto folder = qm::test::TestSystemRoot() / "devices" / "{6850537E-9503-42CE-96DD-47049E09BA40}";
     auto socket = folder / "0003.sock";
     ASSERT_EQ(process.ReadLine(), "qm-emulator: serving " + socket.string() + "\n");
     ASSERT_EQ(process.ReadLine(), "qm-emulator: serving " + (folder / "0000.sock").string() + "\n");
@@ -79,7 +79,7 @@ TEST(EmulatorProgram, EachEndingSignalRemovesItsFilesAndDropsItsClients) {
         SCOPED_TRACE(strsignal(signal));
         EmulatorProcess process({"--type", "5"}, EmulatorProcess::Errors::ToOutput);
         const std::filesystem::path socket = process.ReadServing();
-        ASSERT_EQ(socket, qm::test::ProcessSystemRoot() / "devices" / "{B99AC712-281F-4398-982F-A646D968ECC4}" /
+        ASSERT_EQ(socket, qm::test::TestSystemRoot() / "devices" / "{B99AC712-281F-4398-982F-A646D968ECC4}" /
                               "0000.sock");
         WireClient client(socket);
         ASSERT_TRUE(client.SendCommand("rWHO"));
@@ -209,7 +209,7 @@ TEST(EmulatorProgram, AnEndingSignalEndsTheWaitForItsLogsReader) {
 }
 
 TEST(EmulatorProgram, AppendsItsLogToAFileAndEndsWhenItCannotOpenIt) {
-    const std::filesystem::path file = qm::test::ProcessSystemRoot() / "wire.log";
+    const std::filesystem::path file = qm::test::TestSystemRoot() / "wire.log";
     for (const char* command : {"rWHO", "rPNM0"}) {
         EmulatorProcess process({"--log", file.string(), "--type", "1"});
         WireClient client(process.ReadServing());

@@ -153,7 +153,7 @@ std::optional<std::vector<std::string>> TurretModel::Answer(std::string_view com
     }
     if (head == "rMGR") {
         std::string text;
-        for (double m : m_afMagnifications) text += (text.empty() ? "" : ",") + Format("%.1f", m);
+        for (double m : m_afMagnifications) text.append(text.empty() ? "" : ",").append(Format("%.1f", m));
         return Answered(command, text);
     }
     if (head == "cMGB") {

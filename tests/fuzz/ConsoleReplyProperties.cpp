@@ -49,7 +49,7 @@ std::string CheckFields(const std::string& data) {
 }
 
 std::string CheckLogLine(std::string_view line) {
-    const std::string logged = cmdlang::OneLogLine("[" + std::string(line) + "]<1>");
+    const std::string logged = cmdlang::OneLogLine(std::string("[").append(line).append("]<1>"));
     if (logged.find_first_of("\r\n") != std::string::npos) return "a logged reply takes more than one line";
     for (std::string_view code : {std::string_view("PWA1"), std::string_view("PWB")})
         for (std::size_t at = logged.find(code); at != std::string::npos; at = logged.find(code, at + 1)) {

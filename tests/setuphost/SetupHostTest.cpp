@@ -60,6 +60,9 @@ protected:
         HostFixture::SetUp();
         ASSERT_EQ(RegisterModule("qmhosttest_control"), S_OK);
         HMODULE module = GetModuleHandleA("qmhosttest_control");
+        const auto reset = GetProcAddressAs<StandInResetProc>(module, "StandInReset");
+        ASSERT_TRUE(reset);
+        reset();
         m_setStart = GetProcAddressAs<StandInSetStartResultProc>(module, "StandInSetStartResult");
         m_endCalls = GetProcAddressAs<StandInEndCallsProc>(module, "StandInEndCalls");
         m_fire = GetProcAddressAs<StandInFireProc>(module, "StandInFire");

@@ -112,6 +112,12 @@ QM_EXPORT HRESULT DllRegisterServer() {
     return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
 }
 
+// The module stays loaded for the whole test program: each test starts
+// from what a freshly loaded module would give.
+QM_EXPORT void StandInReset() {
+    g_startResult = 0;
+    g_endCalls = 0;
+}
 QM_EXPORT void StandInSetStartResult(LONG result) { g_startResult = result; }
 QM_EXPORT LONG StandInEndCalls() { return g_endCalls; }
 QM_EXPORT BOOL StandInFire(DISPID event, LONG value) {

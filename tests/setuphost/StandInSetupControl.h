@@ -6,6 +6,7 @@
 inline constexpr LONG kStandInWidth = 600;
 inline constexpr LONG kStandInHeight = 350;
 
+using StandInResetProc = void (*)();
 using StandInSetStartResultProc = void (*)(LONG result);
 using StandInEndCallsProc = LONG (*)();
 using StandInFireProc = BOOL (*)(DISPID event, LONG value);

@@ -20,7 +20,7 @@ private:
     bool m_hadPrevious = false;
 };
 
-// The root the test main made for this process.
-const std::filesystem::path& ProcessSystemRoot();
+// The root the test main made for the running test.
+const std::filesystem::path& TestSystemRoot();
 
 }  // namespace qm::test

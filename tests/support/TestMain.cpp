@@ -1,5 +1,6 @@
-// Every test process gets its own empty system root, so files, the registry,
-// named objects and devices of one test never meet another's.
+// Every test gets its own empty system root, so files, the registry, named
+// objects and devices of one test never meet another's: alone under ctest
+// as in a whole test program run at once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,14 +9,27 @@
 
 namespace qm::test {
 namespace {
+
 std::unique_ptr<TempSystemRoot> g_root;
-}
-const std::filesystem::path& ProcessSystemRoot() { return g_root->Path(); }
+
+// A test's root stays in place until the next test starts, so what a test
+// left running writes into its own root, never into the next one's.
+class RootPerTest : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        g_root.reset();
+        g_root = std::make_unique<TempSystemRoot>();
+    }
+};
+
+}  // namespace
+
+const std::filesystem::path& TestSystemRoot() { return g_root->Path(); }
+
 }  // namespace qm::test
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    qm::test::g_root = std::make_unique<qm::test::TempSystemRoot>();
+    testing::UnitTest::GetInstance()->listeners().Append(new qm::test::RootPerTest);
     int rc = RUN_ALL_TESTS();
     qm::test::g_root.reset();
     return rc;

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
@@ -78,9 +79,13 @@ struct Entry {
     std::weak_ptr<KernelObject> object;
 };
 
+// By the system root's kernel folder and the name: the same name under
+// another root (a process that changed its root) is another object.
+using LocalKey = std::pair<std::filesystem::path, std::u16string>;
+
 struct LocalNames {
     std::mutex mutex;
-    std::map<std::u16string, Entry> entries;
+    std::map<LocalKey, Entry> entries;
 };
 
 LocalNames& Names() {
@@ -200,9 +205,11 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         error = ERROR_FILENAME_EXCED_RANGE;
         return nullptr;
     }
+    auto folder = SystemRoot() / "kernel";
+    const LocalKey key{folder, name};
     LocalNames& names = Names();
     std::lock_guard lock(names.mutex);
-    if (auto it = names.entries.find(name); it != names.entries.end()) {
+    if (auto it = names.entries.find(key); it != names.entries.end()) {
         if (auto object = it->second.object.lock()) {
             if (it->second.kind != initial.kind) {
                 error = ERROR_INVALID_HANDLE;
@@ -214,7 +221,6 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
     }
 
     std::error_code ec;
-    auto folder = SystemRoot() / "kernel";
     std::filesystem::create_directories(folder, ec);
     auto path = folder / EncodeFileName(name);
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
@@ -244,7 +250,7 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         }
     }
     auto object = make(std::move(file));
-    names.entries[name] = Entry{initial.kind, object};
+    names.entries[key] = Entry{initial.kind, object};
     return object;
 }
 

@@ -46,8 +46,8 @@ void PaintUpDown(HWND hwnd, HDC dc, const UpDownState&) {
 std::u16string Format(HWND hwnd, int value) {
     std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
     if (!(StyleOf(hwnd) & UDS_NOTHOUSANDS))
-        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-    if (value < 0) digits.insert(0, "-");
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(digits.begin() + at, ',');
+    if (value < 0) digits.insert(digits.begin(), '-');
     return std::u16string(digits.begin(), digits.end());
 }
 

@@ -171,7 +171,7 @@ void Accept(HWND hwnd, BoxState& box) {
     // The name as the caller will get it, with the default extension.
     fs::path chosen = path;
     if (!chosen.has_extension() && !request.m_defaultExtension.empty())
-        chosen += "." + utf::Utf16ToUtf8(request.m_defaultExtension);
+        chosen += std::string(".").append(utf::Utf16ToUtf8(request.m_defaultExtension));
     const std::u16string shown = Wide(chosen);
     if ((request.m_flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !fs::is_directory(chosen.parent_path(), error)) {
         Ask(hwnd, shown + u"\nThe folder does not exist.", MB_OK | MB_ICONWARNING);

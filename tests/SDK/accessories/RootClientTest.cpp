@@ -196,7 +196,7 @@ TEST_F(RootClient, NoFormOfThePasswordReachesAnyFile) {
 TEST(RootClientChild, HoldRootThenCrash) {
     const char* parentRoot = std::getenv(kChildVariable);
     if (parentRoot == nullptr) GTEST_SKIP() << "runs only as the child of a RootClient test";
-    const std::filesystem::path ownRoot = ProcessSystemRoot();
+    const std::filesystem::path ownRoot = TestSystemRoot();
     setenv("QM_SYSTEM_ROOT", parentRoot, 1);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     CComPtr<IOrvekQm> root = CreateRootByProgId();
@@ -216,7 +216,7 @@ TEST(RootClientChild, HoldRootThenCrash) {
 TEST_F(RootClient, WhileAnotherProcessHoldsTheMicroscopeTheRootIsLocked) {
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "QmRootTestChildReady");
     HANDLE mayCrash = CreateEventA(nullptr, TRUE, FALSE, "QmRootTestChildMayCrash");
-    const std::string marker = std::string(kChildVariable) + "=" + ProcessSystemRoot().string();
+    const std::string marker = std::string(kChildVariable) + "=" + TestSystemRoot().string();
     Program child({std::filesystem::read_symlink("/proc/self/exe").string(),
                    "--gtest_filter=RootClientChild.HoldRootThenCrash"},
                   {marker});

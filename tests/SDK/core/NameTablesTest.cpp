@@ -12,7 +12,7 @@ using namespace qm::datafiles;
 void Fill(CNameTables& tables) {
     for (int table = 0; table < kNameTableCount; ++table)
         for (int entry = 0; entry < TableInfo(table).entries; ++entry)
-            tables.StoreName(table, entry, "L" + std::to_string(table) + "." + std::to_string(entry));
+            tables.StoreName(table, entry, std::string("L").append(std::to_string(table)).append(".").append(std::to_string(entry)));
 }
 
 TEST(NameTablesTest, AnswersTheTableReadsAndNothingElse) {

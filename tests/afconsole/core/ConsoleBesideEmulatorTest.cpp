@@ -122,7 +122,7 @@ TEST(ConsoleBesideEmulator, TheReadmeExampleConnectsWhenRunAsAScript) {
     ASSERT_FALSE(example.output.empty());
 
     // The example's paths are those of a clone with its build in build/.
-    const fs::path clone = ProcessSystemRoot() / "clone";
+    const fs::path clone = TestSystemRoot() / "clone";
     fs::create_directories(clone);
     fs::create_directory_symlink(BinDir().parent_path(), clone / "build");
     std::ofstream(clone / "example.sh") << example.script;
@@ -132,7 +132,7 @@ TEST(ConsoleBesideEmulator, TheReadmeExampleConnectsWhenRunAsAScript) {
     EXPECT_TRUE(OutputAsShown(example.output, Lines(run.output))) << run.output;
 
     // The script's end kills the emulator, which takes its device files along.
-    EXPECT_FALSE(fs::exists(ProcessSystemRoot() / "devices" / "{B99AC712-281F-4398-982F-A646D968ECC4}" / "0000.sock"));
+    EXPECT_FALSE(fs::exists(TestSystemRoot() / "devices" / "{B99AC712-281F-4398-982F-A646D968ECC4}" / "0000.sock"));
 }
 
 // The texts of the console's sends, from its own debug log: lines of the

@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, CustomisePagesInEachLanguage, testing::Value
 
 TEST_P(CustomisePagesInEachLanguage, PicturesOfTheSixPages) {
     UiLanguage language(GetParam());
-    const std::string suffix = "-" + std::string(GetParam()).substr(0, 2) + ".png";
+    const std::string suffix = std::string("-").append(GetParam(), 2).append(".png");
     Connect(0, 3, 2, 1);
     m_device->WithModel([](emulator::ControllerModel& model) {
         emulator::AutofocusCustomSettings& settings = model.Autofocus().CustomSettings();

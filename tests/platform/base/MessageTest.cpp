@@ -9,6 +9,9 @@ namespace {
 
 constexpr DWORD kFromModule = FORMAT_MESSAGE_FROM_HMODULE;
 
+// What Message gives when FormatMessageA fails: its last error.
+std::string Failed(DWORD error) { return std::string("<").append(std::to_string(error)).append(">"); }
+
 // FormatMessageA with its arguments as a va_list.
 std::string Message(DWORD flags, LPCVOID source, DWORD id, DWORD language, DWORD size, ...) {
     char buffer[256] = "untouched";
@@ -16,7 +19,7 @@ std::string Message(DWORD flags, LPCVOID source, DWORD id, DWORD language, DWORD
     va_start(args, size);
     DWORD n = FormatMessageA(flags, source, id, language, buffer, size, &args);
     va_end(args);
-    return n ? std::string(buffer, n) : "<" + std::to_string(GetLastError()) + ">";
+    return n ? std::string(buffer, n) : Failed(GetLastError());
 }
 
 class Messages : public testing::Test {
@@ -51,11 +54,11 @@ TEST_F(Messages, ModuleTableWithInserts) {
     EXPECT_EQ(Message(kFromModule, m_module, 0xE0020001, 0x0409, 256, "Z", 1, 40),
               "The value Z is out of range (1 to 40).\r\n");
     EXPECT_EQ(Message(kFromModule, m_module, 0xE0020003, 0x0411, 256),
-              "<" + std::to_string(ERROR_RESOURCE_LANG_NOT_FOUND) + ">");
+              Failed(ERROR_RESOURCE_LANG_NOT_FOUND));
 }
 
 TEST_F(Messages, MissingTextsAndTheSystemFallback) {
-    const std::string notFound = "<" + std::to_string(ERROR_MR_MID_NOT_FOUND) + ">";
+    const std::string notFound = Failed(ERROR_MR_MID_NOT_FOUND);
     EXPECT_EQ(Message(kFromModule, m_module, 0xE0029999, 0, 256), notFound);
     EXPECT_EQ(Message(kFromModule | FORMAT_MESSAGE_FROM_SYSTEM, m_module, ERROR_ACCESS_DENIED, 0, 256),
               "Access is denied.\r\n");
@@ -63,8 +66,8 @@ TEST_F(Messages, MissingTextsAndTheSystemFallback) {
               "Access is denied.\r\n");
     EXPECT_EQ(Message(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0xE0020001, 0, 256), notFound);
     EXPECT_EQ(Message(kFromModule, m_module, 0xE0020001, 0, 10, "Z", 1, 40),
-              "<" + std::to_string(ERROR_INSUFFICIENT_BUFFER) + ">");
-    EXPECT_EQ(Message(0, nullptr, 1, 0, 256), "<" + std::to_string(ERROR_INVALID_PARAMETER) + ">");
+              Failed(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(Message(0, nullptr, 1, 0, 256), Failed(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(Messages, AllocatedBufferIsReleasedWithLocalFree) {
@@ -94,7 +97,7 @@ TEST_F(Messages, TemplatesFromAString) {
               "  2.3|-1099511627776|0000BEEF");
     EXPECT_EQ(Message(kFromString, "a%nb%tc%%d%!e%.f%bg%0h", 0, 0, 256), "a\r\nb\tc%d!e.f g");
     EXPECT_EQ(Message(kFromString, "%1!*d!|", 0, 0, 256, 5, 42), "   42|");
-    EXPECT_EQ(Message(kFromString, "bad %1!y!", 0, 0, 256, 1), "<" + std::to_string(ERROR_INVALID_PARAMETER) + ">");
+    EXPECT_EQ(Message(kFromString, "bad %1!y!", 0, 0, 256, 1), Failed(ERROR_INVALID_PARAMETER));
     char buffer[8];
     EXPECT_EQ(FormatMessageA(kFromString, "%1", 0, 0, buffer, 8, nullptr), 0u);   // inserts but no arguments
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

@@ -110,7 +110,7 @@ TEST(Module, FailedLoads) {
         {"C:\\junk.dll", ERROR_BAD_EXE_FORMAT},
         {"", ERROR_INVALID_PARAMETER},
     };
-    std::ofstream(qm::test::ProcessSystemRoot() / "junk.dll") << "not a module";
+    std::ofstream(qm::test::TestSystemRoot() / "junk.dll") << "not a module";
     for (const Case& c : cases) {
         SetLastError(0);
         EXPECT_EQ(LoadLibraryA(c.name), nullptr) << c.name;

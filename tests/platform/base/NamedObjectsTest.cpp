@@ -25,7 +25,7 @@ public:
     explicit ChildProcess(const std::string& test)
         : Program({std::filesystem::read_symlink("/proc/self/exe").string(),
                    "--gtest_filter=NamedObjectsChild." + test},
-                  {std::string(kChildVariable) + "=" + qm::test::ProcessSystemRoot().string()}) {}
+                  {std::string(kChildVariable) + "=" + qm::test::TestSystemRoot().string()}) {}
 };
 
 bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         const char* root = std::getenv(kChildVariable);
         if (!root) GTEST_SKIP() << "runs only as the child of a NamedObjects test";
-        m_ownRoot = qm::test::ProcessSystemRoot();
+        m_ownRoot = qm::test::TestSystemRoot();
         setenv("QM_SYSTEM_ROOT", root, 1);
     }
     // A crash leaves no chance to tidy up: remove this process's own root first.
@@ -140,6 +140,28 @@ TEST(NamedObjects, PrefixesAndBareNameAreOneObject) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// Named objects live under the system root: a process that moves to another
+// root (as a test program does for each test) meets that root's objects, not
+// the ones it made under the old root.
+TEST(NamedObjects, TheSameNameUnderAnotherRootIsAnotherObject) {
+    HANDLE first = CreateEventW(nullptr, TRUE, TRUE, u"QmTestRooted");
+    ASSERT_NE(first, nullptr);
+    {
+        qm::test::TempSystemRoot other;
+        SetLastError(0);
+        HANDLE second = CreateEventW(nullptr, TRUE, FALSE, u"QmTestRooted");
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "made anew under the other root";
+        EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);
+        CloseHandle(second);
+    }
+    HANDLE again = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestRooted");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0) << "the first root's object, still set";
+    CloseHandle(again);
+    CloseHandle(first);
+}
+
 TEST(NamedObjects, OpenFailures) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestAnEvent");
     struct Case {
@@ -177,7 +199,7 @@ std::set<std::filesystem::path> FilesUnder(const std::filesystem::path& root) {
 TEST(NamedObjects, NamesNeverLeaveTheKernelFolder) {
     const std::u16string names[] = {u"../escape", u"..", u".", u"a/b/../../c", u"/etc/qm-test", u"%2E%2E",
                                     u"Global\\../x", std::u16string(250, u'.'), u"\u00e9v\u00e9nement"};
-    auto root = qm::test::ProcessSystemRoot();
+    auto root = qm::test::TestSystemRoot();
     auto before = FilesUnder(root);
     std::vector<HANDLE> handles;
     for (const auto& name : names) {

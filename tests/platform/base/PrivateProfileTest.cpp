@@ -350,7 +350,7 @@ TEST_F(Ini, WritersInOtherProcessesAndThreadsLoseNoKeys) {
         if (pid == 0) {
             bool ok = true;
             for (int k = 0; k < kKeys; ++k)
-                ok &= WritePrivateProfileStringA(("P" + std::to_string(p)).c_str(), std::to_string(k).c_str(),
+                ok &= WritePrivateProfileStringA(std::string("P").append(std::to_string(p)).c_str(), std::to_string(k).c_str(),
                                                  std::to_string(k * 10).c_str(), file.c_str()) == TRUE;
             _exit(ok ? 0 : 1);
         }
@@ -360,7 +360,7 @@ TEST_F(Ini, WritersInOtherProcessesAndThreadsLoseNoKeys) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int k = 0; k < kKeys; ++k)
-                WritePrivateProfileStringA(("T" + std::to_string(t)).c_str(), std::to_string(k).c_str(),
+                WritePrivateProfileStringA(std::string("T").append(std::to_string(t)).c_str(), std::to_string(k).c_str(),
                                            std::to_string(k * 10).c_str(), file.c_str());
         });
     for (auto& t : threads) t.join();

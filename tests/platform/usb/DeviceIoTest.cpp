@@ -46,7 +46,7 @@ protected:
         m_device.SetHandler([](const FakeRequest& r) {
             if (r.code == IOCTL_QM_READ_STATUS) return r.overlapped ? FakeAnswer::Pend() : FakeAnswer::Hold();
             if (r.code == IOCTL_QM_WRITE_COMMAND) return FakeAnswer::Ok();
-            return FakeAnswer::Ok("o" + r.in.substr(1) + "\r\n");
+            return FakeAnswer::Ok(std::string("o").append(r.in, 1).append("\r\n"));
         });
     }
 

@@ -73,7 +73,7 @@ public:
             VARIANT number;
             VariantInit(&number);
             VariantChangeType(&number, &params->rgvarg[i - 1], 0, VT_I4);
-            text += " " + std::to_string(number.lVal == -1 ? 1 : number.lVal);
+            text.append(" ").append(std::to_string(number.lVal == -1 ? 1 : number.lVal));
         }
         events.push_back(text);
         if (onEvent) onEvent(text);
