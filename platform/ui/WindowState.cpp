@@ -419,6 +419,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     WindowObject* w = state.Find(hwnd);
     if (!w || !rect) return FALSE;
     POINT origin = state.ClientOrigin(*w);
+    if (!w->m_parent) origin = POINT{w->m_rect.left, w->m_rect.top};  // where its frame stands
     *rect = RECT{origin.x, origin.y, origin.x + (w->m_rect.right - w->m_rect.left),
                  origin.y + (w->m_rect.bottom - w->m_rect.top)};
     return TRUE;
