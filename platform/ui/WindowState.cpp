@@ -518,6 +518,22 @@ void SetMouseTransparent(HWND hwnd, bool transparent) {
     if (WindowObject* w = state.Windows().Find(hwnd)) w->m_mouseTransparent = transparent;
 }
 
+BOOL GetFrameRect(HWND hwnd, LPRECT rect) {
+    {
+        auto& state = UserState::Get();
+        auto lock = state.Lock();
+        WindowObject* w = state.Find(hwnd);
+        if (!w || !rect) return FALSE;
+        if (!w->m_parent) {
+            const RECT& r = w->m_rect;
+            const RECT& f = w->m_frame;
+            *rect = RECT{r.left, r.top, r.right + f.left + f.right, r.bottom + f.top + f.bottom};
+            return TRUE;
+        }
+    }
+    return GetWindowRect(hwnd, rect);
+}
+
 void SetSeeThrough(HWND hwnd, bool seeThrough) {
     auto& state = UserState::Get();
     auto lock = state.Lock();

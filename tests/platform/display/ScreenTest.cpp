@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/display/Display.h"
+#include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/XvfbScreen.h"
@@ -312,6 +314,27 @@ TEST_F(ScreenTest, UnderAWindowManagerTheFrameStandsWhereTheProgramPutsItWithout
     ClientToScreen(m_window, &origin);
     EXPECT_EQ(Pixel(origin.x + 20, origin.y + 20), kRed);
     EXPECT_EQ(Pixel(origin.x + 5, origin.y + 5), kWhite);
+}
+
+// A window centred on the screen is centred as a person sees it: its frame,
+// caption included, in the middle.
+TEST_F(ScreenTest, UnderAWindowManagerACentredWindowsFrameStandsInTheMiddle) {
+    ASSERT_TRUE(m_screen.StartWindowManager()) << "openbox did not start (scripts/install-deps installs it)";
+    Show(RECT{40, 30, 340, 230}, u"Centred");
+    xcb_window_t id = 0;
+    ASSERT_TRUE(ui::PumpUntil([&] {
+        POINT client{0, 0};
+        int shown[4] = {};
+        return (id = m_screen.FindWindow("Centred")) != 0 && m_screen.Geometry(id, shown) &&
+               ClientToScreen(m_window, &client) && client.x == shown[0] && client.y == shown[1] && client.y > 30;
+    })) << "framed";
+    ASSERT_TRUE(ui::CenterWindow(m_window));
+    int frame[4] = {};
+    auto middle = [](int from, int to, int extent) { return std::abs((from + to) - extent) <= 1; };
+    EXPECT_TRUE(ui::PumpUntil([&] {
+        return m_screen.FrameGeometry(id, frame) && middle(frame[0], frame[2], GetSystemMetrics(SM_CXSCREEN)) &&
+               middle(frame[1], frame[3], GetSystemMetrics(SM_CYSCREEN));
+    })) << frame[0] << "," << frame[1] << " " << frame[2] << "," << frame[3];
 }
 
 // A window whose thread is busy keeps its picture: covered and uncovered,
