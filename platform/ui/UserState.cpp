@@ -98,6 +98,10 @@ POINT UserState::ClientOrigin(const WindowObject& window) {
     for (const WindowObject* w = &window; w; w = w->m_parent ? m_windows.Find(w->m_parent) : nullptr) {
         origin.x += w->m_rect.left;
         origin.y += w->m_rect.top;
+        if (!w->m_parent) {
+            origin.x += w->m_frame.left;
+            origin.y += w->m_frame.top;
+        }
     }
     return origin;
 }

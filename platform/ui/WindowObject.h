@@ -44,6 +44,10 @@ struct WindowObject {
     std::vector<BYTE> m_extra;
     std::u16string m_text;
     RECT m_rect{};  // relative to the parent's client area; screen for top-level windows
+    // A top-level window: how far the screen's frame around it (a window
+    // manager's caption and borders) reaches on each side. Its rectangle's
+    // position is the frame's, its client area lies inside. None headless.
+    RECT m_frame{};
 
     std::unique_ptr<WindowData> m_data;
     bool m_mouseTransparent = false;  // the pointer passes through to what lies below

@@ -419,6 +419,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     WindowObject* w = state.Find(hwnd);
     if (!w || !rect) return FALSE;
     POINT origin = state.ClientOrigin(*w);
+    if (!w->m_parent) origin = POINT{w->m_rect.left, w->m_rect.top};  // where its frame stands
     *rect = RECT{origin.x, origin.y, origin.x + (w->m_rect.right - w->m_rect.left),
                  origin.y + (w->m_rect.bottom - w->m_rect.top)};
     return TRUE;
@@ -515,6 +516,22 @@ void SetMouseTransparent(HWND hwnd, bool transparent) {
     auto& state = UserState::Get();
     auto lock = state.Lock();
     if (WindowObject* w = state.Windows().Find(hwnd)) w->m_mouseTransparent = transparent;
+}
+
+BOOL GetFrameRect(HWND hwnd, LPRECT rect) {
+    {
+        auto& state = UserState::Get();
+        auto lock = state.Lock();
+        WindowObject* w = state.Find(hwnd);
+        if (!w || !rect) return FALSE;
+        if (!w->m_parent) {
+            const RECT& r = w->m_rect;
+            const RECT& f = w->m_frame;
+            *rect = RECT{r.left, r.top, r.right + f.left + f.right, r.bottom + f.top + f.bottom};
+            return TRUE;
+        }
+    }
+    return GetWindowRect(hwnd, rect);
 }
 
 void SetSeeThrough(HWND hwnd, bool seeThrough) {

@@ -102,3 +102,9 @@ inline LONG SetWindowLong(HWND hwnd, int index, LONG value) { return SetWindowLo
 inline BOOL SetWindowText(HWND hwnd, LPCWSTR text) { return SetWindowTextW(hwnd, text); }
 inline int GetWindowText(HWND hwnd, LPWSTR text, int maxCount) { return GetWindowTextW(hwnd, text, maxCount); }
 inline int GetWindowTextLength(HWND hwnd) { return GetWindowTextLengthW(hwnd); }
+
+namespace qm::ui {
+// The window with the screen's frame around it (a window manager's caption
+// and borders): what a person sees of it. Its window rectangle where it has none.
+BOOL GetFrameRect(HWND hwnd, LPRECT rect);
+}  // namespace qm::ui

@@ -410,11 +410,12 @@ bool XvfbScreen::ClickControl(HWND control) const {
     HWND top = GetAncestor(control, GA_ROOT);
     const xcb_window_t window = WindowOf(top);
     int shown[4];
-    RECT topRect, rect;
-    if (!window || !Geometry(window, shown) || !GetWindowRect(top, &topRect) || !GetWindowRect(control, &rect))
+    POINT client{0, 0};  // the top-level window's client area, inside any frame
+    RECT rect;
+    if (!window || !Geometry(window, shown) || !ClientToScreen(top, &client) || !GetWindowRect(control, &rect))
         return false;
-    const long x = shown[0] + (rect.left - topRect.left) + (rect.right - rect.left) / 2;
-    const long y = shown[1] + (rect.top - topRect.top) + (rect.bottom - rect.top) / 2;
+    const long x = shown[0] + (rect.left - client.x) + (rect.right - rect.left) / 2;
+    const long y = shown[1] + (rect.top - client.y) + (rect.bottom - rect.top) / 2;
     return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}) == 0;
 }
 
@@ -427,6 +428,17 @@ bool XvfbScreen::Geometry(xcb_window_t window, int rect[4]) const {
     rect[1] = at->dst_y;
     rect[2] = at->dst_x + geometry->width;
     rect[3] = at->dst_y + geometry->height;
+    return true;
+}
+
+bool XvfbScreen::FrameGeometry(xcb_window_t window, int rect[4]) const {
+    if (!Geometry(window, rect)) return false;
+    const std::vector<xcb_atom_t> extents = AtomsOf(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    if (extents.size() != 4) return true;
+    rect[0] -= static_cast<int>(extents[0]);
+    rect[2] += static_cast<int>(extents[1]);
+    rect[1] -= static_cast<int>(extents[2]);
+    rect[3] += static_cast<int>(extents[3]);
     return true;
 }
 

@@ -79,6 +79,9 @@ public:
     bool ClickControl(HWND control) const;
     // The window's position on the screen and size: left, top, right, bottom.
     bool Geometry(xcb_window_t window, int rect[4]) const;
+    // The window with the window manager's frame around it (its
+    // _NET_FRAME_EXTENTS; the window itself when it has none).
+    bool FrameGeometry(xcb_window_t window, int rect[4]) const;
     // Moves and sizes a window as a window manager would.
     void Configure(xcb_window_t window, int x, int y, int width, int height) const;
     // Asks the window's program to close it, as a window manager's close box does.

@@ -39,12 +39,13 @@ LONG DialogUnitsToPixelsX(const DialogFont& font, LONG units) { return Scale(uni
 LONG DialogUnitsToPixelsY(const DialogFont& font, LONG units) { return Scale(units, font.m_height1024, 8); }
 
 BOOL CenterWindow(HWND hwnd, HWND alternateOwner) {
+    // Centred as a person sees them: with any frame the screen puts around them.
     RECT own;
-    if (!GetWindowRect(hwnd, &own)) return FALSE;
+    if (!GetFrameRect(hwnd, &own)) return FALSE;
     const bool child = (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) != 0;
     HWND center = alternateOwner ? alternateOwner : child ? GetParent(hwnd) : GetWindow(hwnd, GW_OWNER);
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (center && IsWindowVisible(center) && !IsIconic(center)) GetWindowRect(center, &area);
+    if (center && IsWindowVisible(center) && !IsIconic(center)) GetFrameRect(center, &area);
     const LONG width = own.right - own.left, height = own.bottom - own.top;
     POINT at{area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2};
     if (!child) {

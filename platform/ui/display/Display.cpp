@@ -72,10 +72,10 @@ bool LookOf(HWND hwnd, WindowLook& look, bool mustBeVisible) {
     return true;
 }
 
+// The screen's points are in the window's client area (inside any frame).
 POINT OnScreen(HWND hwnd, POINT inWindow) {
-    RECT rect{};
-    GetWindowRect(hwnd, &rect);
-    return POINT{rect.left + inWindow.x, rect.top + inWindow.y};
+    ClientToScreen(hwnd, &inWindow);
+    return inWindow;
 }
 
 // The screen's word on where a top-level window lies holds at once, for
@@ -83,11 +83,12 @@ POINT OnScreen(HWND hwnd, POINT inWindow) {
 // frames or moves the window (a first contact with a controller) still
 // places what it shows by it. The window's own thread hears of the move
 // when it next takes its messages. True when the window moved.
-bool TakeScreenPlace(HWND hwnd, const RECT& to) {
+bool TakeScreenPlace(HWND hwnd, const RECT& to, const RECT& frame) {
     auto& state = UserState::Get();
     auto lock = state.Lock();
     WindowObject* w = state.Windows().Find(hwnd);
     if (!w || w->m_parent) return false;
+    w->m_frame = frame;
     RECT& rect = w->m_rect;
     const LONG dx = to.left - rect.left;
     const LONG dy = to.top - rect.top;
@@ -181,7 +182,7 @@ void Route(HWND hwnd, ScreenEvent&& event) {
         ScreenLost();
         return;
     }
-    const bool moved = event.m_kind == ScreenEvent::Kind::Configured && TakeScreenPlace(hwnd, event.m_rect);
+    const bool moved = event.m_kind == ScreenEvent::Kind::Configured && TakeScreenPlace(hwnd, event.m_rect, event.m_frame);
     RunOnWindowThread(hwnd, [hwnd, event = std::move(event), seen = g_programActivations.load(), moved] {
         Apply(hwnd, event, seen, moved);
     });

@@ -25,9 +25,11 @@ constexpr uint32_t kSourceApplication = 1;
 constexpr uint32_t kStateRemove = 0, kStateAdd = 1;
 
 // The fields of WM_NORMAL_HINTS this sets: a position and size the program
-// chose, and for a window without a sizing border its one size.
+// chose, for a window without a sizing border its one size, and that the
+// position given is the frame's top-left corner.
 constexpr uint32_t kUserPosition = 1, kUserSize = 2, kProgramPosition = 4, kProgramSize = 8, kMinSize = 16,
-                   kMaxSize = 32;
+                   kMaxSize = 32, kWinGravity = 512;
+constexpr uint32_t kNorthWestGravity = 1;
 // _MOTIF_WM_HINTS: the functions field, and the functions a window offers.
 constexpr uint32_t kMotifFunctions = 1, kFunctionResize = 2, kFunctionMove = 4, kFunctionMinimize = 8,
                    kFunctionMaximize = 16, kFunctionClose = 32;
@@ -128,6 +130,7 @@ X11Screen* X11Screen::Open(const char* name, EventSink sink) {
     screen->m_motifHints = screen->Atom("_MOTIF_WM_HINTS");
     screen->m_activeWindow = screen->Atom("_NET_ACTIVE_WINDOW");
     screen->m_userTime = screen->Atom("_NET_WM_USER_TIME");
+    screen->m_frameExtents = screen->Atom("_NET_FRAME_EXTENTS");
     screen->ReadKeyboardMap();
     screen->m_reader = std::thread([screen] { screen->ReadEvents(); });
     screen->m_reader.detach();
@@ -154,8 +157,10 @@ void X11Screen::SetTitleLocked(xcb_window_t id, const std::string& title) {
 
 void X11Screen::SizeHintsLocked(xcb_window_t id, const RECT& rect, bool fixed) {
     const uint32_t width = Extent(rect.left, rect.right), height = Extent(rect.top, rect.bottom);
-    uint32_t hints[18] = {kUserPosition | kUserSize | kProgramPosition | kProgramSize | (fixed ? kMinSize | kMaxSize : 0),
+    uint32_t hints[18] = {kUserPosition | kUserSize | kProgramPosition | kProgramSize | kWinGravity |
+                              (fixed ? kMinSize | kMaxSize : 0),
                           static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top), width, height};
+    hints[17] = kNorthWestGravity;
     if (fixed) {
         hints[5] = hints[7] = width;
         hints[6] = hints[8] = height;
@@ -537,14 +542,6 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
             auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
             HWND hwnd = WindowOf(e->window);
             if (!hwnd) break;
-            // Under a reparenting window manager the position is relative to
-            // its frame: ask where the window lies on the screen.
-            auto cookie = xcb_translate_coordinates(m_connection, e->window, m_screen->root, 0, 0);
-            xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(m_connection, cookie, nullptr);
-            if (!at) break;
-            ScreenEvent out{Kind::Configured};
-            out.m_rect = RECT{at->dst_x, at->dst_y, at->dst_x + e->width, at->dst_y + e->height};
-            std::free(at);
             {
                 // What is presented from now on fills the new size.
                 std::lock_guard lock(m_mutex);
@@ -556,7 +553,21 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
                     SizePictureLocked(shown->second);
                 }
             }
-            m_sink(hwnd, std::move(out));
+            ReportPlace(hwnd, e->window, e->width, e->height);
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            // The window manager framed the window or changed its frame: the
+            // window's position (the frame's) moved against its client area.
+            auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (e->atom != m_frameExtents) break;
+            HWND hwnd = WindowOf(e->window);
+            if (!hwnd) break;
+            auto geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, e->window), nullptr);
+            if (!geometry) break;
+            const int width = geometry->width, height = geometry->height;
+            std::free(geometry);
+            ReportPlace(hwnd, e->window, width, height);
             break;
         }
         case XCB_MAP_NOTIFY:
@@ -647,6 +658,34 @@ void X11Screen::Translate(xcb_generic_event_t* event) {
         }
         default: break;
     }
+}
+
+void X11Screen::ReportPlace(HWND hwnd, xcb_window_t id, int width, int height) {
+    // Under a reparenting window manager the window's own position is
+    // relative to its frame: ask where it lies on the screen.
+    auto cookie = xcb_translate_coordinates(m_connection, id, m_screen->root, 0, 0);
+    auto extentsCookie = xcb_get_property(m_connection, 0, id, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4);
+    auto treeCookie = xcb_query_tree(m_connection, id);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(m_connection, cookie, nullptr);
+    xcb_get_property_reply_t* extents = xcb_get_property_reply(m_connection, extentsCookie, nullptr);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, treeCookie, nullptr);
+    // A frame counts while the window is in it: a hidden window is given
+    // back to the screen and may keep the last frame's extents.
+    const bool framed = tree && tree->parent != m_screen->root;
+    std::free(tree);
+    ScreenEvent out{ScreenEvent::Kind::Configured};
+    if (framed && extents && extents->format == 32 && xcb_get_property_value_length(extents) == 16) {
+        // Left, right, top, bottom; bounded so that a bad value cannot throw the window off the screen.
+        const auto* widths = static_cast<const uint32_t*>(xcb_get_property_value(extents));
+        auto width = [&](int i) { return static_cast<LONG>(std::min<uint32_t>(widths[i], 0x7FFF)); };
+        out.m_frame = RECT{width(0), width(2), width(1), width(3)};
+    }
+    std::free(extents);
+    if (!at) return;
+    const LONG left = at->dst_x - out.m_frame.left, top = at->dst_y - out.m_frame.top;
+    std::free(at);
+    out.m_rect = RECT{left, top, left + width, top + height};
+    m_sink(hwnd, std::move(out));
 }
 
 void X11Screen::TranslateKey(HWND hwnd, bool down, xcb_keycode_t code, uint16_t state) {

@@ -22,7 +22,10 @@ struct ScreenEvent {
     enum class Kind { Exposed, Configured, PointerMoved, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Activated, CloseAsked, Lost };
     explicit ScreenEvent(Kind kind) : m_kind(kind) {}
     Kind m_kind;
-    RECT m_rect{};     // Exposed: the area (window coordinates); Configured: the screen rectangle
+    // Exposed: the area (window coordinates); Configured: the screen rectangle,
+    // placed where the window manager's frame around the window stands
+    RECT m_rect{};
+    RECT m_frame{};    // Configured: how far that frame reaches on each side
     POINT m_point{};   // pointer events: window coordinates
     int m_button = 0;  // 0 left, 1 right, 2 middle; Wheel: the turn, 120 a notch away from the user
     UINT m_virtualKey = 0;
@@ -105,6 +108,8 @@ private:
     // Keeps the server's time of an event that carries one.
     void NoteTime(const xcb_generic_event_t* event);
     void Translate(xcb_generic_event_t* event);
+    // Tells where the window lies now, with the frame around it.
+    void ReportPlace(HWND hwnd, xcb_window_t id, int width, int height);
     void TranslateKey(HWND hwnd, bool down, xcb_keycode_t code, uint16_t state);
 
     xcb_connection_t* const m_connection;
@@ -114,7 +119,7 @@ private:
     EventSink m_sink;
     xcb_atom_t m_protocols = 0, m_deleteWindow = 0, m_netName = 0, m_utf8 = 0, m_state = 0, m_stateAbove = 0,
                m_windowType = 0, m_typeDialog = 0, m_typeNormal = 0, m_motifHints = 0, m_activeWindow = 0,
-               m_userTime = 0;
+               m_userTime = 0, m_frameExtents = 0;
 
     std::mutex m_mutex;  // guards the maps and every drawing on the connection
     std::unordered_map<HWND, Shown> m_shown;

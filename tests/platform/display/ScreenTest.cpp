@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/QuiescencePump.h"
 #include "platform/ui/display/Display.h"
+#include "platform/ui/dialogs/Dialogs.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/XvfbScreen.h"
@@ -227,15 +229,22 @@ TEST_F(ScreenTest, WhereTheWindowManagerPutsAWindowIsKnownWhileItsThreadIsBusy) 
     Handler recorder = log.Recorder(m_paint);
     m_window = m_class.Create(&recorder, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, nullptr, 0, RECT{100, 80, 300, 200},
                               u"Placed while busy");
-    // Bounded in real time; this thread takes no message meanwhile.
-    auto knownWhere = [&](xcb_window_t id, RECT from) {
+    // Bounded in real time; this thread takes no message meanwhile. The
+    // client area shows somewhere else than `from`, and the program knows
+    // it there: its rectangle is the frame's, its client origin the
+    // window's own on the screen.
+    auto knownWhere = [&](xcb_window_t id, POINT from) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
-            int shown[4] = {};
+            int shown[4] = {}, frame[4] = {};
             RECT known{};
+            POINT client{0, 0};
             GetWindowRect(m_window, &known);
-            if (id != 0 && m_screen.Geometry(id, shown) && (shown[0] != from.left || shown[1] != from.top) &&
-                known.left == shown[0] && known.top == shown[1] && known.right == shown[2] && known.bottom == shown[3])
+            ClientToScreen(m_window, &client);
+            if (id != 0 && m_screen.Geometry(id, shown) && m_screen.FrameGeometry(id, frame) &&
+                (shown[0] != from.x || shown[1] != from.y) && client.x == shown[0] && client.y == shown[1] &&
+                known.left == frame[0] && known.top == frame[1] && known.right - known.left == shown[2] - shown[0] &&
+                known.bottom - known.top == shown[3] - shown[1])
                 return true;
             if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::yield();
@@ -243,9 +252,9 @@ TEST_F(ScreenTest, WhereTheWindowManagerPutsAWindowIsKnownWhileItsThreadIsBusy) 
     };
     xcb_window_t id = m_screen.WaitForWindow("Placed while busy");
     ASSERT_NE(id, 0u);
-    EXPECT_TRUE(knownWhere(id, RECT{100, 80, 300, 200})) << "framed";
-    RECT framed{};
-    GetWindowRect(m_window, &framed);
+    EXPECT_TRUE(knownWhere(id, POINT{100, 80})) << "framed";
+    POINT framed{0, 0};
+    ClientToScreen(m_window, &framed);
     const size_t mark = log.Mark();
     m_screen.Configure(id, 500, 400, 200, 120);
     EXPECT_TRUE(knownWhere(id, framed)) << "moved";
@@ -254,6 +263,78 @@ TEST_F(ScreenTest, WhereTheWindowManagerPutsAWindowIsKnownWhileItsThreadIsBusy) 
     EXPECT_GE(log.Messages({WM_MOVE}, mark).size(), 1u);
     DestroyWindow(m_window);  // while its handler lives
     m_window = nullptr;
+}
+
+// Under a window manager a top-level window's position is its frame's: the
+// frame stands where the program put it, the program reads back what it
+// set, and placing the window where it says it is moves nothing (the
+// widening of a window used to drop it by its caption's height each time).
+TEST_F(ScreenTest, UnderAWindowManagerTheFrameStandsWhereTheProgramPutsItWithoutDrift) {
+    ASSERT_TRUE(m_screen.StartWindowManager()) << "openbox did not start (scripts/install-deps installs it)";
+    Show(RECT{100, 80, 300, 200}, u"Put by the program");
+    xcb_window_t id = 0;
+    ASSERT_TRUE(ui::PumpUntil([&] {
+        return (id = m_screen.FindWindow("Put by the program")) != 0 &&
+               m_screen.AtomsOf(id, "_NET_FRAME_EXTENTS").size() == 4;
+    }));
+    // The frame on the screen, the program's window rectangle, and the
+    // client area's origin as the program and the screen see it.
+    auto standsAt = [&](RECT want) {
+        int frame[4] = {}, content[4] = {};
+        RECT known{};
+        POINT origin{0, 0};
+        return m_screen.FrameGeometry(id, frame) && m_screen.Geometry(id, content) && GetWindowRect(m_window, &known) &&
+               ClientToScreen(m_window, &origin) && frame[0] == want.left && frame[1] == want.top &&
+               content[2] - content[0] == want.right - want.left && content[3] - content[1] == want.bottom - want.top &&
+               known.left == want.left && known.top == want.top && known.right == want.right &&
+               known.bottom == want.bottom && origin.x == content[0] && origin.y == content[1];
+    };
+    EXPECT_TRUE(ui::PumpUntil([&] { return standsAt(RECT{100, 80, 300, 200}); })) << "as created";
+
+    struct Case {
+        const char* what;
+        RECT to;
+    };
+    for (const Case& c : {Case{"moved", {400, 300, 600, 420}}, Case{"moved and sized", {60, 50, 320, 200}},
+                          Case{"to the corner", {0, 0, 260, 150}}, Case{"back", {400, 300, 600, 420}}}) {
+        MoveWindow(m_window, c.to.left, c.to.top, c.to.right - c.to.left, c.to.bottom - c.to.top, TRUE);
+        EXPECT_TRUE(ui::PumpUntil([&] { return standsAt(c.to); })) << c.what;
+    }
+    // Widened where it stands, again and again: its place stays.
+    for (int i = 1; i <= 4; ++i) {
+        RECT now{};
+        GetWindowRect(m_window, &now);
+        SetWindowPos(m_window, nullptr, now.left, now.top, now.right - now.left + 10, now.bottom - now.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(ui::PumpUntil([&] { return standsAt(RECT{400, 300, 600 + 10 * i, 420}); })) << "widening " << i;
+    }
+    // What the program drew shows in the client area, where it says it is.
+    Settle();
+    POINT origin{0, 0};
+    ClientToScreen(m_window, &origin);
+    EXPECT_EQ(Pixel(origin.x + 20, origin.y + 20), kRed);
+    EXPECT_EQ(Pixel(origin.x + 5, origin.y + 5), kWhite);
+}
+
+// A window centred on the screen is centred as a person sees it: its frame,
+// caption included, in the middle.
+TEST_F(ScreenTest, UnderAWindowManagerACentredWindowsFrameStandsInTheMiddle) {
+    ASSERT_TRUE(m_screen.StartWindowManager()) << "openbox did not start (scripts/install-deps installs it)";
+    Show(RECT{40, 30, 340, 230}, u"Centred");
+    xcb_window_t id = 0;
+    ASSERT_TRUE(ui::PumpUntil([&] {
+        POINT client{0, 0};
+        int shown[4] = {};
+        return (id = m_screen.FindWindow("Centred")) != 0 && m_screen.Geometry(id, shown) &&
+               ClientToScreen(m_window, &client) && client.x == shown[0] && client.y == shown[1] && client.y > 30;
+    })) << "framed";
+    ASSERT_TRUE(ui::CenterWindow(m_window));
+    int frame[4] = {};
+    auto middle = [](int from, int to, int extent) { return std::abs((from + to) - extent) <= 1; };
+    EXPECT_TRUE(ui::PumpUntil([&] {
+        return m_screen.FrameGeometry(id, frame) && middle(frame[0], frame[2], GetSystemMetrics(SM_CXSCREEN)) &&
+               middle(frame[1], frame[3], GetSystemMetrics(SM_CYSCREEN));
+    })) << frame[0] << "," << frame[1] << " " << frame[2] << "," << frame[3];
 }
 
 // A window whose thread is busy keeps its picture: covered and uncovered,
