@@ -7,6 +7,8 @@
 
 qm_compile_alone(console_tests
   tests/afconsole/pages/ConsoleEndToEndTest.cpp)
+qm_compile_alone(display_tests
+  tests/platform/display/ListScrollScreenTest.cpp)
 qm_compile_alone(platform_tests
   tests/platform/com/DispatchTest.cpp
   tests/platform/mfc/MfcControlTest.cpp
@@ -17,6 +19,7 @@ qm_compile_alone(platform_tests
   tests/platform/ui/CommonControlTest.cpp
   tests/platform/ui/DialogTest.cpp
   tests/platform/ui/EditListTest.cpp
+  tests/platform/ui/ScrollTest.cpp
   tests/platform/ui/gdi/SurfaceTest.cpp)
 qm_compile_alone(qmconsolecore
   afconsole/core/QMRMXDlgNavigation.cpp
