@@ -188,7 +188,7 @@ bool WaitsForAFifoPartner(pid_t pid) {
 // The open of a log on a FIFO waits for its reader; an ending signal still
 // ends the wait, and nothing is left behind.
 TEST(EmulatorProgram, AnEndingSignalEndsTheWaitForItsLogsReader) {
-    const std::filesystem::path fifo = qm::test::ProcessSystemRoot() / "wire.fifo";
+    const std::filesystem::path fifo = qm::test::TestSystemRoot() / "wire.fifo";
     std::filesystem::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
     for (int signal : {SIGTERM, SIGINT}) {
@@ -203,7 +203,7 @@ TEST(EmulatorProgram, AnEndingSignalEndsTheWaitForItsLogsReader) {
         const bool ended = process.Ends();
         if (!ended) process.Signal(SIGKILL);
         EXPECT_TRUE(ended);
-        EXPECT_FALSE(std::filesystem::exists(qm::test::ProcessSystemRoot() / "devices" /
+        EXPECT_FALSE(std::filesystem::exists(qm::test::TestSystemRoot() / "devices" /
                                              "{B99AC712-281F-4398-982F-A646D968ECC4}" / "0000.sock"));
     }
 }

@@ -224,7 +224,7 @@ TEST_F(DeviceLogTest, ProcessesCrossingTheLimitTogetherRotateOnceAndLoseNoLine) 
             ASSERT_TRUE(ready.back());
             children.push_back(std::make_unique<qm::test::Program>(
                 std::vector<std::string>{self, "--gtest_filter=DeviceLogChild.WritesItsLines"},
-                std::vector<std::string>{std::string(kChildRootVariable) + "=" + qm::test::ProcessSystemRoot().string(),
+                std::vector<std::string>{std::string(kChildRootVariable) + "=" + qm::test::TestSystemRoot().string(),
                                          std::string(kChildNumberVariable) + "=" + std::to_string(child)},
                 true));
         }
