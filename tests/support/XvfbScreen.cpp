@@ -7,11 +7,9 @@
 #include <xcb/damage.h>
 #include <xcb/xfixes.h>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -56,16 +54,19 @@ bool AwaitEvents(xcb_connection_t* watcher, std::chrono::steady_clock::time_poin
     return true;
 }
 
-// Ends the process screen's window manager after each test that started it.
-class WindowManagerPerTest : public testing::EmptyTestEventListener {
-    void OnTestEnd(const testing::TestInfo&) override { XvfbScreen::Get().StopWindowManager(); }
-};
+// The process's server once it has been asked for.
+XvfbScreen* g_processScreen = nullptr;
 
 }  // namespace
 
 XvfbScreen& XvfbScreen::Get() {
     static XvfbScreen screen(true);
+    g_processScreen = &screen;
     return screen;
+}
+
+void XvfbScreen::EndTestsWindowManager() {
+    if (g_processScreen != nullptr) g_processScreen->StopWindowManager();
 }
 
 std::unique_ptr<XvfbScreen> XvfbScreen::Separate() {
@@ -138,11 +139,6 @@ bool XvfbScreen::StartWindowManager() {
         _exit(127);
     }
     if (m_wmPid < 0) return false;
-    static bool stopsPerTest = false;
-    if (this == &Get() && !stopsPerTest) {
-        testing::UnitTest::GetInstance()->listeners().Append(new WindowManagerPerTest);
-        stopsPerTest = true;
-    }
     // It is at work once it frames a window: a probe of our own, mapped now
     // (a map it has not asked to redirect yet is framed when it starts).
     const bool ready = ProbeFramed(kStartMs, [this] { return waitpid(m_wmPid, nullptr, WNOHANG) == m_wmPid; });

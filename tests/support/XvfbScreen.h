@@ -24,6 +24,9 @@ public:
     // A server apart from the process's, for programs started with
     // DISPLAY=Name(); ends with the object.
     static std::unique_ptr<XvfbScreen> Separate();
+    // Ends the window manager a test started on the process's server (the
+    // test main calls it after each test); nothing when there is none.
+    static void EndTestsWindowManager();
     ~XvfbScreen();
 
     bool Ok() const { return m_connection != nullptr; }
