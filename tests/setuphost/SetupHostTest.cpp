@@ -189,6 +189,12 @@ TEST_F(HostWithStandIn, QuitInTheControlAsksEndsAndIsNotAskedAgain) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(m_endCalls(), 1);
     EXPECT_EQ(m_ui.MessageBoxes().size(), 2u);
+    // What ended was that dialog: a later one of the same process asks again.
+    CQmSetupTestDlg later;
+    m_ui.ExpectMessageBox(u"Finish QM Setup.", IDCANCEL);
+    EXPECT_FALSE(later.ConfirmEnd());
+    EXPECT_EQ(m_ui.MessageBoxes().size(), 3u);
+    EXPECT_EQ(m_endCalls(), 1);
 }
 
 TEST_F(HostWithStandIn, WindowStatusHidesAndShowsTheWholeHost) {
