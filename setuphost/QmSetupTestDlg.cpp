@@ -17,9 +17,6 @@ constexpr UINT WM_HOST_LOADOVER = WM_APP + 1;
 constexpr UINT WM_HOST_START = WM_APP + 2;
 constexpr UINT_PTR kReportTimer = 1;
 
-// Set once End has been called: a later confirmation is not asked again.
-BOOL g_bEnded = FALSE;
-
 CString Text(UINT id) {
     CString text;
     text.LoadString(id);
@@ -129,11 +126,11 @@ LRESULT CQmSetupTestDlg::OnStart(WPARAM, LPARAM) {
 }
 
 BOOL CQmSetupTestDlg::ConfirmEnd() {
-    if (g_bEnded) return TRUE;
+    if (m_bEnded) return TRUE;
     if (::MessageBoxW(m_hWnd, Text(IDS_FINISH_SETUP), kCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
         return FALSE;
     m_qmsetupctrl1.End();
-    g_bEnded = TRUE;
+    m_bEnded = TRUE;
     return TRUE;
 }
 
@@ -173,9 +170,9 @@ void CQmSetupTestDlg::OnClose() {
 void CQmSetupTestDlg::OnDestroy() {
     // Gone with its display: nobody can be asked, but the control still
     // gives back the device and the SDK.
-    if (qm::ui::display::Lost() && !g_bEnded && !m_bStarting) {
+    if (qm::ui::display::Lost() && !m_bEnded && !m_bStarting) {
         m_qmsetupctrl1.End();
-        g_bEnded = TRUE;
+        m_bEnded = TRUE;
     }
     CDialog::OnDestroy();
     ReleaseRoot();

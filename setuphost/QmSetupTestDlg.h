@@ -63,4 +63,6 @@ private:
     bool m_reported = false;
     // Shown, but the root not yet made and handed to the control.
     BOOL m_bStarting = FALSE;
+    // Set once End has been called: a later confirmation is not asked again.
+    BOOL m_bEnded = FALSE;
 };

@@ -1,5 +1,6 @@
 #include "SDK/core/DeviceWindow.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/base/Module.h"
@@ -9,6 +10,17 @@ namespace qm::device {
 namespace {
 
 constexpr const char* kClassName = "OrvekQmDeviceWindow";
+
+// The class names this copy's procedure, so it goes when the module is
+// unloaded: a module loaded again (elsewhere) would find the class still
+// registered and its windows would call into the freed code.
+struct ClassRegistration {
+    std::atomic<bool> ours{false};
+    ~ClassRegistration() {
+        if (ours) UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
+    }
+};
+ClassRegistration g_registration;
 
 }  // namespace
 
@@ -45,14 +57,13 @@ LRESULT CALLBACK CDeviceWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
 }
 
 HWND CDeviceWindow::Create(IWindowMessageHandler* handler, const char* title, DWORD style, const RECT& rect) {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &CDeviceWindow::WindowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kClassName;
-        RegisterClassA(&wc);
-    });
+    // Registered again whenever it is missing: another copy that owned it
+    // may have been unloaded since.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &CDeviceWindow::WindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kClassName;
+    if (RegisterClassA(&wc)) g_registration.ours = true;
     Destroy();
     m_link = std::make_shared<Link>();
     m_link->handler = handler;

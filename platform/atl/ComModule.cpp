@@ -98,14 +98,18 @@ HRESULT CComModule::UnregisterServer(BOOL unregisterTypeLib, const CLSID* clsid)
 }
 
 HRESULT CComModule::RegisterTypeLib() {
-    qm::TypeLibrary* lib = qm::FindLoadedTypeLib(m_libid);
+    // This module's own library: another loaded module may carry the same LIBID.
+    qm::TypeLibrary* lib =
+        m_hInst != nullptr ? qm::FindLoadedTypeLib(m_libid, m_hInst) : qm::FindLoadedTypeLib(m_libid);
     if (lib == nullptr) return TYPE_E_CANTLOADLIBRARY;
     std::u16string path = ModulePath();
     return ::RegisterTypeLib(lib, path.c_str(), nullptr);
 }
 
 HRESULT CComModule::UnRegisterTypeLib() {
-    qm::TypeLibrary* lib = qm::FindLoadedTypeLib(m_libid);
+    // This module's own library: another loaded module may carry the same LIBID.
+    qm::TypeLibrary* lib =
+        m_hInst != nullptr ? qm::FindLoadedTypeLib(m_libid, m_hInst) : qm::FindLoadedTypeLib(m_libid);
     if (lib == nullptr) return TYPE_E_CANTLOADLIBRARY;
     return ::UnRegisterTypeLib(m_libid, lib->Info().major, lib->Info().minor, 0, SYS_WIN32);
 }

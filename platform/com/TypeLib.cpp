@@ -369,6 +369,41 @@ void Pin(TypeLibrary* lib) {
     if (dladdr(lib, &where) != 0 && where.dli_fname != nullptr) dlopen(where.dli_fname, RTLD_NOW | RTLD_NOLOAD);
 }
 
+// The loaded object (the program or a shared object) that `module` is, or
+// null when it is not loaded.
+void* LinkMapOf(HMODULE module) {
+    void* dl = nullptr;
+    if (module == nullptr || module == GetModuleHandleW(nullptr)) {
+        dl = dlopen(nullptr, RTLD_NOW);
+    } else {
+        char path[4096];
+        const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+        if (length == 0 || length >= sizeof path) return nullptr;
+        dl = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    }
+    if (dl == nullptr) return nullptr;
+    void* map = nullptr;
+    if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0) map = nullptr;
+    dlclose(dl);
+    return map;
+}
+
+// The loaded object whose image holds `address`.
+void* LinkMapHolding(const void* address) {
+    Dl_info where{};
+    void* map = nullptr;
+    return dladdr1(address, &where, &map, RTLD_DL_LINKMAP) != 0 ? map : nullptr;
+}
+
+// The first loaded library with this LIBID that `accept` takes.
+template <class Accept>
+TypeLibrary* FindLoaded(REFGUID libid, Accept accept) {
+    std::lock_guard lock(g_lock);
+    for (TypeLibrary* lib : g_loaded)
+        if (lib->Info().libid == libid && accept(*lib)) return lib;
+    return nullptr;
+}
+
 // The locale keys under a version key to look at, best first: the one
 // asked for, the neutral one, then whatever else is there.
 std::vector<std::u16string> LocaleKeys(const std::u16string& versionKey, LCID lcid) {
@@ -482,17 +517,17 @@ HRESULT TypeLibrary::GetDocumentation(INT index, BSTR* name, BSTR* docString, DW
 }
 
 TypeLibrary* FindLoadedTypeLib(REFGUID libid, WORD major, WORD minor) {
-    std::lock_guard lock(g_lock);
-    for (TypeLibrary* lib : g_loaded)
-        if (lib->Info().libid == libid && lib->Info().major == major && lib->Info().minor == minor) return lib;
-    return nullptr;
+    return FindLoaded(libid, [&](const TypeLibrary& lib) { return lib.Info().major == major && lib.Info().minor == minor; });
 }
 
 TypeLibrary* FindLoadedTypeLib(REFGUID libid) {
-    std::lock_guard lock(g_lock);
-    for (TypeLibrary* lib : g_loaded)
-        if (lib->Info().libid == libid) return lib;
-    return nullptr;
+    return FindLoaded(libid, [](const TypeLibrary&) { return true; });
+}
+
+TypeLibrary* FindLoadedTypeLib(REFGUID libid, HMODULE module) {
+    void* const map = LinkMapOf(module);
+    if (map == nullptr) return nullptr;
+    return FindLoaded(libid, [&](const TypeLibrary& lib) { return LinkMapHolding(&lib) == map; });
 }
 
 ITypeInfo* FindLoadedTypeInfo(REFGUID guid) {
@@ -605,22 +640,23 @@ HRESULT LoadRegTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, ITypeLi
     if (best < 0) return TYPE_E_LIBNOTREGISTERED;
     const WORD found = WORD(best);
 
-    qm::TypeLibrary* lib = qm::FindLoadedTypeLib(libid, major, found);
-    if (lib == nullptr) {
-        const std::u16string vkey = qm::VersionKey(libid, major, found);
-        // The module registered for this locale, else the neutral one, else
-        // the one its library was registered under.
-        std::optional<std::u16string> path;
-        for (const std::u16string& locale : qm::LocaleKeys(vkey, lcid)) {
-            if (!path) path = ReadRegistryText(HKEY_CLASSES_ROOT, vkey + u"\\" + locale + u"\\win32");
-            if (!path) path = ReadRegistryText(HKEY_CLASSES_ROOT, vkey + u"\\" + locale + u"\\win64");
-        }
-        if (!path || path->empty()) return TYPE_E_LIBNOTREGISTERED;
-        // Loaded for good: its tables must outlive every type information handed out.
-        if (LoadLibraryW(path->c_str()) == nullptr) return TYPE_E_CANTLOADLIBRARY;
-        lib = qm::FindLoadedTypeLib(libid, major, found);
-        if (lib == nullptr) return TYPE_E_CANTLOADLIBRARY;
+    const std::u16string vkey = qm::VersionKey(libid, major, found);
+    // The module registered for this locale, else the neutral one, else
+    // the one its library was registered under.
+    std::optional<std::u16string> path;
+    for (const std::u16string& locale : qm::LocaleKeys(vkey, lcid)) {
+        if (!path) path = ReadRegistryText(HKEY_CLASSES_ROOT, vkey + u"\\" + locale + u"\\win32");
+        if (!path) path = ReadRegistryText(HKEY_CLASSES_ROOT, vkey + u"\\" + locale + u"\\win64");
     }
+    if (!path || path->empty()) return TYPE_E_LIBNOTREGISTERED;
+    // The library is the one of the module the registry names, even when
+    // another loaded module carries the same LIBID. Loaded for good: its
+    // tables must outlive every type information handed out.
+    HMODULE module = GetModuleHandleW(path->c_str());
+    if (module == nullptr) module = LoadLibraryW(path->c_str());
+    if (module == nullptr) return TYPE_E_CANTLOADLIBRARY;
+    qm::TypeLibrary* lib = qm::FindLoadedTypeLib(libid, module);
+    if (lib == nullptr || lib->Info().major != major || lib->Info().minor != found) return TYPE_E_CANTLOADLIBRARY;
     qm::Pin(lib);
     *out = lib;
     return S_OK;

@@ -9,9 +9,10 @@
 // RegisterTypeLib writes HKEY_CLASSES_ROOT\TypeLib\{LIBID}\<major.minor>
 // (version numbers in hexadecimal) with the module's path under
 // "<lcid>\win32" (the locale in hexadecimal, "0" for none), and
-// Interface\{IID} for each interface. LoadRegTypeLib reads that entry and,
-// when the library is not known yet, loads the module it names (which then
-// stays loaded).
+// Interface\{IID} for each interface. LoadRegTypeLib reads that entry and
+// gives the library of the module it names, loading that module when it is
+// not loaded yet (it then stays loaded); another loaded module's library
+// with the same LIBID is not it.
 //
 // Type indexes: the interfaces in table order, then the enumerations, the
 // records and the classes. A type's HREFTYPE is its index.
@@ -125,6 +126,9 @@ private:
 TypeLibrary* FindLoadedTypeLib(REFGUID libid, WORD major, WORD minor);
 // Any version of it.
 TypeLibrary* FindLoadedTypeLib(REFGUID libid);
+// The library with this LIBID that `module` (the program for null) defines
+// itself, or null: two modules may each carry a library with one LIBID.
+TypeLibrary* FindLoadedTypeLib(REFGUID libid, HMODULE module);
 // The type with this GUID in any library a loaded module defines, or null.
 ITypeInfo* FindLoadedTypeInfo(REFGUID guid);
 

@@ -71,7 +71,8 @@ BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCWSTR progId) {
 }
 
 BOOL AfxOleRegisterTypeLib(HINSTANCE instance, REFGUID libid) {
-    qm::TypeLibrary* lib = qm::FindLoadedTypeLib(libid);
+    // This module's own library: another loaded module may carry the same LIBID.
+    qm::TypeLibrary* lib = qm::FindLoadedTypeLib(libid, instance);
     const std::u16string path = ModulePath(instance);
     if (lib == nullptr || path.empty()) return FALSE;
     return SUCCEEDED(RegisterTypeLib(lib, path.c_str(), nullptr)) ? TRUE : FALSE;

@@ -42,8 +42,8 @@ protected:
             m_device->WithModel([](emulator::ControllerModel& model) { model.SetPassword("abc"); });
         }
         RegisterParameterComponent();
-        ASSERT_EQ(RegisterModule("OrvekQm"), S_OK);
-        ASSERT_EQ(RegisterModule("QMSetup"), S_OK);
+        ASSERT_EQ(m_modules.Register("OrvekQm"), S_OK);
+        ASSERT_EQ(m_modules.Register("QMSetup"), S_OK);
     }
 
     bool Emulated() const { return GetParam() == Backend::Emulator; }
@@ -53,6 +53,7 @@ protected:
         return false;
     }
 
+    TestModules m_modules;  // unloaded last, once the host and its objects are gone
     std::unique_ptr<emulator::Emulator> m_emulator;
     emulator::EmulatedDevice* m_device = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -90,17 +91,18 @@ protected:
 
     // Waits until a host program's window shows guidance in its status area:
     // its wizard has loaded, so it holds the SDK (its window shows before).
-    bool ShowsGuidance(xcb_window_t window) {
+    bool ShowsGuidance(xcb_window_t window) { return ShowsGuidance(m_screen, window); }
+    bool ShowsGuidance(const XvfbScreen& on, xcb_window_t window) {
         bool shown = false;
         // The window shows before the wizard has loaded: an instrumented
         // host on a busy machine can take a while longer to get there.
         constexpr int kLoadBoundMs = 90000;
-        cairo_surface_destroy(m_screen.CaptureWhen(
+        cairo_surface_destroy(on.CaptureWhen(
             window,
             [&](cairo_surface_t* screen) {
                 // Read at each look: the window may still be placed after it maps.
                 int rect[4] = {};
-                if (!m_screen.Geometry(window, rect)) return false;
+                if (!on.Geometry(window, rect)) return false;
                 int letters = 0, paper = 0;
                 for (int y = rect[1] + 342; y < rect[1] + 380; ++y)
                     for (int x = rect[0] + 116; x < rect[0] + 740; ++x) {
@@ -488,10 +490,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, StatusScreenTest, testing::Values("en_US.UTF
 TEST_F(SetupHostScreenTest, ADisplayLostDuringTheFirstContactEndsTheHostOnceTheReadingIsOver) {
     emulator::Emulator emulator;
     emulator::EmulatedDevice& device = emulator.AddDevice(emulator::EmulatedDeviceConfig::ForControllerType(2));  // no tables placed
-    Program host({(BinDir() / "QMSet-up").string()}, {"QM_TIME_SCALE=0.05"});
+    // A server of its own to end: the tests after this one keep the process's.
+    const std::unique_ptr<XvfbScreen> screen = XvfbScreen::Separate();
+    ASSERT_TRUE(screen->Ok());
+    Program host({(BinDir() / "QMSet-up").string()}, {"QM_TIME_SCALE=0.05", "DISPLAY=" + screen->Name()});
     ASSERT_TRUE(host.Started());
-    ASSERT_NE(m_screen.WaitForWindow("QM Setup"), 0u);
-    m_screen.Kill();
+    ASSERT_NE(screen->WaitForWindow("QM Setup"), 0u);
+    screen->Kill();
     int status = 0;
     ASSERT_TRUE(host.WaitFor(60000, status)) << "still running a minute after its display went";
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -511,15 +516,18 @@ struct ShownProgram {
 class LostScreenTest : public SetupHostScreenTest, public testing::WithParamInterface<ShownProgram> {};
 
 TEST_P(LostScreenTest, TheProgramEndsWhenItsDisplayGoes) {
-    Program program({(BinDir() / GetParam().m_program).string()});
+    // A server of its own to end: the tests after this one keep the process's.
+    const std::unique_ptr<XvfbScreen> screen = XvfbScreen::Separate();
+    ASSERT_TRUE(screen->Ok());
+    Program program({(BinDir() / GetParam().m_program).string()}, {"DISPLAY=" + screen->Name()});
     ASSERT_TRUE(program.Started());
-    const xcb_window_t window = m_screen.WaitForWindow(GetParam().m_title);
+    const xcb_window_t window = screen->WaitForWindow(GetParam().m_title);
     ASSERT_NE(window, 0u);
     // The host is left running, not starting, before its display goes.
     if (std::string(GetParam().m_program) == "QMSet-up") {
-        ASSERT_TRUE(ShowsGuidance(window));
+        ASSERT_TRUE(ShowsGuidance(*screen, window));
     }
-    m_screen.Kill();
+    screen->Kill();
     int status = 0;
     // It ends at once; the bound only tells "ended" from "waits for ever"
     // on a loaded machine or under the sanitizers' exit checks.

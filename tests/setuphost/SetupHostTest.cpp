@@ -34,7 +34,7 @@ protected:
 
     void RegisterSdk() {
         RegisterParameterComponent();
-        ASSERT_EQ(RegisterModule("OrvekQm"), S_OK);
+        ASSERT_EQ(m_modules.Register("OrvekQm"), S_OK);
     }
     // Runs the host modally; `script` works it and must end it.
     INT_PTR RunHost(std::function<void(HWND)> script, CQmSetupTestDlg* dlg = nullptr) {
@@ -49,6 +49,7 @@ protected:
         m_ui.Close(dialog);
     }
 
+    TestModules m_modules;  // unloaded last, once the dialog and its objects are gone
     res::Registration m_resources{&kSetupHostResources};
     UiDriver m_ui;
 };
@@ -188,6 +189,12 @@ TEST_F(HostWithStandIn, QuitInTheControlAsksEndsAndIsNotAskedAgain) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(m_endCalls(), 1);
     EXPECT_EQ(m_ui.MessageBoxes().size(), 2u);
+    // What ended was that dialog: a later one of the same process asks again.
+    CQmSetupTestDlg later;
+    m_ui.ExpectMessageBox(u"Finish QM Setup.", IDCANCEL);
+    EXPECT_FALSE(later.ConfirmEnd());
+    EXPECT_EQ(m_ui.MessageBoxes().size(), 3u);
+    EXPECT_EQ(m_endCalls(), 1);
 }
 
 TEST_F(HostWithStandIn, WindowStatusHidesAndShowsTheWholeHost) {
@@ -217,7 +224,7 @@ TEST_F(HostWithStandIn, EnterAndEscDoNotClose) {
 
 TEST_F(HostFixture, WithoutTheSdkTheControlRefusesTheMissingArgument) {
     // The set-up control itself, with no SDK registered: no root object.
-    ASSERT_EQ(RegisterModule("QMSetup"), S_OK);
+    ASSERT_EQ(m_modules.Register("QMSetup"), S_OK);
     m_ui.ExpectMessageBox(u"The argument of QMSetup.ocx is not set.", IDOK);
     CQmSetupTestDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -225,7 +232,7 @@ TEST_F(HostFixture, WithoutTheSdkTheControlRefusesTheMissingArgument) {
 
 TEST_F(HostFixture, TheProgramRefusesAnSdkAnotherProcessHolds) {
     RegisterSdk();
-    ASSERT_EQ(RegisterModule("QMSetup"), S_OK);
+    ASSERT_EQ(m_modules.Register("QMSetup"), S_OK);
     // This process holds the microscope; the program is the second one.
     CComPtr<IOrvekQm> holder;
     ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&holder)),

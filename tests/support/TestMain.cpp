@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/support/TempSystemRoot.h"
+#include "tests/support/XvfbScreen.h"
 
 namespace qm::test {
 namespace {
@@ -19,6 +20,9 @@ class RootPerTest : public testing::EmptyTestEventListener {
         g_root.reset();
         g_root = std::make_unique<TempSystemRoot>();
     }
+    // A window manager is started by the test that needs one, so the tests
+    // after it find the bare server they would find alone.
+    void OnTestEnd(const testing::TestInfo&) override { XvfbScreen::EndTestsWindowManager(); }
 };
 
 }  // namespace

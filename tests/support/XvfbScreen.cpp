@@ -7,9 +7,9 @@
 #include <xcb/damage.h>
 #include <xcb/xfixes.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -54,14 +54,26 @@ bool AwaitEvents(xcb_connection_t* watcher, std::chrono::steady_clock::time_poin
     return true;
 }
 
+// The process's server once it has been asked for.
+XvfbScreen* g_processScreen = nullptr;
+
 }  // namespace
 
 XvfbScreen& XvfbScreen::Get() {
-    static XvfbScreen screen;
+    static XvfbScreen screen(true);
+    g_processScreen = &screen;
     return screen;
 }
 
-XvfbScreen::XvfbScreen() {
+void XvfbScreen::EndTestsWindowManager() {
+    if (g_processScreen != nullptr) g_processScreen->StopWindowManager();
+}
+
+std::unique_ptr<XvfbScreen> XvfbScreen::Separate() {
+    return std::unique_ptr<XvfbScreen>(new XvfbScreen(false));
+}
+
+XvfbScreen::XvfbScreen(bool processDisplay) {
     int ready[2];
     if (pipe(ready) != 0) return;
     const std::string fd = std::to_string(ready[1]);
@@ -84,8 +96,10 @@ XvfbScreen::XvfbScreen() {
     close(ready[0]);
     if (number.empty()) return;
     m_name = ":" + number;
-    setenv("DISPLAY", m_name.c_str(), 1);
-    setenv("QM_HEADLESS", "0", 1);
+    if (processDisplay) {
+        setenv("DISPLAY", m_name.c_str(), 1);
+        setenv("QM_HEADLESS", "0", 1);
+    }
     int screenNumber = 0;
     m_connection = xcb_connect(m_name.c_str(), &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
@@ -134,6 +148,28 @@ bool XvfbScreen::StartWindowManager() {
         m_wmPid = -1;
     }
     return ready;
+}
+
+void XvfbScreen::StopWindowManager() {
+    if (m_wmPid <= 0) return;
+    // Heard when the manager's claim on the screen goes with its connection.
+    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
+    const xcb_atom_t claim = AtomNamed("WM_S0");
+    std::free(xcb_xfixes_query_version_reply(watcher, xcb_xfixes_query_version(watcher, 4, 0), nullptr));
+    xcb_xfixes_select_selection_input(watcher, m_root, claim,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    kill(m_wmPid, SIGTERM);
+    Reap(m_wmPid);
+    m_wmPid = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+    for (;;) {
+        auto owner = Own(xcb_get_selection_owner_reply(watcher, xcb_get_selection_owner(watcher, claim), nullptr));
+        if (!owner || owner->owner == XCB_NONE || !AwaitEvents(watcher, deadline)) break;
+    }
+    xcb_disconnect(watcher);
 }
 
 bool XvfbScreen::ProbeFramed(int timeoutMs, const std::function<bool()>& gaveUp) const {

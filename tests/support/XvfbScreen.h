@@ -3,11 +3,13 @@
 // display. One per test process, started on first use: the window system
 // picks its screen once per process. Starting it points DISPLAY at it and
 // lifts QM_HEADLESS, so the process (and the programs it starts) show their
-// windows there.
+// windows there. A test that ends a server under its programs takes one of
+// its own (Separate), so the tests after it still have the process's.
 #include "platform/ui/gdi/DrawingLibraries.h"
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ class XvfbScreen {
 public:
     // The process's server; Ok() is false when it could not be started.
     static XvfbScreen& Get();
+    // A server apart from the process's, for programs started with
+    // DISPLAY=Name(); ends with the object.
+    static std::unique_ptr<XvfbScreen> Separate();
+    // Ends the window manager a test started on the process's server (the
+    // test main calls it after each test); nothing when there is none.
+    static void EndTestsWindowManager();
+    ~XvfbScreen();
 
     bool Ok() const { return m_connection != nullptr; }
     const std::string& Name() const { return m_name; }
@@ -30,8 +39,12 @@ public:
     void Kill();
     // Starts a window manager (openbox) on the screen, as a person's desktop
     // has: it frames, stacks and focuses the windows the programs map. Once
-    // per process; false when none could be started.
+    // per test: it is ended when the test ends, so the tests after it find
+    // the bare server they would find alone. False when none could be started.
     bool StartWindowManager();
+    // Ends the window manager and waits until the server has let it go
+    // (its windows back on the root, no one asking to manage the screen).
+    void StopWindowManager();
     bool HasWindowManager() const { return m_wmPid > 0; }
     // Returns once the window manager has handled every map asked of it so
     // far (it handles them in the order they come); false when it has none
@@ -91,11 +104,10 @@ public:
     xcb_atom_t AtomNamed(const char* name) const;
 
 private:
-    XvfbScreen();
+    explicit XvfbScreen(bool processDisplay);
     // Maps a window of a connection of its own and waits until the window
     // manager frames it, or the bound passes, or `gaveUp` holds.
     bool ProbeFramed(int timeoutMs, const std::function<bool()>& gaveUp) const;
-    ~XvfbScreen();
 
     int m_pid = -1;
     int m_wmPid = -1;

@@ -67,6 +67,9 @@ protected:
     }
     void TearDown() override {
         root.Release();
+        // The module goes with its last object, as at the program's end, and
+        // gives up its claim on the microscope with it.
+        CoFreeUnusedLibraries();
         if (m_initialized) CoUninitialize();
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Module.h"
+#include "platform/com/ComRuntime.h"
 
 namespace qm::test {
 
@@ -17,7 +18,12 @@ public:
         ASSERT_NE(registerServer, nullptr);
         ASSERT_EQ(registerServer(), S_OK);
     }
+    // COM keeps the module it loaded for the objects it made until asked to
+    // let unused servers go, as at a client program's end: without that the
+    // module, its simulator settings and its claim on the microscope would
+    // outlive the test.
     ~RegisteredModule() {
+        CoFreeUnusedLibraries();
         if (m_module != nullptr) FreeLibrary(m_module);
     }
 

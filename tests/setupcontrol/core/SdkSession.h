@@ -8,7 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +37,20 @@ inline int FailuresSoFar() {
     return failed;
 }
 
+// Pango looks up a new font's faces on short-lived threads of its own, which
+// take the object system's weak-reference lock; a child forked while one
+// holds it inherits the lock held and hangs at its first text.
+inline bool PangoThreadsRunning() {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("[pango]", 0) == 0) return true;
+    }
+    return false;
+}
+
 // Runs `body` in a forked process of its own, whose failures are its exit
 // status; its messages go to this test's output. Only the child's own
 // failures count: one case that failed before does not fail the next.
@@ -41,6 +58,7 @@ template <class Body>
 void InChildProcess(Body body) {
     std::fflush(nullptr);
     const int before = FailuresSoFar();
+    while (PangoThreadsRunning()) std::this_thread::yield();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -295,6 +295,24 @@ TEST_F(QMSetupControlTest, NothingIsLeftWhenTheHostGoes) {
     EXPECT_EQ(GetModuleHandleA("QMSetup"), nullptr);
 }
 
+// The SDK module's device window class goes with the module: loaded again
+// at another address, it would otherwise make windows with the old,
+// unloaded procedure.
+TEST_F(QMSetupControlTest, TheDeviceWindowClassGoesWithTheSdkModule) {
+    ASSERT_EQ(CallExport("OrvekQm", "DllRegisterServer"), S_OK);
+    {
+        CComPtr<IOrvekQm> root;
+        ASSERT_EQ(CoCreateInstance(CLSID_OrvekQm, nullptr, CLSCTX_ALL, IID_IOrvekQm, reinterpret_cast<void**>(&root)),
+                  S_OK);
+        WNDCLASSW wc{};
+        EXPECT_TRUE(GetClassInfoW(GetModuleHandleA(nullptr), u"OrvekQmDeviceWindow", &wc));
+    }
+    CoFreeUnusedLibraries();
+    ASSERT_EQ(GetModuleHandleA("OrvekQm"), nullptr);
+    WNDCLASSW wc{};
+    EXPECT_FALSE(GetClassInfoW(GetModuleHandleA(nullptr), u"OrvekQmDeviceWindow", &wc));
+}
+
 TEST(QMSetupVersionTest, FileVersionBecomesTheVersionText) {
     struct Case {
         const char16_t* fileVersion;

@@ -35,9 +35,14 @@ TEST(BusyBarTest, TheBarGrowsWithThePercentageToItsFullWidth) {
 
 TEST_F(BusyWindowTest, TheWindowPaintsProgressWhileTheFramesThreadIsHeld) {
     CDlgMainControl& frame = Open();
+    // The count runs on over the process: a paint of this window is one more.
+    const int paintsBefore = CurrentBusyWindow().m_nPaintCount;
     frame.SendMessage(WM_USER_BUSYON);
     ASSERT_TRUE(frame.BusyRunning());
-    ASSERT_TRUE(HoldUntil([] { return CurrentBusyWindow().m_nPaintCount > 0; }));
+    ASSERT_TRUE(HoldUntil([paintsBefore] {
+        const qm::setup::BusyWindowState state = CurrentBusyWindow();
+        return state.m_hWnd != nullptr && state.m_nPaintCount > paintsBefore;
+    }));
     HWND busy = CurrentBusyWindow().m_hWnd;
     ASSERT_NE(busy, nullptr);
     EXPECT_TRUE(HoldUntil([busy] { return ::IsWindowVisible(busy) != FALSE; }));
