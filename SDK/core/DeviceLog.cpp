@@ -16,6 +16,7 @@
 #include "platform/base/FileLock.h"
 #include "platform/base/FileOperations.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Threads.h"
 
 namespace {
 
@@ -86,9 +87,30 @@ void RotateOnce(const char* name, const char* host) {
     MoveFileExA(name, RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-// The exchange this thread holds its lines for; a plain pointer, so that no
-// thread-exit destructor ties the module to the process.
-thread_local DeviceLogExchange* t_exchange = nullptr;
+// The exchange each thread holds its lines for, in a platform thread slot:
+// storage of the module's own would outlive an unloaded module in every
+// thread that logged.
+class ExchangeSlot {
+public:
+    ExchangeSlot() : m_index(TlsAlloc()) {}
+    ~ExchangeSlot() {
+        if (m_index != TLS_OUT_OF_INDEXES) TlsFree(m_index);
+    }
+    ExchangeSlot(const ExchangeSlot&) = delete;
+    ExchangeSlot& operator=(const ExchangeSlot&) = delete;
+
+    // Without a slot every line is written at once.
+    DeviceLogExchange* Get() const {
+        return m_index == TLS_OUT_OF_INDEXES ? nullptr : static_cast<DeviceLogExchange*>(TlsGetValue(m_index));
+    }
+    void Set(DeviceLogExchange* exchange) const {
+        if (m_index != TLS_OUT_OF_INDEXES) TlsSetValue(m_index, exchange);
+    }
+
+private:
+    const DWORD m_index;
+};
+const ExchangeSlot g_exchange;
 
 // Appends `lines` (whole lines) to the log.
 void AppendLines(const std::string& lines) {
@@ -176,18 +198,18 @@ void WriteDeviceLog(LONG usbInstance, const char* function, const char* text, LO
     SYSTEMTIME now{};
     GetLocalTime(&now);
     std::string line = FormatDeviceLogLine(now, usbInstance, function, text, level);
-    if (t_exchange)
-        t_exchange->m_lines += line;
+    if (DeviceLogExchange* exchange = g_exchange.Get())
+        exchange->m_lines += line;
     else
         AppendLines(line);
 }
 
-DeviceLogExchange::DeviceLogExchange() : m_outer(t_exchange) {
-    if (!m_outer) t_exchange = this;
+DeviceLogExchange::DeviceLogExchange() : m_outer(g_exchange.Get()) {
+    if (!m_outer) g_exchange.Set(this);
 }
 
 DeviceLogExchange::~DeviceLogExchange() {
     if (m_outer) return;
-    t_exchange = nullptr;
+    g_exchange.Set(nullptr);
     AppendLines(m_lines);
 }

@@ -22,6 +22,15 @@ DWORD GetCurrentThreadId();
 HANDLE GetCurrentThread();
 DWORD GetCurrentProcessId();
 
+// Thread slots: an index every thread holds a value of its own under (null
+// until set). A module that can be unloaded keeps its per-thread data here.
+inline constexpr DWORD TLS_OUT_OF_INDEXES = 0xFFFFFFFF;
+DWORD TlsAlloc();
+// Values other threads stored under the index are dropped with it.
+BOOL TlsFree(DWORD index);
+LPVOID TlsGetValue(DWORD index);
+BOOL TlsSetValue(DWORD index, LPVOID value);
+
 namespace qm::threads {
 // Runs `hook` on every platform thread as it ends, before its handle is
 // signaled and it leaves the registry (the window core destroys the thread's

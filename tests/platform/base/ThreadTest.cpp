@@ -1,7 +1,9 @@
 // Threads: exit codes, handles that outlive the thread, suspension.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "tests/platform/base/KernelTestSupport.h"
 
@@ -70,6 +72,64 @@ TEST(Threads, BadHandles) {
     EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     CloseHandle(event);
+}
+
+// A slot holds a value per thread; a freed slot handed out again reads null
+// everywhere, whatever its earlier holder left in other threads.
+TEST(ThreadSlots, EachThreadHasItsOwnValueAndAFreedSlotComesBackEmpty) {
+    const DWORD slot = TlsAlloc();
+    ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+    int mine = 1;
+    int theirs = 2;
+    ASSERT_TRUE(TlsSetValue(slot, &mine));
+    HANDLE stored = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE reread = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    LPVOID seenFirst = &mine;
+    LPVOID seenAfterReuse = &mine;
+    PlatformThread other([&] {
+        seenFirst = TlsGetValue(slot);
+        TlsSetValue(slot, &theirs);
+        SetEvent(stored);
+        WaitForSingleObject(reread, qm::test::GenerousTimeout());
+        seenAfterReuse = TlsGetValue(slot);
+        return DWORD{0};
+    });
+    ASSERT_EQ(WaitForSingleObject(stored, qm::test::GenerousTimeout()), WAIT_OBJECT_0);
+    EXPECT_EQ(seenFirst, nullptr);
+    EXPECT_EQ(TlsGetValue(slot), &mine);
+
+    ASSERT_TRUE(TlsFree(slot));
+    EXPECT_FALSE(TlsFree(slot));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    // The lowest free index is handed out again.
+    ASSERT_EQ(TlsAlloc(), slot);
+    EXPECT_EQ(TlsGetValue(slot), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    SetEvent(reread);
+    other.Join();
+    EXPECT_EQ(seenAfterReuse, nullptr);
+    EXPECT_TRUE(TlsFree(slot));
+    CloseHandle(stored);
+    CloseHandle(reread);
+
+    for (DWORD bad : {TLS_OUT_OF_INDEXES, DWORD{1} << 20}) {
+        SetLastError(0);
+        EXPECT_EQ(TlsGetValue(bad), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_FALSE(TlsSetValue(bad, &mine));
+        EXPECT_FALSE(TlsFree(bad));
+    }
+}
+
+// Slots run out instead of overlapping.
+TEST(ThreadSlots, RunOutWithAnError) {
+    std::vector<DWORD> taken;
+    for (DWORD slot; (slot = TlsAlloc()) != TLS_OUT_OF_INDEXES;) taken.push_back(slot);
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_ITEMS);
+    EXPECT_FALSE(taken.empty());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end());
+    for (DWORD slot : taken) EXPECT_TRUE(TlsFree(slot));
 }
 
 TEST(Interlocked, CountsAreExactUnderThreads) {

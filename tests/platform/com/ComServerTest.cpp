@@ -398,4 +398,26 @@ TEST_F(ComServer, TypeLibrariesAreFoundByVersion) {
     EXPECT_EQ(other, nullptr);
 }
 
+// A client may carry a library of its own under the server's LIBID (built
+// from the same tables); the server still registers its own library, and
+// the registered library a client loads is the server's.
+TEST_F(ComServer, AnotherLoadedLibraryWithTheSameIdIsNotTheServers) {
+    ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
+    qm::TypeLibrary own({LIBID_TestCalcLib, 1, 0, u"OwnCopy", u"The program's own copy"});
+    ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+    const std::u16string key = u"TypeLib\\" + qm::GuidToWString(LIBID_TestCalcLib) + u"\\1.0";
+    EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, key), u"Test calculator 1.0 Type Library");
+    EXPECT_EQ(ReadRegistryText(HKEY_CLASSES_ROOT, u"Interface\\" + qm::GuidToWString(IID_ITestCalc) + u"\\TypeLib"),
+              qm::GuidToWString(LIBID_TestCalcLib));
+
+    CComPtr<ITypeLib> lib;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_TestCalcLib, 1, 0, 0, &lib), S_OK);
+    EXPECT_NE(lib.p, static_cast<ITypeLib*>(&own));
+    CComBSTR name;
+    ASSERT_EQ(lib->GetDocumentation(-1, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(name.m_str), u"TestCalcLib");
+    CComPtr<ITypeInfo> info;
+    EXPECT_EQ(lib->GetTypeInfoOfGuid(IID_ITestCalc, &info), S_OK);
+}
+
 }  // namespace
