@@ -170,7 +170,8 @@ TEST_F(SetupHostScreenTest, TheProgramClosesAfterItsQuestionIsAnsweredOnTheScree
         question = m_screen.WaitForWindow("QM Setup", {window}, 1000);
     }
     ASSERT_NE(question, 0u);
-    // Enter takes the question's default, OK.
+    // Enter takes the question's default, OK, once the question has the keys.
+    ASSERT_TRUE(m_screen.WaitForFocus(question));
     ASSERT_EQ(m_screen.Xdotool({"key", "Return"}), 0);
     const int status = host.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -432,6 +433,7 @@ TEST_F(SetupHostScreenTest, ASecondHostShowsWhyItCannotRunAndEndsAsItDoesHeadles
     cairo_surface_destroy(part);
     cairo_surface_destroy(shot);
     EXPECT_GT(dark, 100) << "the message's letters";
+    ASSERT_TRUE(m_screen.WaitForFocus(box));
     ASSERT_EQ(m_screen.Xdotool({"key", "Return"}), 0);
     const int status = second.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;

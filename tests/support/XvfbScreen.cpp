@@ -313,6 +313,24 @@ bool XvfbScreen::WaitUntilGone(xcb_window_t window, int timeoutMs) const {
     return gone;
 }
 
+bool XvfbScreen::WaitForFocus(xcb_window_t window, int timeoutMs) const {
+    if (!m_connection) return false;
+    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
+    if (xcb_connection_has_error(watcher)) {
+        xcb_disconnect(watcher);
+        return false;
+    }
+    const uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(watcher, window, XCB_CW_EVENT_MASK, &focus);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool focused = false;
+    while (!(focused = InputFocus() == window) && AwaitEvents(watcher, deadline)) {
+    }
+    xcb_disconnect(watcher);
+    return focused;
+}
+
 bool XvfbScreen::IsAbove(xcb_window_t upper, xcb_window_t lower) const {
     // Each window's ancestor among the root's children, where stacking is decided.
     auto topmost = [&](xcb_window_t window) -> xcb_window_t {

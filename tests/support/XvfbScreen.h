@@ -81,6 +81,10 @@ public:
     // Waits (up to the bound) until the window is no longer shown: unmapped
     // or destroyed. Woken by the server's notices.
     bool WaitUntilGone(xcb_window_t window, int timeoutMs = 20000) const;
+    // Waits (up to the bound) until the window holds the keyboard focus, as
+    // a person waits for a box to take the keys before typing into it.
+    // Woken by the window's focus notices.
+    bool WaitForFocus(xcb_window_t window, int timeoutMs = 20000) const;
     // Whether `upper` is stacked above `lower` (each taken with the window
     // manager's frame around it, when it has one).
     bool IsAbove(xcb_window_t upper, xcb_window_t lower) const;
