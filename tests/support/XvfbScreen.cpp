@@ -270,65 +270,45 @@ xcb_window_t XvfbScreen::FindWindow(const std::string& title) const {
     return 0;
 }
 
-xcb_window_t XvfbScreen::WaitForWindow(const std::string& title, const std::vector<xcb_window_t>& known,
-                                       int timeoutMs) const {
-    if (!m_connection) return 0;
-    // A connection of its own that hears every window mapped on the screen.
+bool XvfbScreen::WaitWatching(std::initializer_list<std::pair<xcb_window_t, uint32_t>> events, int timeoutMs,
+                              const std::function<bool()>& done) const {
+    if (!m_connection) return false;
+    // A connection of its own, woken by the notices asked for.
     xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
     if (xcb_connection_has_error(watcher)) {
         xcb_disconnect(watcher);
-        return 0;
+        return false;
     }
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(watcher, m_root, XCB_CW_EVENT_MASK, &mask);
+    for (const auto& [window, mask] : events) xcb_change_window_attributes(watcher, window, XCB_CW_EVENT_MASK, &mask);
     std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    xcb_window_t found = 0;
-    for (;;) {
-        for (xcb_window_t window : WindowsTitled(title))
-            if (IsMapped(window) && std::find(known.begin(), known.end(), window) == known.end()) found = window;
-        if (found || !AwaitEvents(watcher, deadline)) break;
+    bool held = false;
+    while (!(held = done()) && AwaitEvents(watcher, deadline)) {
     }
     xcb_disconnect(watcher);
+    return held;
+}
+
+xcb_window_t XvfbScreen::WaitForWindow(const std::string& title, const std::vector<xcb_window_t>& known,
+                                       int timeoutMs) const {
+    // Every window mapped on the screen is heard.
+    xcb_window_t found = 0;
+    WaitWatching({{m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY}}, timeoutMs, [&] {
+        for (xcb_window_t window : WindowsTitled(title))
+            if (IsMapped(window) && std::find(known.begin(), known.end(), window) == known.end()) found = window;
+        return found != 0;
+    });
     return found;
 }
 
 bool XvfbScreen::WaitUntilGone(xcb_window_t window, int timeoutMs) const {
-    if (!m_connection) return false;
-    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
-    if (xcb_connection_has_error(watcher)) {
-        xcb_disconnect(watcher);
-        return false;
-    }
     // The window's own notices, and the root's (a frame going away).
-    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY, substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(watcher, window, XCB_CW_EVENT_MASK, &structure);
-    xcb_change_window_attributes(watcher, m_root, XCB_CW_EVENT_MASK, &substructure);
-    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool gone = false;
-    while (!(gone = !IsMapped(window)) && AwaitEvents(watcher, deadline)) {
-    }
-    xcb_disconnect(watcher);
-    return gone;
+    return WaitWatching({{window, XCB_EVENT_MASK_STRUCTURE_NOTIFY}, {m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY}},
+                        timeoutMs, [&] { return !IsMapped(window); });
 }
 
 bool XvfbScreen::WaitForFocus(xcb_window_t window, int timeoutMs) const {
-    if (!m_connection) return false;
-    xcb_connection_t* watcher = xcb_connect(m_name.c_str(), nullptr);
-    if (xcb_connection_has_error(watcher)) {
-        xcb_disconnect(watcher);
-        return false;
-    }
-    const uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE;
-    xcb_change_window_attributes(watcher, window, XCB_CW_EVENT_MASK, &focus);
-    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool focused = false;
-    while (!(focused = InputFocus() == window) && AwaitEvents(watcher, deadline)) {
-    }
-    xcb_disconnect(watcher);
-    return focused;
+    return WaitWatching({{window, XCB_EVENT_MASK_FOCUS_CHANGE}}, timeoutMs, [&] { return InputFocus() == window; });
 }
 
 bool XvfbScreen::IsAbove(xcb_window_t upper, xcb_window_t lower) const {

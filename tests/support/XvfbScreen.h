@@ -9,8 +9,10 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/UiTypes.h"
@@ -112,6 +114,10 @@ private:
     // Maps a window of a connection of its own and waits until the window
     // manager frames it, or the bound passes, or `gaveUp` holds.
     bool ProbeFramed(int timeoutMs, const std::function<bool()>& gaveUp) const;
+    // Waits (up to the bound) until `done` holds, looked at again each time
+    // one of the notices asked for (a window and its event mask) comes.
+    bool WaitWatching(std::initializer_list<std::pair<xcb_window_t, uint32_t>> events, int timeoutMs,
+                      const std::function<bool()>& done) const;
 
     int m_pid = -1;
     int m_wmPid = -1;
