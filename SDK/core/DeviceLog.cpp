@@ -13,6 +13,7 @@
 #include "SDK/core/LogText.h"
 #include "SDK/core/SdkFolders.h"
 #include "platform/base/CrtFiles.h"
+#include "platform/base/Errors.h"
 #include "platform/base/FileLock.h"
 #include "platform/base/FileOperations.h"
 #include "platform/base/Paths.h"
@@ -93,19 +94,20 @@ void RotateOnce(const char* name, const char* host) {
 class ExchangeSlot {
 public:
     ExchangeSlot() : m_index(TlsAlloc()) {}
-    ~ExchangeSlot() {
-        if (m_index != TLS_OUT_OF_INDEXES) TlsFree(m_index);
-    }
+    ~ExchangeSlot() { TlsFree(m_index); }
     ExchangeSlot(const ExchangeSlot&) = delete;
     ExchangeSlot& operator=(const ExchangeSlot&) = delete;
 
-    // Without a slot every line is written at once.
+    // Without a slot every line is written at once. A line logged inside an
+    // exchange leaves the caller's last error as it was (reading a slot
+    // clears it).
     DeviceLogExchange* Get() const {
-        return m_index == TLS_OUT_OF_INDEXES ? nullptr : static_cast<DeviceLogExchange*>(TlsGetValue(m_index));
+        const DWORD error = GetLastError();
+        auto* exchange = static_cast<DeviceLogExchange*>(TlsGetValue(m_index));
+        SetLastError(error);
+        return exchange;
     }
-    void Set(DeviceLogExchange* exchange) const {
-        if (m_index != TLS_OUT_OF_INDEXES) TlsSetValue(m_index, exchange);
-    }
+    void Set(DeviceLogExchange* exchange) const { TlsSetValue(m_index, exchange); }
 
 private:
     const DWORD m_index;

@@ -9,6 +9,15 @@
 #include "platform/base/Utf.h"
 #include "platform/com/TypeLib.h"
 
+namespace {
+
+// The module's own library: another loaded module may carry the same LIBID.
+qm::TypeLibrary* OwnTypeLib(REFGUID libid, HINSTANCE instance) {
+    return instance != nullptr ? qm::FindLoadedTypeLib(libid, instance) : qm::FindLoadedTypeLib(libid);
+}
+
+}  // namespace
+
 HRESULT CComModule::Init(_ATL_OBJMAP_ENTRY* objectMap, HINSTANCE instance, const GUID* libid) {
     m_pObjMap = objectMap;
     m_hInst = instance;
@@ -98,18 +107,14 @@ HRESULT CComModule::UnregisterServer(BOOL unregisterTypeLib, const CLSID* clsid)
 }
 
 HRESULT CComModule::RegisterTypeLib() {
-    // This module's own library: another loaded module may carry the same LIBID.
-    qm::TypeLibrary* lib =
-        m_hInst != nullptr ? qm::FindLoadedTypeLib(m_libid, m_hInst) : qm::FindLoadedTypeLib(m_libid);
+    qm::TypeLibrary* lib = OwnTypeLib(m_libid, m_hInst);
     if (lib == nullptr) return TYPE_E_CANTLOADLIBRARY;
     std::u16string path = ModulePath();
     return ::RegisterTypeLib(lib, path.c_str(), nullptr);
 }
 
 HRESULT CComModule::UnRegisterTypeLib() {
-    // This module's own library: another loaded module may carry the same LIBID.
-    qm::TypeLibrary* lib =
-        m_hInst != nullptr ? qm::FindLoadedTypeLib(m_libid, m_hInst) : qm::FindLoadedTypeLib(m_libid);
+    qm::TypeLibrary* lib = OwnTypeLib(m_libid, m_hInst);
     if (lib == nullptr) return TYPE_E_CANTLOADLIBRARY;
     return ::UnRegisterTypeLib(m_libid, lib->Info().major, lib->Info().minor, 0, SYS_WIN32);
 }

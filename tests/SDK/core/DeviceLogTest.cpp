@@ -280,7 +280,10 @@ TEST_F(DeviceLogTest, TheLoggedTextCarriesNoPasswordAndNoExtraLine) {
 TEST_F(DeviceLogTest, AnExchangesLinesGoOutTogetherAtItsEnd) {
     {
         DeviceLogExchange exchange;
+        // A line held for the exchange leaves the caller's last error alone.
+        SetLastError(ERROR_SEM_TIMEOUT);
         WriteDeviceLog(1, "GetStringData", "SEND[rWHO]", 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SEM_TIMEOUT));
         {
             DeviceLogExchange inner;  // nested: still the outer one's lines
             WriteDeviceLog(1, "GetStringData", "RECEIVE[aWHO1]<End>", 0);
