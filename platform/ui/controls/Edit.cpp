@@ -314,7 +314,8 @@ bool Undo(HWND hwnd, EditState& s) {
 }
 
 void Typed(HWND hwnd, EditState& s, WCHAR ch) {
-    const WCHAR high = std::exchange(s.m_typedHigh, 0);
+    // A character typed as two halves goes in whole, so the limit never keeps half of it.
+    std::u16string typed = TypedCharacter(s.m_typedHigh, ch);
     switch (ch) {
         case kSelectAll: SendMessageW(hwnd, EM_SETSEL, 0, -1); return;
         case kCopy: SendMessageW(hwnd, WM_COPY, 0, 0); return;
@@ -339,18 +340,7 @@ void Typed(HWND hwnd, EditState& s, WCHAR ch) {
     if (ch == u'\t' && !(style & ES_MULTILINE)) return;
     if (ch < u' ' && ch != u'\t') return;
     if ((style & ES_NUMBER) && (ch < u'0' || ch > u'9')) return;  // refused
-    // A character beyond the first plane comes as two halves, one message
-    // each: it goes in whole, so the limit never keeps half of it.
-    if (ch >= 0xD800 && ch <= 0xDBFF) {
-        s.m_typedHigh = ch;
-        return;
-    }
-    std::u16string typed(1, ch);
-    if (ch >= 0xDC00 && ch <= 0xDFFF) {
-        if (!high) return;  // a second half without its first is no character
-        typed.insert(typed.begin(), high);
-    }
-    Replace(hwnd, s, std::move(typed), Change::Typed);
+    if (!typed.empty()) Replace(hwnd, s, std::move(typed), Change::Typed);
 }
 
 // The caret `count` lines up (negative) or down, as far along its line as

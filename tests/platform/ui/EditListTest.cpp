@@ -501,6 +501,10 @@ TEST_F(ListTest, AnEditableComboKeepsTypedText) {
     EXPECT_EQ(Codes(m_dialog.TakeHeard(), 6).back(), CBN_EDITCHANGE);
     m_driver.SelectComboItem(combo, 0);
     EXPECT_EQ(UiDriver::Text(combo), u"1um");
+    m_driver.Type(combo, kFace + kShikaru);
+    m_driver.Key(VK_BACK);
+    EXPECT_EQ(UiDriver::Text(combo), u"1um" + kFace) << "Backspace takes a character beyond the first plane whole";
+    EXPECT_EQ(GetWindowTextLengthW(combo), 5);
 }
 
 }  // namespace
