@@ -119,4 +119,20 @@ size_t CharBoundary(std::u16string_view text, size_t max) {
     return end;
 }
 
+bool InsidePair(std::u16string_view text, size_t at) {
+    return at > 0 && at < text.size() && text[at - 1] >= 0xD800 && text[at - 1] <= 0xDBFF && text[at] >= 0xDC00 &&
+           text[at] <= 0xDFFF;
+}
+
+size_t PreviousChar(std::u16string_view text, size_t at) {
+    if (at > text.size()) at = text.size();
+    if (at == 0) return 0;
+    return InsidePair(text, at - 1) ? at - 2 : at - 1;
+}
+
+size_t NextChar(std::u16string_view text, size_t at) {
+    if (at >= text.size()) return text.size();
+    return InsidePair(text, at + 1) ? at + 2 : at + 1;
+}
+
 }  // namespace qm::utf

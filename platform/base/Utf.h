@@ -27,4 +27,13 @@ std::string Utf16ToUtf8(std::u16string_view text, bool* invalid = nullptr);
 size_t CharBoundary(std::string_view text, size_t max);
 size_t CharBoundary(std::u16string_view text, size_t max);
 
+// Steps over whole characters of UTF-16 text, a surrogate pair being one
+// character and a lone half one of its own: where the character before (or
+// after) offset `at` begins (or ends). From between the halves of a pair
+// each stops at the pair's edge.
+size_t PreviousChar(std::u16string_view text, size_t at);
+size_t NextChar(std::u16string_view text, size_t at);
+// Whether offset `at` falls between the two halves of a pair.
+bool InsidePair(std::u16string_view text, size_t at);
+
 }  // namespace qm::utf

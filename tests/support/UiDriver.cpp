@@ -200,7 +200,13 @@ bool UiDriver::Type(HWND hwnd, const std::u16string& text) {
         ADD_FAILURE() << "type refused: \"" << Narrow(Text(hwnd)) << "\" does not take the focus";
         return false;
     }
-    for (char16_t c : text) {
+    // One key press a character: one beyond the first plane comes whole, as
+    // an input method hands it over.
+    for (size_t at = 0; at < text.size();) {
+        const size_t from = at;
+        bool invalid = false;
+        qm::utf::DecodeUtf16(text, at, invalid);
+        const char16_t c = text[from];
         if (c == u'\r') {
             qm::ui::input::KeyPressed(VK_RETURN);
             qm::ui::input::KeyReleased(VK_RETURN);
@@ -209,7 +215,7 @@ bool UiDriver::Type(HWND hwnd, const std::u16string& text) {
             qm::ui::input::KeyReleased(VK_TAB);
         } else {
             UINT vk = (c >= u'a' && c <= u'z') ? c - u'a' + 'A' : (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ? c : 0;
-            qm::ui::input::KeyPressed(vk, Narrow(std::u16string(1, c)).c_str());
+            qm::ui::input::KeyPressed(vk, Narrow(text.substr(from, at - from)).c_str());
             qm::ui::input::KeyReleased(vk);
         }
         if (!Pump()) return false;

@@ -1,8 +1,10 @@
 // The combo box. Its list is a list box of its own: for a drop-down combo a
 // pop-up top-level window that shows under the combo while dropped.
 #include <algorithm>
+#include <string>
 #include <utility>
 
+#include "platform/base/Utf.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Messaging.h"
 #include "platform/ui/Windowing.h"
@@ -23,6 +25,7 @@ struct ComboState : WindowData {
     bool m_focused = false;
     LONG m_droppedHeight = 0;  // the template's height: field and list together
     HFONT m_font = nullptr;
+    WCHAR m_typedHigh = 0;  // the first half of a character typed as two
 };
 
 bool IsDropDownList(HWND hwnd) { return (StyleOf(hwnd) & 3) == CBS_DROPDOWNLIST; }
@@ -201,10 +204,11 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CHAR: {
             if (IsDropDownList(hwnd)) return 0;
             std::u16string text = TextOf(hwnd);
+            const std::u16string typed = TypedCharacter(s.m_typedHigh, static_cast<WCHAR>(wParam));
             if (wParam == u'\b') {
-                if (!text.empty()) text.pop_back();
-            } else if (wParam >= u' ') {
-                text.push_back(static_cast<WCHAR>(wParam));
+                text.resize(utf::PreviousChar(text, text.size()));
+            } else if (wParam >= u' ' && !typed.empty()) {
+                text += typed;
             } else {
                 return 0;
             }

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/ControlSupport.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/Paint.h"
 #include "platform/ui/Windowing.h"
@@ -25,6 +26,16 @@ std::u16string TextOf(HWND hwnd) {
     std::u16string text(static_cast<size_t>(length) + 1, u'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
     return text;
+}
+
+std::u16string TypedCharacter(WCHAR& pending, WCHAR ch) {
+    const WCHAR high = std::exchange(pending, 0);
+    if (ch >= 0xD800 && ch <= 0xDBFF) {
+        pending = ch;
+        return {};
+    }
+    if (ch >= 0xDC00 && ch <= 0xDFFF) return high ? std::u16string{high, ch} : std::u16string{};
+    return std::u16string(1, ch);
 }
 
 RECT ClientRectOf(HWND hwnd) {

@@ -41,6 +41,12 @@ inline LRESULT NotifyParent(HWND control, UINT code) {
     return NotifyParent(control, code, &header);
 }
 
+// WM_CHAR for a field a person types into: a character beyond the first
+// plane comes as two messages, one half each, and the first waits in
+// `pending` for the second. What goes in: the character whole, nothing
+// while its first half waits, nothing for a second half without its first.
+std::u16string TypedCharacter(WCHAR& pending, WCHAR ch);
+
 // Copies an item's text into a caller's buffer of `size` units; returns the
 // units copied.
 LRESULT CopyItemText(const std::u16string& text, LPWSTR out, int size);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,19 @@ void FollowCaret(HWND hwnd, EditState& s) {
 size_t Low(const EditState& s) { return std::min(s.m_selStart, s.m_selEnd); }
 size_t High(const EditState& s) { return std::max(s.m_selStart, s.m_selEnd); }
 
+// What a person's keys act on: whole characters. A selection a program put
+// between the halves of a pair takes the whole pair; a caret there stands
+// before it.
+std::pair<size_t, size_t> WholeChars(std::u16string_view text, size_t low, size_t high) {
+    low = std::min(low, text.size());
+    high = std::min(high, text.size());
+    const bool caret = low == high;
+    if (utf::InsidePair(text, low)) --low;
+    if (caret) return {low, low};
+    if (utf::InsidePair(text, high)) ++high;
+    return {low, high};
+}
+
 // ---- Look.
 constexpr LONG kMargin = 2;  // between the field's inner edge and the text
 
@@ -228,6 +242,7 @@ bool Replace(HWND hwnd, EditState& s, std::u16string insert, Change change) {
     const DWORD style = StyleOf(hwnd);
     std::u16string text = Stored(hwnd);
     size_t low = std::min(Low(s), text.size()), high = std::min(High(s), text.size());
+    if (user) std::tie(low, high) = WholeChars(text, low, high);
     if (!(style & ES_MULTILINE)) {  // a single line keeps no line breaks
         auto end = insert.find_first_of(u"\r\n");
         if (end != std::u16string::npos) insert.resize(end);
@@ -268,8 +283,8 @@ bool Replace(HWND hwnd, EditState& s, std::u16string insert, Change change) {
 bool Copy(HWND hwnd, const EditState& s) {
     if (s.m_passwordChar || Low(s) == High(s)) return false;  // a password never leaves its field
     const std::u16string text = Stored(hwnd);
-    const size_t low = std::min(Low(s), text.size());
-    clipboard::SetText(text.substr(low, std::min(High(s), text.size()) - low));
+    const auto [low, high] = WholeChars(text, Low(s), High(s));
+    clipboard::SetText(text.substr(low, high - low));
     return true;
 }
 
@@ -299,7 +314,8 @@ bool Undo(HWND hwnd, EditState& s) {
 }
 
 void Typed(HWND hwnd, EditState& s, WCHAR ch) {
-    const WCHAR high = std::exchange(s.m_typedHigh, 0);
+    // A character typed as two halves goes in whole, so the limit never keeps half of it.
+    std::u16string typed = TypedCharacter(s.m_typedHigh, ch);
     switch (ch) {
         case kSelectAll: SendMessageW(hwnd, EM_SETSEL, 0, -1); return;
         case kCopy: SendMessageW(hwnd, WM_COPY, 0, 0); return;
@@ -313,7 +329,7 @@ void Typed(HWND hwnd, EditState& s, WCHAR ch) {
     const DWORD style = StyleOf(hwnd);
     if (style & ES_READONLY) return;
     if (ch == u'\b') {
-        if (Low(s) == High(s) && Low(s) > 0) s.m_selStart = Low(s) - 1;
+        if (Low(s) == High(s)) s.m_selStart = utf::PreviousChar(Stored(hwnd), Low(s));
         Replace(hwnd, s, u"", Change::Edited);
         return;
     }
@@ -324,22 +340,11 @@ void Typed(HWND hwnd, EditState& s, WCHAR ch) {
     if (ch == u'\t' && !(style & ES_MULTILINE)) return;
     if (ch < u' ' && ch != u'\t') return;
     if ((style & ES_NUMBER) && (ch < u'0' || ch > u'9')) return;  // refused
-    // A character beyond the first plane comes as two halves, one message
-    // each: it goes in whole, so the limit never keeps half of it.
-    if (ch >= 0xD800 && ch <= 0xDBFF) {
-        s.m_typedHigh = ch;
-        return;
-    }
-    std::u16string typed(1, ch);
-    if (ch >= 0xDC00 && ch <= 0xDFFF) {
-        if (!high) return;  // a second half without its first is no character
-        typed.insert(typed.begin(), high);
-    }
-    Replace(hwnd, s, std::move(typed), Change::Typed);
+    if (!typed.empty()) Replace(hwnd, s, std::move(typed), Change::Typed);
 }
 
 // The caret `count` lines up (negative) or down, as far along its line as
-// that line allows.
+// that line allows, before a character it would fall inside.
 size_t LinesAway(HWND hwnd, EditState& s, int count) {
     const std::u16string text = Stored(hwnd);
     const auto lines = LinesOf(text, StyleOf(hwnd));
@@ -347,11 +352,12 @@ size_t LinesAway(HWND hwnd, EditState& s, int count) {
     const size_t from = LineOf(lines, caret);
     const auto to = static_cast<size_t>(std::clamp<long long>(static_cast<long long>(from) + count, 0,
                                                               static_cast<long long>(lines.size()) - 1));
-    return lines[to].first + std::min(caret - lines[from].first, lines[to].second);
+    const size_t moved = lines[to].first + std::min(caret - lines[from].first, lines[to].second);
+    return WholeChars(text, moved, moved).first;
 }
 
 void Key(HWND hwnd, EditState& s, WPARAM key) {
-    const size_t length = Stored(hwnd).size();
+    const std::u16string text = Stored(hwnd);
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool multiLine = (StyleOf(hwnd) & ES_MULTILINE) != 0;
     size_t caret = s.m_selEnd;
@@ -367,13 +373,20 @@ void Key(HWND hwnd, EditState& s, WPARAM key) {
             caret = LinesAway(hwnd, s, key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page);
             break;
         }
-        case VK_LEFT: caret = (!shift && Low(s) != High(s)) ? Low(s) : (caret > 0 ? caret - 1 : 0); break;
-        case VK_RIGHT: caret = (!shift && Low(s) != High(s)) ? High(s) : std::min(caret + 1, length); break;
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (!shift && Low(s) != High(s)) {  // the selection goes, the caret to its edge
+                const auto [low, high] = WholeChars(text, Low(s), High(s));
+                caret = key == VK_LEFT ? low : high;
+            } else {
+                caret = key == VK_LEFT ? utf::PreviousChar(text, caret) : utf::NextChar(text, caret);
+            }
+            break;
         case VK_HOME: caret = 0; break;
-        case VK_END: caret = length; break;
+        case VK_END: caret = text.size(); break;
         case VK_DELETE:
             if (StyleOf(hwnd) & ES_READONLY) return;
-            if (Low(s) == High(s)) s.m_selEnd = std::min(s.m_selEnd + 1, length);
+            if (Low(s) == High(s)) s.m_selEnd = utf::NextChar(text, s.m_selEnd);
             Replace(hwnd, s, u"", Change::Edited);
             return;
         default: return;

@@ -1,6 +1,16 @@
 // Edits, list boxes and combo boxes: state, messages in, notifications out.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Utf.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/input/InputPath.h"
 #include "tests/platform/ui/DialogTestSupport.h"
@@ -224,6 +234,133 @@ TEST_F(EditTest, ALimitNeverKeepsHalfACharacter) {
     EXPECT_EQ(UiDriver::Text(Item(1)), u"a" + face + u"b") << "a second half alone types nothing";
 }
 
+// A person's keys act on whole characters: a character beyond the first plane
+// (two UTF-16 halves) is stepped over, selected, deleted, cut and typed beside
+// as one, also from a caret or selection a program put between its halves (a
+// program's own offsets stay as it gave them).
+
+const std::u16string kFace = u"\U0001F600";   // D83D DE00
+const std::u16string kShikaru = u"\U00020B9F";  // D842 DF9F, a Japanese name character
+
+struct Press {
+    UINT key = 0;
+    bool shift = false, control = false;
+    std::u16string typed{};  // typed instead of a key, one press a character
+};
+Press Plain(UINT key) { return {key}; }
+Press Shifted(UINT key) { return {key, true}; }
+Press Chord(UINT key) { return {key, false, true}; }
+Press Typing(std::u16string text) { return {0, false, false, std::move(text)}; }
+
+struct KeyCase {
+    const char* name;
+    int id;  // 1 single line, 2 multi-line
+    std::u16string typed;
+    std::optional<std::pair<int, int>> programSelection;  // EM_SETSEL after typing
+    std::vector<Press> keys;
+    std::u16string text;
+    std::pair<DWORD, DWORD> selection;
+    std::u16string clipboard = u"-";  // what the clipboard holds after the keys
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+bool HasLoneHalf(const std::u16string& text) {
+    bool invalid = false;
+    utf::Utf16ToUtf8(text, &invalid);
+    return invalid;
+}
+
+const KeyCase kKeyCases[] = {
+    {"BackspaceDeletesTheWholeCharacter", 1, u"a" + kFace, {}, {Plain(VK_BACK)}, u"a", {1, 1}},
+    {"BackspaceDeletesOneOfTwo", 1, kFace + kShikaru, {}, {Plain(VK_BACK)}, kFace, {2, 2}},
+    {"LeftStepsOverAPairThenDelete", 1, u"a" + kFace + u"b", {}, {Plain(VK_LEFT), Plain(VK_LEFT), Plain(VK_DELETE)},
+     u"ab", {1, 1}},
+    {"LeftStepsOverAPairThenType", 1, u"a" + kFace + u"b", {}, {Plain(VK_LEFT), Plain(VK_LEFT), Typing(u"x")},
+     u"ax" + kFace + u"b", {2, 2}},
+    {"RightStepsOverAPairThenBackspace", 1, kFace, {}, {Plain(VK_HOME), Plain(VK_RIGHT), Plain(VK_BACK)}, u"", {0, 0}},
+    {"RightStepsOverAPairThenType", 1, u"a" + kShikaru + u"b", {},
+     {Plain(VK_HOME), Plain(VK_RIGHT), Plain(VK_RIGHT), Typing(u"x")}, u"a" + kShikaru + u"xb", {4, 4}},
+    {"ShiftLeftCutsTheWholeCharacter", 1, u"a" + kFace, {}, {Shifted(VK_LEFT), Chord('X')}, u"a", {1, 1}, kFace},
+    {"ShiftRightCopiesTheWholeCharacter", 1, kShikaru + u"b", {}, {Plain(VK_HOME), Shifted(VK_RIGHT), Chord('C')},
+     kShikaru + u"b", {0, 2}, kShikaru},
+    {"ShiftLeftTwiceThenDelete", 1, u"a" + kFace + kShikaru, {}, {Shifted(VK_LEFT), Shifted(VK_LEFT), Plain(VK_DELETE)},
+     u"a", {1, 1}},
+    {"UpLandsBeforeAPair", 2, kFace + u"d\rxyz", {}, {Plain(VK_LEFT), Plain(VK_LEFT), Plain(VK_UP), Typing(u"q")},
+     u"q" + kFace + u"d\r\nxyz", {1, 1}},
+    {"DownLandsBeforeAPair", 2, u"xyz\r" + kFace + u"d", {},
+     {Plain(VK_HOME), Plain(VK_RIGHT), Plain(VK_DOWN), Typing(u"q")}, u"xyz\r\nq" + kFace + u"d", {6, 6}},
+    // A program may put the caret between the halves; the keys still do not split.
+    {"ProgramCaretInsideAPairKeepsItsOffset", 1, u"a" + kFace + u"b", std::pair{2, 2}, {}, u"a" + kFace + u"b", {2, 2}},
+    {"ProgramCaretInsideAPairBackspace", 1, u"a" + kFace + u"b", std::pair{2, 2}, {Plain(VK_BACK)}, u"ab", {1, 1}},
+    {"ProgramCaretInsideAPairDelete", 1, u"a" + kFace + u"b", std::pair{2, 2}, {Plain(VK_DELETE)}, u"ab", {1, 1}},
+    {"ProgramCaretInsideAPairTypesBeforeIt", 1, u"a" + kFace + u"b", std::pair{2, 2}, {Typing(u"x")},
+     u"ax" + kFace + u"b", {2, 2}},
+    {"ProgramCaretInsideAPairLeft", 1, u"a" + kFace + u"b", std::pair{2, 2}, {Plain(VK_LEFT)}, u"a" + kFace + u"b",
+     {1, 1}},
+    {"ProgramCaretInsideAPairRight", 1, u"a" + kFace + u"b", std::pair{2, 2}, {Plain(VK_RIGHT)}, u"a" + kFace + u"b",
+     {3, 3}},
+    {"ProgramCaretInsideAPairShiftRightCut", 1, u"a" + kFace + u"b", std::pair{2, 2}, {Shifted(VK_RIGHT), Chord('X')},
+     u"ab", {1, 1}, kFace},
+    {"ProgramSelectionFromInsideAPairCut", 1, u"a" + kFace + u"b", std::pair{2, 4}, {Chord('X')}, u"a", {1, 1},
+     kFace + u"b"},
+    {"ProgramSelectionToInsideAPairCopy", 1, u"a" + kFace + u"b", std::pair{0, 2}, {Chord('C')}, u"a" + kFace + u"b",
+     {0, 2}, u"a" + kFace},
+    {"ProgramSelectionToInsideAPairRight", 1, u"a" + kFace + u"b", std::pair{0, 2}, {Plain(VK_RIGHT)},
+     u"a" + kFace + u"b", {3, 3}},
+    {"ProgramSelectionFromInsideAPairLeft", 1, u"a" + kFace + u"b", std::pair{2, 4}, {Plain(VK_LEFT)},
+     u"a" + kFace + u"b", {1, 1}},
+};
+
+class EditKeyTest : public EditTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(EditKeyTest, KeysNeverSplitACharacter) {
+    const KeyCase& c = GetParam();
+    HWND edit = Item(c.id);
+    ui::clipboard::SetText(u"-");
+    ASSERT_TRUE(m_driver.Type(edit, c.typed));
+    if (c.programSelection) SendMessageW(edit, EM_SETSEL, c.programSelection->first, c.programSelection->second);
+    for (const Press& press : c.keys)
+        ASSERT_TRUE(press.typed.empty() ? m_driver.Key(press.key, press.shift, press.control)
+                                        : m_driver.Type(edit, press.typed));
+    const std::u16string text = UiDriver::Text(edit);
+    EXPECT_EQ(text, c.text);
+    // A copy of the text drops a half at its end: the field's own length tells.
+    EXPECT_EQ(static_cast<size_t>(GetWindowTextLengthW(edit)), text.size());
+    EXPECT_FALSE(HasLoneHalf(text));
+    DWORD start = 99, end = 99;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(std::pair(start, end), c.selection);
+    EXPECT_EQ(ui::clipboard::Text(), c.clipboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditKeyTest, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two names that differ only in a character beyond the first plane name two
+// files: the keys put no lone half into the field, which a file name would
+// turn into U+FFFD, making both names one file.
+TEST_F(EditTest, NamesTypedAroundAPairNameDifferentFiles) {
+    const std::u16string characters[] = {kFace, u"\U0001F914"};  // D83D DE00, D83E DD14
+    std::vector<std::u16string> names;
+    for (const std::u16string& character : characters) {
+        SetWindowTextW(Item(1), u"");
+        m_driver.Type(Item(1), u"set-" + character + u".xml");
+        for (int i = 0; i < 5; ++i) m_driver.Key(VK_LEFT);
+        m_driver.Type(Item(1), u"a");
+        names.push_back(UiDriver::Text(Item(1)));
+        EXPECT_EQ(names.back(), u"set-a" + character + u".xml");
+        const auto file = HostPath((u"C:\\" + names.back()).c_str());
+        ASSERT_TRUE(file);
+        ASSERT_EQ(WriteFileAtomically(*file, utf::Utf16ToUtf8(character)), ERROR_SUCCESS);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string content;
+        ASSERT_EQ(ReadWholeFile(*HostPath((u"C:\\" + names[i]).c_str()), content), ERROR_SUCCESS);
+        EXPECT_EQ(content, utf::Utf16ToUtf8(characters[i])) << "a later save replaced this one";
+    }
+}
+
 TEST_F(EditTest, FocusMovesAndMessageBoxesReportKillFocus) {
     m_driver.Click(Item(1));
     m_dialog.TakeHeard();
@@ -364,6 +501,10 @@ TEST_F(ListTest, AnEditableComboKeepsTypedText) {
     EXPECT_EQ(Codes(m_dialog.TakeHeard(), 6).back(), CBN_EDITCHANGE);
     m_driver.SelectComboItem(combo, 0);
     EXPECT_EQ(UiDriver::Text(combo), u"1um");
+    m_driver.Type(combo, kFace + kShikaru);
+    m_driver.Key(VK_BACK);
+    EXPECT_EQ(UiDriver::Text(combo), u"1um" + kFace) << "Backspace takes a character beyond the first plane whole";
+    EXPECT_EQ(GetWindowTextLengthW(combo), 5);
 }
 
 }  // namespace
