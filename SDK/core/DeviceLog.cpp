@@ -14,8 +14,8 @@
 #include "SDK/core/SdkFolders.h"
 #include "platform/base/CrtFiles.h"
 #include "platform/base/Errors.h"
-#include "platform/base/FileLock.h"
 #include "platform/base/FileOperations.h"
+#include "platform/base/LogRotation.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Threads.h"
 
@@ -74,18 +74,15 @@ void Keep(char (&buffer)[N], const std::string& text) {
 }
 
 // Moves the log `name` (at `host`) over the rotated log, when it is still
-// past the limit once the lock all writers of the log take is held: a writer
-// that saw the limit crossed at the moment another did finds the fresh log
-// there and leaves it, where moving it would put it over the rotated lines.
+// past the limit once the lock all writers of the log take is held.
 void RotateOnce(const char* name, const char* host) {
-    qm::FileLock lock(host);
-    // Without the lock (its folder cannot be made) the rotation still
-    // happens: a log that never rotates would grow without end.
-    if (lock.Error() == 0) {
-        const std::optional<qm::FileStamp> now = qm::StampOfPath(host);
-        if (!now || now->size <= kDeviceLogRotateAbove) return;
-    }
-    MoveFileExA(name, RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING);
+    qm::RotateLogOnce(
+        host,
+        [host] {
+            const std::optional<qm::FileStamp> now = qm::StampOfPath(host);
+            return now && now->size > kDeviceLogRotateAbove;
+        },
+        [name] { MoveFileExA(name, RotatedDeviceLogFileName().c_str(), MOVEFILE_REPLACE_EXISTING); });
 }
 
 // The exchange each thread holds its lines for, in a platform thread slot:

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,59 +12,107 @@
 #include "SDK/core/CommandLanguage.h"
 #include "platform/base/CrtFiles.h"
 #include "platform/base/FileOperations.h"
+#include "platform/base/LogRotation.h"
+#include "platform/base/Paths.h"
 
 namespace {
 
-// The line count of the log as this process last left it, known good while
-// the file is the same one and has the size it had then: counting the whole
-// file at every line would cost a read of up to 5000 lines per request.
-struct KnownCount {
-    std::optional<qm::FileStamp> stamp;
+// What this process last counted of the log: which file, how far into it
+// (to the end of its last whole line), the lines up to there and the last
+// bytes before that point. The count is always taken from the file itself,
+// whichever console wrote the lines; only what was written since is read,
+// where counting the whole log at every line would read up to 5000 lines
+// per request. The bytes tell a log emptied or written anew in place (by a
+// person, or a tool) from the one counted, which must then be counted whole.
+struct Counted {
+    qm::FileStamp stamp;
+    uint64_t end = 0;
     long lines = 0;
+    std::string tail;
 };
 std::mutex g_mutex;
-KnownCount g_known;
+Counted g_counted;
 
-// Lines as reads of at most 1023 characters count them.
-long CountReads(std::size_t length) { return static_cast<long>((length + 1022) / 1023); }
+constexpr uint64_t kTailBytes = 64;
 
+// Lines as reads of at most 1023 characters count them: a longer line is
+// several.
+long Reads(uint64_t characters) { return static_cast<long>((characters + 1022) / 1023); }
+
+// The last bytes (up to kTailBytes) before `end`, read so that the file
+// is left at `end`; nullopt when they cannot be read.
+std::optional<std::string> BytesBefore(FILE* file, uint64_t end) {
+    const uint64_t from = end > kTailBytes ? end - kTailBytes : 0;
+    std::string bytes(end - from, '\0');
+    if (std::fseek(file, static_cast<long>(from), SEEK_SET) != 0 ||
+        std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        return std::nullopt;
+    return bytes;
+}
+
+// The lines of the log now; 0 when it cannot be opened for reading.
 long CountLines() {
     FILE* file = _fsopen(kDebugYmLogName, "rb", _SH_DENYNO);
     if (!file) return 0;
-    long lines = 0;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, file)) ++lines;
+    const std::optional<qm::FileStamp> stamp = qm::StampOfStream(file);
+    Counted counted;
+    if (stamp && stamp->IsSameFile(g_counted.stamp) && g_counted.end <= stamp->size &&
+        BytesBefore(file, g_counted.end) == g_counted.tail) {
+        counted = g_counted;
+    } else {
+        std::fseek(file, 0, SEEK_SET);
+    }
+    // A line another console is writing at this moment counts now, and is
+    // read again from its start the next time.
+    uint64_t run = 0;  // characters of the line not yet ended
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        for (const char *at = buffer, *end = buffer + n; at < end;) {
+            const char* feed = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            if (!feed) {
+                run += end - at;
+                break;
+            }
+            run += feed - at + 1;
+            counted.lines += Reads(run);
+            counted.end += run;
+            run = 0;
+            at = feed + 1;
+        }
+    }
+    const std::optional<std::string> tail = BytesBefore(file, counted.end);
     std::fclose(file);
-    return lines;
-}
-
-bool Known(FILE* log) {
-    auto stamp = qm::StampOfStream(log);
-    return stamp && g_known.stamp && stamp->IsSameFile(*g_known.stamp) && stamp->size == g_known.stamp->size;
+    g_counted = Counted{};
+    if (stamp && tail) {
+        g_counted = counted;
+        g_counted.stamp = *stamp;
+        g_counted.tail = *tail;
+    }
+    return counted.lines + Reads(run);
 }
 
 }  // namespace
 
 void WriteDebugLog(const char* name, const char* text, HANDLE handle) {
     std::lock_guard lock(g_mutex);
+    // Every console writes this log: whichever finds it past the limit
+    // rotates it, once, the count taken again under the lock they all take.
+    if (CountLines() > kDebugYmMaxLines) {
+        if (const std::optional<std::filesystem::path> host = qm::HostPath(kDebugYmLogName)) {
+            qm::RotateLogOnce(
+                *host, [] { return CountLines() > kDebugYmMaxLines; },
+                [] { MoveFileExA(kDebugYmLogName, kDebugYmRotatedName, MOVEFILE_REPLACE_EXISTING); });
+        }
+    }
     FILE* log = _fsopen(kDebugYmLogName, "ab", _SH_DENYNO);
     if (!log) return;
-    if (!Known(log)) g_known.lines = CountLines();
-    if (g_known.lines > kDebugYmMaxLines) {
-        std::fclose(log);
-        DeleteFileA(kDebugYmRotatedName);
-        MoveFileA(kDebugYmLogName, kDebugYmRotatedName);
-        log = _fsopen(kDebugYmLogName, "ab", _SH_DENYNO);
-        g_known = {};
-        if (!log) return;
-    }
+    // Unbuffered: the line goes out in one append, so lines of other
+    // consoles never cut into it.
+    std::setvbuf(log, nullptr, _IONBF, 0);
     char head[64];
     std::snprintf(head, sizeof head, "%8X,%lld,%20s,", static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle)),
                   static_cast<long long>(std::time(nullptr)), name);
-    std::string line = std::string(head) + qm::cmdlang::OneLogLine(text ? text : "") + "\n";
+    const std::string line = std::string(head) + qm::cmdlang::OneLogLine(text ? text : "") + "\n";
     std::fwrite(line.data(), 1, line.size(), log);
-    std::fflush(log);
-    g_known.lines += CountReads(line.size());
-    g_known.stamp = qm::StampOfStream(log);
     std::fclose(log);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The console's debug log "debugYm.txt" in the shared data folder: one line
 // per send and receive, moved to "debugYm.1.txt" once it holds more than
-// 5000 lines. A log that cannot be opened is skipped without a word. Every
-// logged text stays on its one line and never shows the controller's password.
+// 5000 lines, whichever consoles (several may run at once) wrote them. A log
+// that cannot be opened is skipped without a word. Every logged text stays on
+// its one line and never shows the controller's password.
 #include "platform/base/Types.h"
 
 inline constexpr const char* kDebugYmLogName = "C:\\Program Files\\Orvek\\Shared\\Data\\debugYm.txt";

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "platform/base/FindFile.h"
 #include "platform/base/Format.h"
 #include "platform/base/KnownFolders.h"
+#include "platform/base/LogRotation.h"
+#include "platform/base/Paths.h"
 
 namespace {
 
@@ -129,8 +132,20 @@ void CSetupLog::WriteLocked() {
     // it is still the log and how big it is.
     m_file.Look(m_strFileName);
     std::optional<uint64_t> size = m_file.Append(ToTextMode(line));
-    if (size && *size >= static_cast<uint64_t>(kSetupLogRotateSize)) {
-        RotateLocked();
+    if (!size || *size < static_cast<uint64_t>(kSetupLogRotateSize)) {
+        return;
+    }
+    // Other control processes write this log too: whichever finds it past
+    // the limit rotates it, once, the size looked at again under the lock
+    // they all take.
+    if (const std::optional<std::filesystem::path> host = qm::HostPath(m_strFileName)) {
+        qm::RotateLogOnce(
+            *host,
+            [&host] {
+                const std::optional<qm::FileStamp> now = qm::StampOfPath(host->c_str());
+                return now && now->size >= static_cast<uint64_t>(kSetupLogRotateSize);
+            },
+            [this] { RotateLocked(); });
     }
 }
 
@@ -152,8 +167,13 @@ void CSetupLog::RotateLocked() {
     WCHAR stamp[32];
     m_Util.GetTimeStamp(FALSE, stamp, 32);
     std::u16string copy = qm::Format(u"%s%s-%s%s", m_strFolder.c_str(), m_strLogName.c_str(), stamp, u".log");
-    CopyFileW(m_strFilePath.c_str(), copy.c_str(), FALSE);
-    if (FILE* file = _wfopen(m_strFilePath.c_str(), u"w")) {
+    // Moved, not copied and emptied: the other controls append without the
+    // lock, and a line of theirs between the copy and the emptying would be
+    // in neither file.
+    MoveFileExW(m_strFilePath.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // The next line goes into an empty log; one another control has made
+    // meanwhile keeps its line.
+    if (FILE* file = _wfopen(m_strFilePath.c_str(), u"a")) {
         std::fclose(file);
     }
 }

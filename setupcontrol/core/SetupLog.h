@@ -3,7 +3,9 @@
 // (the system name, else the log name), appended to <name>.log under the
 // common application-data folder and rotated into dated copies once it has
 // grown to 2 MB. Every thread of the control logs through one object; a
-// line is formatted, written and rotated as a whole before the next.
+// line is formatted, written and rotated as a whole before the next. Other
+// processes holding the control write the same log; whichever of them finds
+// it past the limit rotates it, once.
 #include <cstddef>
 #include <mutex>
 #include <string>

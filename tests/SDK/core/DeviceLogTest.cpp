@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -15,12 +13,8 @@
 #include "SDK/core/DeviceLog.h"
 #include "SDK/core/SdkFolders.h"
 #include "platform/base/Clock.h"
-#include "platform/base/HandleTable.h"
 #include "platform/base/Paths.h"
-#include "platform/base/Synchronization.h"
-#include "tests/support/ChildProgram.h"
-#include "tests/support/TempSystemRoot.h"
-#include "tests/support/TestWaits.h"
+#include "tests/support/ChildrenTogether.h"
 
 namespace {
 
@@ -169,8 +163,6 @@ TEST_F(DeviceLogTest, ConcurrentWritersLoseNoLineAndCutNone) {
     for (const auto& l : all) ASSERT_TRUE(std::regex_match(l, shape)) << l;
 }
 
-constexpr const char* kChildRootVariable = "QM_DEVICE_LOG_CHILD_ROOT";
-constexpr const char* kChildNumberVariable = "QM_DEVICE_LOG_CHILD";
 constexpr int kChildren = 4;
 constexpr int kChildLines = 200;  // about 50,000 bytes: all children together stay within one rotation
 
@@ -182,20 +174,10 @@ std::string ChildLine(int child, int line) {
 // The child's side: started by the test below on its root, it writes its
 // lines once every child is ready.
 TEST(DeviceLogChild, WritesItsLines) {
-    const char* parentRoot = std::getenv(kChildRootVariable);
-    const char* number = std::getenv(kChildNumberVariable);
-    if (parentRoot == nullptr || number == nullptr) GTEST_SKIP() << "runs only as the child of a DeviceLogTest test";
-    setenv("QM_SYSTEM_ROOT", parentRoot, 1);
-    InitSdkLogFileNames();
-    const int child = std::atoi(number);
-    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ("QmDeviceLogReady" + std::string(number)).c_str());
-    HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, "QmDeviceLogGo");
-    ASSERT_TRUE(ready && go);
-    SetEvent(ready);
-    ASSERT_EQ(WaitForSingleObject(go, qm::test::RealSeconds()), WAIT_OBJECT_0);
+    const int child = qm::test::JoinChildrenTogether(InitSdkLogFileNames);
+    if (child == 0) GTEST_SKIP() << "runs only as the child of a DeviceLogTest test";
+    ASSERT_GT(child, 0);
     for (int i = 0; i < kChildLines; ++i) WriteDeviceLog(child, "Writer", ChildLine(child, i).c_str(), 0);
-    CloseHandle(ready);
-    CloseHandle(go);
 }
 
 // Processes whose lines take the log past its limit at about the same
@@ -203,7 +185,6 @@ TEST(DeviceLogChild, WritesItsLines) {
 // rotated log, whole.
 TEST_F(DeviceLogTest, ProcessesCrossingTheLimitTogetherRotateOnceAndLoseNoLine) {
     constexpr int kTrials = 10;
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::regex shape(R"(.* QM\[(\d)\] Writer:: child \1 line \d+ z{200} :<0>)");
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
@@ -215,27 +196,7 @@ TEST_F(DeviceLogTest, ProcessesCrossingTheLimitTogetherRotateOnceAndLoseNoLine) 
             std::ofstream out(log, std::ios::binary);
             for (int i = 0; i < earlier; ++i) out << std::string(99, 'e') << '\n';
         }
-        HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "QmDeviceLogGo");
-        ASSERT_TRUE(go);
-        std::vector<HANDLE> ready;
-        std::vector<std::unique_ptr<qm::test::Program>> children;
-        for (int child = 1; child <= kChildren; ++child) {
-            ready.push_back(CreateEventA(nullptr, TRUE, FALSE, ("QmDeviceLogReady" + std::to_string(child)).c_str()));
-            ASSERT_TRUE(ready.back());
-            children.push_back(std::make_unique<qm::test::Program>(
-                std::vector<std::string>{self, "--gtest_filter=DeviceLogChild.WritesItsLines"},
-                std::vector<std::string>{std::string(kChildRootVariable) + "=" + qm::test::TestSystemRoot().string(),
-                                         std::string(kChildNumberVariable) + "=" + std::to_string(child)},
-                true));
-        }
-        ASSERT_EQ(WaitForMultipleObjects(kChildren, ready.data(), TRUE, qm::test::RealSeconds()), WAIT_OBJECT_0);
-        SetEvent(go);
-        for (auto& child : children) {
-            const int status = child->Wait();
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        }
-        CloseHandle(go);
-        for (HANDLE h : ready) CloseHandle(h);
+        ASSERT_NO_FATAL_FAILURE(qm::test::ChildrenTogether("DeviceLogChild.WritesItsLines", kChildren).Run());
 
         std::vector<std::string> all = Lines(Read(rotated));
         for (auto& l : Lines(Read(log))) all.push_back(l);

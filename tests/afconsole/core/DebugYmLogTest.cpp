@@ -2,15 +2,18 @@
 // once it holds more than 5000 lines, also when another writer grew it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "afconsole/core/DebugYmLog.h"
 #include "platform/base/Paths.h"
+#include "tests/support/ChildrenTogether.h"
 
 namespace {
 
@@ -102,16 +105,45 @@ TEST_F(DebugYmLogTest, RotatesOnlyAfterMoreThan5000Lines) {
     EXPECT_NE(Read(m_rotated).find("[b]<1>"), std::string::npos);
 }
 
-TEST_F(DebugYmLogTest, CountsAgainWhenAnotherWriterChangedTheLog) {
-    WriteDebugLog("SendToDevice", "[a]<1>", nullptr);
-    // Another console process appended lines meanwhile: the kept count is stale.
-    {
-        std::ofstream out(m_log, std::ios::binary | std::ios::app);
-        for (int i = 0; i < 5000; ++i) out << "other\n";
+// Lines count as reads of at most 1023 characters: a longer line is several.
+// Each log holds 5000 reads with its long line; the next line is appended,
+// the one after it finds 5001 and rotates.
+TEST_F(DebugYmLogTest, ALongLineCountsAsSeveralReads) {
+    const struct Case {
+        size_t characters;  // with the line feed
+        long reads;
+    } cases[] = {{1023, 1}, {1024, 2}, {2046, 2}, {2047, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        fs::remove(m_rotated);
+        Prefill(kDebugYmMaxLines - c.reads);
+        std::ofstream(m_log, std::ios::binary | std::ios::app) << std::string(c.characters - 1, 'l') << "\n";
+        WriteDebugLog("SendToDevice", "[a]<1>", nullptr);
+        EXPECT_FALSE(fs::exists(m_rotated));
+        WriteDebugLog("SendToDevice", "[b]<1>", nullptr);
+        EXPECT_TRUE(fs::exists(m_rotated));
     }
-    WriteDebugLog("SendToDevice", "[b]<1>", nullptr);
-    EXPECT_EQ(Lines(m_rotated), 5001);
-    EXPECT_EQ(Lines(m_log), 1);
+}
+
+// However another writer changed the log since this console last counted
+// it, the next line counts what is there now: 5001 lines, so it rotates.
+TEST_F(DebugYmLogTest, CountsAgainWhenAnotherWriterChangedTheLog) {
+    enum class Change { Appended, WrittenAnewInPlace, Replaced };
+    for (const Change change : {Change::Appended, Change::WrittenAnewInPlace, Change::Replaced}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        fs::remove(m_log);
+        fs::remove(m_rotated);
+        for (int i = 0; i < 3; ++i) WriteDebugLog("SendToDevice", "[a]<1>", nullptr);
+        if (change == Change::Replaced) fs::remove(m_log);
+        {
+            const bool append = change == Change::Appended;
+            std::ofstream out(m_log, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+            for (int i = append ? 3 : 0; i < 5001; ++i) out << "other\n";
+        }
+        WriteDebugLog("SendToDevice", "[b]<1>", nullptr);
+        EXPECT_EQ(Lines(m_rotated), 5001);
+        EXPECT_EQ(Lines(m_log), 1);
+    }
 }
 
 TEST_F(DebugYmLogTest, MissingFolderLogsNothing) {
@@ -119,5 +151,63 @@ TEST_F(DebugYmLogTest, MissingFolderLogsNothing) {
     WriteDebugLog("SendToDevice", "[a]<1>", nullptr);
     EXPECT_FALSE(fs::exists(m_log));
 }
+
+// Enough lines that the consoles' lines cross the limit together and
+// interleave for long afterwards.
+constexpr int kWriterLines = 1000;
+
+// A console of its own: started by the test below on its root, it logs its
+// lines once every console is ready.
+TEST(DebugYmLogChild, WritesItsLines) {
+    const int writer = qm::test::JoinChildrenTogether();
+    if (writer == 0) GTEST_SKIP() << "runs only as the child of a DebugYmLogTest test";
+    ASSERT_GT(writer, 0);
+    for (int i = 0; i < kWriterLines; ++i) {
+        const std::string text = "[writer " + std::to_string(writer) + " line " + std::to_string(i) + "]<1>";
+        WriteDebugLog("SendToDevice", text.c_str(), nullptr);
+    }
+}
+
+// Consoles (processes) whose lines take the log past 5000 lines together:
+// it is rotated once, so no line is lost, and it is rotated whoever wrote
+// the lines, so neither file holds many more than 5000 lines (each console
+// may add the one line it counted before another's line crossed).
+class DebugYmLogConsolesTest : public DebugYmLogTest, public testing::WithParamInterface<int> {};
+
+TEST_P(DebugYmLogConsolesTest, CrossingTheLimitTogetherRotatesOnceAndLosesNoLine) {
+    constexpr int kTrials = 10;
+    constexpr long kEarlier = kDebugYmMaxLines - 10;
+    const int writers = GetParam();
+    const std::regex shape(R"( +0,\d+, +SendToDevice,\[writer ([1-9]) line (\d+)\]<1>)");
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        fs::remove(m_rotated);
+        Prefill(kEarlier);
+        ASSERT_NO_FATAL_FAILURE(qm::test::ChildrenTogether("DebugYmLogChild.WritesItsLines", writers).Run());
+
+        EXPECT_LE(Lines(m_rotated), kDebugYmMaxLines + 2 * writers);
+        EXPECT_LE(Lines(m_log), kDebugYmMaxLines + 2 * writers);
+        long earlier = 0;
+        std::vector<std::vector<int>> lines(writers + 1);
+        std::istringstream all(Read(m_rotated) + Read(m_log));
+        for (std::string line; std::getline(all, line);) {
+            std::smatch match;
+            if (line.rfind("old line ", 0) == 0) {
+                ++earlier;
+            } else if (std::regex_match(line, match, shape) && std::stoi(match[1]) <= writers) {
+                lines[std::stoi(match[1])].push_back(std::stoi(match[2]));
+            } else {
+                ADD_FAILURE() << "not a whole line: " << line;
+            }
+        }
+        EXPECT_EQ(earlier, kEarlier);
+        qm::test::ExpectEveryChildsLinesOnce(lines, kWriterLines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, DebugYmLogConsolesTest, testing::Values(2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 2 ? std::string("Two") : std::string("Three");
+                         });
 
 }  // namespace

@@ -11,10 +11,12 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/CrtFiles.h"
+#include "platform/base/FileOperations.h"
 #include "platform/base/FindFile.h"
 #include "platform/base/Format.h"
 #include "setupcontrol/core/SetupLog.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
+#include "tests/support/ChildrenTogether.h"
 
 namespace qm::test {
 namespace {
@@ -189,6 +191,79 @@ TEST(SetupLogTest, LinesFromSeveralThreadsNeverInterleave) {
         EXPECT_EQ(std::stoi(m[3]), next[t]++);
     }
 }
+
+constexpr int kWriterLines = 200;
+
+// A control of its own: started by the test below on its root, it logs its
+// lines once every control is ready.
+TEST(SetupLogChild, WritesItsLines) {
+    CSetupLog log;
+    const int writer = JoinChildrenTogether([&log] { log.Start(u"SharedLog"); });
+    if (writer == 0) GTEST_SKIP() << "runs only as the child of a SetupLogTest test";
+    ASSERT_GT(writer, 0);
+    const std::u16string pad(200, u'z');
+    for (int i = 0; i < kWriterLines; ++i) log.Print(u"writer %d line %d %s \n", writer, i, pad.c_str());
+    log.End();
+}
+
+// Controls (processes) whose lines take the log past 2 MB together: it is
+// rotated once, into one dated copy, and every line of each is in the copy
+// or the log, whole.
+class SetupLogControlsTest : public testing::TestWithParam<int> {};
+
+TEST_P(SetupLogControlsTest, CrossingTheLimitTogetherRotatesOnceAndLosesNoLine) {
+    constexpr int kTrials = 10;
+    const int writers = GetParam();
+    CSetupLog parent;
+    parent.Start(u"SharedLog");
+    parent.End();
+    const std::u16string path = parent.FilePath();
+    const std::u16string folder = Folder(path);
+    // Just short of the limit: the writers' first lines cross it.
+    const std::string earlierLine = std::string(98, 'e') + "\r\n";
+    const long earlier = kSetupLogRotateSize / static_cast<long>(earlierLine.size()) - 10;
+    std::string earlierText;
+    for (long i = 0; i < earlier; ++i) earlierText += earlierLine;
+    const std::regex shape(std::string(kStamp) +
+                           R"(\t\[SharedLog\]\t(writer ([1-9]) line (\d+) z{200} |\*{5} (Start|End) Log  SharedLog \*{5} ))");
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        for (const std::string& copy : DatedCopies(folder, u"SharedLog")) DeleteFileW((folder + ToUtf16(copy)).c_str());
+        WriteWindowsFile(path, earlierText);
+        ASSERT_NO_FATAL_FAILURE(ChildrenTogether("SetupLogChild.WritesItsLines", writers).Run());
+
+        const std::vector<std::string> copies = DatedCopies(folder, u"SharedLog");
+        EXPECT_EQ(copies.size(), 1u);
+        std::string text;
+        for (const std::string& copy : copies) text += ReadWindowsFile(folder + ToUtf16(copy));
+        text += ReadWindowsFile(path);
+        long kept = 0;
+        int marks = 0;
+        std::vector<std::vector<int>> lines(writers + 1);
+        for (const std::string& line : Lines(text)) {
+            if (line + "\r\n" == earlierLine) {
+                ++kept;
+                continue;
+            }
+            std::smatch match;
+            if (!std::regex_match(line, match, shape)) {
+                ADD_FAILURE() << "not a whole line: " << line.substr(0, 300);
+            } else if (!match[2].matched) {
+                ++marks;
+            } else if (std::stoi(match[2]) <= writers) {
+                lines[std::stoi(match[2])].push_back(std::stoi(match[3]));
+            }
+        }
+        EXPECT_EQ(kept, earlier);
+        EXPECT_EQ(marks, 2 * writers);
+        ExpectEveryChildsLinesOnce(lines, kWriterLines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SetupLogControlsTest, testing::Values(2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 2 ? std::string("Two") : std::string("Three");
+                         });
 
 }  // namespace
 }  // namespace qm::test
