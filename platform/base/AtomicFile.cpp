@@ -75,7 +75,8 @@ DWORD TargetMode(const std::filesystem::path& target, mode_t& mode) {
     }();
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+        // A folder, a FIFO or a device is no file to replace.
+        if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
         if (!(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
         mode = st.st_mode & 07777;
     }
@@ -134,14 +135,21 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
     return ERROR_SUCCESS;
 }
 
-DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content) {
+DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content, size_t limit) {
     content.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Win32ErrorFromErrno(errno);
+    // Opened without waiting, and judged by what was opened rather than by
+    // the name, which may be replaced in between: a FIFO opens at once this
+    // way and is then refused. A socket cannot be opened at all.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENXIO ? ERROR_ACCESS_DENIED : Win32ErrorFromErrno(errno);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return ERROR_ACCESS_DENIED;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+        ::close(fd);
+        return ERROR_FILE_TOO_LARGE;
     }
     char buffer[65536];
     for (;;) {
@@ -150,9 +158,16 @@ DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
+            content.clear();
             return Win32ErrorFromErrno(err);
         }
         if (n == 0) break;
+        // A file that grew while it was read.
+        if (static_cast<size_t>(n) > limit - content.size()) {
+            ::close(fd);
+            content.clear();
+            return ERROR_FILE_TOO_LARGE;
+        }
         content.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);

@@ -6,6 +6,7 @@
 // a power loss after a write returns does not undo it or leave an empty file.
 // A temporary left by a writer that was killed is removed by the next write
 // of the same target.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ enum class WriteDurability { Synced, Unsynced };
 
 // Returns ERROR_SUCCESS or the Win32 code of the failure. A target without
 // write permission (read-only) is refused with ERROR_ACCESS_DENIED, as
-// Windows refuses to write a read-only file. The file mode of an existing
-// target is kept.
+// Windows refuses to write a read-only file, and so is one that is no regular
+// file (a folder, a FIFO, a device). The file mode of an existing target is
+// kept.
 DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
                           WriteDurability durability = WriteDurability::Synced);
 
@@ -31,8 +33,13 @@ DWORD WriteFileAtomically(const std::filesystem::path& target, std::string_view 
 // touched, so a probe of a new name leaves nothing there.
 DWORD ProbeAtomicWrite(const std::filesystem::path& target);
 
-// Reads a whole file. ERROR_FILE_NOT_FOUND when it does not exist.
-DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content);
+// Reads a whole file. ERROR_FILE_NOT_FOUND when it does not exist. Anything
+// that is not a regular file (a folder, a FIFO, a socket, a device) is
+// refused at once with ERROR_ACCESS_DENIED: a FIFO nobody writes would block
+// the reader in its open, a device might never end. A file longer than
+// `limit` bytes is refused with ERROR_FILE_TOO_LARGE. `content` is empty
+// after a refusal.
+DWORD ReadWholeFile(const std::filesystem::path& path, std::string& content, size_t limit = SIZE_MAX);
 
 // A fresh name for a temporary file beside `target` (same folder, so a
 // rename onto the target is atomic).

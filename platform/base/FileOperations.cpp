@@ -40,7 +40,8 @@ DWORD CheckReplaceable(const path& target, bool failIfExists, DWORD existsError)
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) return ERROR_SUCCESS;
     if (failIfExists) return existsError;
-    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+    // A folder, a FIFO or a device is no file to replace.
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }
 

@@ -54,6 +54,10 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
+bool IniDocument::ReadsBackAsKeyLine(std::string_view line) {
+    return line.find_first_of("\r\n") == std::string_view::npos && !HeaderName(line) && ParseKeyLine(line);
+}
+
 IniDocument IniDocument::Parse(std::string_view text) {
     IniDocument doc;
     if (text.substr(0, kBom.size()) == kBom) {

@@ -23,6 +23,10 @@ public:
     // The name or value without the blanks around it (spaces, tabs, line
     // breaks, vertical tabs and form feeds): how a line is read.
     static std::string_view Trim(std::string_view text);
+    // Whether `line`, written inside a section, is read back as the key line
+    // it is: not taken for a section header, a comment or a blank line, and
+    // not broken into other lines.
+    static bool ReadsBackAsKeyLine(std::string_view line);
     // CR LF line ends, as the files are written on Windows.
     std::string Serialize() const;
 

@@ -133,19 +133,14 @@ UINT GetInt(const C* app, const C* key, INT def, const C* fileName) {
 }
 
 // Names the file could not give back: a line break would be written as a
-// blank, a section name is cut at its ']', and a key line is split at its
-// first '=', skipped as a comment after a leading ';' and taken for a
-// section header after a leading '[' (whatever blanks come before them:
-// the key is written trimmed, as it is read).
-bool HoldsLineBreak(std::string_view name) { return name.find_first_of("\r\n") != std::string_view::npos; }
+// blank, a section name is cut at its ']', and a key is split at its first
+// '=' and must lead a line that is read as a key line (not a comment or a
+// section header, whatever blanks come before it).
 bool IsWritableSection(std::string_view name) {
-    return name.find(']') == std::string_view::npos && !HoldsLineBreak(name);
+    return name.find_first_of("]\r\n") == std::string_view::npos;
 }
 bool IsWritableKey(std::string_view name) {
-    if (HoldsLineBreak(name)) return false;
-    const std::string_view trimmed = IniDocument::Trim(name);
-    if (!trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '[')) return false;
-    return name.find('=') == std::string_view::npos;
+    return name.find('=') == std::string_view::npos && IniDocument::ReadsBackAsKeyLine(std::string(name) + "=");
 }
 
 template <class C>
@@ -195,9 +190,17 @@ BOOL WriteSection(const C* app, const C* list, const C* fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // A line the file would not give back (a section header of its own, a
+    // comment) would cut the section or hide another's keys: the list is
+    // refused whole, as WriteString refuses such a key.
     std::vector<std::string> lines;
-    for (const C* p = list; p && *p; p += std::char_traits<C>::length(p) + 1)
+    for (const C* p = list; p && *p; p += std::char_traits<C>::length(p) + 1) {
         lines.push_back(text::Utf8(p));
+        if (!IniDocument::ReadsBackAsKeyLine(lines.back())) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
     return Change(text::Utf8(fileName), [&](IniDocument& doc) {
         return list ? doc.ReplaceSection(section, lines) : doc.DeleteSection(section);
     });

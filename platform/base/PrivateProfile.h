@@ -35,6 +35,10 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWS
 DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
 DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName);
 // Replaces the section's lines with the "key=value" lines of a NUL-separated
-// list; a NULL list deletes the section.
+// list; a NULL list deletes the section. A list with a line the file would
+// not give back as a key line (one read as a section header, a comment or a
+// blank line, or holding a line break) is refused whole with
+// ERROR_INVALID_PARAMETER, the file untouched, as a key that would not read
+// back is refused by WritePrivateProfileString.
 BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
 BOOL WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName);

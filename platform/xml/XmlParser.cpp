@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <mutex>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/Errors.h"
 #include "platform/xml/XmlDom.h"
 #include "platform/xml/XmlLibrary.h"
 
@@ -126,34 +127,16 @@ DocumentPtr ParseDocument(std::string_view bytes, std::string* error) {
 }
 
 DocumentPtr LoadDocument(const std::filesystem::path& path, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        SetError(error, "file not found");
-        return nullptr;
+    std::string bytes;
+    switch (qm::ReadWholeFile(path, bytes, kXmlMaxDocumentBytes)) {
+    case ERROR_SUCCESS: return ParseDocument(bytes, error);
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: SetError(error, "file not found"); break;
+    case ERROR_ACCESS_DENIED: SetError(error, "not a regular file, or no access"); break;
+    case ERROR_FILE_TOO_LARGE: SetError(error, "document too large"); break;
+    default: SetError(error, "file cannot be read"); break;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "file cannot be opened");
-        return nullptr;
-    }
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kXmlMaxDocumentBytes) {
-        SetError(error, ec ? "file cannot be read" : "document too large");
-        return nullptr;
-    }
-    // One byte more than expected tells a file that grew meanwhile.
-    std::string bytes(static_cast<size_t>(size) + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        SetError(error, "file cannot be read");
-        return nullptr;
-    }
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    if (bytes.size() > kXmlMaxDocumentBytes) {
-        SetError(error, "document too large");
-        return nullptr;
-    }
-    return ParseDocument(bytes, error);
+    return nullptr;
 }
 
 }  // namespace qm::xml

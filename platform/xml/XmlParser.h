@@ -16,7 +16,8 @@ using DocumentPtr = std::shared_ptr<_xmlDoc>;
 
 // The tree, or null with a short reason in `error`.
 DocumentPtr ParseDocument(std::string_view bytes, std::string* error = nullptr);
-// Reads at most kXmlMaxDocumentBytes; a larger file is refused.
+// Reads at most kXmlMaxDocumentBytes; a larger file is refused, and so,
+// without waiting, is anything that is not a regular file (a FIFO).
 DocumentPtr LoadDocument(const std::filesystem::path& path, std::string* error = nullptr);
 
 // The encoding named by the XML declaration at the start of `bytes`, or

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/Controls.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "tests/afconsole/core/ConsoleFixture.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/UiLanguage.h"
 
 namespace qm::test {
@@ -336,6 +337,32 @@ TEST_F(RecipeTransfer, AnUploadIntoAFolderThatIsNotThereFailsAtItsFirstBlock) {
     Connect(EmulatedDeviceConfig::ForProductId(0x7803));
     Upload(std::u16string(kFolder) + u"\\missing\\x", u"Upload failed at block 0.");
     EXPECT_EQ(Commands(), (std::vector<std::string>{"cAFG1", "rPRR0"}));
+}
+
+// A pick that is no regular file is refused at once, as a folder is: a FIFO
+// nobody writes would hold the window thread in its open for ever. Nothing
+// reaches the unit that the file would have served, and the pick stays.
+TEST_F(RecipeTransfer, APickThatIsNoRegularFileIsRefusedAtOnce) {
+    Connect(EmulatedDeviceConfig::ForProductId(0x7803));
+    const std::u16string folder = std::u16string(kFolder) + u"\\folder.ini";
+    const std::u16string fifo = std::u16string(kFolder) + u"\\fifo.ini";
+    const std::u16string socket = std::u16string(kFolder) + u"\\socket.ini";
+    std::filesystem::create_directories(Host(folder));
+    ASSERT_NO_FATAL_FAILURE(MakeFifo(Host(fifo)));
+    ASSERT_NO_FATAL_FAILURE(MakeSocketFile(Host(socket)));
+    for (const std::u16string& picked : {folder, fifo, socket}) {
+        SCOPED_TRACE(CString(picked).Utf8());
+        FifoGuard guard(Host(fifo));
+        Download(picked, u"The file has no valid BLOCK0.");
+        EXPECT_EQ(Commands(), std::vector<std::string>{});
+        Upload(picked, u"Upload failed at block 0.");
+        EXPECT_EQ(Commands(), (std::vector<std::string>{"cAFG1", "rPRR0"}));
+        EXPECT_FALSE(guard.Released());
+        m_device->ClearCommands();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Host(folder)));
+    EXPECT_TRUE(std::filesystem::is_fifo(Host(fifo)));
+    EXPECT_TRUE(std::filesystem::is_socket(Host(socket)));
 }
 
 TEST_F(RecipeTransfer, AFailedUploadLeavesNoFileWhereThereWasNone) {

@@ -6,8 +6,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Windows.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/support/NonRegularFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +98,61 @@ TEST_F(Files, CopyFileHonoursFailIfExistsAndReadOnlyTargets) {
     // Nothing but the files themselves is left behind.
     size_t entries = std::distance(fs::directory_iterator(Host(m_dir)), fs::directory_iterator());
     EXPECT_EQ(entries, 3u);
+}
+
+// A read comes back at once whatever it was given: anything but a regular
+// file is refused, a FIFO nobody writes (whose open would wait for a writer)
+// and a link to one included; a file over the limit is refused whole.
+TEST_F(Files, ReadWholeFileRefusesAtOnceWhatIsNoRegularFile) {
+    Write(At("plain"), "text");
+    Write(At("empty"), "");
+    fs::create_directories(Host(At("folder")));
+    ASSERT_NO_FATAL_FAILURE(qm::test::MakeFifo(Host(At("fifo"))));
+    ASSERT_NO_FATAL_FAILURE(qm::test::MakeSocketFile(Host(At("socket"))));
+    fs::create_symlink(Host(At("fifo")), Host(At("link")));
+    const struct {
+        const char* name;
+        fs::path path;
+        size_t limit;
+        DWORD result;
+        const char* content;
+    } cases[] = {
+        {"plain", Host(At("plain")), SIZE_MAX, ERROR_SUCCESS, "text"},
+        {"plain at its limit", Host(At("plain")), 4, ERROR_SUCCESS, "text"},
+        {"plain over its limit", Host(At("plain")), 3, ERROR_FILE_TOO_LARGE, ""},
+        {"empty", Host(At("empty")), 0, ERROR_SUCCESS, ""},
+        {"missing", Host(At("missing")), SIZE_MAX, ERROR_FILE_NOT_FOUND, ""},
+        {"folder", Host(At("folder")), SIZE_MAX, ERROR_ACCESS_DENIED, ""},
+        {"FIFO", Host(At("fifo")), SIZE_MAX, ERROR_ACCESS_DENIED, ""},
+        {"link to a FIFO", Host(At("link")), SIZE_MAX, ERROR_ACCESS_DENIED, ""},
+        {"socket", Host(At("socket")), SIZE_MAX, ERROR_ACCESS_DENIED, ""},
+        {"device", "/dev/null", SIZE_MAX, ERROR_ACCESS_DENIED, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qm::test::FifoGuard guard(Host(At("fifo")));
+        std::string content = "stale";
+        EXPECT_EQ(qm::ReadWholeFile(c.path, content, c.limit), c.result);
+        EXPECT_EQ(content, c.content);
+        EXPECT_FALSE(guard.Released());
+    }
+}
+
+// Nothing but a regular file is replaced: a FIFO or a device given as the
+// target of a write, a copy or a move is refused as a folder is, and stays.
+TEST_F(Files, WritesReplaceNothingButARegularFile) {
+    Write(At("src"), "new");
+    ASSERT_NO_FATAL_FAILURE(qm::test::MakeFifo(Host(At("fifo"))));
+    EXPECT_EQ(qm::ProbeAtomicWrite(Host(At("fifo"))), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(qm::WriteFileAtomically(Host(At("fifo")), "new"), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(CopyFileA(At("src").c_str(), At("fifo").c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(MoveFileExA(At("src").c_str(), At("fifo").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::is_fifo(Host(At("fifo"))));
+    EXPECT_EQ(Read(At("src")), "new");
+    // Nothing else is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host(m_dir)), fs::directory_iterator()), 2);
 }
 
 // A copy killed before its rename leaves its temporary; the next copy onto

@@ -252,6 +252,64 @@ TEST_F(Ini, KeysAndValuesLedByAnyBlankReadBack) {
     EXPECT_EQ(std::string(names), "S");
 }
 
+// A section written from a list is read back line for line, or not written
+// at all: a line that the reader would take for a section header would cut
+// the section, and one ahead of the file's own [B] would hide that
+// section's keys from every later read and take every later write; a
+// comment or a blank line would read back as nothing.
+TEST_F(Ini, SectionListsWithLinesThatCannotBeReadBackAreRefusedWhole) {
+    using Lines = std::vector<std::string>;
+    auto list = [](const Lines& lines) {
+        std::string all;
+        for (const auto& line : lines) all += line + '\0';
+        return all + '\0';
+    };
+    auto section = [](const std::string& file, const char* name) {
+        char buffer[256];
+        const DWORD n = GetPrivateProfileSectionA(name, buffer, sizeof buffer, file.c_str());
+        Lines lines;
+        for (const char* p = buffer; p < buffer + n; p += std::strlen(p) + 1) lines.emplace_back(p);
+        return lines;
+    };
+    const std::string file = At("lists.ini");
+    const std::string fixture = "[A]\r\na=1\r\n[B]\r\nb=2\r\n";
+    const struct {
+        const char* name;
+        Lines lines;
+    } refused[] = {
+        {"a section header", {"x=1", "[B]", "y=2"}},
+        {"a header led by a blank", {" [x"}},
+        {"a header led by a form feed", {"\f[B]"}},
+        {"a comment", {";k=1"}},
+        {"a comment led by a tab", {"k=1", "\t;k"}},
+        {"a blank line", {"k=1", " \v"}},
+        {"a line break", {"k=1\r\n[B]"}},
+        {"a carriage return alone", {"k=1\rx=2"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        Write(file, fixture);
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileSectionA("A", list(c.lines).c_str(), file.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(Read(file), fixture);
+        // Nor is a file made for it.
+        EXPECT_FALSE(WritePrivateProfileSectionA("A", list(c.lines).c_str(), At("none.ini").c_str()));
+        EXPECT_EQ(Read(At("none.ini")), "<missing>");
+    }
+    EXPECT_FALSE(WritePrivateProfileSectionW(u"A", u"x=1\0[B]\0", Wide(file).c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Read(file), fixture);
+
+    // Lines that read back as the key lines they are, trimmed as every line is read.
+    Write(file, fixture);
+    EXPECT_TRUE(WritePrivateProfileSectionA("A", list({"k;x=1", " a = [b] ", "NoEquals", "\fc=;", "=v"}).c_str(),
+                                            file.c_str()));
+    EXPECT_EQ(section(file, "A"), (Lines{"k;x=1", "a=[b]", "NoEquals", "c=;", "=v"}));
+    EXPECT_EQ(section(file, "B"), Lines{"b=2"});
+    EXPECT_EQ(Get(file, "A", "a"), "[b]");
+}
+
 TEST_F(Ini, CreatesFilesAndFindsBareNamesInTheWindowsFolder) {
     const std::string file = At("sub.ini");
     EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"日本", Wide(file).c_str()));

@@ -6,6 +6,7 @@
 #include "platform/atl/Atl.h"
 #include "platform/xml/XmlDom.h"
 #include "tests/platform/base/FilesTestSupport.h"
+#include "tests/support/NonRegularFiles.h"
 
 namespace {
 
@@ -228,6 +229,15 @@ TEST_F(DomDocumentTest, RefusesBadAndHostileFiles) {
     EXPECT_EQ(LoadPath(document, At("missing.xml"), &hr), VARIANT_FALSE);
     EXPECT_EQ(hr, S_FALSE);
     EXPECT_EQ(LoadPath(document, At(""), &hr), VARIANT_FALSE);  // a folder
+    // Nor does anything else that is no regular file, and none of them waits.
+    ASSERT_NO_FATAL_FAILURE(qm::test::MakeFifo(Host(At("fifo.xml"))));
+    ASSERT_NO_FATAL_FAILURE(qm::test::MakeSocketFile(Host(At("socket.xml"))));
+    for (const char* name : {"fifo.xml", "socket.xml"}) {
+        SCOPED_TRACE(name);
+        qm::test::FifoGuard guard(Host(At("fifo.xml")));
+        EXPECT_EQ(LoadPath(document, At(name), &hr), VARIANT_FALSE);
+        EXPECT_FALSE(guard.Released());
+    }
     VARIANT_BOOL ok = VARIANT_TRUE;
     EXPECT_EQ(document->load(CComVariant(1), &ok), E_INVALIDARG);
     EXPECT_EQ(ok, VARIANT_FALSE);

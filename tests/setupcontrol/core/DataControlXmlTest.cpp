@@ -21,6 +21,7 @@
 #include "setupcontrol/core/SetupTables.h"
 #include "tests/fuzz/SetupXmlProperties.h"
 #include "tests/setupcontrol/core/SetupAppFixture.h"
+#include "tests/support/NonRegularFiles.h"
 
 namespace {
 
@@ -522,6 +523,26 @@ TEST_F(DataControlXmlTest, AFailedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(data.m_nErrorId, 814);
     EXPECT_EQ(ReadWindowsFile(At("s.xml")), "old");
     EXPECT_TRUE(std::filesystem::exists(Host(At("s.xml_"))));
+    EXPECT_TRUE(data.m_strFileName.empty());
+}
+
+// A FIFO picked in the file dialog is refused at once, as a folder is: read,
+// it fails to open; saved over, it stays what it was.
+TEST_F(DataControlXmlTest, AFifoIsRefusedAtOnce) {
+    const std::u16string fifo = At("fifo.xml");
+    ASSERT_NO_FATAL_FAILURE(qm::test::MakeFifo(Host(fifo)));
+    qm::test::FifoGuard guard(Host(fifo));
+    CDataControl data;
+    FillFixedSetup(data);
+    const SetupRecord before = data.m_Setup;
+    EXPECT_FALSE(data.ReadXml(fifo.c_str()));
+    EXPECT_EQ(data.m_nErrorId, 815);
+    EXPECT_EQ(std::memcmp(&before, &data.m_Setup, sizeof before), 0);
+    EXPECT_FALSE(guard.Released());
+
+    EXPECT_FALSE(data.WriteXml(fifo.c_str()));
+    EXPECT_EQ(data.m_nErrorId, 814);
+    EXPECT_TRUE(std::filesystem::is_fifo(Host(fifo)));
     EXPECT_TRUE(data.m_strFileName.empty());
 }
 
