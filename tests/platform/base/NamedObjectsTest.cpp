@@ -150,8 +150,7 @@ TEST(NamedObjects, EachSetOfAnotherProcessReleasesAWaiter) {
         std::vector<std::unique_ptr<PlatformThread>> threads;
         for (int i = 0; i < waiters; ++i) {
             threads.push_back(std::make_unique<PlatformThread>([&] {
-                // Bounded, so that a waiter left over at the end ends.
-                const DWORD result = WaitForSingleObject(event, GenerousTimeout(waiters > 2 ? 2 : 30));
+                const DWORD result = WaitForSingleObject(event, GenerousTimeout());
                 if (result == WAIT_OBJECT_0) ++released;
                 return result;
             }));
@@ -162,11 +161,16 @@ TEST(NamedObjects, EachSetOfAnotherProcessReleasesAWaiter) {
         EXPECT_TRUE(ExitedCleanly(child.Wait()));
         const int expectReleased = std::min(waiters, 2);
         ASSERT_TRUE(qm::test::SpinUntil([&] { return released.load() == expectReleased; })) << released.load();
-        threads.clear();  // joined; a third waiter times out
-        EXPECT_EQ(released.load(), expectReleased);
         for (int kept = 2 - expectReleased; kept > 0; --kept)
             EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the signal no waiter took is kept";
         EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "and no more";
+        if (waiters > 2) {
+            ASSERT_TRUE(qm::test::SettlesQuiescent()) << "the third waits on";
+            EXPECT_EQ(released.load(), 2);
+            SetEvent(event);
+        }
+        threads.clear();  // joined
+        EXPECT_EQ(released.load(), waiters);
         CloseHandle(event);
     }
 }
