@@ -8,6 +8,7 @@
 // Objects are reference counted (std::shared_ptr): a handle holds one
 // reference and every call in progress holds another, so closing a handle
 // while another thread waits on it or reads from it is safe.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -47,12 +48,31 @@ public:
     // object was abandoned (the wait then returns WAIT_ABANDONED_0 + n).
     virtual bool Acquire(DWORD threadId) = 0;
 
+    // Whether IsSignaled would say yes, without taking or reserving
+    // anything: a wait for all of its objects looks at every one before it
+    // takes any, so a wait that cannot end leaves the objects as they are.
+    virtual bool MayTake(DWORD threadId) { return IsSignaled(threadId); }
+
     // A wait-all that saw this object signaled but could not take all of its
-    // objects drops what IsSignaled reserved (a named mutex's file lock).
+    // objects (another process took one in between) drops what IsSignaled
+    // reserved (a named event's signal, a named mutex's file lock).
     virtual void CancelReservation() {}
 
-    // True for objects whose state another process changes; waits on them
-    // re-check in small real-time steps.
+    // For objects whose state another process changes: a word in memory
+    // shared with those processes that moves on with every such change, so
+    // a blocked wait sleeps on it as well (nullptr: changes come through
+    // kernel::Update in this process).
+    virtual uint32_t* SharedWord() { return nullptr; }
+
+    // A blocked wait that includes this object begins or ends, on the
+    // waiting thread, under the kernel wait lock: objects shared with other
+    // processes let a signaller there hand a signal to this waiter, or watch
+    // what may end the wait without a signal.
+    virtual void BeginWait(DWORD /*threadId*/, bool /*waitAll*/) {}
+    virtual void EndWait(DWORD /*threadId*/) {}
+
+    // True for objects whose changes nothing announces (where the system
+    // lacks the means); waits on them look again in small real-time steps.
     virtual bool NeedsPolling() const { return false; }
 };
 

@@ -21,16 +21,18 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Threads.h"
 #include "platform/base/Utf.h"
+#include "platform/base/kernel/ProcessWatch.h"
 
 namespace {
 
 constexpr DWORD kSignalExitBase = 0xC0000000u;
 
-// A started program. Its end is learnt by asking the system, so waits on it
-// poll.
+// A started program. Its end is learnt by asking the system when the
+// process watch says it has come (or, where the system cannot say, in steps).
 class ProcessObject : public qm::KernelObject, public qm::Waitable {
 public:
-    explicit ProcessObject(pid_t pid) : m_pid(pid) {}
+    explicit ProcessObject(pid_t pid)
+        : m_pid(pid), m_watched(qm::kernel::LookAgainWhenEnded(pid) != qm::kernel::ProcessWatch::Unsupported) {}
 
     // Under the kernel wait lock.
     DWORD ExitCode() {
@@ -44,7 +46,7 @@ public:
         return m_ended;
     }
     bool Acquire(DWORD) override { return false; }
-    bool NeedsPolling() const override { return true; }
+    bool NeedsPolling() const override { return !m_watched; }
 
     void OnHandleClosed() override {
         bool running = false;
@@ -75,6 +77,7 @@ private:
     }
 
     const pid_t m_pid;
+    const bool m_watched;
     bool m_ended = false;
     DWORD m_exitCode = STILL_ACTIVE;
 };

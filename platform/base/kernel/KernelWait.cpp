@@ -2,6 +2,7 @@
 // WaitForMultipleObjects and the object form other facilities use.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <span>
@@ -12,12 +13,14 @@
 #include "platform/base/Quiescence.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
+#include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/ThreadRegistry.h"
 
 namespace qm::kernel {
 namespace {
 
-// How often a wait on an object of another process looks again (real time).
+// How often a wait looks again at objects whose changes nothing announces
+// (real time).
 constexpr std::chrono::milliseconds kPollStep{2};
 
 // A blocked wait, linked into the list where it lives on its thread's stack:
@@ -76,6 +79,8 @@ std::optional<DWORD> TrySatisfy(std::span<Waitable* const> objects, bool waitAll
         }
         return std::nullopt;
     }
+    for (Waitable* object : objects)
+        if (!object->MayTake(threadId)) return std::nullopt;
     for (size_t i = 0; i < objects.size(); ++i) {
         if (objects[i]->IsSignaled(threadId)) continue;
         for (size_t j = 0; j < i; ++j) objects[j]->CancelReservation();
@@ -116,43 +121,67 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
                      DWORD milliseconds) {
     if (objects.empty() || objects.size() > MAXIMUM_WAIT_OBJECTS) return Fail(ERROR_INVALID_PARAMETER);
     std::array<Waitable*, MAXIMUM_WAIT_OBJECTS> held;
-    size_t count = 0;
-    bool polling = false;
+    std::array<futex::SharedWord, MAXIMUM_WAIT_OBJECTS> shared;
+    size_t count = 0, sharedCount = 0;
     for (const auto& object : objects) {
         Waitable* w = object ? object->AsWaitable() : nullptr;
         if (!w) return Fail(ERROR_INVALID_HANDLE);
         if (waitAll && std::find(held.begin(), held.begin() + count, w) != held.begin() + count)
             return Fail(ERROR_INVALID_PARAMETER);  // one object twice in a wait-all
-        polling = polling || w->NeedsPolling();
+        if (uint32_t* word = w->SharedWord()) shared[sharedCount++] = {word, 0};
         held[count++] = w;
     }
     const std::span<Waitable* const> waitables(held.data(), count);
+    const std::span<futex::SharedWord> words(shared.data(), sharedCount);
+    const bool sharedPolled = sharedCount > 0 && !futex::CanWaitOnShared();
+    // Under the wait lock: an object may learn only while waiting that it
+    // must be looked at in steps.
+    auto polling = [&] {
+        return sharedPolled || std::any_of(waitables.begin(), waitables.end(),
+                                           [](Waitable* w) { return w->NeedsPolling(); });
+    };
+    // What the shared words hold is read before each look at the objects:
+    // a change after the look moves a word on, and the sleep does not start.
+    auto see = [&] {
+        for (auto& word : words) word.seen = std::atomic_ref<uint32_t>(*word.address).load();
+    };
 
     DWORD self = threads::Current().id;
     auto deadline = clock::Deadline::After(milliseconds);
     auto lock = LockWaits();
+    see();
     if (auto result = TrySatisfy(waitables, waitAll, self)) return *result;
     if (milliseconds == 0) return WAIT_TIMEOUT;
 
     Waiter waiter{waitables, waitAll, self};
     WaiterList& list = State().waiters;
     list.Append(waiter);
+    for (Waitable* w : waitables) w->BeginWait(self, waitAll);
+    auto end = [&](DWORD result) {
+        for (Waitable* w : waitables) w->EndWait(self);
+        return result;
+    };
     BlockedScope blocked(deadline);
     for (;;) {
+        const bool polled = polling();
         lock.unlock();
-        bool woken = threads::Park(deadline, polling ? std::optional(std::chrono::nanoseconds(kPollStep))
-                                                     : std::nullopt);
+        bool woken = threads::Park(deadline, polled ? std::optional(std::chrono::nanoseconds(kPollStep))
+                                                    : std::nullopt,
+                                   words);
         lock.lock();
-        if (waiter.done) return waiter.result;
-        if (polling || !woken) {
+        if (waiter.done) return end(waiter.result);
+        // Local changes reach the waiter through SatisfyWaiters; others, and
+        // the deadline, need a look of its own.
+        if (polled || !words.empty() || !woken) {
+            see();
             if (auto result = TrySatisfy(waitables, waitAll, self)) {
                 list.Remove(waiter);
-                return *result;
+                return end(*result);
             }
         }
         if (!woken) {
             list.Remove(waiter);
-            return WAIT_TIMEOUT;
+            return end(WAIT_TIMEOUT);
         }
         blocked.Rearm();
     }

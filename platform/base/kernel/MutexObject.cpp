@@ -46,6 +46,8 @@ bool MutexObject::IsSignaled(DWORD threadId) {
     return m_owner == threadId || (m_owner == 0 && CanTake());
 }
 
+bool MutexObject::MayTake(DWORD threadId) { return m_owner == threadId || (m_owner == 0 && CouldTake()); }
+
 bool MutexObject::Acquire(DWORD threadId) {
     if (m_owner == threadId) {
         ++m_count;

@@ -22,6 +22,7 @@ public:
 
     Waitable* AsWaitable() override { return this; }
     bool IsSignaled(DWORD threadId) override;
+    bool MayTake(DWORD threadId) override;
     bool Acquire(DWORD threadId) override;
 
     // Under the kernel wait lock: ERROR_SUCCESS or ERROR_NOT_OWNER.
@@ -33,6 +34,8 @@ public:
 protected:
     // Whether the mutex, free in this process, may be taken now.
     virtual bool CanTake() { return true; }
+    // Whether CanTake would, without reserving anything.
+    virtual bool CouldTake() { return true; }
     // Takes it for this process; returns whether it had been abandoned.
     virtual bool Take();
     // Gives it up from this process, abandoned or released.

@@ -1,6 +1,12 @@
 #pragma once
 // A named event: its state lives in the shared file, so a process may set it
-// and another's wait sees it (waits poll the file in small steps).
+// and another's wait sees it. A thread that blocks on it holds a waiter slot
+// there, so that a SetEvent of any process hands the signal of an
+// auto-reset event to one waiting thread at once.
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "platform/base/EventObject.h"
 #include "platform/base/kernel/NamedObjects.h"
 
@@ -15,13 +21,24 @@ public:
     bool IsSet() override;
 
     bool IsSignaled(DWORD threadId) override;
+    bool MayTake(DWORD threadId) override;
     bool Acquire(DWORD threadId) override;
     void CancelReservation() override;
-    bool NeedsPolling() const override { return true; }
+    uint32_t* SharedWord() override { return m_file->Sequence(); }
+    void BeginWait(DWORD threadId, bool waitAll) override;
+    void EndWait(DWORD threadId) override;
 
 private:
+    // Under the guard: a signal goes to a waiting thread when one can take
+    // it, else the event holds it.
+    void Deliver(named::State& state);
+    std::optional<int> SlotOf(DWORD threadId) const;
+    void DropSlot(named::State& state, DWORD threadId);
+
     std::unique_ptr<named::SharedFile> m_file;
-    bool m_reserved = false;  // an auto-reset signal taken by IsSignaled, guarded by the wait lock
+    // Guarded by the kernel wait lock:
+    bool m_reserved = false;  // an auto-reset signal taken by IsSignaled
+    std::vector<std::pair<DWORD, int>> m_slots;  // this process's waiting threads and their slots
 };
 
 }  // namespace qm

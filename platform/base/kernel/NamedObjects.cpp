@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/SystemRoot.h"
+#include "platform/base/kernel/Futex.h"
 
 namespace qm::named {
 namespace {
@@ -22,6 +24,7 @@ namespace {
 constexpr off_t kGuardByte = 0;
 constexpr off_t kReferenceByte = 1;
 constexpr off_t kOwnershipByte = 2;
+constexpr off_t kFirstSlotByte = 16;
 
 bool LockByte(int fd, short type, off_t at, bool wait) {
     struct flock lock {};
@@ -48,6 +51,7 @@ bool OthersHold(int fd, off_t at) {
     return probe.l_type != F_UNLCK;
 }
 
+// Whether the file holds a whole state of this layout.
 bool ReadState(int fd, State& state) {
     State read;
     if (pread(fd, &read, sizeof read, 0) != static_cast<ssize_t>(sizeof read)) return false;
@@ -57,10 +61,8 @@ bool ReadState(int fd, State& state) {
     return true;
 }
 
-void WriteState(int fd, const State& state) {
-    // A failed write leaves the old state: the object misses one change, as a
-    // lost signal would; nothing else depends on it.
-    [[maybe_unused]] ssize_t written = pwrite(fd, &state, sizeof state, 0);
+bool WriteState(int fd, const State& state) {
+    return ftruncate(fd, 0) == 0 && pwrite(fd, &state, sizeof state, 0) == static_cast<ssize_t>(sizeof state);
 }
 
 class Guard {
@@ -135,26 +137,51 @@ std::u16string WidenUtf8(std::string_view text) {
 
 }  // namespace
 
-SharedFile::~SharedFile() { close(m_fd); }
+SharedFile::~SharedFile() {
+    munmap(m_state, sizeof(State));
+    close(m_fd);
+}
 
 void SharedFile::Update(const std::function<void(State&)>& change) {
     Guard guard(m_fd);
-    State state;
-    if (!ReadState(m_fd, state)) return;  // damaged on disk: leave it alone
-    change(state);
-    WriteState(m_fd, state);
+    change(*m_state);
 }
 
 State SharedFile::Read() {
     Guard guard(m_fd);
-    State state;
-    ReadState(m_fd, state);
-    return state;
+    return *m_state;
 }
 
 bool SharedFile::TryLockOwnership() { return LockByte(m_fd, F_WRLCK, kOwnershipByte, false); }
 
 void SharedFile::UnlockOwnership() { UnlockByte(m_fd, kOwnershipByte); }
+
+bool SharedFile::OwnershipFree() { return !OthersHold(m_fd, kOwnershipByte); }
+
+void SharedFile::Announce(State& state) { futex::Bump(&state.sequence); }
+
+std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
+    for (int i = 0; i < kWaiterSlots; ++i) {
+        WaiterSlot& slot = state.slots[i];
+        if (slot.state != Slot::Free && SlotLive(state, i)) continue;
+        if (!LockByte(m_fd, F_WRLCK, kFirstSlotByte + i, false)) continue;
+        slot.state = mark;
+        slot.pid = getpid();
+        return i;
+    }
+    return std::nullopt;
+}
+
+void SharedFile::GiveSlot(State& state, int slot) {
+    state.slots[slot] = WaiterSlot{};
+    UnlockByte(m_fd, kFirstSlotByte + slot);
+}
+
+bool SharedFile::SlotLive(const State& state, int slot) {
+    // This process's own slots are its threads' (their lock would not show
+    // through our own file); another's lives while that process holds it.
+    return state.slots[slot].pid == getpid() || OthersHold(m_fd, kFirstSlotByte + slot);
+}
 
 std::optional<std::u16string> NameFromWide(LPCWSTR name) {
     if (!name) return std::nullopt;
@@ -228,22 +255,28 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
         return nullptr;
     }
-    auto file = std::make_unique<SharedFile>(fd);
+    // Closed on failure, after the guard is let go.
+    std::unique_ptr<int, void (*)(int*)> owned(&fd, [](int* open) { close(*open); });
+    std::unique_ptr<SharedFile> file;
     {
         Guard guard(fd);
         State state;
         bool exists = OthersHold(fd, kReferenceByte) && ReadState(fd, state);
+        auto fail = [&](DWORD why) {
+            error = why;
+            return nullptr;
+        };
         if (!exists) {
-            if (!create) {
-                error = ERROR_FILE_NOT_FOUND;
-                return nullptr;
-            }
-            WriteState(fd, initial);
+            if (!create) return fail(ERROR_FILE_NOT_FOUND);
+            if (!WriteState(fd, initial)) return fail(ERROR_DISK_FULL);
             created = true;
         } else if (state.kind != initial.kind) {
-            error = ERROR_INVALID_HANDLE;
-            return nullptr;
+            return fail(ERROR_INVALID_HANDLE);
         }
+        void* mapped = mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (mapped == MAP_FAILED) return fail(ERROR_NOT_ENOUGH_MEMORY);
+        file = std::make_unique<SharedFile>(fd, static_cast<State*>(mapped));
+        owned.release();
         if (!LockByte(fd, F_RDLCK, kReferenceByte, false)) {
             error = ERROR_ACCESS_DENIED;
             return nullptr;

@@ -2,20 +2,14 @@
 // the parker each thread sleeps on.
 #include "platform/base/kernel/ThreadRegistry.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <climits>
-#include <ctime>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/base/Quiescence.h"
 #include "platform/base/kernel/ClockInternal.h"
+#include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/KernelInternal.h"
 
 namespace qm::threads {
@@ -39,24 +33,6 @@ Registry& TheRegistry() {
 constexpr int32_t kParkEmpty = 0;
 constexpr int32_t kParkKicked = 1;
 constexpr int32_t kParkAsleep = -1;
-
-// Sleeps while the word holds `expected`, at most until `until` on the
-// monotonic clock (steady_clock's) when given. True when the time ran out.
-bool FutexWait(std::atomic<int32_t>& word, int32_t expected, const std::chrono::steady_clock::time_point* until) {
-    timespec at{};
-    if (until) {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until->time_since_epoch()).count();
-        at.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-        at.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    }
-    long rc = syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAIT_BITSET_PRIVATE, expected,
-                      until ? &at : nullptr, nullptr, FUTEX_BITSET_MATCH_ANY);
-    return rc != 0 && errno == ETIMEDOUT;
-}
-
-void FutexWake(std::atomic<int32_t>& word) {
-    syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-}
 
 std::shared_ptr<ThreadRecord> NewRecord(bool blocked) {
     Registry& r = TheRegistry();
@@ -84,7 +60,7 @@ thread_local Membership t_membership;
 
 // Only a thread asleep in Park costs a system call to wake.
 void Kick(ThreadRecord& record) {
-    if (record.parkState.exchange(kParkKicked) == kParkAsleep) FutexWake(record.parkState);
+    if (record.parkState.exchange(kParkKicked) == kParkAsleep) futex::Wake(record.parkState);
 }
 
 }  // namespace
@@ -144,7 +120,8 @@ void KickAll() {
     for (auto& [id, record] : r.threads) Kick(*record);
 }
 
-bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap) {
+bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap,
+          std::span<const futex::SharedWord> shared) {
     ThreadRecord& self = Current();
     const bool capped = cap.has_value();
     const auto capEnd = capped ? std::chrono::steady_clock::now() + *cap : std::chrono::steady_clock::time_point{};
@@ -162,10 +139,12 @@ bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap)
         // the sleep is not entered and the next round takes the kick.
         int32_t empty = kParkEmpty;
         if (!self.parkState.compare_exchange_strong(empty, kParkAsleep)) continue;
-        const bool timedOut = FutexWait(self.parkState, kParkAsleep, until);
+        const futex::Woke woke = futex::Wait(self.parkState, kParkAsleep, shared, until);
         int32_t asleep = kParkAsleep;
         const bool woken = !self.parkState.compare_exchange_strong(asleep, kParkEmpty);
-        if (toCap && timedOut && !woken) return !deadline.HasPassed();
+        // Another process changed what the wait is for: the caller looks.
+        if (woke == futex::Woke::SharedWord) return true;
+        if (toCap && woke == futex::Woke::TimedOut && !woken) return !deadline.HasPassed();
     }
 }
 

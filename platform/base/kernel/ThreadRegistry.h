@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "platform/base/Clock.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/Types.h"
+#include "platform/base/kernel/Futex.h"
 
 namespace qm::threads {
 
@@ -48,8 +50,11 @@ void ExitCurrent(DWORD exitCode);
 // Unparks every registered thread (the clock changed).
 void KickAll();
 
-// Park with an optional real-time cap (waits on objects of other processes
-// re-check in small steps). Returns false once the deadline has passed.
-bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap);
+// Park with an optional real-time cap (a wait that must look again in small
+// steps), also woken when one of the `shared` words (of objects other
+// processes change) moves on from what was seen. Returns false once the
+// deadline has passed.
+bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap,
+          std::span<const futex::SharedWord> shared = {});
 
 }  // namespace qm::threads

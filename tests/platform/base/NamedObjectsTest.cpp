@@ -2,8 +2,12 @@
 // processes (children of this test binary, run on the same root).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,6 +82,24 @@ TEST_F(NamedObjectsChild, SetHandOverEvent) {
     CloseHandle(event);
 }
 
+TEST_F(NamedObjectsChild, SetTwiceBackToBack) {
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestTwice");
+    ASSERT_NE(event, nullptr);
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_TRUE(SetEvent(event));
+    CloseHandle(event);
+}
+
+TEST_F(NamedObjectsChild, SetBoth) {
+    HANDLE events[] = {OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestAllAuto"),
+                       OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestAllManual")};
+    for (HANDLE e : events) {
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(SetEvent(e));
+        CloseHandle(e);
+    }
+}
+
 TEST(NamedObjects, MutexHeldByAnotherProcessIsHeldUntilThatProcessCrashes) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global\\QmTestCrossMutex");
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
@@ -115,6 +137,164 @@ TEST(NamedObjects, EventSetByAnotherProcessEndsOurWait) {
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);  // auto-reset: consumed
     EXPECT_TRUE(ExitedCleanly(child.Wait()));
     CloseHandle(event);
+}
+
+// Each SetEvent of another process releases one waiting thread: two back to
+// back release two, or one and leave the event set; none is lost to a merge.
+TEST(NamedObjects, EachSetOfAnotherProcessReleasesAWaiter) {
+    for (int waiters : {1, 2, 3}) {
+        SCOPED_TRACE(waiters);
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestTwice");
+        ASSERT_NE(event, nullptr);
+        std::atomic<int> released{0};
+        std::vector<std::unique_ptr<PlatformThread>> threads;
+        for (int i = 0; i < waiters; ++i) {
+            threads.push_back(std::make_unique<PlatformThread>([&] {
+                const DWORD result = WaitForSingleObject(event, GenerousTimeout());
+                if (result == WAIT_OBJECT_0) ++released;
+                return result;
+            }));
+        }
+        ASSERT_TRUE(qm::test::SettlesQuiescent()) << "every waiter is blocked";
+        ChildProcess child("SetTwiceBackToBack");
+        ASSERT_TRUE(child.Started());
+        EXPECT_TRUE(ExitedCleanly(child.Wait()));
+        const int expectReleased = std::min(waiters, 2);
+        ASSERT_TRUE(qm::test::SpinUntil([&] { return released.load() == expectReleased; })) << released.load();
+        for (int kept = 2 - expectReleased; kept > 0; --kept)
+            EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the signal no waiter took is kept";
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "and no more";
+        if (waiters > 2) {
+            ASSERT_TRUE(qm::test::SettlesQuiescent()) << "the third waits on";
+            EXPECT_EQ(released.load(), 2);
+            SetEvent(event);
+        }
+        threads.clear();  // joined
+        EXPECT_EQ(released.load(), waiters);
+        CloseHandle(event);
+    }
+}
+
+// A signal handed to a waiting thread whose wait then ends otherwise (another
+// of its objects, its time-out) stays with the event for the next waiter.
+using NamedObjectsOnTheClock = qm::test::ClockSettings;
+
+TEST_F(NamedObjectsOnTheClock, AWaitEndedOtherwiseLeavesTheSignalWithTheEvent) {
+    qm::clock::SetManual(true);
+    enum class End { OtherObject, TimeOut };
+    for (End how : {End::OtherObject, End::TimeOut}) {
+        SCOPED_TRACE(how == End::OtherObject ? "other object" : "time-out");
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestHandedOn");
+        HANDLE other = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        // Rounds, so that the signal comes both before and after the waiter
+        // has let its wait go.
+        for (int round = 0; round < 20; ++round) {
+            HANDLE handles[] = {event, other};
+            PlatformThread waiter([&] {
+                return how == End::OtherObject ? WaitForMultipleObjects(2, handles, FALSE, INFINITE)
+                                               : WaitForSingleObject(event, 1000);
+            });
+            ASSERT_TRUE(qm::test::SettlesQuiescent());
+            if (how == End::OtherObject) SetEvent(other);
+            else qm::clock::Advance(1000);
+            SetEvent(event);
+            const DWORD result = waiter.Join();
+            if (result == WAIT_OBJECT_0) {
+                // It took this signal after all (it came before the wait ended).
+                EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+                continue;
+            }
+            EXPECT_EQ(result, how == End::OtherObject ? WAIT_OBJECT_0 + 1 : WAIT_TIMEOUT);
+            EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "round " << round;
+        }
+        CloseHandle(other);
+        CloseHandle(event);
+    }
+}
+
+// A wait for all of its objects, some set by another process: it ends when
+// the last is set and takes the auto-reset one; meanwhile it takes nothing.
+TEST(NamedObjects, AWaitForAllEndsWhenAnotherProcessHasSetTheLast) {
+    HANDLE autoEvent = CreateEventW(nullptr, FALSE, FALSE, u"QmTestAllAuto");
+    HANDLE manualEvent = CreateEventW(nullptr, TRUE, FALSE, u"QmTestAllManual");
+    HANDLE local = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE handles[] = {autoEvent, manualEvent, local};
+    PlatformThread waiter([&] { return WaitForMultipleObjects(3, handles, TRUE, GenerousTimeout()); });
+    ASSERT_TRUE(qm::test::SettlesQuiescent());
+    ChildProcess child("SetBoth");
+    ASSERT_TRUE(child.Started());
+    EXPECT_TRUE(ExitedCleanly(child.Wait()));
+    ASSERT_TRUE(qm::test::SettlesQuiescent()) << "still waiting for the local one";
+    EXPECT_TRUE(qm::test::SpinUntil([&] { return WaitForSingleObject(manualEvent, 0) == WAIT_OBJECT_0; }));
+    SetEvent(local);
+    EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT) << "taken by the wait";
+    for (HANDLE h : handles) CloseHandle(h);
+}
+
+// A thread blocked on what another process changes sleeps until that
+// process changes it: it is not woken again and again to look.
+TEST(NamedObjects, ABlockedWaitOnAnotherProcessSleeps) {
+    const struct {
+        const char* what;
+        DWORD expected;
+    } cases[] = {{"a named event", WAIT_OBJECT_0},
+                 {"a named mutex", WAIT_ABANDONED},
+                 {"a process", WAIT_OBJECT_0},
+                 {"all of two named events, one of them set", WAIT_OBJECT_0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string what = c.what;
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"Global\\ORVEK_QM_AF2");
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestCrossMutex");
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
+        HANDLE mayCrash = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
+        HANDLE both[] = {CreateEventW(nullptr, FALSE, TRUE, u"QmTestAllAuto"),
+                         CreateEventW(nullptr, TRUE, FALSE, u"QmTestAllManual")};
+        std::unique_ptr<ChildProcess> holder;
+        if (what == "a named mutex") {
+            holder = std::make_unique<ChildProcess>("HoldMutexThenCrash");
+            ASSERT_EQ(WaitForSingleObject(ready, GenerousTimeout()), WAIT_OBJECT_0);
+        }
+        // The span the wait is watched over: a program that runs for a while.
+        const std::u16string sleeper = u"/bin/sleep";
+        const intptr_t spawned = _wspawnl(_P_NOWAIT, sleeper.c_str(), sleeper.c_str(), u"0.3", nullptr);
+        ASSERT_NE(spawned, -1);
+        HANDLE span = reinterpret_cast<HANDLE>(spawned);
+        std::vector<HANDLE> awaited{what == "a named event" ? event : what == "a named mutex" ? mutex : span};
+        if (what.find("all of") == 0) awaited.assign(std::begin(both), std::end(both));
+        std::atomic<long> wakeUps{-1}, cpuMicroseconds{-1};
+        PlatformThread waiter([&] {
+            rusage before{}, after{};
+            getrusage(RUSAGE_THREAD, &before);
+            const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(awaited.size()), awaited.data(), TRUE,
+                                                        GenerousTimeout());
+            getrusage(RUSAGE_THREAD, &after);
+            wakeUps = after.ru_nvcsw - before.ru_nvcsw;
+            auto us = [](const timeval& t) { return t.tv_sec * 1'000'000L + t.tv_usec; };
+            cpuMicroseconds = us(after.ru_utime) + us(after.ru_stime) - us(before.ru_utime) - us(before.ru_stime);
+            return result;
+        });
+        ASSERT_TRUE(qm::test::SettlesQuiescent());
+        EXPECT_EQ(WaitForSingleObject(span, GenerousTimeout()), WAIT_OBJECT_0);
+        if (what == "a named event") {
+            ChildProcess setter("SetHandOverEvent");
+            EXPECT_TRUE(ExitedCleanly(setter.Wait()));
+        } else if (what == "a named mutex") {
+            SetEvent(mayCrash);
+        } else if (what.find("all of") == 0) {
+            ChildProcess setter("SetBoth");
+            EXPECT_TRUE(ExitedCleanly(setter.Wait()));
+        }
+        EXPECT_EQ(waiter.Join(), c.expected);
+        // Looking every few milliseconds would have woken it about a hundred
+        // times; looking without a pause would have kept a core busy.
+        EXPECT_LE(wakeUps.load(), 10);
+        EXPECT_LT(cpuMicroseconds.load(), 50'000) << "of the 300 ms it waited";
+        if (c.expected == WAIT_ABANDONED) ReleaseMutex(mutex);
+        holder.reset();
+        for (HANDLE h : {event, mutex, ready, mayCrash, span, both[0], both[1]}) CloseHandle(h);
+    }
 }
 
 TEST(NamedObjects, PrefixesAndBareNameAreOneObject) {
