@@ -192,7 +192,7 @@ TEST(DeviceLogChild, WritesItsLines) {
     HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, "QmDeviceLogGo");
     ASSERT_TRUE(ready && go);
     SetEvent(ready);
-    ASSERT_EQ(WaitForSingleObject(go, qm::test::RealSeconds()), WAIT_OBJECT_0);
+    ASSERT_EQ(qm::test::WaitReal(go, "the parent's go"), WAIT_OBJECT_0);
     for (int i = 0; i < kChildLines; ++i) WriteDeviceLog(child, "Writer", ChildLine(child, i).c_str(), 0);
     CloseHandle(ready);
     CloseHandle(go);
@@ -228,7 +228,10 @@ TEST_F(DeviceLogTest, ProcessesCrossingTheLimitTogetherRotateOnceAndLoseNoLine) 
                                          std::string(kChildNumberVariable) + "=" + std::to_string(child)},
                 true));
         }
-        ASSERT_EQ(WaitForMultipleObjects(kChildren, ready.data(), TRUE, qm::test::RealSeconds()), WAIT_OBJECT_0);
+        for (int child = 1; child <= kChildren; ++child) {
+            const std::string what = "the readiness of child " + std::to_string(child);
+            ASSERT_EQ(qm::test::WaitReal(ready[child - 1], what), WAIT_OBJECT_0);
+        }
         SetEvent(go);
         for (auto& child : children) {
             const int status = child->Wait();

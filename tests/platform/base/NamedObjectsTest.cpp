@@ -14,7 +14,7 @@
 
 namespace {
 
-using qm::test::GenerousTimeout;
+using qm::test::WaitReal;
 using qm::test::PlatformThread;
 
 constexpr const char* kChildVariable = "QM_KERNEL_TEST_CHILD_ROOT";
@@ -59,7 +59,7 @@ TEST_F(NamedObjectsChild, HoldMutexThenCrash) {
     HANDLE mayCrash = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayCrash");
     ASSERT_TRUE(ready && mayCrash);
     SetEvent(ready);
-    ASSERT_EQ(WaitForSingleObject(mayCrash, GenerousTimeout()), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitReal(mayCrash, "the parent's leave to crash"), WAIT_OBJECT_0);
     Crash();
 }
 
@@ -84,10 +84,10 @@ TEST(NamedObjects, MutexHeldByAnotherProcessIsHeldUntilThatProcessCrashes) {
     HANDLE mayCrash = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
     ChildProcess child("HoldMutexThenCrash");
     ASSERT_TRUE(child.Started());
-    ASSERT_EQ(WaitForSingleObject(ready, GenerousTimeout()), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitReal(ready, "the child's hold of the mutex"), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
     SetEvent(mayCrash);
-    EXPECT_EQ(WaitForSingleObject(mutex, GenerousTimeout()), WAIT_ABANDONED);
+    EXPECT_EQ(WaitReal(mutex, "the mutex the child held"), WAIT_ABANDONED);
     int status = child.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_TRUE(ReleaseMutex(mutex));
@@ -111,7 +111,7 @@ TEST(NamedObjects, EventSetByAnotherProcessEndsOurWait) {
     ASSERT_NE(event, nullptr);
     ChildProcess child("SetHandOverEvent");
     ASSERT_TRUE(child.Started());
-    EXPECT_EQ(WaitForSingleObject(event, GenerousTimeout()), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitReal(event, "the child's signal"), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);  // auto-reset: consumed
     EXPECT_TRUE(ExitedCleanly(child.Wait()));
     CloseHandle(event);
@@ -223,7 +223,7 @@ TEST(NamedObjects, NamesNeverLeaveTheKernelFolder) {
 TEST(NamedObjects, NamedObjectsWorkBetweenThreads) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestThreads");
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestThreadsMutex");
-    PlatformThread waiter([&] { return WaitForSingleObject(event, GenerousTimeout()); });
+    PlatformThread waiter([&] { return WaitReal(event, "the named event's set"); });
     ASSERT_TRUE(qm::test::SettlesQuiescent());
     SetEvent(event);
     EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
