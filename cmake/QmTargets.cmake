@@ -92,6 +92,11 @@ endfunction()
 # other side of a two-process test: the parent starts them with a filter, so
 # they are not tests of their own and stay out of the test list.
 set(QM_TEST_TIME_SCALE 0.02)
+# The limit on a test, which the test main keeps (tests/support/TestWatchdog:
+# a test that hangs prints its threads' stacks), and CTest's own above it,
+# leaving time for those stacks before CTest kills the test.
+set(QM_TEST_LIMIT 120)
+set(QM_TEST_TIMEOUT 150)
 function(qm_add_test_exe target label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
@@ -107,8 +112,8 @@ function(qm_add_test_exe target label)
     DISCOVERY_TIMEOUT 60
     TEST_FILTER "-*Child.*"
     NO_PRETTY_VALUES
-    PROPERTIES LABELS ${label} TIMEOUT 120
-               ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE};QM_HEADLESS=1")
+    PROPERTIES LABELS ${label} TIMEOUT ${QM_TEST_TIMEOUT}
+               ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE};QM_HEADLESS=1;QM_TEST_LIMIT=${QM_TEST_LIMIT}")
 endfunction()
 
 # Compiles picture files (PNG or BMP) into a target for its resource tables:

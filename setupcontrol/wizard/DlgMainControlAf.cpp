@@ -156,12 +156,20 @@ void CDlgMainControl::StartAfSetup() {
         log.Print(u"==== StartAfSetup() WM_USER_AFSETUPFIN, 0 \n");
     } else {
         // The first signal says the console is up, whenever it comes; only
-        // a further one, or the console's end, is the end.
+        // a further one, or the console's end, is the end. The end is waited
+        // for beside the signal, so it is seen when it comes, not only when
+        // a step runs out (on a clock that stands still none does); a signal
+        // is taken first when both are there.
+        HANDLE endWaits[3] = {stop};
+        DWORD endWaitCount = 1;
+        const DWORD signalled = event != nullptr ? WAIT_OBJECT_0 + endWaitCount : WAIT_FAILED;
+        if (event != nullptr) endWaits[endWaitCount++] = event;
+        endWaits[endWaitCount++] = process;
         while (!stopped) {
-            const DWORD woken = ::WaitForMultipleObjects(waitCount, waits, FALSE, kEndStep);
+            const DWORD woken = ::WaitForMultipleObjects(endWaitCount, endWaits, FALSE, kEndStep);
             if (woken == WAIT_OBJECT_0) {
                 stopped = true;
-            } else if (woken == WAIT_OBJECT_0 + 1) {
+            } else if (woken == signalled) {
                 if (++signals >= 2) {
                     OutputDebugStringW(u"Get Event!!!!!!!!!!!");
                     break;

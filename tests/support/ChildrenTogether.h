@@ -57,7 +57,7 @@ public:
     void Run() {
         ASSERT_TRUE(m_go);
         for (HANDLE ready : m_ready) ASSERT_TRUE(ready);
-        ASSERT_EQ(WaitForMultipleObjects(static_cast<DWORD>(m_ready.size()), m_ready.data(), TRUE, RealSeconds()),
+        ASSERT_EQ(WaitRealMultiple(static_cast<DWORD>(m_ready.size()), m_ready.data(), TRUE, "every child's readiness"),
                   WAIT_OBJECT_0);
         SetEvent(m_go);
         for (auto& child : m_children) {
@@ -97,7 +97,7 @@ inline int JoinChildrenTogether(const std::function<void()>& prepare = {}) {
     HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, kTogetherGoName);
     const bool opened = ready && go;
     if (opened) SetEvent(ready);
-    const bool let = opened && WaitForSingleObject(go, RealSeconds()) == WAIT_OBJECT_0;
+    const bool let = opened && WaitReal(go, "the parent's go") == WAIT_OBJECT_0;
     if (ready) CloseHandle(ready);
     if (go) CloseHandle(go);
     return let ? child : -1;

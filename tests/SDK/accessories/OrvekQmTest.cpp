@@ -363,7 +363,7 @@ struct MutexHolder {
         HANDLE mutex = CreateMutexA(nullptr, FALSE, kRootMutexName);
         WaitForSingleObject(mutex, 0);
         SetEvent(self->held);
-        WaitForSingleObject(self->release, INFINITE);
+        WaitReal(self->release, "the test's release of the root's mutex");
         ReleaseMutex(mutex);
         CloseHandle(mutex);
         return 0;
@@ -372,11 +372,11 @@ struct MutexHolder {
         held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         thread = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
-        WaitForSingleObject(held, RealSeconds());
+        WaitReal(held, "the holder's hold of the root's mutex");
     }
     ~MutexHolder() {
         SetEvent(release);
-        WaitForSingleObject(thread, RealSeconds());
+        WaitReal(thread, "the end of the mutex holder");
         for (HANDLE h : {held, release, thread}) CloseHandle(h);
     }
     HANDLE held, release, thread;

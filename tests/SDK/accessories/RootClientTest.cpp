@@ -209,7 +209,7 @@ TEST(RootClientChild, HoldRootThenCrash) {
     HANDLE mayCrash = OpenEventA(SYNCHRONIZE, FALSE, "QmRootTestChildMayCrash");
     ASSERT_TRUE(ready && mayCrash);
     SetEvent(ready);
-    ASSERT_EQ(WaitForSingleObject(mayCrash, RealSeconds()), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitReal(mayCrash, "the parent's leave to crash"), WAIT_OBJECT_0);
     // A crash leaves no chance to tidy up: remove this process's own root first.
     std::error_code ec;
     std::filesystem::remove_all(ownRoot, ec);
@@ -224,7 +224,7 @@ TEST_F(RootClient, WhileAnotherProcessHoldsTheMicroscopeTheRootIsLocked) {
                    "--gtest_filter=RootClientChild.HoldRootThenCrash"},
                   {marker});
     ASSERT_TRUE(child.Started());
-    ASSERT_EQ(WaitForSingleObject(ready, RealSeconds()), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitReal(ready, "the child's hold of the root"), WAIT_OBJECT_0);
 
     root = CreateRootByProgId();
     ASSERT_TRUE(root);

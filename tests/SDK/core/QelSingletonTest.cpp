@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 #include <memory>
+#include <source_location>
 #include <vector>
 
 #include "SDK/core/QelSingletonObject.h"
@@ -15,6 +16,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Quiescence.h"
 #include "platform/base/Threads.h"
+#include "tests/support/TestWaits.h"
 
 struct ITestRoot : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Serial(LONG* pVal) = 0;
@@ -38,10 +40,10 @@ public:
         Join();
         CloseHandle(m_handle);
     }
-    // Bounded: about a minute of real time whatever the clock's scale.
-    bool Join() {
-        double scale = qm::clock::Scale() > 0 ? qm::clock::Scale() : 1;
-        return WaitForSingleObject(m_handle, DWORD(60000 / scale)) == WAIT_OBJECT_0;
+    // Bounded: a minute of real time whatever the clock does.
+    bool Join(std::source_location where = std::source_location::current()) {
+        const DWORD ended = qm::test::WaitReal(m_handle, "the end of a test thread", std::chrono::minutes(1), where);
+        return ended == WAIT_OBJECT_0;
     }
 
 private:

@@ -514,7 +514,7 @@ TEST_F(UsbPortTest, TransfersPauseBeforeTheyReachTheDevice) {
         ASSERT_TRUE(qm::test::Settle()) << c.name;
         qm::clock::Advance(c.pause - 1);
         ASSERT_TRUE(qm::test::Settle()) << c.name;
-        EXPECT_NE(transfer.Join(0), 1u) << c.name << " went through before its pause";
+        EXPECT_NE(transfer.Result(), 1u) << c.name << " went through before its pause";
         qm::clock::Advance(1);
         EXPECT_EQ(transfer.Join(), 1u) << c.name;
         EXPECT_EQ(device.CommandTexts().size(), c.commands) << c.name;

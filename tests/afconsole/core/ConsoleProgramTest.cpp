@@ -273,7 +273,8 @@ TEST_F(ConsoleProgram, AsAChildWithoutADisplaySignalsTheHandOverAndEnds) {
         ASSERT_TRUE(console.Started());
         // The event resets itself: the signal at cancel can fold into the one
         // at start when both come before this wait, so one is what is sure.
-        EXPECT_EQ(WaitForSingleObject(handOver, RealSeconds(kBoundMs / 1000.0)), WAIT_OBJECT_0);
+        const std::chrono::milliseconds bound(kBoundMs);
+        EXPECT_EQ(WaitReal(handOver, "the console's hand-over signal", bound), WAIT_OBJECT_0);
         int status = 0;
         ASSERT_TRUE(console.WaitFor(kBoundMs, status));
         EXPECT_TRUE(WIFEXITED(status));

@@ -10,7 +10,6 @@
 namespace {
 
 using qm::test::PlatformThread;
-using qm::test::WaitBounded;
 
 struct ResetCase {
     const char* name;
@@ -49,7 +48,7 @@ TEST(Events, AutoResetReleasesOneWaiterPerSet) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::atomic<int> released{0};
     auto waiter = [&] {
-        DWORD r = WaitForSingleObject(event, qm::test::GenerousTimeout());
+        DWORD r = qm::test::WaitReal(event, "the event's set");
         if (r == WAIT_OBJECT_0) ++released;
         return r;
     };
@@ -105,7 +104,7 @@ TEST_F(MultipleWaits, WaitAllTakesNothingUntilEverythingIsSignaled) {
 }
 
 TEST_F(MultipleWaits, WaitAllOnAnotherThreadEndsWithTheLastSignal) {
-    PlatformThread waiter([&] { return WaitForMultipleObjects(2, handles, TRUE, qm::test::GenerousTimeout()); });
+    PlatformThread waiter([&] { return qm::test::WaitRealMultiple(2, handles, TRUE, "both events"); });
     ASSERT_TRUE(qm::test::SettlesQuiescent());
     SetEvent(manualEvent);
     ASSERT_TRUE(qm::test::SettlesQuiescent());  // still waiting for the other
@@ -144,7 +143,7 @@ TEST(Events, CloseWhileAnotherThreadWaits) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto object = qm::handles::GetAs<qm::EventObject>(event);
     ASSERT_TRUE(object);
-    PlatformThread waiter([&] { return WaitForSingleObject(event, qm::test::GenerousTimeout()); });
+    PlatformThread waiter([&] { return qm::test::WaitReal(event, "the object's set"); });
     ASSERT_TRUE(qm::test::SettlesQuiescent());
     EXPECT_TRUE(CloseHandle(event));
     object->Set();

@@ -84,7 +84,7 @@ TEST(Handles, FacilityObjectsGetHandlesCloseHooksAndWaits) {
     EXPECT_EQ(qm::handles::GetAs<qm::EventObject>(first), nullptr);
 
     {
-        qm::test::PlatformThread waiter([&] { return WaitForSingleObject(second, qm::test::GenerousTimeout()); });
+        qm::test::PlatformThread waiter([&] { return qm::test::WaitReal(second, "the gate's opening"); });
         ASSERT_TRUE(qm::test::SettlesQuiescent());
         EXPECT_TRUE(CloseHandle(first));
         EXPECT_EQ(closes.load(), 1);

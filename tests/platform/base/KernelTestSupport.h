@@ -1,11 +1,11 @@
 #pragma once
-// Helpers for the kernel-object tests: threads running a lambda, bounded
-// waits that do not depend on the clock's mode, and clock settings restored
-// after each test.
+// Helpers for the kernel-object tests: threads running a lambda, spins
+// bounded in real time, and clock settings restored after each test.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <source_location>
 #include <thread>
 
 #include "platform/base/Quiescence.h"
@@ -27,27 +27,15 @@ inline bool SpinUntil(const std::function<bool()>& done,
 
 inline bool SettlesQuiescent() { return SpinUntil([] { return quiescence::IsQuiescent(); }); }
 
-// A time-out (in clock milliseconds) that lasts about `realSeconds` of real
-// time at the current scale, for waits that must end but should never time out.
-inline DWORD GenerousTimeout(double realSeconds = 30) { return RealSeconds(realSeconds); }
-
-// Waits for a kernel object, bounded in real time whatever the clock's mode.
-inline DWORD WaitBounded(HANDLE handle) {
-    if (!clock::IsManual() && clock::Scale() > 0) return WaitForSingleObject(handle, GenerousTimeout());
-    DWORD result = WAIT_TIMEOUT;
-    SpinUntil([&] { return (result = WaitForSingleObject(handle, 0)) != WAIT_TIMEOUT; });
-    return result;
-}
-
-// A CreateThread thread running `body`; the destructor waits for it (bounded)
-// and closes its handle.
+// A CreateThread thread running `body`; the destructor waits for it (bounded
+// in real time) and closes its handle.
 class PlatformThread {
 public:
     explicit PlatformThread(std::function<DWORD()> body, DWORD flags = 0)
         : m_body(std::move(body)), m_handle(CreateThread(nullptr, 0, &Run, this, flags, &m_id)) {}
     ~PlatformThread() {
         if (!m_handle) return;
-        if (!m_joined) WaitBounded(m_handle);
+        if (!m_joined) WaitReal(m_handle, "the end of a test thread, at its destruction");
         CloseHandle(m_handle);
     }
     PlatformThread(const PlatformThread&) = delete;
@@ -56,8 +44,8 @@ public:
     HANDLE Handle() const { return m_handle; }
     DWORD Id() const { return m_id; }
     // Waits for the end and returns the exit code (STILL_ACTIVE if it never ended).
-    DWORD Join() {
-        m_joined = WaitBounded(m_handle) == WAIT_OBJECT_0;
+    DWORD Join(std::source_location where = std::source_location::current()) {
+        m_joined = WaitReal(m_handle, "the end of a test thread", kRealBound, where) == WAIT_OBJECT_0;
         DWORD code = 0;
         GetExitCodeThread(m_handle, &code);
         return code;

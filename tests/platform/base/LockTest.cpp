@@ -43,7 +43,7 @@ TEST(CriticalSections, LeaveHandsTheSectionToTheWaiter) {
         EnterCriticalSection(&section);
         ++progress;
         LeaveCriticalSection(&section);
-        return WaitForSingleObject(done, qm::test::GenerousTimeout());
+        return qm::test::WaitReal(done, "the test's done");
     });
     ASSERT_TRUE(qm::test::SettlesQuiescent());
     EXPECT_EQ(progress.load(), 0);

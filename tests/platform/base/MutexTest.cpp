@@ -42,7 +42,7 @@ TEST(Mutexes, OnlyTheOwnerMayRelease) {
 TEST(Mutexes, WaiterGetsTheMutexWhenTheOwnerReleases) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
     PlatformThread waiter([&] {
-        DWORD r = WaitForSingleObject(mutex, qm::test::GenerousTimeout());
+        DWORD r = qm::test::WaitReal(mutex, "the mutex");
         ReleaseMutex(mutex);
         return r;
     });
@@ -75,11 +75,11 @@ TEST(Mutexes, WaiterBlockedOnTheOwnerSeesTheAbandonment) {
     HANDLE quit = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     PlatformThread owner([&] {
         WaitForSingleObject(mutex, 0);
-        return WaitForSingleObject(quit, qm::test::GenerousTimeout());
+        return qm::test::WaitReal(quit, "the test's quit");
     });
     ASSERT_TRUE(qm::test::SettlesQuiescent());
     PlatformThread waiter([&] {
-        DWORD r = WaitForSingleObject(mutex, qm::test::GenerousTimeout());
+        DWORD r = qm::test::WaitReal(mutex, "the mutex");
         ReleaseMutex(mutex);
         return r;
     });

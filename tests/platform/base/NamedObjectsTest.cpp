@@ -18,7 +18,7 @@
 
 namespace {
 
-using qm::test::GenerousTimeout;
+using qm::test::WaitReal;
 using qm::test::PlatformThread;
 
 constexpr const char* kChildVariable = "QM_KERNEL_TEST_CHILD_ROOT";
@@ -63,7 +63,7 @@ TEST_F(NamedObjectsChild, HoldMutexThenCrash) {
     HANDLE mayCrash = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayCrash");
     ASSERT_TRUE(ready && mayCrash);
     SetEvent(ready);
-    ASSERT_EQ(WaitForSingleObject(mayCrash, GenerousTimeout()), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitReal(mayCrash, "the parent's leave to crash"), WAIT_OBJECT_0);
     Crash();
 }
 
@@ -106,10 +106,10 @@ TEST(NamedObjects, MutexHeldByAnotherProcessIsHeldUntilThatProcessCrashes) {
     HANDLE mayCrash = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
     ChildProcess child("HoldMutexThenCrash");
     ASSERT_TRUE(child.Started());
-    ASSERT_EQ(WaitForSingleObject(ready, GenerousTimeout()), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitReal(ready, "the child's hold of the mutex"), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
     SetEvent(mayCrash);
-    EXPECT_EQ(WaitForSingleObject(mutex, GenerousTimeout()), WAIT_ABANDONED);
+    EXPECT_EQ(WaitReal(mutex, "the mutex the child held"), WAIT_ABANDONED);
     int status = child.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_TRUE(ReleaseMutex(mutex));
@@ -133,7 +133,7 @@ TEST(NamedObjects, EventSetByAnotherProcessEndsOurWait) {
     ASSERT_NE(event, nullptr);
     ChildProcess child("SetHandOverEvent");
     ASSERT_TRUE(child.Started());
-    EXPECT_EQ(WaitForSingleObject(event, GenerousTimeout()), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitReal(event, "the child's signal"), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);  // auto-reset: consumed
     EXPECT_TRUE(ExitedCleanly(child.Wait()));
     CloseHandle(event);
@@ -150,7 +150,7 @@ TEST(NamedObjects, EachSetOfAnotherProcessReleasesAWaiter) {
         std::vector<std::unique_ptr<PlatformThread>> threads;
         for (int i = 0; i < waiters; ++i) {
             threads.push_back(std::make_unique<PlatformThread>([&] {
-                const DWORD result = WaitForSingleObject(event, GenerousTimeout());
+                const DWORD result = WaitReal(event, "a signal of the child");
                 if (result == WAIT_OBJECT_0) ++released;
                 return result;
             }));
@@ -191,7 +191,7 @@ TEST_F(NamedObjectsOnTheClock, AWaitEndedOtherwiseLeavesTheSignalWithTheEvent) {
         for (int round = 0; round < 20; ++round) {
             HANDLE handles[] = {event, other};
             PlatformThread waiter([&] {
-                return how == End::OtherObject ? WaitForMultipleObjects(2, handles, FALSE, INFINITE)
+                return how == End::OtherObject ? qm::test::WaitRealMultiple(2, handles, FALSE, "either event")
                                                : WaitForSingleObject(event, 1000);
             });
             ASSERT_TRUE(qm::test::SettlesQuiescent());
@@ -219,7 +219,7 @@ TEST(NamedObjects, AWaitForAllEndsWhenAnotherProcessHasSetTheLast) {
     HANDLE manualEvent = CreateEventW(nullptr, TRUE, FALSE, u"QmTestAllManual");
     HANDLE local = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE handles[] = {autoEvent, manualEvent, local};
-    PlatformThread waiter([&] { return WaitForMultipleObjects(3, handles, TRUE, GenerousTimeout()); });
+    PlatformThread waiter([&] { return qm::test::WaitRealMultiple(3, handles, TRUE, "all three events"); });
     ASSERT_TRUE(qm::test::SettlesQuiescent());
     ChildProcess child("SetBoth");
     ASSERT_TRUE(child.Started());
@@ -254,7 +254,7 @@ TEST(NamedObjects, ABlockedWaitOnAnotherProcessSleeps) {
         std::unique_ptr<ChildProcess> holder;
         if (what == "a named mutex") {
             holder = std::make_unique<ChildProcess>("HoldMutexThenCrash");
-            ASSERT_EQ(WaitForSingleObject(ready, GenerousTimeout()), WAIT_OBJECT_0);
+            ASSERT_EQ(WaitReal(ready, "the child's hold of the mutex"), WAIT_OBJECT_0);
         }
         // The span the wait is watched over: a program that runs for a while.
         const std::u16string sleeper = u"/bin/sleep";
@@ -267,8 +267,8 @@ TEST(NamedObjects, ABlockedWaitOnAnotherProcessSleeps) {
         PlatformThread waiter([&] {
             rusage before{}, after{};
             getrusage(RUSAGE_THREAD, &before);
-            const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(awaited.size()), awaited.data(), TRUE,
-                                                        GenerousTimeout());
+            const DWORD result = qm::test::WaitRealMultiple(static_cast<DWORD>(awaited.size()), awaited.data(), TRUE,
+                                                            what);
             getrusage(RUSAGE_THREAD, &after);
             wakeUps = after.ru_nvcsw - before.ru_nvcsw;
             auto us = [](const timeval& t) { return t.tv_sec * 1'000'000L + t.tv_usec; };
@@ -276,7 +276,7 @@ TEST(NamedObjects, ABlockedWaitOnAnotherProcessSleeps) {
             return result;
         });
         ASSERT_TRUE(qm::test::SettlesQuiescent());
-        EXPECT_EQ(WaitForSingleObject(span, GenerousTimeout()), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitReal(span, "the end of a program that runs for a while"), WAIT_OBJECT_0);
         if (what == "a named event") {
             ChildProcess setter("SetHandOverEvent");
             EXPECT_TRUE(ExitedCleanly(setter.Wait()));
@@ -403,7 +403,7 @@ TEST(NamedObjects, NamesNeverLeaveTheKernelFolder) {
 TEST(NamedObjects, NamedObjectsWorkBetweenThreads) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestThreads");
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestThreadsMutex");
-    PlatformThread waiter([&] { return WaitForSingleObject(event, GenerousTimeout()); });
+    PlatformThread waiter([&] { return WaitReal(event, "the named event's set"); });
     ASSERT_TRUE(qm::test::SettlesQuiescent());
     SetEvent(event);
     EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);

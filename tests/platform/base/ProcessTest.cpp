@@ -8,6 +8,7 @@
 #include "platform/base/Windows.h"
 #include "tests/support/StandInConsole.h"
 #include "tests/support/TempSystemRoot.h"
+#include "tests/support/TestWaits.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(Process, ARunningProgramIsStillActiveAndItsHandleSignalsWhenItEnds) {
     EXPECT_EQ(code, STILL_ACTIVE);
     EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     standIn.Step();
-    EXPECT_EQ(WaitForSingleObject(process, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(qm::test::WaitReal(process, "the stand-in's end"), WAIT_OBJECT_0);
     ASSERT_TRUE(GetExitCodeProcess(process, &code));
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(CloseHandle(process));
@@ -39,7 +40,7 @@ TEST(Process, AFaultEndsWithAFaultCodeNotStillActive) {
     qm::test::StandInConsole standIn("crash");
     HANDLE process = Spawn(qm::test::StandInConsole::Path());
     ASSERT_NE(process, nullptr) << GetLastError();
-    EXPECT_EQ(WaitForSingleObject(process, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(qm::test::WaitReal(process, "the stand-in's crash"), WAIT_OBJECT_0);
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(process, &code));
     EXPECT_EQ(code, 0xC0000000u + SIGABRT);
@@ -53,7 +54,7 @@ TEST(Process, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
     const intptr_t h = _wspawnv(_P_NOWAIT, u"/bin/sh", argv);
     ASSERT_NE(h, -1) << GetLastError();
     HANDLE process = reinterpret_cast<HANDLE>(h);
-    EXPECT_EQ(WaitForSingleObject(process, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(qm::test::WaitReal(process, "the shell's end"), WAIT_OBJECT_0);
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(process, &code));
     EXPECT_EQ(code, 3u);

@@ -16,9 +16,9 @@ struct Producer {
     HANDLE park = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::atomic<int> progress{0};
     PlatformThread thread{[this] {
-        WaitForSingleObject(wake, qm::test::GenerousTimeout());
+        qm::test::WaitReal(wake, "the producer's wake");
         ++progress;
-        return WaitForSingleObject(park, qm::test::GenerousTimeout());
+        return qm::test::WaitReal(park, "the producer's park");
     }};
     ~Producer() {
         SetEvent(wake);
@@ -75,7 +75,7 @@ TEST(Quiescence, OwnBlockingThroughBlockedScopeAndWakeThread) {
         ++progress;
         return DWORD{0};
     });
-    ASSERT_EQ(qm::test::WaitBounded(started), WAIT_OBJECT_0);
+    ASSERT_EQ(qm::test::WaitReal(started, "the consumer's start"), WAIT_OBJECT_0);
     ASSERT_TRUE(qm::test::SettlesQuiescent());
     {
         std::lock_guard lock(mutex);
@@ -100,7 +100,7 @@ TEST_F(ManualQuiescence, CountsADueDeadlineAsPending) {
     PlatformThread waiter([&] {
         DWORD r = WaitForSingleObject(never, 50);
         ++progress;
-        WaitForSingleObject(never, qm::test::GenerousTimeout());
+        qm::test::WaitReal(never, "the test's set");
         return r;
     });
     ASSERT_TRUE(qm::test::SettlesQuiescent());

@@ -16,7 +16,7 @@ TEST(Threads, ExitCodeIsStillActiveUntilTheEndThenTheRoutinesResult) {
     DWORD idInside = 0;
     PlatformThread thread([&] {
         idInside = GetCurrentThreadId();
-        WaitForSingleObject(go, qm::test::GenerousTimeout());
+        qm::test::WaitReal(go, "the test's go");
         return DWORD{42};
     });
     ASSERT_NE(thread.Handle(), nullptr);
@@ -90,11 +90,11 @@ TEST(ThreadSlots, EachThreadHasItsOwnValueAndAFreedSlotComesBackEmpty) {
         seenFirst = TlsGetValue(slot);
         TlsSetValue(slot, &theirs);
         SetEvent(stored);
-        WaitForSingleObject(reread, qm::test::GenerousTimeout());
+        qm::test::WaitReal(reread, "the test's reread");
         seenAfterReuse = TlsGetValue(slot);
         return DWORD{0};
     });
-    ASSERT_EQ(WaitForSingleObject(stored, qm::test::GenerousTimeout()), WAIT_OBJECT_0);
+    ASSERT_EQ(qm::test::WaitReal(stored, "the other thread's store"), WAIT_OBJECT_0);
     EXPECT_EQ(seenFirst, nullptr);
     EXPECT_EQ(TlsGetValue(slot), &mine);
 

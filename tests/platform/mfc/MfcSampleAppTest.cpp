@@ -5,6 +5,7 @@
 // to and consumed by the control that sent it, and a painted indicator.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -205,7 +206,8 @@ public:
 // Serves the thread's messages until the window's text is `expected` (the
 // worker answers from another thread) or ten seconds pass.
 bool WaitForText(UiDriver& driver, HWND hwnd, const std::u16string& expected) {
-    for (int i = 0; i < 1000 && UiDriver::Text(hwnd) != expected; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (UiDriver::Text(hwnd) != expected && std::chrono::steady_clock::now() < until) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         driver.Pump();
     }

@@ -8,6 +8,7 @@
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
 #include "platform/mfc/Mfc.h"
+#include "tests/support/TestWaits.h"
 #include "tests/support/UiDriver.h"
 
 namespace qm::test {
@@ -64,9 +65,9 @@ TEST(MfcThreadTest, AUiThreadServesThreadMessagesUntilItEndsItselfFromAHandler) 
     EXPECT_TRUE(thread->PostThreadMessage(WM_USER + 1001, 1, 0));
     EXPECT_TRUE(thread->PostThreadMessage(WM_USER + 1001, 2, 0));
     EXPECT_TRUE(thread->PostThreadMessage(WM_USER + 1000, 0, 0));
-    EXPECT_EQ(::WaitForSingleObject(g_gone, 10000), WAIT_OBJECT_0) << "the object deleted itself";
+    EXPECT_EQ(qm::test::WaitReal(g_gone, "the thread object's deletion"), WAIT_OBJECT_0) << "the object deleted itself";
     ::CloseHandle(g_gone);
-    EXPECT_EQ(::WaitForSingleObject(running, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(qm::test::WaitReal(running, "the end of the thread"), WAIT_OBJECT_0);
     ::CloseHandle(running);
     std::lock_guard lock(g_mutex);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"init", "show 1", "show 2", "end"})) << "AfxEndThread skips ExitInstance";

@@ -26,12 +26,12 @@ public:
           m_thread([this, &cls, handler, style]() -> DWORD {
               m_window = cls.Create(handler, style);
               SetEvent(m_ready);
-              WaitForSingleObject(m_hold, INFINITE);
+              WaitReal(m_hold, "the test's release of the UI thread");
               MSG msg;
               while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
               return static_cast<DWORD>(msg.wParam);
           }) {
-        WaitBounded(m_ready);
+        WaitReal(m_ready, "the UI thread's window");
     }
     ~UiThread() {
         Release();
@@ -128,13 +128,13 @@ TEST_F(CrossThreadTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
             return [&, i]() -> DWORD {
                 windows[i] = m_class.Create(&handlers[i]);
                 SetEvent(ready[i]);
-                WaitForSingleObject(go, INFINITE);
+                WaitReal(go, "the go of both senders");
                 results[i] = SendMessageW(windows[1 - i], WM_USER + 1, 0, 0);
                 // The window stays until the other thread's send to it has
                 // been served: a thread whose own send came back first would
                 // otherwise destroy it under the other's message.
                 SetEvent(sent[i]);
-                while (MsgWaitForMultipleObjects(1, &sent[1 - i], FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+                while (MsgWaitReal(1, &sent[1 - i], QS_SENDMESSAGE, "the other sender's answer") == WAIT_OBJECT_0 + 1) {
                     MSG pending;
                     PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);  // serves the send that woke the wait
                 }
@@ -144,8 +144,8 @@ TEST_F(CrossThreadTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
         };
         {
             PlatformThread a(body(0)), b(body(1));
-            WaitBounded(ready[0]);
-            WaitBounded(ready[1]);
+            WaitReal(ready[0], "the first sender's window");
+            WaitReal(ready[1], "the second sender's window");
             SetEvent(go);
             ASSERT_TRUE(PumpUntilQuiescent());
             EXPECT_EQ(results[0], 11);
@@ -187,7 +187,7 @@ TEST_F(CrossThreadTest, ReplyMessageReleasesTheSenderBeforeTheHandlerEnds) {
         if (message != WM_USER + 1) return DefWindowProcW(hwnd, message, wParam, lParam);
         inSend = InSendMessage();
         ReplyMessage(42);
-        WaitForSingleObject(finish, INFINITE);
+        WaitReal(finish, "the test's finish of the handler");
         return 7;
     };
     UiThread ui(m_class, &handler, /*hold=*/false);
@@ -214,10 +214,10 @@ TEST_F(CrossThreadTest, AnEndingThreadDestroysItsWindowsAndReleasesItsSenders) {
         top = m_class.Create(&recorder, WS_POPUP);
         child = m_class.Create(&recorder, WS_CHILD, top, 1);
         SetEvent(ready);
-        WaitForSingleObject(end, INFINITE);
+        WaitReal(end, "the test's end of the owner thread");
         return 0;  // ends without destroying anything
     });
-    WaitBounded(ready);
+    WaitReal(ready, "the owner thread's windows");
     std::atomic<LRESULT> result{-1};
     PlatformThread sender([&]() -> DWORD {
         result = SendMessageW(child, WM_USER + 1, 0, 0);
@@ -298,12 +298,12 @@ TEST_F(CrossThreadTest, TimersAndPaintsOfAnotherThreadRunOnTheClock) {
 
 TEST_F(CrossThreadTest, MsgWaitEndsForAHandleOrForQueueContent) {
     HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, GenerousTimeout(), QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitReal(1, &event, QS_ALLINPUT, "a set event"), WAIT_OBJECT_0);
     ResetEvent(event);
     Handler recorder = m_log.Recorder();
     HWND hwnd = m_class.Create(&recorder);
     PlatformThread poster([&]() -> DWORD { return PostMessageW(hwnd, WM_USER, 0, 0) ? 0 : 1; });
-    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, GenerousTimeout(), QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(MsgWaitReal(1, &event, QS_POSTMESSAGE, "the posted message"), WAIT_OBJECT_0 + 1);
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_TIMER), static_cast<DWORD>(WAIT_TIMEOUT))
         << "content of other kinds does not count";
     EXPECT_EQ(poster.Join(), 0u);

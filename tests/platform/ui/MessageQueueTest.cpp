@@ -46,7 +46,7 @@ TEST_F(QueueTest, RetrievalOrderSentPostedInputPaintTimer) {
 
     // A sender on another thread waits until this thread pumps.
     PlatformThread sender([&]() -> DWORD { return static_cast<DWORD>(SendMessageW(m_window, WM_USER + 1, 0, 0)); });
-    ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, GenerousTimeout(), QS_SENDMESSAGE), WAIT_OBJECT_0);
+    ASSERT_EQ(MsgWaitReal(0, nullptr, QS_SENDMESSAGE, "the other thread's send"), WAIT_OBJECT_0);
 
     clock::SetManual(true);
     SetTimer(m_window, 1, 10, nullptr);
@@ -288,7 +288,7 @@ TEST_F(QueueTest, TimerFiresOnTheManualClockOnlyWhenTimeIsAdvanced) {
 
 TEST_F(QueueTest, AWaitForTheQueueEndsWhenATimerComesDueOnTheScaledClock) {
     SetTimer(m_window, 1, 30, nullptr);
-    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, GenerousTimeout(), QS_TIMER), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitReal(0, nullptr, QS_TIMER, "the timer's message"), WAIT_OBJECT_0);
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));

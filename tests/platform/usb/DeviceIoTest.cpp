@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <future>
+#include <source_location>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/usb/DriverInterfaceClasses.h"
 #include "tests/platform/usb/FakeDevice.h"
 #include "tests/platform/usb/TestThread.h"
+#include "tests/support/TestWaits.h"
 
 namespace {
 
@@ -23,8 +25,6 @@ using qm::test::FakeAnswer;
 using qm::test::FakeDevice;
 using qm::test::FakeRequest;
 using qm::test::TestThread;
-
-constexpr DWORD kBoundMs = 20000;  // bounded waits: a hang fails the test instead of the run
 
 std::string Block(char fill) { return std::string(QM_STATUS_BLOCK_SIZE, fill); }
 
@@ -64,7 +64,10 @@ DWORD StatusReadError(HANDLE handle) {
 struct Overlapped {
     explicit Overlapped(BOOL manualReset = FALSE) { record.hEvent = CreateEventA(nullptr, manualReset, FALSE, nullptr); }
     ~Overlapped() { CloseHandle(record.hEvent); }
-    bool Signalled(DWORD ms = kBoundMs) const { return WaitForSingleObject(record.hEvent, ms) == WAIT_OBJECT_0; }
+    bool Signalled(std::source_location where = std::source_location::current()) const {
+        return qm::test::WaitReal(record.hEvent, "the operation's event", qm::test::kRealBound, where) == WAIT_OBJECT_0;
+    }
+    bool SignalledNow() const { return WaitForSingleObject(record.hEvent, 0) == WAIT_OBJECT_0; }
     OVERLAPPED record{};
 };
 
@@ -115,7 +118,7 @@ TEST_F(DeviceIoTest, OverlappedStatusReadPendsThenCompletesOnTheHelperThread) {
     EXPECT_FALSE(HasOverlappedIoCompleted(&ov.record));
     EXPECT_FALSE(GetOverlappedResult(handle, &ov.record, &bytes, FALSE));
     EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
-    EXPECT_FALSE(ov.Signalled(0));
+    EXPECT_FALSE(ov.SignalledNow());
 
     ASSERT_TRUE(m_device.WaitHeld(1));
     ASSERT_TRUE(m_device.CompleteHeld(FakeAnswer::Ok(Block('\x5A'))));
@@ -151,13 +154,13 @@ TEST_F(DeviceIoTest, OverlappedCallAnsweredAtOnceCompletesAtOnce) {
     DWORD bytes = 0;
     EXPECT_TRUE(DeviceIoControl(handle, IOCTL_QM_READ_STATUS, nullptr, 0, block, sizeof block, &bytes, &ov.record));
     EXPECT_EQ(bytes, 64u);
-    EXPECT_TRUE(ov.Signalled(0));
+    EXPECT_TRUE(ov.SignalledNow());
     EXPECT_TRUE(m_device.Requests().at(0).overlapped);
 
     // The event is reset when the next request starts.
     m_device.SetHandler([](const FakeRequest&) { return FakeAnswer::Pend(); });
     EXPECT_FALSE(DeviceIoControl(handle, IOCTL_QM_READ_STATUS, nullptr, 0, block, sizeof block, &bytes, &ov.record));
-    EXPECT_FALSE(ov.Signalled(0));
+    EXPECT_FALSE(ov.SignalledNow());
     CloseHandle(handle);
 }
 
@@ -178,7 +181,7 @@ TEST_F(DeviceIoTest, CommandsPassAPendingStatusReadOnTheSameHandle) {
                                 nullptr));
     EXPECT_EQ(std::string(line, bytes), "oSPR\r\n");
     EXPECT_FALSE(m_device.Requests().at(1).overlapped);
-    EXPECT_FALSE(ov.Signalled(0));
+    EXPECT_FALSE(ov.SignalledNow());
     CloseHandle(handle);
 }
 
@@ -238,7 +241,7 @@ TEST_F(DeviceIoTest, ClosingAHandleAbortsItsPendingCalls) {
 
     EXPECT_TRUE(CloseHandle(overlappedHandle));
     EXPECT_EQ(waiter.Join(), ERROR_OPERATION_ABORTED);
-    EXPECT_TRUE(ov.Signalled(0));
+    EXPECT_TRUE(ov.SignalledNow());
     EXPECT_EQ(ov.record.Internal, ERROR_OPERATION_ABORTED);
     EXPECT_TRUE(CloseHandle(syncHandle));
     EXPECT_EQ(reader.Join(), ERROR_OPERATION_ABORTED);
@@ -281,7 +284,7 @@ TEST_F(DeviceIoTest, AVanishedDeviceFailsSynchronousCallsWith5AndOverlappedOnesW
     EXPECT_EQ(reader.get(), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(GetOverlappedResult(overlappedHandle, &ov.record, &bytes, TRUE));
     EXPECT_EQ(GetLastError(), ERROR_CRC);
-    EXPECT_TRUE(ov.Signalled(0));
+    EXPECT_TRUE(ov.SignalledNow());
 
     // Later calls fail at once, the same way.
     EXPECT_FALSE(DeviceIoControl(syncHandle, IOCTL_QM_WRITE_COMMAND, const_cast<char*>("cZST"), 4, nullptr, 0, &bytes,

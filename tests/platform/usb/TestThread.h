@@ -4,12 +4,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <thread>
 
 #include "platform/base/HandleTable.h"
 #include "platform/base/Quiescence.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
+#include "tests/support/TestWaits.h"
 
 namespace qm::test {
 
@@ -20,16 +22,21 @@ public:
     }
     ~TestThread() {
         if (m_handle) {
-            WaitForSingleObject(m_handle, 20000);
+            WaitReal(m_handle, "the end of a test thread, at its destruction");
             CloseHandle(m_handle);
         }
     }
     TestThread(const TestThread&) = delete;
     TestThread& operator=(const TestThread&) = delete;
 
-    // The body's result; 0xFFFFFFFF when it did not end within `milliseconds`.
-    DWORD Join(DWORD milliseconds = 20000) {
-        if (WaitForSingleObject(m_handle, milliseconds) != WAIT_OBJECT_0) return 0xFFFFFFFF;
+    // The body's result; 0xFFFFFFFF when it did not end within the bound.
+    DWORD Join(std::source_location where = std::source_location::current()) {
+        if (WaitReal(m_handle, "the end of a test thread", kRealBound, where) != WAIT_OBJECT_0) return 0xFFFFFFFF;
+        return Result();
+    }
+    // The body's result if it has ended, without waiting; 0xFFFFFFFF while it runs.
+    DWORD Result() const {
+        if (WaitForSingleObject(m_handle, 0) != WAIT_OBJECT_0) return 0xFFFFFFFF;
         DWORD code = 0;
         GetExitCodeThread(m_handle, &code);
         return code;

@@ -5,12 +5,8 @@
 // objectives it changed read back, and End during a hand-over.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
-#include <fstream>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +18,7 @@
 #include "setupcontrol/wizard/QMMessageBox.h"
 #include "tests/setupcontrol/wizard/WizardFixture.h"
 #include "tests/support/StandInConsole.h"
+#include "tests/support/TestWaits.h"
 #include "tests/support/UiLanguage.h"
 
 namespace qm::test {
@@ -29,29 +26,6 @@ namespace {
 
 // How long the emulated controller may take to see a closed connection.
 constexpr std::chrono::seconds kConnectionsSettle{20};
-
-// Whether a child of this process still runs (a child that has ended but
-// was not collected yet counts as ended).
-bool ChildRunning() {
-    const std::string self = std::to_string(getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string pid, name, state, parent;
-        if (!(stat >> pid >> name >> state >> parent)) continue;
-        if (parent == self && name == "(qm-af-standin)" && state != "Z") return true;
-    }
-    return false;
-}
-
-// Waits, in real time and bounded, until the stand-in has ended.
-bool WaitChildEnded() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ChildRunning()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 std::vector<std::string> StatusEvents(const LoadSession& s) {
     std::vector<std::string> events;
@@ -69,9 +43,9 @@ void Prepare(LoadSession& s, std::u16string console = StandInConsole::Path()) {
     s.sink.events.clear();
 }
 
-// On the manual clock a wait that polls another process counts as blocked,
-// so PumpUntil may give up before that wait has seen its signal: it is
-// asked again, within a real-time bound.
+// A thread waiting for another process counts as blocked, so PumpUntil may
+// give up before that process has signalled: it is asked again, within a
+// real-time bound.
 bool PumpUntilPosted(const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!qm::ui::PumpUntil(done)) {
@@ -145,15 +119,15 @@ TEST(AfHandOver, OnTheManualClockTheEndIsASecondSignalOrTheConsolesExit) {
     struct Case {
         const char* name;
         const char* script;
-        bool firstSignal;        // the console signals before the first wait ends
-        int quietSeconds;        // the console runs this long without ending it
-        bool lateSignal;         // a first signal after the first wait
-        int secondsToSeeTheEnd;  // after the console has ended
+        bool firstSignal;  // the console signals before the first wait ends
+        int quietSeconds;  // the console runs this long without ending it
+        bool lateSignal;   // a first signal after the first wait
     };
     const Case cases[] = {
-        {"silent for a minute", "wait,exit", false, 60, false, 1},
-        {"crash", "signal,wait,crash", true, 3, false, 1},
-        {"late first signal", "wait,signal,wait,signal,exit", false, 3, true, 0},
+        {"silent for a minute", "wait,exit", false, 60, false},
+        {"crash", "signal,wait,crash", true, 3, false},
+        {"late first signal", "wait,signal,wait,signal,exit", false, 3, true},
+        {"late first signal, slow to come", "wait,pause:40,signal,wait,signal,exit", false, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +138,10 @@ TEST(AfHandOver, OnTheManualClockTheEndIsASecondSignalOrTheConsolesExit) {
             // The clock stops once the port is released (the release itself pauses on it).
             ASSERT_TRUE(s.driver.Click(s.Item(IDC_AF_SETTING)));
             qm::clock::SetManual(true);
+            // However the case ends, its session ends on the moving clock.
+            struct MovingAgain {
+                ~MovingAgain() { qm::clock::SetManual(false); }
+            } movingAgain;
             if (c.firstSignal) {
                 console.WaitDone();
             } else {
@@ -181,14 +159,11 @@ TEST(AfHandOver, OnTheManualClockTheEndIsASecondSignalOrTheConsolesExit) {
             EXPECT_TRUE(s.m_device->WaitForOpenConnections(0, kConnectionsSettle));
             EXPECT_FALSE(UiDriver::Enabled(s.Frame().m_hWnd));
 
+            // Its closing signal or its end; the watch sees either as it
+            // comes, with the clock standing still.
             console.Step();
-            ASSERT_TRUE(WaitChildEnded());
-            if (c.secondsToSeeTheEnd > 0) {
-                ASSERT_TRUE(qm::ui::PumpUntilQuiescent());
-                qm::clock::Advance(c.secondsToSeeTheEnd * 1000);
-            }
-            // The watch ends within that time; taking the port back runs on the moving clock.
-            EXPECT_EQ(WaitForSingleObject(s.Frame().m_hAfThread, INFINITE), WAIT_OBJECT_0);
+            ASSERT_EQ(WaitReal(s.Frame().m_hAfThread, "the end of the hand-over's watch"), WAIT_OBJECT_0);
+            // Taking the port back runs on the moving clock.
             qm::clock::SetManual(false);
             ASSERT_TRUE(HandedBack(s));
             EXPECT_EQ(StatusEvents(s), (std::vector<std::string>{"WindowStatus 0", "WindowStatus 1"}));
