@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -63,6 +64,20 @@ bool ReadState(int fd, State& state) {
 
 bool WriteState(int fd, const State& state) {
     return ftruncate(fd, 0) == 0 && pwrite(fd, &state, sizeof state, 0) == static_cast<ssize_t>(sizeof state);
+}
+
+// Maps the state through an open file of its own, not the one that carries
+// the locks. A mapping holds its open file until the address space is torn
+// down, which the kernel may finish a few milliseconds after the process has
+// been reaped: through a mapped lock file, a program started right after
+// another ended found the mutex that one held still taken. Without /proc the
+// lock file itself is mapped.
+void* MapState(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int own = open(self.c_str(), O_RDWR | O_CLOEXEC);
+    void* mapped = mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, own >= 0 ? own : fd, 0);
+    if (own >= 0) close(own);
+    return mapped;
 }
 
 class Guard {
@@ -273,7 +288,7 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         } else if (state.kind != initial.kind) {
             return fail(ERROR_INVALID_HANDLE);
         }
-        void* mapped = mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        void* mapped = MapState(fd);
         if (mapped == MAP_FAILED) return fail(ERROR_NOT_ENOUGH_MEMORY);
         file = std::make_unique<SharedFile>(fd, static_cast<State*>(mapped));
         owned.release();
