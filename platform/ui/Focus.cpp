@@ -37,11 +37,21 @@ HWND IfOwnedByCaller(HWND UserState::Input::*slot) {
     return window && UserState::IsOwnedByCaller(*window) ? hwnd : nullptr;
 }
 
+// A disabled window, or one inside a disabled window, takes no focus: the
+// owner of a modal box is disabled while its code still runs under the box's
+// loop (a timer, a posted message), and the keys must stay with the box.
+bool MayTakeFocus(HWND hwnd) {
+    auto& state = UserState::Get();
+    auto lock = state.Lock();
+    WindowObject* window = state.Find(hwnd);
+    return window && state.IsEnabled(*window);
+}
+
 }  // namespace
 }  // namespace qm::ui
 
 HWND SetFocus(HWND hwnd) {
-    if (hwnd && !IsWindow(hwnd)) return nullptr;
+    if (hwnd && !qm::ui::MayTakeFocus(hwnd)) return nullptr;
     const HWND before = qm::ui::IfOwnedByCaller(&UserState::Input::m_focus);
     if (hwnd) {
         // The root is activated first, while the focus is still where it was

@@ -5,7 +5,8 @@
 #include "platform/ui/UiTypes.h"
 
 // WM_KILLFOCUS reaches the old window (with the new one already holding the
-// focus), then WM_SETFOCUS the new one. Null removes the focus.
+// focus), then WM_SETFOCUS the new one. Null removes the focus. A window
+// that is disabled, or inside one that is, is refused (null, nothing moves).
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 // WM_ACTIVATE to the window losing and the one gaining activation; a window

@@ -93,6 +93,12 @@ bool UserState::IsVisible(const WindowObject& window) {
     return false;
 }
 
+bool UserState::IsEnabled(const WindowObject& window) {
+    for (const WindowObject* w = &window; w; w = w->m_parent ? m_windows.Find(w->m_parent) : nullptr)
+        if (w->m_style & WS_DISABLED) return false;
+    return true;
+}
+
 POINT UserState::ClientOrigin(const WindowObject& window) {
     POINT origin{0, 0};
     for (const WindowObject* w = &window; w; w = w->m_parent ? m_windows.Find(w->m_parent) : nullptr) {

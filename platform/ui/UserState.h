@@ -53,6 +53,9 @@ public:
     bool IsDescendant(HWND ancestor, HWND descendant);
     // Under the lock: visible itself and every parent up to the top.
     bool IsVisible(const WindowObject& window);
+    // Under the lock: enabled itself and every parent up to the top (what
+    // may take the keys and the mouse).
+    bool IsEnabled(const WindowObject& window);
     // Under the lock: the screen position of the window's client origin.
     POINT ClientOrigin(const WindowObject& window);
     // Under the lock: does a message for `hwnd` pass a GetMessage window

@@ -49,13 +49,6 @@ WindowObject* Deepest(UserState& state, WindowObject* w, POINT p) {
     return w;
 }
 
-// Under the lock: the window enabled with every parent up to the top.
-bool EnabledChain(UserState& state, const WindowObject* w) {
-    for (; w; w = w->m_parent ? state.Windows().Find(w->m_parent) : nullptr)
-        if (w->m_style & WS_DISABLED) return false;
-    return true;
-}
-
 WindowObject* FindMouseTarget(UserState& state, POINT p, HWND topHint) {
     if (HWND capture = state.InputState().m_capture)
         if (WindowObject* w = state.Windows().Find(capture)) return w;
@@ -104,7 +97,7 @@ HWND SendMouse(POINT p, HWND topHint, Make make) {
     {
         auto lock = state.Lock();
         WindowObject* w = FindMouseTarget(state, p, topHint);
-        if (!w || !EnabledChain(state, w)) return nullptr;
+        if (!w || !state.IsEnabled(*w)) return nullptr;
         target = w->m_handle;
         POINT origin = state.ClientOrigin(*w);
         client = POINT{p.x - origin.x, p.y - origin.y};
@@ -166,7 +159,7 @@ HWND KeyTarget() {
     auto lock = state.Lock();
     HWND hwnd = state.InputState().m_focus ? state.InputState().m_focus : state.InputState().m_active;
     WindowObject* w = hwnd ? state.Windows().Find(hwnd) : nullptr;
-    return w && EnabledChain(state, w) ? hwnd : nullptr;
+    return w && state.IsEnabled(*w) ? hwnd : nullptr;
 }
 
 namespace {
@@ -208,14 +201,14 @@ HWND MouseTarget(POINT screen) {
     auto& state = UserState::Get();
     auto lock = state.Lock();
     WindowObject* w = FindMouseTarget(state, screen, nullptr);
-    return w && EnabledChain(state, w) ? w->m_handle : nullptr;
+    return w && state.IsEnabled(*w) ? w->m_handle : nullptr;
 }
 
 bool TakesInput(HWND hwnd) {
     auto& state = UserState::Get();
     auto lock = state.Lock();
     WindowObject* w = state.Windows().Find(hwnd);
-    return w && state.IsVisible(*w) && EnabledChain(state, w);
+    return w && state.IsVisible(*w) && state.IsEnabled(*w);
 }
 
 }  // namespace qm::ui::input

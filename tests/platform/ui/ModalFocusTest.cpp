@@ -203,5 +203,32 @@ TEST_F(FocusBackTest, AControlDisabledMeanwhileKeepsItsWindowActiveAndTheKeysWai
         for (int id : {kFirstButton, kSecondButton}) EXPECT_FALSE(Clicked(*dialog, id)) << "Space pressed a button";
 }
 
+// A real box of the console's is up and the console's own code, still run
+// under the box's loop (a timer, a posted message), asks for the focus on
+// one of its buttons: the console is disabled, so the request is refused and
+// Return still answers the box instead of leaving it up, deaf to the keys.
+TEST_F(FocusBackTest, TheOwnerOfABoxCannotTakeItsKeys) {
+    bool answered = false;
+    HWND focusAfterTheRequest = nullptr;
+    m_driver.OnModalDialog([&](HWND box) {
+        SetFocus(m_console.Item(kFirstButton));
+        focusAfterTheRequest = GetFocus();
+        m_driver.Key(VK_RETURN);
+        if (!answered) EndDialog(box, IDCANCEL);  // a failing run still ends
+    });
+    TestDialog::Handler endsOnOk = [&](HWND box, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+            answered = true;
+            EndDialog(box, IDOK);
+            return TRUE;
+        }
+        return message == WM_INITDIALOG;
+    };
+    const INT_PTR result =
+        DialogBoxIndirectParamW(nullptr, &kBoxDialog, m_console.Hwnd(), &ModalHandlerProc, reinterpret_cast<LPARAM>(&endsOnOk));
+    EXPECT_NE(focusAfterTheRequest, m_console.Item(kFirstButton)) << "the disabled owner took the focus";
+    EXPECT_EQ(result, IDOK) << "Return did not answer the box";
+}
+
 }  // namespace
 }  // namespace qm::test
