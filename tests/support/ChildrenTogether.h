@@ -83,6 +83,12 @@ inline void ExpectEveryChildsLinesOnce(std::vector<std::vector<int>> found, int 
     }
 }
 
+// A readable name for a case of several writers (the count is the parameter).
+inline std::string WritersName(const testing::TestParamInfo<int>& info) {
+    static const char* const kNames[] = {"None", "One", "Two", "Three", "Four", "Five"};
+    return info.param >= 0 && info.param < 6 ? kNames[info.param] : std::to_string(info.param);
+}
+
 // The child's side: moves onto the parent's system root, runs `prepare`,
 // says it is ready and waits to be let go. Its number; 0 when the test was
 // not started by ChildrenTogether (it then skips), -1 when it was not let go.

@@ -206,8 +206,6 @@ TEST_P(DebugYmLogConsolesTest, CrossingTheLimitTogetherRotatesOnceAndLosesNoLine
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, DebugYmLogConsolesTest, testing::Values(2, 3),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 2 ? std::string("Two") : std::string("Three");
-                         });
+                         qm::test::WritersName);
 
 }  // namespace

@@ -261,9 +261,7 @@ TEST_P(SetupLogControlsTest, CrossingTheLimitTogetherRotatesOnceAndLosesNoLine) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, SetupLogControlsTest, testing::Values(2, 3),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 2 ? std::string("Two") : std::string("Three");
-                         });
+                         WritersName);
 
 }  // namespace
 }  // namespace qm::test
