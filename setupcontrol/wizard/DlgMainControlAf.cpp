@@ -132,15 +132,21 @@ void CDlgMainControl::StartAfSetup() {
     HANDLE process = spawned == -1 ? nullptr : reinterpret_cast<HANDLE>(spawned);
     log.Print(u"==== StartAfSetup() hModule=%08lx \n", static_cast<DWORD>(reinterpret_cast<uintptr_t>(process)));
 
-    const HANDLE waits[] = {stop, event};
-    const DWORD waitCount = event != nullptr ? 2 : 1;
+    // One list serves both waits: the stop, the hand-over event when there
+    // is one, and, for the end only, the console's process.
+    HANDLE waits[3] = {stop};
+    DWORD startWaitCount = 1;
+    if (event != nullptr) waits[startWaitCount++] = event;
+    const DWORD signalled = event != nullptr ? WAIT_OBJECT_0 + 1 : WAIT_FAILED;
+    waits[startWaitCount] = process;
+    const DWORD endWaitCount = startWaitCount + 1;
     bool stopped = false;
     int signals = 0;
     if (process != nullptr) {
-        const DWORD woken = ::WaitForMultipleObjects(waitCount, waits, FALSE, kStartWait);
+        const DWORD woken = ::WaitForMultipleObjects(startWaitCount, waits, FALSE, kStartWait);
         if (woken == WAIT_OBJECT_0) {
             stopped = true;
-        } else if (woken == WAIT_OBJECT_0 + 1) {
+        } else if (woken == signalled) {
             signals = 1;
         } else {
             OutputDebugStringW(u"No Start Event!!!!!!!!!!!");
@@ -160,13 +166,8 @@ void CDlgMainControl::StartAfSetup() {
         // for beside the signal, so it is seen when it comes, not only when
         // a step runs out (on a clock that stands still none does); a signal
         // is taken first when both are there.
-        HANDLE endWaits[3] = {stop};
-        DWORD endWaitCount = 1;
-        const DWORD signalled = event != nullptr ? WAIT_OBJECT_0 + endWaitCount : WAIT_FAILED;
-        if (event != nullptr) endWaits[endWaitCount++] = event;
-        endWaits[endWaitCount++] = process;
         while (!stopped) {
-            const DWORD woken = ::WaitForMultipleObjects(endWaitCount, endWaits, FALSE, kEndStep);
+            const DWORD woken = ::WaitForMultipleObjects(endWaitCount, waits, FALSE, kEndStep);
             if (woken == WAIT_OBJECT_0) {
                 stopped = true;
             } else if (woken == signalled) {
