@@ -85,8 +85,7 @@ inline void ExpectEveryChildsLinesOnce(std::vector<std::vector<int>> found, int 
 
 // A readable name for a case of several writers (the count is the parameter).
 inline std::string WritersName(const testing::TestParamInfo<int>& info) {
-    static const char* const kNames[] = {"None", "One", "Two", "Three", "Four", "Five"};
-    return info.param >= 0 && info.param < 6 ? kNames[info.param] : std::to_string(info.param);
+    return info.param == 2 ? "Two" : info.param == 3 ? "Three" : std::to_string(info.param);
 }
 
 // The child's side: moves onto the parent's system root, runs `prepare`,
