@@ -9,6 +9,7 @@
 // reference and every call in progress holds another, so closing a handle
 // while another thread waits on it or reads from it is safe.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -59,15 +60,19 @@ public:
     virtual void CancelReservation() {}
 
     // For objects whose state another process changes: a word in memory
-    // shared with those processes that moves on with every such change, so
-    // a blocked wait sleeps on it as well (nullptr: changes come through
-    // kernel::Update in this process).
+    // shared with those processes that moves on with every change that may
+    // end a wait, so a wait that found nothing looks again if it moved before
+    // the wait could be woken (nullptr: changes come through kernel::Update
+    // in this process).
     virtual uint32_t* SharedWord() { return nullptr; }
+    // ... and the folder of the namespace they share: a blocked wait then
+    // parks where those processes can wake it (SharedParking).
+    virtual const std::filesystem::path* SharedFolder() { return nullptr; }
 
     // A blocked wait that includes this object begins or ends, on the
     // waiting thread, under the kernel wait lock: objects shared with other
-    // processes let a signaller there hand a signal to this waiter, or watch
-    // what may end the wait without a signal.
+    // processes let a signaller there wake this waiter or hand it a signal,
+    // or watch what may end the wait without a signal.
     virtual void BeginWait(DWORD /*threadId*/, bool /*waitAll*/) {}
     virtual void EndWait(DWORD /*threadId*/) {}
 

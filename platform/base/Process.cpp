@@ -28,11 +28,12 @@ namespace {
 constexpr DWORD kSignalExitBase = 0xC0000000u;
 
 // A started program. Its end is learnt by asking the system when the
-// process watch says it has come (or, where the system cannot say, in steps).
+// process watch says it has come (or, where no watch could be started, in
+// steps).
 class ProcessObject : public qm::KernelObject, public qm::Waitable {
 public:
     explicit ProcessObject(pid_t pid)
-        : m_pid(pid), m_watched(qm::kernel::LookAgainWhenEnded(pid) != qm::kernel::ProcessWatch::Unsupported) {}
+        : m_pid(pid), m_watched(qm::kernel::LookAgainWhenChildEnds(pid)) {}
 
     // Under the kernel wait lock.
     DWORD ExitCode() {

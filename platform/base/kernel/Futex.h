@@ -1,43 +1,29 @@
 #pragma once
-// Futex words: the one way a thread sleeps. A thread parks on a word of its
-// own (private to the process); a wait on objects that other processes
-// change also sleeps on their shared words (in a mapping of the object's
-// file), so whoever changes such an object wakes it directly.
+// Futex words: the one way a thread sleeps. Each thread parks on one word
+// (the parker in ThreadRegistry). The word is private to its process until
+// the thread waits on objects that other processes change: then it lives in
+// a mapping of a file those processes can open too (SharedParking), and any
+// of them wakes it with the same call. Only the plain futex wait and wake are
+// used, so every kernel the suite runs on takes the same path.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <span>
 
 namespace qm::futex {
 
-// A word in memory shared with other processes, and the value it had when
-// the waiter last looked at what it guards.
-struct SharedWord {
-    uint32_t* address;
-    uint32_t seen;
-};
+// A park word holds a sticky wake: a kick left while the thread is not
+// asleep is taken by its next park.
+inline constexpr int32_t kParkEmpty = 0;
+inline constexpr int32_t kParkKicked = 1;
+inline constexpr int32_t kParkAsleep = -1;
 
-enum class Woke {
-    TimedOut,     // `until` came
-    OwnWord,      // the private word changed or was woken (or a spurious wake)
-    SharedWord,   // a shared word differs from what was seen
-};
-
-// Sleeps while `own` holds `expected` and every shared word still holds
-// what was seen, at most until `until` on the monotonic clock (steady_clock's)
-// when given.
-Woke Wait(std::atomic<int32_t>& own, int32_t expected, std::span<const SharedWord> shared,
+// Sleeps while `word` holds `expected`, at most until `until` on the
+// monotonic clock (steady_clock's) when given. `shared`: the word lives in a
+// mapping shared with other processes. Returns false when `until` came.
+bool Wait(std::atomic<int32_t>& word, int32_t expected, bool shared,
           const std::chrono::steady_clock::time_point* until);
 
-// Wakes every thread sleeping on the private word.
-void Wake(std::atomic<int32_t>& own);
-
-// Changes a shared word and wakes every thread, of any process, sleeping on it.
-void Bump(uint32_t* shared);
-
-// Whether a thread can sleep on several words at once here (the kernel has
-// the vector wait); without it, waits on shared words look again in small
-// steps instead.
-bool CanWaitOnShared();
+// Leaves a wake on a park word and wakes its thread if it sleeps there.
+void Kick(std::atomic<int32_t>& word, bool shared);
 
 }  // namespace qm::futex

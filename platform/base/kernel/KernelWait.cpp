@@ -13,7 +13,7 @@
 #include "platform/base/Quiescence.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
-#include "platform/base/kernel/Futex.h"
+#include "platform/base/kernel/SharedParking.h"
 #include "platform/base/kernel/ThreadRegistry.h"
 
 namespace qm::kernel {
@@ -121,29 +121,32 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
                      DWORD milliseconds) {
     if (objects.empty() || objects.size() > MAXIMUM_WAIT_OBJECTS) return Fail(ERROR_INVALID_PARAMETER);
     std::array<Waitable*, MAXIMUM_WAIT_OBJECTS> held;
-    std::array<futex::SharedWord, MAXIMUM_WAIT_OBJECTS> shared;
+    // The shared objects' change counters, and what they held at the last look.
+    std::array<std::pair<uint32_t*, uint32_t>, MAXIMUM_WAIT_OBJECTS> shared;
     size_t count = 0, sharedCount = 0;
+    const std::filesystem::path* sharedFolder = nullptr;
     for (const auto& object : objects) {
         Waitable* w = object ? object->AsWaitable() : nullptr;
         if (!w) return Fail(ERROR_INVALID_HANDLE);
         if (waitAll && std::find(held.begin(), held.begin() + count, w) != held.begin() + count)
             return Fail(ERROR_INVALID_PARAMETER);  // one object twice in a wait-all
         if (uint32_t* word = w->SharedWord()) shared[sharedCount++] = {word, 0};
+        if (!sharedFolder) sharedFolder = w->SharedFolder();
         held[count++] = w;
     }
     const std::span<Waitable* const> waitables(held.data(), count);
-    const std::span<futex::SharedWord> words(shared.data(), sharedCount);
-    const bool sharedPolled = sharedCount > 0 && !futex::CanWaitOnShared();
+    const std::span<std::pair<uint32_t*, uint32_t>> words(shared.data(), sharedCount);
     // Under the wait lock: an object may learn only while waiting that it
     // must be looked at in steps.
     auto polling = [&] {
-        return sharedPolled || std::any_of(waitables.begin(), waitables.end(),
-                                           [](Waitable* w) { return w->NeedsPolling(); });
+        return std::any_of(waitables.begin(), waitables.end(), [](Waitable* w) { return w->NeedsPolling(); });
     };
-    // What the shared words hold is read before each look at the objects:
-    // a change after the look moves a word on, and the sleep does not start.
     auto see = [&] {
-        for (auto& word : words) word.seen = std::atomic_ref<uint32_t>(*word.address).load();
+        for (auto& [word, seen] : words) seen = std::atomic_ref<uint32_t>(*word).load();
+    };
+    auto moved = [&] {
+        return std::any_of(words.begin(), words.end(),
+                           [](const auto& w) { return std::atomic_ref<uint32_t>(*w.first).load() != w.second; });
     };
 
     DWORD self = threads::Current().id;
@@ -156,24 +159,35 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     Waiter waiter{waitables, waitAll, self};
     WaiterList& list = State().waiters;
     list.Append(waiter);
+    // Objects of other processes wake the thread on a word they can reach;
+    // it parks there until the waits have ended below.
+    std::optional<parking::SharedPark> park;
+    if (sharedFolder) park.emplace(*sharedFolder);
     for (Waitable* w : waitables) w->BeginWait(self, waitAll);
     auto end = [&](DWORD result) {
         for (Waitable* w : waitables) w->EndWait(self);
         return result;
     };
+    // A change of another process between the look above and the waits
+    // begun found nobody to wake: it is looked at now.
+    if (moved()) {
+        see();
+        if (auto result = TrySatisfy(waitables, waitAll, self)) {
+            list.Remove(waiter);
+            return end(*result);
+        }
+    }
     BlockedScope blocked(deadline);
     for (;;) {
         const bool polled = polling();
         lock.unlock();
         bool woken = threads::Park(deadline, polled ? std::optional(std::chrono::nanoseconds(kPollStep))
-                                                    : std::nullopt,
-                                   words);
+                                                    : std::nullopt);
         lock.lock();
         if (waiter.done) return end(waiter.result);
         // Local changes reach the waiter through SatisfyWaiters; others, and
         // the deadline, need a look of its own.
         if (polled || !words.empty() || !woken) {
-            see();
             if (auto result = TrySatisfy(waitables, waitAll, self)) {
                 list.Remove(waiter);
                 return end(*result);

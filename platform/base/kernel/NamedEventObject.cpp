@@ -1,8 +1,8 @@
 #include "platform/base/kernel/NamedEventObject.h"
 
-#include <algorithm>
-
 namespace qm {
+
+using named::Slot;
 
 NamedEventObject::NamedEventObject(std::unique_ptr<named::SharedFile> file)
     : EventObject(file->Read().manualReset != 0, false), m_file(std::move(file)) {}
@@ -20,34 +20,20 @@ bool NamedEventObject::IsSet() {
     return m_file->Read().signaled != 0;
 }
 
-// An auto-reset signal goes to a thread that waits for any of its objects
-// even while the event holds one already (that thread began to wait as the
-// earlier signal came, and takes one at a time): each SetEvent releases a
-// waiter of its own.
+// An auto-reset signal goes to the thread that came first even while the
+// event holds one already (that thread began to wait as the earlier signal
+// came, and takes one at a time): each SetEvent releases a waiter of its
+// own. Only when none waits for any of its objects does the event keep it,
+// and the waits for all of theirs are woken to look.
 void NamedEventObject::Deliver(named::State& s) {
-    if (!m_manualReset) {
-        for (int i = 0; i < named::kWaiterSlots; ++i) {
-            if (s.slots[i].state != named::Slot::WaitingAny || !m_file->SlotLive(s, i)) continue;
-            s.slots[i].state = named::Slot::Granted;
-            m_file->Announce(s);
-            return;
-        }
+    if (m_manualReset) {
+        s.signaled = 1;
+        m_file->WakeEvery(s, true);
+    } else if (!m_file->GrantFirst(s)) {
+        s.signaled = 1;
+        m_file->WakeEvery(s, false);
     }
-    s.signaled = 1;
     m_file->Announce(s);
-}
-
-std::optional<int> NamedEventObject::SlotOf(DWORD threadId) const {
-    auto it = std::find_if(m_slots.begin(), m_slots.end(), [&](const auto& entry) { return entry.first == threadId; });
-    if (it == m_slots.end()) return std::nullopt;
-    return it->second;
-}
-
-void NamedEventObject::DropSlot(named::State& s, DWORD threadId) {
-    auto it = std::find_if(m_slots.begin(), m_slots.end(), [&](const auto& entry) { return entry.first == threadId; });
-    if (it == m_slots.end()) return;
-    m_file->GiveSlot(s, it->second);
-    m_slots.erase(it);
 }
 
 // A signal handed to this thread is taken first; an auto-reset signal the
@@ -55,12 +41,11 @@ void NamedEventObject::DropSlot(named::State& s, DWORD threadId) {
 // never both consume one SetEvent.
 bool NamedEventObject::IsSignaled(DWORD threadId) {
     if (m_reserved) return true;
-    const std::optional<int> slot = SlotOf(threadId);
     bool signaled = false;
     m_file->Update([&](named::State& s) {
-        if (slot && s.slots[*slot].state == named::Slot::Granted) {
+        if (m_file->SlotOf(threadId) == Slot::Granted) {
             signaled = true;
-            DropSlot(s, threadId);
+            m_file->Leave(s, threadId);
             return;
         }
         signaled = s.signaled != 0;
@@ -72,9 +57,9 @@ bool NamedEventObject::IsSignaled(DWORD threadId) {
 
 bool NamedEventObject::MayTake(DWORD threadId) {
     if (m_reserved) return true;
-    const std::optional<int> slot = SlotOf(threadId);
-    const named::State s = m_file->Read();
-    return (slot && s.slots[*slot].state == named::Slot::Granted) || s.signaled != 0;
+    bool may = false;
+    m_file->Update([&](named::State& s) { may = m_file->SlotOf(threadId) == Slot::Granted || s.signaled != 0; });
+    return may;
 }
 
 bool NamedEventObject::Acquire(DWORD) {
@@ -89,23 +74,16 @@ void NamedEventObject::CancelReservation() {
 }
 
 void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
-    if (SlotOf(threadId)) return;
-    m_file->Update([&](named::State& s) {
-        // Without a free slot the wait still sees the event's own flag.
-        if (auto slot = m_file->TakeSlot(s, waitAll ? named::Slot::WaitingAll : named::Slot::WaitingAny))
-            m_slots.emplace_back(threadId, *slot);
-    });
+    m_file->Update([&](named::State& s) { m_file->Enter(s, threadId, waitAll ? Slot::WaitingAll : Slot::WaitingAny); });
 }
 
 // A signal handed to a wait that ended otherwise (another object, the
 // time-out) goes on to the next waiter or back to the event.
 void NamedEventObject::EndWait(DWORD threadId) {
-    const std::optional<int> slot = SlotOf(threadId);
-    if (!slot) return;
     m_file->Update([&](named::State& s) {
-        const bool granted = s.slots[*slot].state == named::Slot::Granted;
-        DropSlot(s, threadId);
-        if (granted) Deliver(s);
+        const bool granted = m_file->SlotOf(threadId) == Slot::Granted;
+        m_file->Leave(s, threadId);
+        if (granted && !m_manualReset) Deliver(s);
     });
 }
 

@@ -2,11 +2,14 @@
 // under <root>/kernel/ and their byte locks, and this process's name table.
 #include "platform/base/kernel/NamedObjects.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -17,7 +20,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/SystemRoot.h"
-#include "platform/base/kernel/Futex.h"
+#include "platform/base/kernel/SharedParking.h"
 
 namespace qm::named {
 namespace {
@@ -25,6 +28,7 @@ namespace {
 constexpr off_t kGuardByte = 0;
 constexpr off_t kReferenceByte = 1;
 constexpr off_t kOwnershipByte = 2;
+constexpr off_t kOwnerByte = 3;
 constexpr off_t kFirstSlotByte = 16;
 
 bool LockByte(int fd, short type, off_t at, bool wait) {
@@ -52,6 +56,8 @@ bool OthersHold(int fd, off_t at) {
     return probe.l_type != F_UNLCK;
 }
 
+constexpr off_t FileSizeFor(uint32_t slots) { return kSlotsAt + static_cast<off_t>(slots) * sizeof(WaiterSlot); }
+
 // Whether the file holds a whole state of this layout.
 bool ReadState(int fd, State& state) {
     State read;
@@ -63,19 +69,20 @@ bool ReadState(int fd, State& state) {
 }
 
 bool WriteState(int fd, const State& state) {
-    return ftruncate(fd, 0) == 0 && pwrite(fd, &state, sizeof state, 0) == static_cast<ssize_t>(sizeof state);
+    return ftruncate(fd, 0) == 0 && pwrite(fd, &state, sizeof state, 0) == static_cast<ssize_t>(sizeof state) &&
+           ftruncate(fd, FileSizeFor(state.slotCount)) == 0;
 }
 
-// Maps the state through an open file of its own, not the one that carries
-// the locks. A mapping holds its open file until the address space is torn
-// down, which the kernel may finish a few milliseconds after the process has
-// been reaped: through a mapped lock file, a program started right after
-// another ended found the mutex that one held still taken. Without /proc the
-// lock file itself is mapped.
-void* MapState(int fd) {
+// Maps part of the file through an open file of its own, not the one that
+// carries the locks. A mapping holds its open file until the address space
+// is torn down, which the kernel may finish a few milliseconds after the
+// process has been reaped: through a mapped lock file, a program started
+// right after another ended found the mutex that one held still taken.
+// Without /proc the lock file itself is mapped.
+void* MapShared(int fd, off_t offset, size_t size) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const int own = open(self.c_str(), O_RDWR | O_CLOEXEC);
-    void* mapped = mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, own >= 0 ? own : fd, 0);
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, own >= 0 ? own : fd, offset);
     if (own >= 0) close(own);
     return mapped;
 }
@@ -152,7 +159,11 @@ std::u16string WidenUtf8(std::string_view text) {
 
 }  // namespace
 
+SharedFile::SharedFile(int fd, State* state, std::filesystem::path path)
+    : m_fd(fd), m_state(state), m_path(std::move(path)), m_folder(m_path.parent_path()) {}
+
 SharedFile::~SharedFile() {
+    if (m_slots) munmap(m_slots, m_mappedSlots * sizeof(WaiterSlot));
     munmap(m_state, sizeof(State));
     close(m_fd);
 }
@@ -167,35 +178,147 @@ State SharedFile::Read() {
     return *m_state;
 }
 
-bool SharedFile::TryLockOwnership() { return LockByte(m_fd, F_WRLCK, kOwnershipByte, false); }
+bool SharedFile::TakeOwnership() {
+    if (!LockByte(m_fd, F_WRLCK, kOwnershipByte, false)) return false;
+    // A watcher lets go of this byte as soon as it has it: a short wait.
+    LockByte(m_fd, F_WRLCK, kOwnerByte, true);
+    return true;
+}
 
-void SharedFile::UnlockOwnership() { UnlockByte(m_fd, kOwnershipByte); }
+void SharedFile::GiveOwnership() {
+    UnlockByte(m_fd, kOwnerByte);
+    UnlockByte(m_fd, kOwnershipByte);
+}
 
 bool SharedFile::OwnershipFree() { return !OthersHold(m_fd, kOwnershipByte); }
 
-void SharedFile::Announce(State& state) { futex::Bump(&state.sequence); }
+bool SharedFile::AwaitOwnersEnd(int ownFd) {
+    if (!LockByte(ownFd, F_RDLCK, kOwnerByte, true)) return false;
+    UnlockByte(ownFd, kOwnerByte);
+    return true;
+}
+
+int SharedFile::OpenAgain() const { return open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW); }
+
+void SharedFile::Announce(State& state) { std::atomic_ref<uint32_t>(state.sequence).fetch_add(1); }
+
+WaiterSlot* SharedFile::Slots(State& state) {
+    // The count comes from a file: never more than the layout allows, and
+    // the file is made to hold what is mapped (a short one would fault).
+    state.slotCount = std::clamp(state.slotCount, kFirstSlots, kMostSlots);
+    if (state.slotCount <= m_mappedSlots) return m_slots;
+    struct stat st {};
+    const off_t size = FileSizeFor(state.slotCount);
+    if (fstat(m_fd, &st) != 0 || (st.st_size < size && ftruncate(m_fd, size) != 0)) return m_slots;
+    void* mapped = MapShared(m_fd, kSlotsAt, state.slotCount * sizeof(WaiterSlot));
+    if (mapped == MAP_FAILED) return m_slots;
+    if (m_slots) munmap(m_slots, m_mappedSlots * sizeof(WaiterSlot));
+    m_slots = static_cast<WaiterSlot*>(mapped);
+    m_mappedSlots = state.slotCount;
+    return m_slots;
+}
+
+// This process's slots are its threads' (their locks do not show through
+// our own open file); another's lives while that process holds its lock.
+bool SharedFile::Live(int slot) {
+    return std::any_of(m_own.begin(), m_own.end(), [&](const auto& own) { return own.second == slot; }) ||
+           OthersHold(m_fd, kFirstSlotByte + slot);
+}
+
+void SharedFile::Enter(State& state, DWORD threadId, Slot mark) {
+    if (SlotOf(threadId) || std::find(m_unslotted.begin(), m_unslotted.end(), threadId) != m_unslotted.end()) return;
+    if (auto slot = TakeSlot(state, mark)) m_own.emplace_back(threadId, *slot);
+    else m_unslotted.push_back(threadId);
+}
 
 std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
-    for (int i = 0; i < kWaiterSlots; ++i) {
-        WaiterSlot& slot = state.slots[i];
-        if (slot.state != Slot::Free && SlotLive(state, i)) continue;
-        if (!LockByte(m_fd, F_WRLCK, kFirstSlotByte + i, false)) continue;
-        slot.state = mark;
-        slot.pid = getpid();
-        return i;
+    const std::optional<parking::Address> park = parking::CurrentAddress(m_folder);
+    if (!park) return std::nullopt;
+    for (int pass = 0; pass < 2; ++pass) {
+        WaiterSlot* slots = Slots(state);
+        for (uint32_t i = 0; i < m_mappedSlots; ++i) {
+            if (slots[i].state != Slot::Free && Live(static_cast<int>(i))) continue;
+            if (!LockByte(m_fd, F_WRLCK, kFirstSlotByte + i, false)) continue;
+            slots[i] = WaiterSlot{mark, state.nextTicket++, park->file, park->index};
+            return static_cast<int>(i);
+        }
+        // Every slot is in use: the file takes twice as many.
+        if (state.slotCount >= kMostSlots) return std::nullopt;
+        const uint32_t more = std::min(state.slotCount * 2, kMostSlots);
+        if (ftruncate(m_fd, FileSizeFor(more)) != 0) return std::nullopt;
+        state.slotCount = more;
     }
     return std::nullopt;
 }
 
-void SharedFile::GiveSlot(State& state, int slot) {
-    state.slots[slot] = WaiterSlot{};
-    UnlockByte(m_fd, kFirstSlotByte + slot);
+std::optional<Slot> SharedFile::SlotOf(DWORD threadId) {
+    for (const auto& [thread, slot] : m_own)
+        if (thread == threadId) return m_slots[slot].state;
+    return std::nullopt;
 }
 
-bool SharedFile::SlotLive(const State& state, int slot) {
-    // This process's own slots are its threads' (their lock would not show
-    // through our own file); another's lives while that process holds it.
-    return state.slots[slot].pid == getpid() || OthersHold(m_fd, kFirstSlotByte + slot);
+void SharedFile::Leave(State&, DWORD threadId) {
+    std::erase(m_unslotted, threadId);
+    auto it = std::find_if(m_own.begin(), m_own.end(), [&](const auto& own) { return own.first == threadId; });
+    if (it == m_own.end()) return;
+    m_slots[it->second] = WaiterSlot{};
+    UnlockByte(m_fd, kFirstSlotByte + it->second);
+    m_own.erase(it);
+}
+
+void SharedFile::Wake(WaiterSlot& slot, Slot mark) {
+    parking::Wake(m_folder, parking::Address{slot.parkFile, slot.parkIndex});
+    slot.state = mark;
+}
+
+// Tickets run on and wrap: the earlier is the one behind by less than half
+// the range.
+bool SharedFile::GrantFirst(State& state) {
+    WaiterSlot* slots = Slots(state);
+    for (;;) {
+        int first = -1;
+        for (uint32_t i = 0; i < m_mappedSlots; ++i) {
+            if (slots[i].state != Slot::WaitingAny) continue;
+            if (first < 0 || static_cast<int32_t>(slots[i].ticket - slots[first].ticket) < 0)
+                first = static_cast<int>(i);
+        }
+        if (first < 0) return false;
+        if (Live(first)) {
+            Wake(slots[first], Slot::Granted);
+            return true;
+        }
+        slots[first] = WaiterSlot{};  // its process ended
+    }
+}
+
+void SharedFile::WakeEvery(State& state, bool grant) {
+    WaiterSlot* slots = Slots(state);
+    for (uint32_t i = 0; i < m_mappedSlots; ++i) {
+        WaiterSlot& slot = slots[i];
+        if (slot.state != Slot::WaitingAny && slot.state != Slot::WaitingAll) continue;
+        if (!Live(static_cast<int>(i))) {
+            slot = WaiterSlot{};
+            continue;
+        }
+        Wake(slot, grant && slot.state == Slot::WaitingAny ? Slot::Granted : slot.state);
+    }
+}
+
+int SharedFile::Waiting(State& state) {
+    WaiterSlot* slots = Slots(state);
+    int waiting = 0;
+    for (uint32_t i = 0; i < m_mappedSlots; ++i)
+        if ((slots[i].state == Slot::WaitingAny || slots[i].state == Slot::WaitingAll) && Live(static_cast<int>(i)))
+            ++waiting;
+    return waiting;
+}
+
+int WaitingThreads(HANDLE handle) {
+    auto named = std::dynamic_pointer_cast<Named>(handles::Get(handle));
+    if (!named) return -1;
+    int waiting = 0;
+    kernel::Update([&] { named->File().Update([&](State& s) { waiting = named->File().Waiting(s); }); });
+    return waiting;
 }
 
 std::optional<std::u16string> NameFromWide(LPCWSTR name) {
@@ -288,9 +411,9 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         } else if (state.kind != initial.kind) {
             return fail(ERROR_INVALID_HANDLE);
         }
-        void* mapped = MapState(fd);
+        void* mapped = MapShared(fd, 0, sizeof(State));
         if (mapped == MAP_FAILED) return fail(ERROR_NOT_ENOUGH_MEMORY);
-        file = std::make_unique<SharedFile>(fd, static_cast<State*>(mapped));
+        file = std::make_unique<SharedFile>(fd, static_cast<State*>(mapped), path);
         owned.release();
         if (!LockByte(fd, F_RDLCK, kReferenceByte, false)) {
             error = ERROR_ACCESS_DENIED;

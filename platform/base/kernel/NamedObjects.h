@@ -9,19 +9,26 @@
 //                shared, so nobody holding it exclusively-testable means "no
 //                such object";
 //   byte 2       a named mutex's ownership, held by the owning process;
+//   byte 3       held with the ownership by the owner; a process whose threads
+//                wait for the mutex waits on it for the owner's end;
 //   bytes 16...  one per waiter slot, held by the process whose thread waits.
-// The kernel releases them when a process ends, even by a crash.
+// The kernel releases them when a process ends, even by a crash, whatever
+// pid namespace it ran in. No pid is kept: a pid may be another process's
+// by the time it is read.
 //
-// A thread that blocks on the object sleeps on the state's sequence word
-// (a futex shared with the other processes) as well as on its own parker;
-// every change that may end a wait moves the sequence on and wakes it. An
-// auto-reset event's signal is handed to one waiting thread at once, in
-// whatever process it waits, through its waiter slot: two signals back to
-// back release two waiters, as a flag looked at later would not.
+// A thread that blocks on the object holds a waiter slot, which says where
+// it sleeps (SharedParking); whoever changes the object wakes the threads
+// the change is for, in whatever process they wait. An auto-reset event's
+// signal is handed to the thread that came first, a manual-reset event's to
+// every thread waiting then; a wait for all of several objects is only woken,
+// to look.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/KernelObject.h"
 
@@ -38,27 +45,34 @@ enum class Slot : uint32_t {
 
 struct WaiterSlot {
     Slot state = Slot::Free;
-    int32_t pid = 0;
+    uint32_t ticket = 0;    // arrival order
+    uint64_t parkFile = 0;  // where the thread sleeps (parking::Address)
+    uint32_t parkIndex = 0;
+    uint32_t unused = 0;
 };
 
-inline constexpr int kWaiterSlots = 32;
+// The slots start after the state, on a page of their own, and grow as more
+// threads wait at once.
+inline constexpr off_t kSlotsAt = 4096;
+inline constexpr uint32_t kFirstSlots = 32;
+inline constexpr uint32_t kMostSlots = 4096;
 
-// The state stored in the file, mapped shared.
+// The state stored at the start of the file, mapped shared.
 struct State {
-    char magic[4] = {'Q', 'M', 'K', '2'};
+    char magic[4] = {'Q', 'M', 'K', '3'};
     Kind kind = Kind::Event;
     uint8_t manualReset = 0;
     uint8_t signaled = 0;
     uint8_t held = 0;  // a mutex taken and not released: abandoned if the lock is free
-    uint32_t sequence = 0;  // the futex word; read without the guard
-    int32_t owner = 0;      // the process holding a named mutex, 0 for none
-    WaiterSlot slots[kWaiterSlots];
+    uint32_t sequence = 0;    // moves on with every change that may end a wait
+    uint32_t nextTicket = 0;  // the next waiter's place in line
+    uint32_t slotCount = kFirstSlots;
 };
 
 class SharedFile {
 public:
-    // `state` is the file's mapping.
-    SharedFile(int fd, State* state) : m_fd(fd), m_state(state) {}
+    // `state` is the mapping of the file at `path`, open as `fd`.
+    SharedFile(int fd, State* state, std::filesystem::path path);
     ~SharedFile();
     SharedFile(const SharedFile&) = delete;
     SharedFile& operator=(const SharedFile&) = delete;
@@ -68,30 +82,62 @@ public:
     void Update(const std::function<void(State&)>& change);
     State Read();
 
-    bool TryLockOwnership();
-    void UnlockOwnership();
+    // Under the guard: takes the ownership (and the owner's byte) when no
+    // other process holds it.
+    bool TakeOwnership();
+    void GiveOwnership();
     // No other process holds the ownership lock.
     bool OwnershipFree();
+    // Blocks until the process that owns the mutex gives it up or ends, on
+    // an open file of the caller's own (OpenAgain) that holds nothing else;
+    // false when the system cannot wait so.
+    static bool AwaitOwnersEnd(int ownFd);
+    // A new open file of the same file, or -1.
+    int OpenAgain() const;
 
-    // Under the guard (inside Update): moves the sequence on and wakes every
-    // thread that sleeps on it.
+    // Under the guard: moves the sequence on.
     void Announce(State& state);
 
-    // Under the guard: a free waiter slot (or one whose process has ended),
-    // taken for this process with `mark`; nullopt when all are in use.
-    std::optional<int> TakeSlot(State& state, Slot mark);
-    // Under the guard: gives a slot of this process back.
-    void GiveSlot(State& state, int slot);
-    // Under the guard: whether the process that holds a slot still has it
-    // (a crashed waiter's slot is not).
-    bool SlotLive(const State& state, int slot);
+    // Under the guard: the calling thread's wait takes a slot, in line after
+    // every thread already waiting (once however often asked). Without one
+    // (none to be had) the waits on the object look again in steps.
+    void Enter(State& state, DWORD threadId, Slot mark);
+    // Under the guard: the slot's state when `threadId` holds one.
+    std::optional<Slot> SlotOf(DWORD threadId);
+    // Under the guard: gives the thread's slot back, if it has one.
+    void Leave(State& state, DWORD threadId);
+    // Under the kernel wait lock: a thread of this process waits without a slot.
+    bool LooksInSteps() const { return !m_unslotted.empty(); }
+    // Under the guard: hands a signal to the thread that has waited longest
+    // for any of its objects; false when no such thread waits.
+    bool GrantFirst(State& state);
+    // Under the guard: wakes every waiting thread; `grant` hands each that
+    // waits for any of its objects a signal as well.
+    void WakeEvery(State& state, bool grant);
+    // Under the guard: the threads, in every process, waiting on the object.
+    int Waiting(State& state);
 
     uint32_t* Sequence() { return &m_state->sequence; }
-    int Fd() const { return m_fd; }
+    const std::filesystem::path& Folder() const { return m_folder; }
 
 private:
+    WaiterSlot* Slots(State& state);
+    std::optional<int> TakeSlot(State& state, Slot mark);
+    bool Live(int slot);
+    // Wakes the slot's thread; then marks the slot, so that the mark is never
+    // seen before the wake has been given (a process killed between the two
+    // has handed nothing).
+    void Wake(WaiterSlot& slot, Slot mark);
+
     const int m_fd;
     State* const m_state;
+    const std::filesystem::path m_path;
+    const std::filesystem::path m_folder;
+    WaiterSlot* m_slots = nullptr;
+    uint32_t m_mappedSlots = 0;
+    // Under the kernel wait lock:
+    std::vector<std::pair<DWORD, int>> m_own;  // this process's waiting threads and their slots
+    std::vector<DWORD> m_unslotted;            // and those waiting without one
 };
 
 // The name with "Global\" or "Local\" dropped; nullopt for no name (NULL or
@@ -102,6 +148,17 @@ std::optional<std::u16string> NameFromNarrow(LPCSTR name);
 // The file name for a name: letters, digits, '_' and '-' stay, every other
 // UTF-16 unit becomes %XXXX; over-long results end in a hash.
 std::string EncodeFileName(const std::u16string& name);
+
+// What a named object's class shows of its file.
+class Named {
+public:
+    virtual ~Named() = default;
+    virtual SharedFile& File() = 0;
+};
+
+// For tests and diagnostics: the threads of every process waiting now on the
+// named object behind `handle`; -1 when it is not one.
+int WaitingThreads(HANDLE handle);
 
 using Factory = std::function<std::shared_ptr<KernelObject>(std::unique_ptr<SharedFile> file)>;
 

@@ -1,22 +1,15 @@
 #pragma once
-// Waits that a process's end may end (a process handle, a named mutex its
-// owner may abandon by crashing) are looked at again when the system says
-// that process has ended: one thread per process sleeps on the processes'
-// descriptors and runs the waits' check when one of them ends. Nothing polls.
+// A wait on a started program is looked at again when the program ends: a
+// thread blocks until the system says the child has ended (leaving it to be
+// collected by whoever asks for its exit code), then has the waits look.
+// Every kernel has that wait, so nothing polls.
 #include <sys/types.h>
 
 namespace qm::kernel {
 
-enum class ProcessWatch {
-    Watching,     // waits are looked at again once it has ended
-    Ended,        // it has ended already (or never was)
-    Unsupported,  // the system cannot say: the wait must look in steps
-};
-
 // Has the kernel's waits looked at again (under the wait lock, as a change
-// of an object does) once process `pid` has ended. One watch per process
-// however often asked; it ends with the process. Safe from a wait's check,
-// the watch's own included.
-ProcessWatch LookAgainWhenEnded(pid_t pid);
+// of an object does) once child process `pid` has ended. False when no
+// thread could be started for it: waits on it must look in steps.
+bool LookAgainWhenChildEnds(pid_t pid);
 
 }  // namespace qm::kernel

@@ -30,10 +30,6 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-constexpr int32_t kParkEmpty = 0;
-constexpr int32_t kParkKicked = 1;
-constexpr int32_t kParkAsleep = -1;
-
 std::shared_ptr<ThreadRecord> NewRecord(bool blocked) {
     Registry& r = TheRegistry();
     auto record = std::make_shared<ThreadRecord>();
@@ -58,10 +54,9 @@ struct Membership {
 };
 thread_local Membership t_membership;
 
-// Only a thread asleep in Park costs a system call to wake.
-void Kick(ThreadRecord& record) {
-    if (record.parkState.exchange(kParkKicked) == kParkAsleep) futex::Wake(record.parkState);
-}
+// Under the registry lock, which keeps the park word where it is. Only a
+// thread asleep in Park costs a system call to wake.
+void Kick(ThreadRecord& record) { futex::Kick(*record.park, record.parkShared); }
 
 }  // namespace
 
@@ -120,14 +115,15 @@ void KickAll() {
     for (auto& [id, record] : r.threads) Kick(*record);
 }
 
-bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap,
-          std::span<const futex::SharedWord> shared) {
+bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap) {
+    using futex::kParkAsleep, futex::kParkEmpty, futex::kParkKicked;
     ThreadRecord& self = Current();
+    std::atomic<int32_t>& word = *self.park;  // only this thread moves it, and not while parked
     const bool capped = cap.has_value();
     const auto capEnd = capped ? std::chrono::steady_clock::now() + *cap : std::chrono::steady_clock::time_point{};
     for (;;) {
         int32_t kicked = kParkKicked;
-        if (self.parkState.compare_exchange_strong(kicked, kParkEmpty)) return true;
+        if (word.compare_exchange_strong(kicked, kParkEmpty)) return true;
         auto wait = clock::internal::RealWaitFor(deadline);
         if (wait.kind == clock::internal::RealWait::Expired) return false;
         const bool toCap = capped && (wait.kind == clock::internal::RealWait::Forever || capEnd < wait.until);
@@ -135,17 +131,27 @@ bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap,
                                                              : wait.kind == clock::internal::RealWait::Forever
                                                                  ? nullptr
                                                                  : &wait.until;
-        // A kick between the check above and here leaves the state kicked:
+        // A kick between the check above and here leaves the word kicked:
         // the sleep is not entered and the next round takes the kick.
         int32_t empty = kParkEmpty;
-        if (!self.parkState.compare_exchange_strong(empty, kParkAsleep)) continue;
-        const futex::Woke woke = futex::Wait(self.parkState, kParkAsleep, shared, until);
+        if (!word.compare_exchange_strong(empty, kParkAsleep)) continue;
+        const bool beforeUntil = futex::Wait(word, kParkAsleep, self.parkShared, until);
         int32_t asleep = kParkAsleep;
-        const bool woken = !self.parkState.compare_exchange_strong(asleep, kParkEmpty);
-        // Another process changed what the wait is for: the caller looks.
-        if (woke == futex::Woke::SharedWord) return true;
-        if (toCap && woke == futex::Woke::TimedOut && !woken) return !deadline.HasPassed();
+        const bool woken = !word.compare_exchange_strong(asleep, kParkEmpty);
+        if (toCap && !beforeUntil && !woken) return !deadline.HasPassed();
     }
+}
+
+void MoveParkWord(std::atomic<int32_t>* shared) {
+    ThreadRecord& self = Current();
+    std::atomic<int32_t>* to = shared ? shared : &self.ownPark;
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    if (to == self.park) return;
+    to->store(self.park->exchange(futex::kParkEmpty) == futex::kParkKicked ? futex::kParkKicked
+                                                                             : futex::kParkEmpty);
+    self.park = to;
+    self.parkShared = shared != nullptr;
 }
 
 }  // namespace qm::threads

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 
 #include "platform/base/Clock.h"
 #include "platform/base/KernelObject.h"
@@ -24,8 +23,14 @@ struct ThreadRecord {
     // another's deadline. The thread itself sets it without the registry
     // lock; a wake sets kRunning under it.
     std::atomic<int64_t> blockedUntil{kRunning};
-    // The parker: a sticky wake. 0 empty, 1 kicked, -1 asleep in Park.
-    std::atomic<int32_t> parkState{0};
+    // The parker, a sticky wake (futex::kPark*). The thread sleeps on
+    // `*park`: its own word, or, while it waits on objects that other
+    // processes change, a word they can reach (SharedParking). Only the
+    // thread moves it, under the registry lock that every wake from this
+    // process takes.
+    std::atomic<int32_t> ownPark{futex::kParkEmpty};
+    std::atomic<int32_t>* park = &ownPark;
+    bool parkShared = false;
     // The thread's kernel object (its handle's target), when one was made.
     // Set before the thread starts or by the thread itself.
     std::shared_ptr<KernelObject> object;
@@ -51,10 +56,12 @@ void ExitCurrent(DWORD exitCode);
 void KickAll();
 
 // Park with an optional real-time cap (a wait that must look again in small
-// steps), also woken when one of the `shared` words (of objects other
-// processes change) moves on from what was seen. Returns false once the
-// deadline has passed.
-bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap,
-          std::span<const futex::SharedWord> shared = {});
+// steps). Returns false once the deadline has passed.
+bool Park(clock::Deadline deadline, std::optional<std::chrono::nanoseconds> cap);
+
+// Moves the calling thread's park word to `shared` (a word in memory that
+// other processes can wake), or back to its own word with nullptr. A wake
+// left on the old word goes with it.
+void MoveParkWord(std::atomic<int32_t>* shared);
 
 }  // namespace qm::threads
