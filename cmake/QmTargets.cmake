@@ -116,6 +116,24 @@ function(qm_add_test_exe target label)
                ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE};QM_HEADLESS=1;QM_TEST_LIMIT=${QM_TEST_LIMIT}")
 endfunction()
 
+# Runs the cases of test program `target` that `filter` names once more
+# under qm-without-calls, as on a kernel without the newer calls the
+# platform might reach for (futex_waitv, pidfd_open): refused as a kernel
+# without them does (ENOSYS) and as a sandbox does (EPERM).
+function(qm_add_older_kernel_tests target label filter)
+  foreach(refusal ENOSYS=38 EPERM=1)
+    string(REPLACE "=" ";" pair ${refusal})
+    list(GET pair 0 name)
+    list(GET pair 1 number)
+    set(test "WithoutNewerCalls/${name}.${target}")
+    add_test(NAME ${test}
+             COMMAND qm-without-calls ${number} futex_waitv,pidfd_open $<TARGET_FILE:${target}>
+                     "--gtest_filter=${filter}")
+    set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT ${QM_TEST_TIMEOUT}
+      ENVIRONMENT "QM_TIME_SCALE=${QM_TEST_TIME_SCALE};QM_HEADLESS=1;QM_TEST_LIMIT=${QM_TEST_LIMIT}")
+  endforeach()
+endfunction()
+
 # Compiles picture files (PNG or BMP) into a target for its resource tables:
 # each file becomes `extern const unsigned char <symbol>[]` with
 # `extern const unsigned int <symbol>Size`, the symbol being the file's name

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/ChildEnd.h"
 
 namespace qm::test {
 
@@ -107,12 +108,7 @@ public:
     // kEmulatorWait; it is collected then. One that does not is left running.
     bool Ends() {
         if (m_pid <= 0) return false;
-        const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
-        if (process < 0) return false;
-        pollfd fd{process, POLLIN, 0};
-        const bool ended =
-            poll(&fd, 1, static_cast<int>(std::chrono::milliseconds(kEmulatorWait).count())) == 1;
-        close(process);
+        const bool ended = qm::test::ChildEndsWithin(m_pid, std::chrono::milliseconds(kEmulatorWait));
         if (ended) {
             int status = 0;
             waitpid(m_pid, &status, 0);

@@ -3,9 +3,7 @@
 // or the test binary itself on a child test.
 #include <fcntl.h>
 #include <signal.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/ChildEnd.h"
 
 namespace qm::test {
 
@@ -50,13 +50,9 @@ public:
     bool Started() const { return m_pid > 0; }
     // Waits up to `timeoutMs` for the program's end; false when it still runs.
     bool WaitFor(int timeoutMs, int& status) {
-        const int fd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
-        if (fd < 0) return false;
-        pollfd ended{fd, POLLIN, 0};
-        const bool done = poll(&ended, 1, timeoutMs) == 1;
-        close(fd);
-        if (done) status = Wait();
-        return done;
+        if (m_pid <= 0 || !ChildEndsWithin(m_pid, std::chrono::milliseconds(timeoutMs))) return false;
+        status = Wait();
+        return true;
     }
     int Wait() {
         int status = 0;

@@ -4,35 +4,78 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/base/kernel/NamedObjects.h"
 #include "tests/platform/base/KernelTestSupport.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempSystemRoot.h"
 
 namespace {
 
+bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
 using qm::test::WaitReal;
 using qm::test::PlatformThread;
 
 constexpr const char* kChildVariable = "QM_KERNEL_TEST_CHILD_ROOT";
+constexpr const char* kChildNumberVariable = "QM_KERNEL_TEST_CHILD_NUMBER";
+
+// Where a child runs: as any process, or in a pid namespace of its own, as
+// in a container sharing the system root (there it is pid 1, as is every
+// other such child: a pid that another process had).
+enum class Where { OwnNamespace, NewPidNamespace };
+
+// The system's tool that starts a program in new namespaces, found on the
+// path (a child is started without a search of its own).
+std::string Unshare() {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        const size_t cut = rest.find(':');
+        const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, cut)) / "unshare";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    }
+    return "/usr/bin/unshare";
+}
+
+std::vector<std::string> ChildCommand(const std::string& test, Where where) {
+    std::vector<std::string> command;
+    if (where == Where::NewPidNamespace) command = {Unshare(), "--pid", "--fork", "--kill-child"};
+    command.push_back(std::filesystem::read_symlink("/proc/self/exe").string());
+    command.push_back("--gtest_filter=NamedObjectsChild." + test);
+    return command;
+}
 
 // This test binary run again on one child test, on the same system root.
 class ChildProcess : public qm::test::Program {
 public:
-    explicit ChildProcess(const std::string& test)
-        : Program({std::filesystem::read_symlink("/proc/self/exe").string(),
-                   "--gtest_filter=NamedObjectsChild." + test},
-                  {std::string(kChildVariable) + "=" + qm::test::TestSystemRoot().string()}) {}
+    explicit ChildProcess(const std::string& test, Where where = Where::OwnNamespace, int number = 0)
+        : Program(ChildCommand(test, where),
+                  {std::string(kChildVariable) + "=" + qm::test::TestSystemRoot().string(),
+                   std::string(kChildNumberVariable) + "=" + std::to_string(number)}) {}
 };
 
-bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+// Whether this machine lets a test start a process in a pid namespace of
+// its own (a container may refuse it).
+bool PidNamespacesCanBeMade() {
+    static const bool can = [] {
+        qm::test::Program probe({Unshare(), "--pid", "--fork", "true"}, {}, true);
+        return probe.Started() && ExitedCleanly(probe.Wait());
+    }();
+    return can;
+}
+
 
 // Child side: runs only when started by ChildProcess, on the parent's root.
 class NamedObjectsChild : public ::testing::Test {
@@ -43,13 +86,16 @@ protected:
         m_ownRoot = qm::test::TestSystemRoot();
         setenv("QM_SYSTEM_ROOT", root, 1);
     }
-    // A crash leaves no chance to tidy up: remove this process's own root first.
+    // A crash leaves no chance to tidy up: remove this process's own root
+    // first. The first process of a pid namespace cannot signal itself: it
+    // ends as abruptly.
     [[noreturn]] void Crash() {
         std::error_code ec;
         std::filesystem::remove_all(m_ownRoot, ec);
         raise(SIGKILL);
-        std::abort();
+        _exit(137);
     }
+    static int Number() { return std::atoi(std::getenv(kChildNumberVariable)); }
 
 private:
     std::filesystem::path m_ownRoot;
@@ -65,6 +111,81 @@ TEST_F(NamedObjectsChild, HoldMutexThenCrash) {
     SetEvent(ready);
     ASSERT_EQ(WaitReal(mayCrash, "the parent's leave to crash"), WAIT_OBJECT_0);
     Crash();
+}
+
+TEST_F(NamedObjectsChild, HoldMutexThenRelease) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestCrossMutex");
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestChildReady");
+    HANDLE mayRelease = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayCrash");
+    HANDLE mayEnd = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayEnd");
+    ASSERT_TRUE(mutex && ready && mayRelease && mayEnd);
+    ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    SetEvent(ready);
+    ASSERT_EQ(WaitReal(mayRelease, "the parent's leave to release"), WAIT_OBJECT_0);
+    ASSERT_TRUE(ReleaseMutex(mutex));
+    ASSERT_EQ(WaitReal(mayEnd, "the parent's leave to end"), WAIT_OBJECT_0);
+}
+
+TEST_F(NamedObjectsChild, WaitOnManualInTwoThreads) {
+    HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestManual");
+    ASSERT_NE(event, nullptr);
+    PlatformThread first([&] { return WaitReal(event, "the manual event's set"); });
+    PlatformThread second([&] { return WaitReal(event, "the manual event's set"); });
+    EXPECT_EQ(first.Join(), WAIT_OBJECT_0);
+    EXPECT_EQ(second.Join(), WAIT_OBJECT_0);
+    CloseHandle(event);
+}
+
+TEST_F(NamedObjectsChild, SetThenReset) {
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestManual");
+    ASSERT_NE(event, nullptr);
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_TRUE(ResetEvent(event));
+    CloseHandle(event);
+}
+
+// Waits on the event in a thread, and ends as abruptly as a crash when let.
+TEST_F(NamedObjectsChild, WaitThenCrash) {
+    HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestTwice");
+    HANDLE mayCrash = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayCrash");
+    ASSERT_TRUE(event && mayCrash);
+    PlatformThread waiter([&] { return WaitForSingleObject(event, INFINITE); });
+    ASSERT_EQ(WaitReal(mayCrash, "the parent's leave to crash"), WAIT_OBJECT_0);
+    Crash();
+}
+
+// Threads that take the event's signals in a loop until the parent stops
+// them, every third with a time-out far shorter than its turn (it goes
+// behind the others each time, and hands on a signal that came as its wait
+// ran out); each signal taken is acknowledged, and the counts are left in a
+// file for the parent, one line a thread: "count" or "count timing-out".
+TEST_F(NamedObjectsChild, TakeSignalsInALoop) {
+    constexpr int kThreads = 12;
+    HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestLine");
+    HANDLE taken = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestLineTaken");
+    HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestLineStop");
+    ASSERT_TRUE(event && taken && stop);
+    std::array<std::atomic<int>, kThreads> counts{};
+    std::vector<std::unique_ptr<PlatformThread>> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.push_back(std::make_unique<PlatformThread>([&, i] {
+            HANDLE both[] = {event, stop};
+            // About 2 ms of real time, whatever the clock's scale.
+            const double scale = qm::clock::Scale();
+            const DWORD shortTimeOut = scale > 0 ? static_cast<DWORD>(std::ceil(2 / scale)) : 2;
+            const DWORD timeOut = i % 3 == 0 ? shortTimeOut : INFINITE;
+            for (;;) {
+                const DWORD result = WaitForMultipleObjects(2, both, FALSE, timeOut);
+                if (result == WAIT_OBJECT_0 + 1) return DWORD{0};
+                if (result != WAIT_OBJECT_0) continue;
+                ++counts[i];
+                SetEvent(taken);
+            }
+        }));
+    }
+    threads.clear();  // joined once stopped
+    std::ofstream out(std::filesystem::path(std::getenv(kChildVariable)) / ("taken-" + std::to_string(Number())));
+    for (int i = 0; i < kThreads; ++i) out << counts[i].load() << (i % 3 == 0 ? " timing-out" : "") << "\n";
 }
 
 TEST_F(NamedObjectsChild, SeeMutexHeld) {
@@ -90,6 +211,13 @@ TEST_F(NamedObjectsChild, SetTwiceBackToBack) {
     CloseHandle(event);
 }
 
+TEST_F(NamedObjectsChild, SetOnce) {
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestTwice");
+    ASSERT_NE(event, nullptr);
+    EXPECT_TRUE(SetEvent(event));
+    CloseHandle(event);
+}
+
 TEST_F(NamedObjectsChild, SetBoth) {
     HANDLE events[] = {OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestAllAuto"),
                        OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestAllManual")};
@@ -100,23 +228,56 @@ TEST_F(NamedObjectsChild, SetBoth) {
     }
 }
 
-TEST(NamedObjects, MutexHeldByAnotherProcessIsHeldUntilThatProcessCrashes) {
+// A named mutex another process holds is held until that process lets it
+// go: by a release, seen while it lives on, or by its end, seen as it comes
+// wherever it ran.
+struct LettingGo {
+    const char* name;
+    const char* child;
+    Where where;
+    DWORD expected;
+};
+class NamedMutexLetGo : public ::testing::TestWithParam<LettingGo> {};
+
+TEST_P(NamedMutexLetGo, AMutexAnotherProcessHoldsIsFreeWhenItLetsGo) {
+    const LettingGo& c = GetParam();
+    if (c.where == Where::NewPidNamespace && !PidNamespacesCanBeMade())
+        GTEST_SKIP() << "this machine makes no pid namespace for a test";
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global\\QmTestCrossMutex");
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
     HANDLE mayCrash = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
-    ChildProcess child("HoldMutexThenCrash");
+    HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayEnd");
+    ChildProcess child(c.child, c.where);
     ASSERT_TRUE(child.Started());
     ASSERT_EQ(WaitReal(ready, "the child's hold of the mutex"), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
+    PlatformThread waiter([&] { return WaitReal(mutex, "the mutex the child held"); });
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 1; }));
     SetEvent(mayCrash);
-    EXPECT_EQ(WaitReal(mutex, "the mutex the child held"), WAIT_ABANDONED);
-    int status = child.Wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(waiter.Join(), c.expected);
+    SetEvent(mayEnd);
+    const int status = child.Wait();
+    if (c.expected == WAIT_OBJECT_0) {
+        EXPECT_TRUE(ExitedCleanly(status)) << status;
+    } else if (c.where == Where::OwnNamespace) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    // Taken by the waiter, which ended without a release: abandoned again.
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED);
     EXPECT_TRUE(ReleaseMutex(mutex));
-    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // no longer abandoned
-    ReleaseMutex(mutex);
-    for (HANDLE h : {mutex, ready, mayCrash}) CloseHandle(h);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "released: no longer abandoned";
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    for (HANDLE h : {mutex, ready, mayCrash, mayEnd}) CloseHandle(h);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, NamedMutexLetGo,
+    ::testing::Values(LettingGo{"ReleasedByAHolderThatLivesOn", "HoldMutexThenRelease", Where::OwnNamespace,
+                                WAIT_OBJECT_0},
+                      LettingGo{"HeldByAHolderThatCrashes", "HoldMutexThenCrash", Where::OwnNamespace, WAIT_ABANDONED},
+                      LettingGo{"HeldByAHolderThatCrashesInAPidNamespaceOfItsOwn", "HoldMutexThenCrash",
+                                Where::NewPidNamespace, WAIT_ABANDONED}),
+    [](const ::testing::TestParamInfo<LettingGo>& info) { return std::string(info.param.name); });
 
 TEST(NamedObjects, AnotherProcessSeesOurMutexHeld) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, u"QmTestHeldMutex");
@@ -173,6 +334,97 @@ TEST(NamedObjects, EachSetOfAnotherProcessReleasesAWaiter) {
         EXPECT_EQ(released.load(), waiters);
         CloseHandle(event);
     }
+}
+
+// A manual-reset event set and reset at once releases every thread that
+// was waiting at the set, in every process.
+TEST(NamedObjects, AManualEventSetAndResetAtOnceReleasesEveryWaiter) {
+    for (const bool setByAnotherProcess : {false, true}) {
+        SCOPED_TRACE(setByAnotherProcess ? "set by another process" : "set by this one");
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"QmTestManual");
+        PlatformThread first([&] { return WaitReal(event, "the manual event's set"); });
+        PlatformThread second([&] { return WaitReal(event, "the manual event's set"); });
+        ChildProcess one("WaitOnManualInTwoThreads"), two("WaitOnManualInTwoThreads");
+        ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 6; }))
+            << qm::named::WaitingThreads(event) << " waiting";
+        if (setByAnotherProcess) {
+            ChildProcess setter("SetThenReset");
+            EXPECT_TRUE(ExitedCleanly(setter.Wait()));
+        } else {
+            SetEvent(event);
+            ResetEvent(event);
+        }
+        EXPECT_EQ(first.Join(), WAIT_OBJECT_0);
+        EXPECT_EQ(second.Join(), WAIT_OBJECT_0);
+        EXPECT_TRUE(ExitedCleanly(one.Wait()));
+        EXPECT_TRUE(ExitedCleanly(two.Wait()));
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "reset";
+        CloseHandle(event);
+    }
+}
+
+// Threads that wait in a loop are served in the order they came: one
+// released goes behind those already waiting, so none that keeps waiting is
+// left out, in whatever process, and more of them wait at once than the
+// object has slots at first. Waits that keep running out meanwhile lose
+// no signal.
+TEST(NamedObjects, ThreadsWaitingInALoopInSeveralProcessesAreEachServed) {
+    constexpr int kChildren = 3, kThreadsEach = 12, kSignals = 240;
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestLine");
+    HANDLE taken = CreateEventW(nullptr, FALSE, FALSE, u"QmTestLineTaken");
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, u"QmTestLineStop");
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (int n = 1; n <= kChildren; ++n)
+        children.push_back(std::make_unique<ChildProcess>("TakeSignalsInALoop", Where::OwnNamespace, n));
+    ASSERT_TRUE(qm::test::SpinUntil(
+        [&] { return qm::named::WaitingThreads(event) == kChildren * kThreadsEach; }));
+    // One signal at a time: each is taken before the next is given, so none
+    // merges with another and none can be lost unseen.
+    for (int i = 0; i < kSignals; ++i) {
+        SetEvent(event);
+        ASSERT_EQ(WaitReal(taken, "the signal's taking"), WAIT_OBJECT_0) << "signal " << i;
+    }
+    SetEvent(stop);
+    int total = 0;
+    for (int n = 1; n <= kChildren; ++n) {
+        EXPECT_TRUE(ExitedCleanly(children[n - 1]->Wait()));
+        std::ifstream in(qm::test::TestSystemRoot() / ("taken-" + std::to_string(n)));
+        int thread = 0;
+        for (std::string line; std::getline(in, line); ++thread) {
+            const int count = std::stoi(line);
+            const bool timingOut = line.find("timing-out") != std::string::npos;
+            if (!timingOut) {
+                EXPECT_GT(count, 0) << "thread " << thread << " of child " << n << " never released";
+            }
+            total += count;
+        }
+        EXPECT_EQ(thread, kThreadsEach) << "child " << n;
+    }
+    EXPECT_EQ(total, kSignals) << "every signal taken once";
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "none left over";
+    for (HANDLE h : {event, taken, stop}) CloseHandle(h);
+}
+
+// A waiter slot lives by its lock, never by a pid: a process that is given
+// the pid of a waiter that died (as every first process of a pid namespace
+// is pid 1) does not take its slot for its own, and its signal goes to the
+// waiter that lives.
+TEST(NamedObjects, ASignalOfAProcessWithADeadWaitersPidGoesToALiveWaiter) {
+    if (!PidNamespacesCanBeMade()) GTEST_SKIP() << "this machine makes no pid namespace for a test";
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestTwice");
+    HANDLE mayCrash = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
+    ChildProcess dead("WaitThenCrash", Where::NewPidNamespace);
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
+    PlatformThread live([&] { return WaitReal(event, "the signal of the process with the dead waiter's pid"); });
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 2; }));
+    SetEvent(mayCrash);
+    dead.Wait();
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
+    ChildProcess setter("SetOnce", Where::NewPidNamespace);
+    EXPECT_TRUE(ExitedCleanly(setter.Wait()));
+    EXPECT_EQ(live.Join(), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "taken by the live waiter";
+    for (HANDLE h : {event, mayCrash}) CloseHandle(h);
 }
 
 // A signal handed to a waiting thread whose wait then ends otherwise (another
