@@ -75,6 +75,9 @@ public:
     // or watch what may end the wait without a signal.
     virtual void BeginWait(DWORD /*threadId*/, bool /*waitAll*/) {}
     virtual void EndWait(DWORD /*threadId*/) {}
+    // A blocked wait for all of its objects looked on its thread and could
+    // not end: what this object handed it in its turn goes on to the next.
+    virtual void LookedInVain(DWORD /*threadId*/) {}
 
     // True for objects whose changes nothing announces (where the system
     // lacks the means); waits on them look again in small real-time steps.

@@ -168,14 +168,18 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
         for (Waitable* w : waitables) w->EndWait(self);
         return result;
     };
+    // The wait's own look, once it waits: a wait for all that cannot end
+    // hands on what its objects handed it.
+    auto look = [&]() -> std::optional<DWORD> {
+        auto result = TrySatisfy(waitables, waitAll, self);
+        if (result) list.Remove(waiter);
+        else if (waitAll) for (Waitable* w : waitables) w->LookedInVain(self);
+        return result;
+    };
     // A change of another process between the look above and the waits
     // begun found nobody to wake: it is looked at now.
     if (moved()) {
-        see();
-        if (auto result = TrySatisfy(waitables, waitAll, self)) {
-            list.Remove(waiter);
-            return end(*result);
-        }
+        if (auto result = look()) return end(*result);
     }
     BlockedScope blocked(deadline);
     for (;;) {
@@ -188,10 +192,7 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
         // Local changes reach the waiter through SatisfyWaiters; others, and
         // the deadline, need a look of its own.
         if (polled || !words.empty() || !woken) {
-            if (auto result = TrySatisfy(waitables, waitAll, self)) {
-                list.Remove(waiter);
-                return end(*result);
-            }
+            if (auto result = look()) return end(*result);
         }
         if (!woken) {
             list.Remove(waiter);

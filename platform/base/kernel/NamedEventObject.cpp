@@ -8,7 +8,7 @@ NamedEventObject::NamedEventObject(std::unique_ptr<named::SharedFile> file)
     : EventObject(file->Read().manualReset != 0, false), m_file(std::move(file)) {}
 
 void NamedEventObject::Set() {
-    kernel::Update([&] { m_file->Update([&](named::State& s) { Deliver(s); }); });
+    kernel::Update([&] { m_file->Update([&](named::State& s) { Deliver(s, true); }); });
 }
 
 void NamedEventObject::Reset() {
@@ -23,15 +23,14 @@ bool NamedEventObject::IsSet() {
 // An auto-reset signal goes to the thread that came first even while the
 // event holds one already (that thread began to wait as the earlier signal
 // came, and takes one at a time): each SetEvent releases a waiter of its
-// own. Only when none waits for any of its objects does the event keep it,
-// and the waits for all of theirs are woken to look.
-void NamedEventObject::Deliver(named::State& s) {
+// own. Only when nobody is in line does the event keep it.
+void NamedEventObject::Deliver(named::State& s, bool fresh) {
     if (m_manualReset) {
         s.signaled = 1;
         m_file->WakeEvery(s, true);
-    } else if (!m_file->GrantFirst(s)) {
-        s.signaled = 1;
-        m_file->WakeEvery(s, false);
+    } else {
+        if (fresh) ++s.signals;
+        if (!m_file->GrantFirst(s)) s.signaled = 1;
     }
     m_file->Announce(s);
 }
@@ -43,22 +42,27 @@ bool NamedEventObject::IsSignaled(DWORD threadId) {
     if (m_reserved) return true;
     bool signaled = false;
     m_file->Update([&](named::State& s) {
-        if (m_file->SlotOf(threadId) == Slot::Granted) {
+        const std::optional<Slot> slot = m_file->SlotOf(threadId);
+        if (slot == Slot::Granted || slot == Slot::GrantedAll) {
             signaled = true;
-            m_file->Leave(s, threadId);
+            m_file->Keep(threadId);
             return;
         }
         signaled = s.signaled != 0;
         if (signaled && !m_manualReset) s.signaled = 0;
     });
     m_reserved = signaled && !m_manualReset;
+    m_reservedFor = threadId;
     return signaled;
 }
 
 bool NamedEventObject::MayTake(DWORD threadId) {
     if (m_reserved) return true;
     bool may = false;
-    m_file->Update([&](named::State& s) { may = m_file->SlotOf(threadId) == Slot::Granted || s.signaled != 0; });
+    m_file->Update([&](named::State& s) {
+        const std::optional<Slot> slot = m_file->SlotOf(threadId);
+        may = slot == Slot::Granted || slot == Slot::GrantedAll || s.signaled != 0;
+    });
     return may;
 }
 
@@ -67,10 +71,15 @@ bool NamedEventObject::Acquire(DWORD) {
     return false;
 }
 
+// A wait for all that took the signal but not its other objects hands it
+// on, and is passed over for it.
 void NamedEventObject::CancelReservation() {
     if (!m_reserved) return;
     m_reserved = false;
-    m_file->Update([&](named::State& s) { Deliver(s); });
+    m_file->Update([&](named::State& s) {
+        m_file->Decline(s, m_reservedFor);
+        Deliver(s, false);
+    });
 }
 
 void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
@@ -81,9 +90,15 @@ void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
 // time-out) goes on to the next waiter or back to the event.
 void NamedEventObject::EndWait(DWORD threadId) {
     m_file->Update([&](named::State& s) {
-        const bool granted = m_file->SlotOf(threadId) == Slot::Granted;
+        const std::optional<Slot> slot = m_file->SlotOf(threadId);
         m_file->Leave(s, threadId);
-        if (granted && !m_manualReset) Deliver(s);
+        if ((slot == Slot::Granted || slot == Slot::GrantedAll) && !m_manualReset) Deliver(s, false);
+    });
+}
+
+void NamedEventObject::LookedInVain(DWORD threadId) {
+    m_file->Update([&](named::State& s) {
+        if (m_file->Decline(s, threadId) && !m_manualReset) Deliver(s, false);
     });
 }
 

@@ -26,18 +26,20 @@ public:
     const std::filesystem::path* SharedFolder() override { return &m_file->Folder(); }
     void BeginWait(DWORD threadId, bool waitAll) override;
     void EndWait(DWORD threadId) override;
+    void LookedInVain(DWORD threadId) override;
     bool NeedsPolling() const override { return m_file->LooksInSteps(); }
 
     named::SharedFile& File() override { return *m_file; }
 
 private:
     // Under the guard: a signal goes to the waiting threads it releases, or
-    // the event holds it.
-    void Deliver(named::State& state);
+    // the event holds it. `fresh`: a new SetEvent, not one handed on.
+    void Deliver(named::State& state, bool fresh);
 
     std::unique_ptr<named::SharedFile> m_file;
     // Guarded by the kernel wait lock:
     bool m_reserved = false;  // an auto-reset signal taken by IsSignaled
+    DWORD m_reservedFor = 0;  // ... for this thread's wait
 };
 
 }  // namespace qm

@@ -239,7 +239,7 @@ std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
         for (uint32_t i = 0; i < m_mappedSlots; ++i) {
             if (slots[i].state != Slot::Free && Live(static_cast<int>(i))) continue;
             if (!LockByte(m_fd, F_WRLCK, kFirstSlotByte + i, false)) continue;
-            slots[i] = WaiterSlot{mark, state.nextTicket++, park->file, park->index};
+            slots[i] = WaiterSlot{mark, state.nextTicket++, park->file, park->index, state.signals - 1};
             return static_cast<int>(i);
         }
         // Every slot is in use: the file takes twice as many.
@@ -278,13 +278,15 @@ bool SharedFile::GrantFirst(State& state) {
     for (;;) {
         int first = -1;
         for (uint32_t i = 0; i < m_mappedSlots; ++i) {
-            if (slots[i].state != Slot::WaitingAny) continue;
-            if (first < 0 || static_cast<int32_t>(slots[i].ticket - slots[first].ticket) < 0)
-                first = static_cast<int>(i);
+            const WaiterSlot& slot = slots[i];
+            const bool inLine = slot.state == Slot::WaitingAny ||
+                                (slot.state == Slot::WaitingAll && slot.declined != state.signals);
+            if (!inLine) continue;
+            if (first < 0 || static_cast<int32_t>(slot.ticket - slots[first].ticket) < 0) first = static_cast<int>(i);
         }
         if (first < 0) return false;
         if (Live(first)) {
-            Wake(slots[first], Slot::Granted);
+            Wake(slots[first], slots[first].state == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll);
             return true;
         }
         slots[first] = WaiterSlot{};  // its process ended
@@ -300,15 +302,39 @@ void SharedFile::WakeEvery(State& state, bool grant) {
             slot = WaiterSlot{};
             continue;
         }
-        Wake(slot, grant && slot.state == Slot::WaitingAny ? Slot::Granted : slot.state);
+        if (!grant) Wake(slot, slot.state);
+        else Wake(slot, slot.state == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll);
     }
+}
+
+void SharedFile::Keep(DWORD threadId) {
+    for (const auto& [thread, slot] : m_own) {
+        if (thread != threadId) continue;
+        Slot& state = m_slots[slot].state;
+        if (state == Slot::Granted) state = Slot::WaitingAny;
+        if (state == Slot::GrantedAll) state = Slot::WaitingAll;
+    }
+}
+
+bool SharedFile::Decline(State& state, DWORD threadId) {
+    for (const auto& [thread, slot] : m_own) {
+        WaiterSlot& waiter = m_slots[slot];
+        if (thread != threadId || (waiter.state != Slot::GrantedAll && waiter.state != Slot::WaitingAll)) continue;
+        const bool held = waiter.state == Slot::GrantedAll;
+        waiter.state = Slot::WaitingAll;
+        waiter.declined = state.signals;
+        return held;
+    }
+    return false;
 }
 
 int SharedFile::Waiting(State& state) {
     WaiterSlot* slots = Slots(state);
     int waiting = 0;
     for (uint32_t i = 0; i < m_mappedSlots; ++i)
-        if ((slots[i].state == Slot::WaitingAny || slots[i].state == Slot::WaitingAll) && Live(static_cast<int>(i)))
+        if ((slots[i].state == Slot::WaitingAny || slots[i].state == Slot::WaitingAll ||
+             slots[i].state == Slot::GrantedAll) &&
+            Live(static_cast<int>(i)))
             ++waiting;
     return waiting;
 }

@@ -20,8 +20,9 @@
 // it sleeps (SharedParking); whoever changes the object wakes the threads
 // the change is for, in whatever process they wait. An auto-reset event's
 // signal is handed to the thread that came first, a manual-reset event's to
-// every thread waiting then; a wait for all of several objects is only woken,
-// to look.
+// every thread waiting then. A wait for all of several objects takes its
+// turn as well; when its other objects cannot be taken, it hands the signal
+// on to the next in line, and is passed over for that signal.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,9 +39,10 @@ enum class Kind : uint8_t { Event = 'E', Mutex = 'M' };
 
 enum class Slot : uint32_t {
     Free = 0,
-    WaitingAny,  // a wait that one of its objects ends: may be handed a signal
-    WaitingAll,  // a wait for all of its objects: only woken
-    Granted,     // handed a signal its thread has not taken yet
+    WaitingAny,  // a wait that one of its objects ends
+    WaitingAll,  // a wait for all of its objects
+    Granted,     // a wait for any, handed a signal its thread has not taken yet
+    GrantedAll,  // a wait for all, handed a signal it takes with the others or hands on
 };
 
 struct WaiterSlot {
@@ -48,7 +50,7 @@ struct WaiterSlot {
     uint32_t ticket = 0;    // arrival order
     uint64_t parkFile = 0;  // where the thread sleeps (parking::Address)
     uint32_t parkIndex = 0;
-    uint32_t unused = 0;
+    uint32_t declined = 0;  // a wait for all: the signal it last handed on
 };
 
 // The slots start after the state, on a page of their own, and grow as more
@@ -67,6 +69,7 @@ struct State {
     uint32_t sequence = 0;    // moves on with every change that may end a wait
     uint32_t nextTicket = 0;  // the next waiter's place in line
     uint32_t slotCount = kFirstSlots;
+    uint32_t signals = 0;     // an auto-reset event's signals given, for the slots' `declined`
 };
 
 class SharedFile {
@@ -104,15 +107,21 @@ public:
     void Enter(State& state, DWORD threadId, Slot mark);
     // Under the guard: the slot's state when `threadId` holds one.
     std::optional<Slot> SlotOf(DWORD threadId);
+    // Under the guard: the thread has taken the signal handed to it; its
+    // wait goes on until it returns.
+    void Keep(DWORD threadId);
+    // Under the guard: a wait for all is passed over for the signal now
+    // given, and hands it back if it was handed it; false when it held none.
+    bool Decline(State& state, DWORD threadId);
     // Under the guard: gives the thread's slot back, if it has one.
     void Leave(State& state, DWORD threadId);
     // Under the kernel wait lock: a thread of this process waits without a slot.
     bool LooksInSteps() const { return !m_unslotted.empty(); }
-    // Under the guard: hands a signal to the thread that has waited longest
-    // for any of its objects; false when no such thread waits.
+    // Under the guard: hands the signal `state.signals` to the thread that
+    // has waited longest and has not handed it on; false when none waits.
     bool GrantFirst(State& state);
-    // Under the guard: wakes every waiting thread; `grant` hands each that
-    // waits for any of its objects a signal as well.
+    // Under the guard: wakes every waiting thread; `grant` hands each a
+    // signal as well.
     void WakeEvery(State& state, bool grant);
     // Under the guard: the threads, in every process, waiting on the object.
     int Waiting(State& state);

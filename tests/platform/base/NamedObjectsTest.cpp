@@ -155,28 +155,48 @@ TEST_F(NamedObjectsChild, WaitThenCrash) {
 }
 
 // Threads that take the event's signals in a loop until the parent stops
-// them, every third with a time-out far shorter than its turn (it goes
-// behind the others each time, and hands on a signal that came as its wait
-// ran out); each signal taken is acknowledged, and the counts are left in a
-// file for the parent, one line a thread: "count" or "count timing-out".
+// them, in three kinds of wait: for the event (or the stop); for the event
+// with a time-out far shorter than its turn (it goes behind the others each
+// time, and hands on a signal that came as its wait ran out); for all of the
+// event and another, always set (it looks for the stop between its waits).
+// Each signal taken is acknowledged, and the counts are left in a file for
+// the parent, one line a thread: "count kind".
+enum class LineWait { Any, TimingOut, All };
+LineWait LineWaitOf(int thread) {
+    return thread % 3 == 0 ? LineWait::TimingOut : thread % 3 == 1 ? LineWait::Any : LineWait::All;
+}
+
 TEST_F(NamedObjectsChild, TakeSignalsInALoop) {
     constexpr int kThreads = 12;
     HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestLine");
+    HANDLE always = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestLineAlways");
     HANDLE taken = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestLineTaken");
     HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestLineStop");
-    ASSERT_TRUE(event && taken && stop);
+    ASSERT_TRUE(event && always && taken && stop);
+    // Time-outs of about 2 ms and 50 ms of real time, whatever the clock's scale.
+    const double scale = qm::clock::Scale() > 0 ? qm::clock::Scale() : 1;
+    const DWORD shortTimeOut = static_cast<DWORD>(std::ceil(2 / scale));
+    const DWORD allTimeOut = static_cast<DWORD>(std::ceil(50 / scale));
     std::array<std::atomic<int>, kThreads> counts{};
     std::vector<std::unique_ptr<PlatformThread>> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.push_back(std::make_unique<PlatformThread>([&, i] {
-            HANDLE both[] = {event, stop};
-            // About 2 ms of real time, whatever the clock's scale.
-            const double scale = qm::clock::Scale();
-            const DWORD shortTimeOut = scale > 0 ? static_cast<DWORD>(std::ceil(2 / scale)) : 2;
-            const DWORD timeOut = i % 3 == 0 ? shortTimeOut : INFINITE;
+            HANDLE eventOrStop[] = {event, stop};
+            HANDLE eventAndAlways[] = {event, always};
             for (;;) {
-                const DWORD result = WaitForMultipleObjects(2, both, FALSE, timeOut);
-                if (result == WAIT_OBJECT_0 + 1) return DWORD{0};
+                DWORD result;
+                switch (LineWaitOf(i)) {
+                    case LineWait::Any:
+                    case LineWait::TimingOut:
+                        result = WaitForMultipleObjects(2, eventOrStop, FALSE,
+                                                        LineWaitOf(i) == LineWait::Any ? INFINITE : shortTimeOut);
+                        if (result == WAIT_OBJECT_0 + 1) return DWORD{0};
+                        break;
+                    case LineWait::All:
+                        result = WaitForMultipleObjects(2, eventAndAlways, TRUE, allTimeOut);
+                        if (result != WAIT_OBJECT_0 && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return DWORD{0};
+                        break;
+                }
                 if (result != WAIT_OBJECT_0) continue;
                 ++counts[i];
                 SetEvent(taken);
@@ -185,7 +205,7 @@ TEST_F(NamedObjectsChild, TakeSignalsInALoop) {
     }
     threads.clear();  // joined once stopped
     std::ofstream out(std::filesystem::path(std::getenv(kChildVariable)) / ("taken-" + std::to_string(Number())));
-    for (int i = 0; i < kThreads; ++i) out << counts[i].load() << (i % 3 == 0 ? " timing-out" : "") << "\n";
+    for (int i = 0; i < kThreads; ++i) out << counts[i].load() << " " << static_cast<int>(LineWaitOf(i)) << "\n";
 }
 
 TEST_F(NamedObjectsChild, SeeMutexHeld) {
@@ -365,14 +385,15 @@ TEST(NamedObjects, AManualEventSetAndResetAtOnceReleasesEveryWaiter) {
 
 // Threads that wait in a loop are served in the order they came: one
 // released goes behind those already waiting, so none that keeps waiting is
-// left out, in whatever process, and more of them wait at once than the
-// object has slots at first. Waits that keep running out meanwhile lose
-// no signal.
+// left out, in whatever process, whether it waits for the event or for all
+// of it and another; and more of them wait at once than the object has slots
+// at first. Waits that keep running out meanwhile lose no signal.
 TEST(NamedObjects, ThreadsWaitingInALoopInSeveralProcessesAreEachServed) {
     constexpr int kChildren = 3, kThreadsEach = 12, kSignals = 240;
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestLine");
     HANDLE taken = CreateEventW(nullptr, FALSE, FALSE, u"QmTestLineTaken");
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, u"QmTestLineStop");
+    HANDLE always = CreateEventW(nullptr, TRUE, TRUE, u"QmTestLineAlways");
     std::vector<std::unique_ptr<ChildProcess>> children;
     for (int n = 1; n <= kChildren; ++n)
         children.push_back(std::make_unique<ChildProcess>("TakeSignalsInALoop", Where::OwnNamespace, n));
@@ -390,10 +411,8 @@ TEST(NamedObjects, ThreadsWaitingInALoopInSeveralProcessesAreEachServed) {
         EXPECT_TRUE(ExitedCleanly(children[n - 1]->Wait()));
         std::ifstream in(qm::test::TestSystemRoot() / ("taken-" + std::to_string(n)));
         int thread = 0;
-        for (std::string line; std::getline(in, line); ++thread) {
-            const int count = std::stoi(line);
-            const bool timingOut = line.find("timing-out") != std::string::npos;
-            if (!timingOut) {
+        for (int count, kind; in >> count >> kind; ++thread) {
+            if (static_cast<LineWait>(kind) != LineWait::TimingOut) {
                 EXPECT_GT(count, 0) << "thread " << thread << " of child " << n << " never released";
             }
             total += count;
@@ -402,7 +421,7 @@ TEST(NamedObjects, ThreadsWaitingInALoopInSeveralProcessesAreEachServed) {
     }
     EXPECT_EQ(total, kSignals) << "every signal taken once";
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "none left over";
-    for (HANDLE h : {event, taken, stop}) CloseHandle(h);
+    for (HANDLE h : {event, taken, stop, always}) CloseHandle(h);
 }
 
 // A waiter slot lives by its lock, never by a pid: a process that is given
