@@ -158,8 +158,7 @@ void ForkChild() {
     for (auto& file : p.own) {
         close(file->fd);
         file->fd = -1;
-        file->words = nullptr;
-        file.release();
+        file->words = nullptr;  // left mapped
     }
     p.own.clear();
     p.mutex.unlock();
