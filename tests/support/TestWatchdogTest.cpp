@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,10 @@ TEST(TestWatchdog, AHangingTestShowsTheStacksOfItsThreadsAndOfItsChildThenEnds) 
     EXPECT_NE(run.output.find("[ WATCHDOG ] TestWatchdogChild.Hangs aborted."), std::string::npos) << run.output;
     int forked = 0;
     ASSERT_EQ(std::sscanf(run.output.c_str() + forkedAt, "forked %d", &forked), 1);
+    // A kill takes effect a moment after it is sent (longer under the
+    // sanitizers): the process is looked at until it has gone, bounded.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Runs(forked) && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     EXPECT_FALSE(Runs(forked)) << "the forked process is killed with the test";
 }
 
