@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ using qm::test::PlatformThread;
 
 constexpr const char* kChildVariable = "QM_KERNEL_TEST_CHILD_ROOT";
 constexpr const char* kChildNumberVariable = "QM_KERNEL_TEST_CHILD_NUMBER";
+constexpr const char* kChildStepsVariable = "QM_KERNEL_TEST_CHILD_STEPS";
 
 // Where a child runs: as any process, or in a pid namespace of its own, as
 // in a container sharing the system root (there it is pid 1, as is every
@@ -60,10 +62,20 @@ std::vector<std::string> ChildCommand(const std::string& test, Where where) {
 // This test binary run again on one child test, on the same system root.
 class ChildProcess : public qm::test::Program {
 public:
-    explicit ChildProcess(const std::string& test, Where where = Where::OwnNamespace, int number = 0)
+    explicit ChildProcess(const std::string& test, Where where = Where::OwnNamespace, int number = 0,
+                          const std::string& steps = "")
         : Program(ChildCommand(test, where),
                   {std::string(kChildVariable) + "=" + qm::test::TestSystemRoot().string(),
-                   std::string(kChildNumberVariable) + "=" + std::to_string(number)}) {}
+                   std::string(kChildNumberVariable) + "=" + std::to_string(number),
+                   std::string(kChildStepsVariable) + "=" + steps}) {}
+};
+
+// A child that opens named events and sets or resets them, in the order
+// given: "QmTestTwice set set", "QmTestAllAuto set QmTestAllManual set".
+class Signaller : public ChildProcess {
+public:
+    explicit Signaller(const std::string& steps, Where where = Where::OwnNamespace)
+        : ChildProcess("Signal", where, 0, steps) {}
 };
 
 // Whether this machine lets a test start a process in a pid namespace of
@@ -136,14 +148,6 @@ TEST_F(NamedObjectsChild, WaitOnManualInTwoThreads) {
     CloseHandle(event);
 }
 
-TEST_F(NamedObjectsChild, SetThenReset) {
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestManual");
-    ASSERT_NE(event, nullptr);
-    EXPECT_TRUE(SetEvent(event));
-    EXPECT_TRUE(ResetEvent(event));
-    CloseHandle(event);
-}
-
 // Waits on the event in a thread, and ends as abruptly as a crash when let.
 TEST_F(NamedObjectsChild, WaitThenCrash) {
     HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestTwice");
@@ -208,44 +212,30 @@ TEST_F(NamedObjectsChild, TakeSignalsInALoop) {
     for (int i = 0; i < kThreads; ++i) out << counts[i].load() << " " << static_cast<int>(LineWaitOf(i)) << "\n";
 }
 
+TEST_F(NamedObjectsChild, Signal) {
+    std::istringstream steps(std::getenv(kChildStepsVariable));
+    HANDLE event = nullptr;
+    for (std::string step; steps >> step;) {
+        if (step == "set") {
+            EXPECT_TRUE(SetEvent(event)) << step;
+        } else if (step == "reset") {
+            EXPECT_TRUE(ResetEvent(event)) << step;
+        } else {
+            if (event) CloseHandle(event);
+            const std::u16string name(step.begin(), step.end());
+            event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+            ASSERT_NE(event, nullptr) << step;
+        }
+    }
+    if (event) CloseHandle(event);
+}
+
 TEST_F(NamedObjectsChild, SeeMutexHeld) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestHeldMutex");
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
     CloseHandle(mutex);
-}
-
-TEST_F(NamedObjectsChild, SetHandOverEvent) {
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"ORVEK_QM_AF2");
-    ASSERT_NE(event, nullptr);
-    EXPECT_TRUE(SetEvent(event));
-    CloseHandle(event);
-}
-
-TEST_F(NamedObjectsChild, SetTwiceBackToBack) {
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestTwice");
-    ASSERT_NE(event, nullptr);
-    EXPECT_TRUE(SetEvent(event));
-    EXPECT_TRUE(SetEvent(event));
-    CloseHandle(event);
-}
-
-TEST_F(NamedObjectsChild, SetOnce) {
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestTwice");
-    ASSERT_NE(event, nullptr);
-    EXPECT_TRUE(SetEvent(event));
-    CloseHandle(event);
-}
-
-TEST_F(NamedObjectsChild, SetBoth) {
-    HANDLE events[] = {OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestAllAuto"),
-                       OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestAllManual")};
-    for (HANDLE e : events) {
-        ASSERT_NE(e, nullptr);
-        EXPECT_TRUE(SetEvent(e));
-        CloseHandle(e);
-    }
 }
 
 // A named mutex another process holds is held until that process lets it
@@ -312,7 +302,7 @@ TEST(NamedObjects, AnotherProcessSeesOurMutexHeld) {
 TEST(NamedObjects, EventSetByAnotherProcessEndsOurWait) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"Global\\ORVEK_QM_AF2");
     ASSERT_NE(event, nullptr);
-    ChildProcess child("SetHandOverEvent");
+    Signaller child("ORVEK_QM_AF2 set");
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(WaitReal(event, "the child's signal"), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);  // auto-reset: consumed
@@ -337,7 +327,7 @@ TEST(NamedObjects, EachSetOfAnotherProcessReleasesAWaiter) {
             }));
         }
         ASSERT_TRUE(qm::test::SettlesQuiescent()) << "every waiter is blocked";
-        ChildProcess child("SetTwiceBackToBack");
+        Signaller child("QmTestTwice set set");
         ASSERT_TRUE(child.Started());
         EXPECT_TRUE(ExitedCleanly(child.Wait()));
         const int expectReleased = std::min(waiters, 2);
@@ -368,7 +358,7 @@ TEST(NamedObjects, AManualEventSetAndResetAtOnceReleasesEveryWaiter) {
         ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 6; }))
             << qm::named::WaitingThreads(event) << " waiting";
         if (setByAnotherProcess) {
-            ChildProcess setter("SetThenReset");
+            Signaller setter("QmTestManual set reset");
             EXPECT_TRUE(ExitedCleanly(setter.Wait()));
         } else {
             SetEvent(event);
@@ -439,7 +429,7 @@ TEST(NamedObjects, ASignalOfAProcessWithADeadWaitersPidGoesToALiveWaiter) {
     SetEvent(mayCrash);
     dead.Wait();
     ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
-    ChildProcess setter("SetOnce", Where::NewPidNamespace);
+    Signaller setter("QmTestTwice set", Where::NewPidNamespace);
     EXPECT_TRUE(ExitedCleanly(setter.Wait()));
     EXPECT_EQ(live.Join(), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "taken by the live waiter";
@@ -492,7 +482,7 @@ TEST(NamedObjects, AWaitForAllEndsWhenAnotherProcessHasSetTheLast) {
     HANDLE handles[] = {autoEvent, manualEvent, local};
     PlatformThread waiter([&] { return qm::test::WaitRealMultiple(3, handles, TRUE, "all three events"); });
     ASSERT_TRUE(qm::test::SettlesQuiescent());
-    ChildProcess child("SetBoth");
+    Signaller child("QmTestAllAuto set QmTestAllManual set");
     ASSERT_TRUE(child.Started());
     EXPECT_TRUE(ExitedCleanly(child.Wait()));
     ASSERT_TRUE(qm::test::SettlesQuiescent()) << "still waiting for the local one";
@@ -549,12 +539,12 @@ TEST(NamedObjects, ABlockedWaitOnAnotherProcessSleeps) {
         ASSERT_TRUE(qm::test::SettlesQuiescent());
         EXPECT_EQ(WaitReal(span, "the end of a program that runs for a while"), WAIT_OBJECT_0);
         if (what == "a named event") {
-            ChildProcess setter("SetHandOverEvent");
+            Signaller setter("ORVEK_QM_AF2 set");
             EXPECT_TRUE(ExitedCleanly(setter.Wait()));
         } else if (what == "a named mutex") {
             SetEvent(mayCrash);
         } else if (what.find("all of") == 0) {
-            ChildProcess setter("SetBoth");
+            Signaller setter("QmTestAllAuto set QmTestAllManual set");
             EXPECT_TRUE(ExitedCleanly(setter.Wait()));
         }
         EXPECT_EQ(waiter.Join(), c.expected);
