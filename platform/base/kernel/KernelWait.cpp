@@ -160,7 +160,9 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     WaiterList& list = State().waiters;
     list.Append(waiter);
     // Objects of other processes wake the thread on a word they can reach;
-    // it parks there until the waits have ended below.
+    // it parks there until the waits have ended below. (An object of
+    // another system root than the first one's cannot reach that word: it
+    // is looked at in steps.)
     std::optional<parking::SharedPark> park;
     if (sharedFolder) park.emplace(*sharedFolder);
     for (Waitable* w : waitables) w->BeginWait(self, waitAll);
