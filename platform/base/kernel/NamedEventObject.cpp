@@ -2,8 +2,6 @@
 
 namespace qm {
 
-using named::Slot;
-
 NamedEventObject::NamedEventObject(std::unique_ptr<named::SharedFile> file)
     : EventObject(file->Read().manualReset != 0, false), m_file(std::move(file)) {}
 
@@ -42,8 +40,7 @@ bool NamedEventObject::IsSignaled(DWORD threadId) {
     if (m_reserved) return true;
     bool signaled = false;
     m_file->Update([&](named::State& s) {
-        const std::optional<Slot> slot = m_file->SlotOf(threadId);
-        if (slot == Slot::Granted || slot == Slot::GrantedAll) {
+        if (m_file->Granted(threadId)) {
             signaled = true;
             m_file->Keep(threadId);
             return;
@@ -59,10 +56,7 @@ bool NamedEventObject::IsSignaled(DWORD threadId) {
 bool NamedEventObject::MayTake(DWORD threadId) {
     if (m_reserved) return true;
     bool may = false;
-    m_file->Update([&](named::State& s) {
-        const std::optional<Slot> slot = m_file->SlotOf(threadId);
-        may = slot == Slot::Granted || slot == Slot::GrantedAll || s.signaled != 0;
-    });
+    m_file->Update([&](named::State& s) { may = m_file->Granted(threadId) || s.signaled != 0; });
     return may;
 }
 
@@ -83,16 +77,16 @@ void NamedEventObject::CancelReservation() {
 }
 
 void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
-    m_file->Update([&](named::State& s) { m_file->Enter(s, threadId, waitAll ? Slot::WaitingAll : Slot::WaitingAny); });
+    m_file->Update([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
 }
 
 // A signal handed to a wait that ended otherwise (another object, the
 // time-out) goes on to the next waiter or back to the event.
 void NamedEventObject::EndWait(DWORD threadId) {
     m_file->Update([&](named::State& s) {
-        const std::optional<Slot> slot = m_file->SlotOf(threadId);
+        const bool granted = m_file->Granted(threadId);
         m_file->Leave(s, threadId);
-        if ((slot == Slot::Granted || slot == Slot::GrantedAll) && !m_manualReset) Deliver(s, false);
+        if (granted && !m_manualReset) Deliver(s, false);
     });
 }
 

@@ -7,8 +7,6 @@
 
 namespace qm {
 
-using named::Slot;
-
 bool NamedMutexObject::CanTake() {
     if (!m_locked) {
         m_file->Update([&](named::State& s) {
@@ -49,7 +47,7 @@ void NamedMutexObject::CancelReservation() {
 
 void NamedMutexObject::BeginWait(DWORD threadId, bool waitAll) {
     ++m_waiting;
-    m_file->Update([&](named::State& s) { m_file->Enter(s, threadId, waitAll ? Slot::WaitingAll : Slot::WaitingAny); });
+    m_file->Update([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
     if (!m_locked) WatchOwner();
 }
 
@@ -99,7 +97,12 @@ void NamedMutexObject::Watch(std::weak_ptr<NamedMutexObject> weak, int fd) {
         if (auto mutex = weak.lock()) kernel::Update([&] { owned = mutex->OwnerToWatch(); });
         if (!owned) break;
         if (!named::SharedFile::AwaitOwnersEnd(fd)) {
-            if (auto mutex = weak.lock()) kernel::Update([&] { mutex->m_watching = false, mutex->m_pollOwner = true; });
+            if (auto mutex = weak.lock()) {
+                kernel::Update([&] {
+                    mutex->m_watching = false;
+                    mutex->m_pollOwner = true;
+                });
+            }
             break;
         }
     }

@@ -56,6 +56,9 @@ bool OthersHold(int fd, off_t at) {
     return probe.l_type != F_UNLCK;
 }
 
+// What a waiting slot becomes when handed a signal.
+constexpr Slot Handed(Slot waiting) { return waiting == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll; }
+
 constexpr off_t FileSizeFor(uint32_t slots) { return kSlotsAt + static_cast<off_t>(slots) * sizeof(WaiterSlot); }
 
 // Whether the file holds a whole state of this layout.
@@ -225,9 +228,9 @@ bool SharedFile::Live(int slot) {
            OthersHold(m_fd, kFirstSlotByte + slot);
 }
 
-void SharedFile::Enter(State& state, DWORD threadId, Slot mark) {
+void SharedFile::Enter(State& state, DWORD threadId, bool waitAll) {
     if (SlotOf(threadId) || std::find(m_unslotted.begin(), m_unslotted.end(), threadId) != m_unslotted.end()) return;
-    if (auto slot = TakeSlot(state, mark)) m_own.emplace_back(threadId, *slot);
+    if (auto slot = TakeSlot(state, waitAll ? Slot::WaitingAll : Slot::WaitingAny)) m_own.emplace_back(threadId, *slot);
     else m_unslotted.push_back(threadId);
 }
 
@@ -255,6 +258,11 @@ std::optional<Slot> SharedFile::SlotOf(DWORD threadId) {
     for (const auto& [thread, slot] : m_own)
         if (thread == threadId) return m_slots[slot].state;
     return std::nullopt;
+}
+
+bool SharedFile::Granted(DWORD threadId) {
+    const std::optional<Slot> slot = SlotOf(threadId);
+    return slot == Slot::Granted || slot == Slot::GrantedAll;
 }
 
 void SharedFile::Leave(State&, DWORD threadId) {
@@ -286,7 +294,7 @@ bool SharedFile::GrantFirst(State& state) {
         }
         if (first < 0) return false;
         if (Live(first)) {
-            Wake(slots[first], slots[first].state == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll);
+            Wake(slots[first], Handed(slots[first].state));
             return true;
         }
         slots[first] = WaiterSlot{};  // its process ended
@@ -302,8 +310,7 @@ void SharedFile::WakeEvery(State& state, bool grant) {
             slot = WaiterSlot{};
             continue;
         }
-        if (!grant) Wake(slot, slot.state);
-        else Wake(slot, slot.state == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll);
+        Wake(slot, grant ? Handed(slot.state) : slot.state);
     }
 }
 

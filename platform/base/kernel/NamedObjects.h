@@ -101,12 +101,13 @@ public:
     // Under the guard: moves the sequence on.
     void Announce(State& state);
 
-    // Under the guard: the calling thread's wait takes a slot, in line after
-    // every thread already waiting (once however often asked). Without one
-    // (none to be had) the waits on the object look again in steps.
-    void Enter(State& state, DWORD threadId, Slot mark);
-    // Under the guard: the slot's state when `threadId` holds one.
-    std::optional<Slot> SlotOf(DWORD threadId);
+    // Under the guard: the calling thread's wait (for all of its objects, or
+    // any) takes a slot, in line after every thread already waiting (once
+    // however often asked). Without one (none to be had) the waits on the
+    // object look again in steps.
+    void Enter(State& state, DWORD threadId, bool waitAll);
+    // Under the guard: the thread holds a signal handed to it.
+    bool Granted(DWORD threadId);
     // Under the guard: the thread has taken the signal handed to it; its
     // wait goes on until it returns.
     void Keep(DWORD threadId);
@@ -130,6 +131,7 @@ public:
     const std::filesystem::path& Folder() const { return m_folder; }
 
 private:
+    std::optional<Slot> SlotOf(DWORD threadId);
     WaiterSlot* Slots(State& state);
     std::optional<int> TakeSlot(State& state, Slot mark);
     bool Live(int slot);
