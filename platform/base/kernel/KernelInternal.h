@@ -10,4 +10,10 @@ namespace qm::kernel::internal {
 void AbandonMutexesOf(DWORD threadId);
 void SignalThreadEnd(threads::ThreadRecord& record, DWORD exitCode);
 
+// Around a fork by a process that has named objects: the wait lock is held
+// across it. A child made so has only the thread that forked: the waits of
+// its parent's other threads are not its own and are forgotten.
+void LockForFork();
+void UnlockAfterFork(bool child);
+
 }  // namespace qm::kernel::internal

@@ -13,6 +13,7 @@
 #include "platform/base/Quiescence.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
+#include "platform/base/kernel/KernelInternal.h"
 #include "platform/base/kernel/SharedParking.h"
 #include "platform/base/kernel/ThreadRegistry.h"
 
@@ -100,6 +101,17 @@ DWORD Fail(DWORD error) {
 }  // namespace
 
 std::unique_lock<std::mutex> LockWaits() { return std::unique_lock(State().mutex); }
+
+namespace internal {
+
+void LockForFork() { State().mutex.lock(); }
+
+void UnlockAfterFork(bool child) {
+    if (child) State().waiters = WaiterList{};
+    State().mutex.unlock();
+}
+
+}  // namespace internal
 
 void SatisfyWaiters() {
     WaiterList& waiters = State().waiters;

@@ -43,10 +43,10 @@ void MutexObject::Track(const std::shared_ptr<MutexObject>& mutex) {
 }
 
 bool MutexObject::IsSignaled(DWORD threadId) {
-    return m_owner == threadId || (m_owner == 0 && CanTake());
+    return m_owner == threadId || (m_owner == 0 && CanTake(threadId));
 }
 
-bool MutexObject::MayTake(DWORD threadId) { return m_owner == threadId || (m_owner == 0 && CouldTake()); }
+bool MutexObject::MayTake(DWORD threadId) { return m_owner == threadId || (m_owner == 0 && CouldTake(threadId)); }
 
 bool MutexObject::Acquire(DWORD threadId) {
     if (m_owner == threadId) {

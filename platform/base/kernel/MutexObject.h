@@ -32,14 +32,22 @@ public:
     static void AbandonAllOwnedBy(DWORD threadId);
 
 protected:
-    // Whether the mutex, free in this process, may be taken now.
-    virtual bool CanTake() { return true; }
+    // Whether the mutex, free in this process, may be taken now by the thread.
+    virtual bool CanTake(DWORD /*threadId*/) { return true; }
     // Whether CanTake would, without reserving anything.
-    virtual bool CouldTake() { return true; }
+    virtual bool CouldTake(DWORD /*threadId*/) { return true; }
     // Takes it for this process; returns whether it had been abandoned.
     virtual bool Take();
     // Gives it up from this process, abandoned or released.
     virtual void Give(bool abandoned) { m_abandoned = abandoned; }
+
+    // Under the kernel wait lock: no thread owns it (in a child made by
+    // fork(), which has none of its parent's other threads and owns nothing
+    // of its parent's).
+    void ForgetOwner() {
+        m_owner = 0;
+        m_count = 0;
+    }
 
     DWORD m_owner = 0;  // the owning thread; guarded by the kernel wait lock
 

@@ -71,7 +71,7 @@ void NamedEventObject::CancelReservation() {
     if (!m_reserved) return;
     m_reserved = false;
     m_file->Update([&](named::State& s) {
-        m_file->Decline(s, m_reservedFor);
+        m_file->PassOver(s, m_reservedFor);
         Deliver(s, false);
     });
 }
@@ -92,7 +92,7 @@ void NamedEventObject::EndWait(DWORD threadId) {
 
 void NamedEventObject::LookedInVain(DWORD threadId) {
     m_file->Update([&](named::State& s) {
-        if (m_file->Decline(s, threadId) && !m_manualReset) Deliver(s, false);
+        if (m_file->HandOn(s, threadId) && !m_manualReset) Deliver(s, false);
     });
 }
 

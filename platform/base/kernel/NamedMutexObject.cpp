@@ -1,112 +1,166 @@
 #include "platform/base/kernel/NamedMutexObject.h"
 
-#include <unistd.h>
-
-#include <system_error>
-#include <thread>
-
 namespace qm {
 
-bool NamedMutexObject::CanTake() {
-    if (!m_locked) {
-        m_file->Update([&](named::State& s) {
-            if (!m_file->TakeOwnership()) return;
-            m_locked = true;
-            m_wasHeld = s.held != 0;
-            // Marked at once, so that other processes' watchers see an owner.
-            s.held = 1;
-        });
-    }
-    if (!m_locked && m_waiting > 0) WatchOwner();
+using named::kAbandoned;
+using named::kTaken;
+
+NamedMutexObject::NamedMutexObject(std::unique_ptr<named::SharedFile> file) : m_file(std::move(file)) {
+    m_file->OnFork([this] {
+        ForgetOwner();
+        m_locked = false;
+        m_wasHeld = false;
+        m_waiting = 0;
+        m_pollOwner = false;
+        if (m_watcher) m_watcher->Forget();
+        m_watcher.reset();
+    });
+}
+
+NamedMutexObject::~NamedMutexObject() {
+    m_file->OnFork(nullptr);
+    if (m_watcher) m_watcher->Stop();
+}
+
+bool NamedMutexObject::CanTake(DWORD threadId) {
+    if (m_locked) return true;
+    bool elsewhere = false;  // held by, or handed to, another process
+    m_file->Update([&](named::State& s) {
+        const std::optional<int> grantee = m_file->Grantee(s);
+        if (grantee && !m_file->IsThreads(*grantee, threadId)) {
+            elsewhere = !m_file->IsOwn(*grantee);
+            return;
+        }
+        if (!m_file->TakeOwnership()) {
+            elsewhere = true;
+            return;
+        }
+        m_locked = true;
+        m_wasHeld = s.held != 0;
+        m_takenFor = threadId;
+        // Marked at once, so that other processes' watchers see an owner.
+        s.held = kTaken;
+        if (grantee) m_file->Keep(threadId);
+    });
+    if (elsewhere) Watch();
     return m_locked;
+}
+
+bool NamedMutexObject::CouldTake(DWORD threadId) {
+    if (m_locked) return true;
+    bool may = false;
+    m_file->Update([&](named::State& s) {
+        const std::optional<int> grantee = m_file->Grantee(s);
+        may = (!grantee || m_file->IsThreads(*grantee, threadId)) && m_file->OwnershipFree();
+    });
+    return may;
 }
 
 bool NamedMutexObject::Take() { return m_wasHeld; }
 
-void NamedMutexObject::LetGo(named::State& s) {
+void NamedMutexObject::LetGo(named::State& s, bool fresh) {
     m_file->GiveOwnership();
     m_locked = false;
-    m_file->WakeEvery(s, false);
+    if (fresh) ++s.signals;
+    m_file->GrantFirst(s);
     m_file->Announce(s);
 }
 
 void NamedMutexObject::Give(bool abandoned) {
     m_file->Update([&](named::State& s) {
-        s.held = abandoned ? 1 : 0;
-        LetGo(s);
+        s.held = abandoned ? kAbandoned : 0;
+        LetGo(s, true);
     });
+    Watch();
 }
 
+// A wait for all that took the mutex but not its other objects.
 void NamedMutexObject::CancelReservation() {
     if (!m_locked || m_owner != 0) return;
     m_file->Update([&](named::State& s) {
-        s.held = m_wasHeld ? 1 : 0;
-        LetGo(s);
+        s.held = m_wasHeld ? kAbandoned : 0;
+        m_file->PassOver(s, m_takenFor);
+        LetGo(s, false);
     });
+    Watch();
 }
 
 void NamedMutexObject::BeginWait(DWORD threadId, bool waitAll) {
     ++m_waiting;
     m_file->Update([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
-    if (!m_locked) WatchOwner();
+    Watch();
 }
 
+// A hand-off to a wait that ended otherwise (another object, the time-out)
+// goes on to the next in line.
 void NamedMutexObject::EndWait(DWORD threadId) {
-    m_file->Update([&](named::State& s) { m_file->Leave(s, threadId); });
-    if (--m_waiting == 0) m_pollOwner = false;
-}
-
-void NamedMutexObject::WatchOwner() {
-    if (m_watching || m_pollOwner) return;
-    const int fd = m_file->OpenAgain();
-    if (fd >= 0) {
-        try {
-            std::thread(Watch, weak_from_this(), fd).detach();
-            m_watching = true;
-            return;
-        } catch (const std::system_error&) {
-            close(fd);
-        }
+    m_file->Update([&](named::State& s) {
+        const bool handed = m_file->Granted(threadId);
+        m_file->Leave(s, threadId);
+        if (!handed) return;
+        m_file->GrantFirst(s);
+        m_file->Announce(s);
+    });
+    if (--m_waiting > 0) {
+        Watch();
+        return;
     }
-    m_pollOwner = true;
+    if (m_watcher) m_watcher->Stop();
+    m_watcher.reset();
+    m_pollOwner = false;
 }
 
-bool NamedMutexObject::OwnerToWatch() {
-    bool owned = false;
-    if (m_waiting > 0 && !m_locked) {
-        m_file->Update([&](named::State& s) {
-            if (!s.held) return;  // let go: whoever did woke the waiters
-            if (!m_file->OwnershipFree()) {
-                owned = true;
+void NamedMutexObject::LookedInVain(DWORD threadId) {
+    bool handedOn = false;
+    m_file->Update([&](named::State& s) {
+        if (!m_file->HandOn(s, threadId)) return;
+        m_file->GrantFirst(s);
+        m_file->Announce(s);
+        handedOn = true;
+    });
+    if (handedOn) Watch();
+}
+
+bool NamedMutexObject::NeedsPolling() const {
+    return m_file->LooksInSteps() || m_pollOwner || (m_watcher && m_watcher->Failed());
+}
+
+void NamedMutexObject::Watch() {
+    if (m_waiting == 0 || m_pollOwner) return;
+    if (m_watcher) {
+        m_watcher->Poke();
+        return;
+    }
+    m_watcher = LockWatcher::Start(m_file->OpenAgain(), [weak = weak_from_this()]() -> std::optional<off_t> {
+        const auto mutex = weak.lock();
+        return mutex ? mutex->WatchFor() : std::nullopt;
+    });
+    if (!m_watcher) m_pollOwner = true;
+}
+
+std::optional<off_t> NamedMutexObject::WatchFor() {
+    if (m_waiting == 0 || m_locked) return std::nullopt;
+    std::optional<off_t> byte;
+    m_file->Update([&](named::State& s) {
+        for (;;) {
+            if (const std::optional<int> grantee = m_file->Grantee(s)) {
+                if (!m_file->IsOwn(*grantee)) byte = m_file->WaiterByte(*grantee);
                 return;
             }
-            m_file->WakeEvery(s, false);  // its owner ended holding it
-            m_file->Announce(s);
-        });
-    }
-    m_watching = owned;
-    return owned;
-}
-
-// Not a platform thread: it never counts for quiescence, and it changes
-// nothing but through kernel::Update. It holds no reference to the mutex
-// while it waits, only an open file of its own.
-void NamedMutexObject::Watch(std::weak_ptr<NamedMutexObject> weak, int fd) {
-    for (;;) {
-        bool owned = false;
-        if (auto mutex = weak.lock()) kernel::Update([&] { owned = mutex->OwnerToWatch(); });
-        if (!owned) break;
-        if (!named::SharedFile::AwaitOwnersEnd(fd)) {
-            if (auto mutex = weak.lock()) {
-                kernel::Update([&] {
-                    mutex->m_watching = false;
-                    mutex->m_pollOwner = true;
-                });
+            if (s.held != kTaken) return;  // free: handed to nobody while nobody waits
+            if (!m_file->OwnershipFree()) {
+                byte = named::SharedFile::OwnerByte();
+                return;
             }
-            break;
+            // Its owner's process ended holding it: abandoned, handed on once.
+            s.held = kAbandoned;
+            ++s.signals;
+            const bool handed = m_file->GrantFirst(s);
+            m_file->Announce(s);
+            if (!handed) return;
         }
-    }
-    close(fd);
+    });
+    return byte;
 }
 
 }  // namespace qm

@@ -2,24 +2,28 @@
 // under <root>/kernel/ and their byte locks, and this process's name table.
 #include "platform/base/kernel/NamedObjects.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/SystemRoot.h"
+#include "platform/base/kernel/KernelInternal.h"
 #include "platform/base/kernel/SharedParking.h"
 
 namespace qm::named {
@@ -29,7 +33,7 @@ constexpr off_t kGuardByte = 0;
 constexpr off_t kReferenceByte = 1;
 constexpr off_t kOwnershipByte = 2;
 constexpr off_t kOwnerByte = 3;
-constexpr off_t kFirstSlotByte = 16;
+constexpr off_t kFirstTicketByte = off_t{1} << 32;
 
 bool LockByte(int fd, short type, off_t at, bool wait) {
     struct flock lock {};
@@ -120,6 +124,45 @@ LocalNames& Names() {
     return *names;
 }
 
+// Every shared file of this process, so that a forked child can make each
+// its own.
+struct LiveFiles {
+    std::mutex mutex;
+    std::set<SharedFile*> all;
+};
+
+LiveFiles& Files() {
+    static LiveFiles* files = new LiveFiles;
+    return *files;
+}
+
+// A child made by fork() shares its parent's open files, and with them
+// their locks: its parent's ownerships, waiter slots and references would
+// live on as long as the child. Around a fork every lock of the kernel is
+// held, in the order the kernel takes them, so that the child copies no
+// state half changed; then the child opens every file anew.
+void ForkPrepare() {
+    Names().mutex.lock();
+    kernel::internal::LockForFork();
+    Files().mutex.lock();
+    parking::ForkPrepare();
+}
+
+void ForkParent() {
+    parking::ForkParent();
+    Files().mutex.unlock();
+    kernel::internal::UnlockAfterFork(false);
+    Names().mutex.unlock();
+}
+
+void ForkChild() {
+    parking::ForkChild();
+    for (SharedFile* file : Files().all) file->AfterFork();
+    Files().mutex.unlock();
+    kernel::internal::UnlockAfterFork(true);
+    Names().mutex.unlock();
+}
+
 std::optional<std::u16string> WithoutPrefix(std::u16string name) {
     if (name.empty()) return std::nullopt;
     for (std::u16string_view prefix : {std::u16string_view(u"Global\\"), std::u16string_view(u"Local\\")}) {
@@ -163,12 +206,53 @@ std::u16string WidenUtf8(std::string_view text) {
 }  // namespace
 
 SharedFile::SharedFile(int fd, State* state, std::filesystem::path path)
-    : m_fd(fd), m_state(state), m_path(std::move(path)), m_folder(m_path.parent_path()) {}
+    : m_fd(fd), m_state(state), m_path(std::move(path)), m_folder(m_path.parent_path()) {
+    static std::once_flag forks;
+    std::call_once(forks, [] { pthread_atfork(ForkPrepare, ForkParent, ForkChild); });
+    LiveFiles& files = Files();
+    std::lock_guard lock(files.mutex);
+    files.all.insert(this);
+}
 
 SharedFile::~SharedFile() {
+    {
+        LiveFiles& files = Files();
+        std::lock_guard lock(files.mutex);
+        files.all.erase(this);
+    }
     if (m_slots) munmap(m_slots, m_mappedSlots * sizeof(WaiterSlot));
     munmap(m_state, sizeof(State));
-    close(m_fd);
+    if (m_fd >= 0) close(m_fd);
+}
+
+void SharedFile::OnFork(std::function<void()> onFork) {
+    LiveFiles& files = Files();
+    std::lock_guard lock(files.mutex);
+    m_onFork = std::move(onFork);
+}
+
+// The new open file takes the old one's number, so that nothing else can
+// be given it in between; the child's hold on the parent's open file goes
+// with the old one. Reopened through /proc when there is one: the same file
+// even if its name was taken since.
+void SharedFile::AfterFork() {
+    if (m_fd >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        int fresh = open(self.c_str(), O_RDWR | O_CLOEXEC);
+        if (fresh < 0) fresh = OpenAgain();
+        if (fresh >= 0 && dup3(fresh, m_fd, O_CLOEXEC) == m_fd) {
+            LockByte(m_fd, F_RDLCK, kReferenceByte, false);
+        } else {
+            // Without a file of its own the child must not keep its
+            // parent's: the object is then left without locks.
+            close(m_fd);
+            m_fd = -1;
+        }
+        if (fresh >= 0) close(fresh);
+    }
+    m_own.clear();
+    m_unslotted.clear();
+    if (m_onFork) m_onFork();
 }
 
 void SharedFile::Update(const std::function<void(State&)>& change) {
@@ -195,9 +279,17 @@ void SharedFile::GiveOwnership() {
 
 bool SharedFile::OwnershipFree() { return !OthersHold(m_fd, kOwnershipByte); }
 
-bool SharedFile::AwaitOwnersEnd(int ownFd) {
-    if (!LockByte(ownFd, F_RDLCK, kOwnerByte, true)) return false;
-    UnlockByte(ownFd, kOwnerByte);
+off_t SharedFile::OwnerByte() { return kOwnerByte; }
+
+// The one place a thread may be cancelled: a watcher that is no longer
+// needed is ended in its wait.
+bool SharedFile::AwaitFree(int ownFd, off_t byte) {
+    int before = 0;
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &before);
+    const bool got = LockByte(ownFd, F_RDLCK, byte, true);
+    pthread_setcancelstate(before, nullptr);
+    if (!got) return false;
+    UnlockByte(ownFd, byte);
     return true;
 }
 
@@ -221,16 +313,28 @@ WaiterSlot* SharedFile::Slots(State& state) {
     return m_slots;
 }
 
-// This process's slots are its threads' (their locks do not show through
-// our own open file); another's lives while that process holds its lock.
-bool SharedFile::Live(int slot) {
-    return std::any_of(m_own.begin(), m_own.end(), [&](const auto& own) { return own.second == slot; }) ||
-           OthersHold(m_fd, kFirstSlotByte + slot);
+bool SharedFile::IsOwn(int slot) const {
+    return std::any_of(m_own.begin(), m_own.end(),
+                       [&](const Own& own) { return own.slot == slot && own.ticket == m_slots[slot].ticket; });
 }
+
+bool SharedFile::IsThreads(int slot, DWORD threadId) const {
+    return std::any_of(m_own.begin(), m_own.end(), [&](const Own& own) {
+        return own.thread == threadId && own.slot == slot && own.ticket == m_slots[slot].ticket;
+    });
+}
+
+off_t SharedFile::WaiterByte(int slot) const { return kFirstTicketByte + m_slots[slot].ticket; }
+
+// This process's slots are its threads' (their locks do not show through
+// our own open file); another's lives while that process holds its
+// ticket's byte.
+bool SharedFile::Live(int slot) { return IsOwn(slot) || OthersHold(m_fd, WaiterByte(slot)); }
 
 void SharedFile::Enter(State& state, DWORD threadId, bool waitAll) {
     if (SlotOf(threadId) || std::find(m_unslotted.begin(), m_unslotted.end(), threadId) != m_unslotted.end()) return;
-    if (auto slot = TakeSlot(state, waitAll ? Slot::WaitingAll : Slot::WaitingAny)) m_own.emplace_back(threadId, *slot);
+    const std::optional<int> slot = TakeSlot(state, waitAll ? Slot::WaitingAll : Slot::WaitingAny);
+    if (slot) m_own.push_back(Own{threadId, *slot, m_slots[*slot].ticket});
     else m_unslotted.push_back(threadId);
 }
 
@@ -241,8 +345,14 @@ std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
         WaiterSlot* slots = Slots(state);
         for (uint32_t i = 0; i < m_mappedSlots; ++i) {
             if (slots[i].state != Slot::Free && Live(static_cast<int>(i))) continue;
-            if (!LockByte(m_fd, F_WRLCK, kFirstSlotByte + i, false)) continue;
-            slots[i] = WaiterSlot{mark, state.nextTicket++, park->file, park->index, state.signals - 1};
+            // A ticket whose byte is held (a watcher looking at an ended
+            // waiter of that number, long ago) is skipped.
+            uint32_t ticket = state.nextTicket++;
+            if (!LockByte(m_fd, F_WRLCK, kFirstTicketByte + ticket, false)) {
+                ticket = state.nextTicket++;
+                if (!LockByte(m_fd, F_WRLCK, kFirstTicketByte + ticket, false)) return std::nullopt;
+            }
+            slots[i] = WaiterSlot{mark, ticket, park->file, park->index, state.signals - 1};
             return static_cast<int>(i);
         }
         // Every slot is in use: the file takes twice as many.
@@ -255,8 +365,8 @@ std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
 }
 
 std::optional<Slot> SharedFile::SlotOf(DWORD threadId) {
-    for (const auto& [thread, slot] : m_own)
-        if (thread == threadId) return m_slots[slot].state;
+    for (const Own& own : m_own)
+        if (own.thread == threadId) return m_slots[own.slot].state;
     return std::nullopt;
 }
 
@@ -267,37 +377,41 @@ bool SharedFile::Granted(DWORD threadId) {
 
 void SharedFile::Leave(State&, DWORD threadId) {
     std::erase(m_unslotted, threadId);
-    auto it = std::find_if(m_own.begin(), m_own.end(), [&](const auto& own) { return own.first == threadId; });
+    auto it = std::find_if(m_own.begin(), m_own.end(), [&](const Own& own) { return own.thread == threadId; });
     if (it == m_own.end()) return;
-    m_slots[it->second] = WaiterSlot{};
-    UnlockByte(m_fd, kFirstSlotByte + it->second);
+    if (m_slots[it->slot].ticket == it->ticket) m_slots[it->slot] = WaiterSlot{};
+    UnlockByte(m_fd, kFirstTicketByte + it->ticket);
     m_own.erase(it);
 }
 
-void SharedFile::Wake(WaiterSlot& slot, Slot mark) {
-    parking::Wake(m_folder, parking::Address{slot.parkFile, slot.parkIndex});
+bool SharedFile::Wake(WaiterSlot& slot, Slot mark) {
+    if (!parking::Wake(m_folder, parking::Address{slot.parkFile, slot.parkIndex})) return false;
     slot.state = mark;
+    return true;
 }
 
 // Tickets run on and wrap: the earlier is the one behind by less than half
-// the range.
+// the range. A live thread whose park word cannot be reached (its park file
+// was removed under it) is passed over for this signal, not handed it.
 bool SharedFile::GrantFirst(State& state) {
     WaiterSlot* slots = Slots(state);
+    std::vector<bool> passed(m_mappedSlots);
     for (;;) {
         int first = -1;
         for (uint32_t i = 0; i < m_mappedSlots; ++i) {
             const WaiterSlot& slot = slots[i];
             const bool inLine = slot.state == Slot::WaitingAny ||
                                 (slot.state == Slot::WaitingAll && slot.declined != state.signals);
-            if (!inLine) continue;
+            if (!inLine || passed[i]) continue;
             if (first < 0 || static_cast<int32_t>(slot.ticket - slots[first].ticket) < 0) first = static_cast<int>(i);
         }
         if (first < 0) return false;
-        if (Live(first)) {
-            Wake(slots[first], Handed(slots[first].state));
-            return true;
+        if (!Live(first)) {
+            slots[first] = WaiterSlot{};  // its process ended
+            continue;
         }
-        slots[first] = WaiterSlot{};  // its process ended
+        if (Wake(slots[first], Handed(slots[first].state))) return true;
+        passed[first] = true;
     }
 }
 
@@ -314,25 +428,41 @@ void SharedFile::WakeEvery(State& state, bool grant) {
     }
 }
 
+std::optional<int> SharedFile::Grantee(State& state) {
+    WaiterSlot* slots = Slots(state);
+    for (;;) {
+        int handed = -1;
+        for (uint32_t i = 0; i < m_mappedSlots && handed < 0; ++i)
+            if (slots[i].state == Slot::Granted || slots[i].state == Slot::GrantedAll) handed = static_cast<int>(i);
+        if (handed < 0) return std::nullopt;
+        if (Live(handed)) return handed;
+        slots[handed] = WaiterSlot{};  // it ended holding the hand-off
+        if (!GrantFirst(state)) return std::nullopt;
+    }
+}
+
 void SharedFile::Keep(DWORD threadId) {
-    for (const auto& [thread, slot] : m_own) {
-        if (thread != threadId) continue;
-        Slot& state = m_slots[slot].state;
+    for (const Own& own : m_own) {
+        if (own.thread != threadId) continue;
+        Slot& state = m_slots[own.slot].state;
         if (state == Slot::Granted) state = Slot::WaitingAny;
         if (state == Slot::GrantedAll) state = Slot::WaitingAll;
     }
 }
 
-bool SharedFile::Decline(State& state, DWORD threadId) {
-    for (const auto& [thread, slot] : m_own) {
-        WaiterSlot& waiter = m_slots[slot];
-        if (thread != threadId || (waiter.state != Slot::GrantedAll && waiter.state != Slot::WaitingAll)) continue;
-        const bool held = waiter.state == Slot::GrantedAll;
+bool SharedFile::HandOn(State& state, DWORD threadId) {
+    const bool held = SlotOf(threadId) == Slot::GrantedAll;
+    if (held) PassOver(state, threadId);
+    return held;
+}
+
+void SharedFile::PassOver(State& state, DWORD threadId) {
+    for (const Own& own : m_own) {
+        WaiterSlot& waiter = m_slots[own.slot];
+        if (own.thread != threadId || (waiter.state != Slot::GrantedAll && waiter.state != Slot::WaitingAll)) continue;
         waiter.state = Slot::WaitingAll;
         waiter.declined = state.signals;
-        return held;
     }
-    return false;
 }
 
 int SharedFile::Waiting(State& state) {
@@ -421,26 +551,37 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     auto path = folder / EncodeFileName(name);
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    // Not blocking: something other than a file at the path (a FIFO) must
+    // not hold the caller up before it is refused.
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
     if (fd < 0) {
         error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
         return nullptr;
     }
     // Closed on failure, after the guard is let go.
     std::unique_ptr<int, void (*)(int*)> owned(&fd, [](int* open) { close(*open); });
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
     std::unique_ptr<SharedFile> file;
     {
         Guard guard(fd);
         State state;
-        bool exists = OthersHold(fd, kReferenceByte) && ReadState(fd, state);
+        const bool held = OthersHold(fd, kReferenceByte);
         auto fail = [&](DWORD why) {
             error = why;
             return nullptr;
         };
-        if (!exists) {
+        if (!held) {
             if (!create) return fail(ERROR_FILE_NOT_FOUND);
             if (!WriteState(fd, initial)) return fail(ERROR_DISK_FULL);
             created = true;
+        } else if (!ReadState(fd, state)) {
+            // Another version's object, or one this layout cannot read, in
+            // use: its users keep it.
+            return fail(ERROR_REVISION_MISMATCH);
         } else if (state.kind != initial.kind) {
             return fail(ERROR_INVALID_HANDLE);
         }

@@ -1,7 +1,6 @@
 #include "platform/base/kernel/SharedParking.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -83,7 +82,8 @@ struct OwnFile {
     int fd = -1;
     Word* words = nullptr;
     std::vector<bool> used = std::vector<bool>(kWords);
-    int active = 0;  // words in use
+    int active = 0;        // words in use
+    bool removed = false;  // no longer at its path
 
     ~OwnFile() {
         if (words) munmap(words, kFileSize);
@@ -135,46 +135,34 @@ struct Parking {
     uint64_t uses = 0;
 };
 
-void ForkPrepare();
-void ForkParent();
-void ForkChild();
-
 Parking& State() {
-    static Parking* parking = [] {
-        auto* p = new Parking;  // used by threads ending during exit
-        pthread_atfork(ForkPrepare, ForkParent, ForkChild);
-        return p;
-    }();
+    static Parking* parking = new Parking;  // used by threads ending during exit
     return *parking;
 }
 
-void ForkPrepare() { State().mutex.lock(); }
-void ForkParent() { State().mutex.unlock(); }
-// A forked child has its parent's park files but none of the threads parked
-// there: it makes files of its own. The mappings stay, for records copied
-// from the parent that still point into them.
-void ForkChild() {
-    Parking& p = State();
-    for (auto& file : p.own) {
-        close(file->fd);
-        file->fd = -1;
-        file->words = nullptr;  // left mapped
-    }
-    p.own.clear();
-    p.mutex.unlock();
+// Whether the file is still where others look for it: one removed by hand
+// (or its folder) reaches nobody any more.
+bool StillThere(const OwnFile& file) {
+    struct stat open {}, named {};
+    return fstat(file.fd, &open) == 0 && open.st_nlink > 0 &&
+           stat((ParkFolder(file.folder) / FileName(file.token)).c_str(), &named) == 0 &&
+           open.st_ino == named.st_ino && open.st_dev == named.st_dev;
 }
 
 // Under the parking lock: the park file of this process in `folder`. At
 // most one file of another folder is kept idle: a process that moved to
-// another system root lets the old one's go.
+// another system root lets the old one's go. A file that was removed is
+// used no more; it is let go once no thread sleeps on it.
 OwnFile* FileFor(Parking& p, const std::filesystem::path& folder) {
+    for (auto& file : p.own)
+        if (file->folder == folder && !file->removed && !StillThere(*file)) file->removed = true;
     std::erase_if(p.own, [&](const std::unique_ptr<OwnFile>& file) {
-        if (file->folder == folder || file->active > 0) return false;
-        unlink((ParkFolder(file->folder) / FileName(file->token)).c_str());
+        if ((file->folder == folder && !file->removed) || file->active > 0) return false;
+        if (!file->removed) unlink((ParkFolder(file->folder) / FileName(file->token)).c_str());
         return true;
     });
     for (auto& file : p.own)
-        if (file->folder == folder) return file.get();
+        if (file->folder == folder && !file->removed) return file.get();
     auto made = MakeFile(folder);
     if (!made) return nullptr;
     p.own.push_back(std::move(made));
@@ -250,16 +238,35 @@ std::optional<Address> CurrentAddress(const std::filesystem::path& folder) {
 
 // The kick is made under the parking lock, so that no mapping is let go
 // under it.
-void Wake(const std::filesystem::path& folder, const Address& address) {
+bool Wake(const std::filesystem::path& folder, const Address& address) {
     Parking& p = State();
     std::lock_guard lock(p.mutex);
     for (auto& file : p.own) {
         if (file->token != address.file || file->folder != folder) continue;
-        if (address.index < kWords) futex::Kick(file->words[address.index], true);
-        return;
+        if (address.index >= kWords) return false;
+        futex::Kick(file->words[address.index], true);
+        return true;
     }
     Mapped* other = OthersFile(p, folder, address.file);
-    if (other && address.index < other->count) futex::Kick(other->words[address.index], true);
+    if (!other || address.index >= other->count) return false;
+    futex::Kick(other->words[address.index], true);
+    return true;
+}
+
+void ForkPrepare() { State().mutex.lock(); }
+void ForkParent() { State().mutex.unlock(); }
+
+// The mappings stay, for records copied from the parent that still point
+// into them.
+void ForkChild() {
+    Parking& p = State();
+    for (auto& file : p.own) {
+        close(file->fd);
+        file->fd = -1;
+        file->words = nullptr;  // left mapped
+    }
+    p.own.clear();
+    p.mutex.unlock();
 }
 
 }  // namespace qm::parking

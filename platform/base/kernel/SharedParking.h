@@ -9,7 +9,8 @@
 // the processes that have something for it.
 //
 // A process holds a lock on its own park file while it lives; whoever makes
-// a park file removes the files whose process has ended.
+// a park file removes the files whose process has ended. A process whose
+// park file was removed by hand makes a new one for its next wait.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,9 +44,16 @@ private:
 // looks again in steps).
 std::optional<Address> CurrentAddress(const std::filesystem::path& folder);
 
-// Wakes the thread parked at `address` in `folder`, of whatever process; a
-// file that is gone (its process ended) or an address outside it wakes
-// nobody.
-void Wake(const std::filesystem::path& folder, const Address& address);
+// Wakes the thread parked at `address` in `folder`, of whatever process.
+// False when it cannot be reached: a file that is gone (its process ended,
+// or it was removed) or an address outside it wakes nobody.
+bool Wake(const std::filesystem::path& folder, const Address& address);
+
+// Around a fork (NamedObjects orders the kernel's locks): the parking lock
+// is held across it; a child has its parent's park files but none of the
+// threads parked there, and makes files of its own.
+void ForkPrepare();
+void ForkParent();
+void ForkChild();
 
 }  // namespace qm::parking

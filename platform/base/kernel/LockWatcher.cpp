@@ -1,0 +1,94 @@
+#include "platform/base/kernel/LockWatcher.h"
+
+#include <unistd.h>
+
+#include "platform/base/KernelObject.h"
+#include "platform/base/kernel/NamedObjects.h"
+
+namespace qm {
+
+std::shared_ptr<LockWatcher> LockWatcher::Start(int fd, Look look) {
+    if (fd < 0) return nullptr;
+    auto watcher = std::make_shared<LockWatcher>(fd, std::move(look));
+    // The thread's own reference, taken over by Run.
+    auto* held = new std::shared_ptr<LockWatcher>(watcher);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    const int error = pthread_create(&watcher->m_thread, &attributes, Run, held);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        delete held;
+        close(fd);
+        return nullptr;
+    }
+    return watcher;
+}
+
+// Not a platform thread: it never counts for quiescence, and it changes
+// nothing but through kernel::Update. It may be cancelled only inside its
+// wait for a lock (SharedFile::AwaitFree); everywhere else cancelling is
+// held back until it has looked and, stopped, ends by itself.
+void* LockWatcher::Run(void* self) {
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+    const std::shared_ptr<LockWatcher> watcher = std::move(*static_cast<std::shared_ptr<LockWatcher>*>(self));
+    delete static_cast<std::shared_ptr<LockWatcher>*>(self);
+    watcher->Watch();
+    return nullptr;
+}
+
+void LockWatcher::Watch() {
+    // Runs however the thread ends, a cancel in its wait included.
+    struct Finish {
+        LockWatcher& watcher;
+        ~Finish() {
+            std::lock_guard lock(watcher.m_mutex);
+            watcher.m_running = false;
+            close(watcher.m_fd);
+        }
+    } finish{*this};
+    for (;;) {
+        std::optional<off_t> byte;
+        bool stop = false;
+        kernel::Update([&] {
+            {
+                std::lock_guard lock(m_mutex);
+                stop = m_stop;
+                m_poked = false;
+            }
+            if (stop) return;
+            byte = m_look();
+            // The look may have let the object go, and with it the watcher.
+            std::lock_guard lock(m_mutex);
+            stop = m_stop;
+        });
+        if (stop) return;
+        if (byte && named::SharedFile::AwaitFree(m_fd, *byte)) continue;
+        if (byte) m_failed = true;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stop || (m_poked && !m_failed); });
+    }
+}
+
+void LockWatcher::Poke() {
+    std::lock_guard lock(m_mutex);
+    m_poked = true;
+    m_changed.notify_all();
+}
+
+// A watcher asleep is woken; one in its wait for a lock is cancelled there.
+// Its own last look may make it stop itself (the object going with it).
+void LockWatcher::Stop() {
+    std::lock_guard lock(m_mutex);
+    if (m_stop) return;
+    m_stop = true;
+    m_changed.notify_all();
+    if (m_running && !pthread_equal(m_thread, pthread_self())) pthread_cancel(m_thread);
+}
+
+void LockWatcher::Forget() {
+    close(m_fd);
+    m_fd = -1;
+}
+
+}  // namespace qm
