@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <filesystem>
 #include <memory>
@@ -35,10 +36,13 @@ public:
     explicit ProcessObject(pid_t pid)
         : m_pid(pid), m_watched(qm::kernel::LookAgainWhenChildEnds(pid)) {}
 
-    // Under the kernel wait lock.
-    DWORD ExitCode() {
+    // Under the kernel wait lock: the exit code, STILL_ACTIVE, or nothing
+    // when the system kept no status of the child (SIGCHLD ignored, or
+    // another waiter collected it): no code it did not give is made up.
+    std::optional<DWORD> ExitCode() {
         Poll();
-        return m_ended ? m_exitCode : STILL_ACTIVE;
+        if (!m_ended) return STILL_ACTIVE;
+        return m_exitCode;
     }
 
     Waitable* AsWaitable() override { return this; }
@@ -65,11 +69,13 @@ private:
     void Poll() {
         if (m_ended) return;
         int status = 0;
-        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        pid_t done = 0;
+        while ((done = waitpid(m_pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
         if (done == 0) return;
         m_ended = true;
         if (done < 0) {
-            m_exitCode = kSignalExitBase;
+            m_exitCode.reset();
         } else if (WIFEXITED(status)) {
             m_exitCode = static_cast<DWORD>(WEXITSTATUS(status));
         } else {
@@ -80,7 +86,7 @@ private:
     const pid_t m_pid;
     const bool m_watched;
     bool m_ended = false;
-    DWORD m_exitCode = STILL_ACTIVE;
+    std::optional<DWORD> m_exitCode;
 };
 
 bool IsProgram(const std::filesystem::path& path) {
@@ -159,8 +165,16 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
         SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    auto lock = qm::kernel::LockWaits();
-    *exitCode = object->ExitCode();
+    std::optional<DWORD> code;
+    {
+        auto lock = qm::kernel::LockWaits();
+        code = object->ExitCode();
+    }
+    if (!code) {
+        SetLastError(ERROR_WAIT_NO_CHILDREN);
+        return FALSE;
+    }
+    *exitCode = *code;
     return TRUE;
 }
 

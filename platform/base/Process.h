@@ -24,7 +24,9 @@ intptr_t _wspawnl(int mode, const WCHAR* path, const WCHAR* arg0, ...);
 
 // STILL_ACTIVE (259) while the program runs, then its exit code; a program
 // ended by a signal gives 0xC0000000 plus the signal number, as an
-// unhandled fault does.
+// unhandled fault does. FALSE with ERROR_WAIT_NO_CHILDREN once it has ended
+// when the system kept no status of it (the program ignores SIGCHLD, or
+// collected the child itself): its end is known, its code is not.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 
 namespace qm {

@@ -48,6 +48,7 @@ public:
         }
     }
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // Waits up to `timeoutMs` for the program's end; false when it still runs.
     bool WaitFor(int timeoutMs, int& status) {
         if (m_pid <= 0 || !ChildEndsWithin(m_pid, std::chrono::milliseconds(timeoutMs))) return false;

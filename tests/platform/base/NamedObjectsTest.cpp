@@ -19,6 +19,7 @@
 #include "platform/base/kernel/NamedObjects.h"
 #include "tests/platform/base/KernelTestSupport.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TempSystemRoot.h"
 
 namespace {
@@ -89,6 +90,39 @@ bool PidNamespacesCanBeMade() {
 }
 
 
+// The root the test and its children share.
+std::filesystem::path SharedRoot() {
+    const char* child = std::getenv(kChildVariable);
+    return child ? std::filesystem::path(child) : qm::test::TestSystemRoot();
+}
+
+// Forks a child that only sleeps, as a helper that a client program or a
+// library forks might; it ends by itself after a minute. Its pid is left in
+// a file under the shared root, for the test to end it sooner.
+void ForkSleeper() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        timespec rest{60, 0};
+        while (nanosleep(&rest, &rest) != 0) {
+        }
+        _exit(0);
+    }
+    std::ofstream(SharedRoot() / "sleeper") << pid;
+}
+
+void EndSleeper() {
+    pid_t pid = 0;
+    std::ifstream(SharedRoot() / "sleeper") >> pid;
+    if (pid > 0) kill(pid, SIGKILL);
+}
+
+// Who took the turns mutex, in the order they took it.
+void NoteTurn(const std::string& who) { std::ofstream(SharedRoot() / "turns", std::ios::app) << who << " "; }
+std::string Turns() {
+    std::ifstream in(SharedRoot() / "turns");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Child side: runs only when started by ChildProcess, on the parent's root.
 class NamedObjectsChild : public ::testing::Test {
 protected:
@@ -108,11 +142,13 @@ protected:
         _exit(137);
     }
     static int Number() { return std::atoi(std::getenv(kChildNumberVariable)); }
+    static std::string Steps() { return std::getenv(kChildStepsVariable); }
 
 private:
     std::filesystem::path m_ownRoot;
 };
 
+// Steps "fork": it forks a helper that lives on once it holds the mutex.
 TEST_F(NamedObjectsChild, HoldMutexThenCrash) {
     HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestCrossMutex");
     ASSERT_NE(mutex, nullptr);
@@ -120,6 +156,7 @@ TEST_F(NamedObjectsChild, HoldMutexThenCrash) {
     HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestChildReady");
     HANDLE mayCrash = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayCrash");
     ASSERT_TRUE(ready && mayCrash);
+    if (Steps() == "fork") ForkSleeper();
     SetEvent(ready);
     ASSERT_EQ(WaitReal(mayCrash, "the parent's leave to crash"), WAIT_OBJECT_0);
     Crash();
@@ -149,11 +186,19 @@ TEST_F(NamedObjectsChild, WaitOnManualInTwoThreads) {
 }
 
 // Waits on the event in a thread, and ends as abruptly as a crash when let.
+// Steps "fork": once its thread waits, it forks a helper that lives on.
 TEST_F(NamedObjectsChild, WaitThenCrash) {
     HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestTwice");
     HANDLE mayCrash = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayCrash");
     ASSERT_TRUE(event && mayCrash);
     PlatformThread waiter([&] { return WaitForSingleObject(event, INFINITE); });
+    if (Steps() == "fork") {
+        HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestChildReady");
+        ASSERT_NE(ready, nullptr);
+        ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
+        ForkSleeper();
+        SetEvent(ready);
+    }
     ASSERT_EQ(WaitReal(mayCrash, "the parent's leave to crash"), WAIT_OBJECT_0);
     Crash();
 }
@@ -213,7 +258,7 @@ TEST_F(NamedObjectsChild, TakeSignalsInALoop) {
 }
 
 TEST_F(NamedObjectsChild, Signal) {
-    std::istringstream steps(std::getenv(kChildStepsVariable));
+    std::istringstream steps(Steps());
     HANDLE event = nullptr;
     for (std::string step; steps >> step;) {
         if (step == "set") {
@@ -228,6 +273,34 @@ TEST_F(NamedObjectsChild, Signal) {
         }
     }
     if (event) CloseHandle(event);
+}
+
+// Creates the event its steps name, and leaves what it got in a file for
+// the parent: "made ERROR" or "none ERROR".
+TEST_F(NamedObjectsChild, CreateEventAndReport) {
+    const std::string name = Steps();
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, std::u16string(name.begin(), name.end()).c_str());
+    const DWORD error = GetLastError();
+    std::ofstream(SharedRoot() / "created") << (event ? "made " : "none ") << error;
+    if (event) CloseHandle(event);
+}
+
+// Takes the turns mutex when its turn comes, notes its number, lets it go.
+TEST_F(NamedObjectsChild, TakeMutexInTurn) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestTurns");
+    ASSERT_NE(mutex, nullptr);
+    ASSERT_EQ(WaitReal(mutex, "its turn"), WAIT_OBJECT_0);
+    NoteTurn(std::to_string(Number()));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
+}
+
+// Waits for the turns mutex until the parent stops or kills it.
+TEST_F(NamedObjectsChild, WaitForMutexUntilKilled) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestTurns");
+    ASSERT_NE(mutex, nullptr);
+    WaitForSingleObject(mutex, INFINITE);
+    NoteTurn(std::to_string(Number()));
 }
 
 TEST_F(NamedObjectsChild, SeeMutexHeld) {
@@ -288,6 +361,230 @@ INSTANTIATE_TEST_SUITE_P(
                       LettingGo{"HeldByAHolderThatCrashesInAPidNamespaceOfItsOwn", "HoldMutexThenCrash",
                                 Where::NewPidNamespace, WAIT_ABANDONED}),
     [](const ::testing::TestParamInfo<LettingGo>& info) { return std::string(info.param.name); });
+
+// A process that forked a helper which lives on (a child made by fork()
+// without exec) and then ends is seen to end as it ends: the helper holds
+// none of its locks. Its mutex is abandoned at once; its waiting thread has
+// no place in line any more, and the signal goes to a thread that lives.
+TEST(NamedObjects, AProcessThatForkedIsSeenToEndWhileItsForkedChildLives) {
+    enum class Held { Mutex, PlaceInLine };
+    for (const Held held : {Held::Mutex, Held::PlaceInLine}) {
+        SCOPED_TRACE(held == Held::Mutex ? "a mutex it owned" : "its place in line for an event");
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestCrossMutex");
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestTwice");
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
+        HANDLE mayCrash = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
+        HANDLE awaited = held == Held::Mutex ? mutex : event;
+        ChildProcess forker(held == Held::Mutex ? "HoldMutexThenCrash" : "WaitThenCrash", Where::OwnNamespace, 0,
+                            "fork");
+        ASSERT_EQ(WaitReal(ready, "the child's fork"), WAIT_OBJECT_0);
+        const int before = qm::named::WaitingThreads(awaited);
+        PlatformThread waiter([&] { return WaitReal(awaited, "what the forking child held as it ended"); });
+        ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(awaited) == before + 1; }));
+        SetEvent(mayCrash);
+        forker.Wait();
+        if (held == Held::Mutex) {
+            EXPECT_EQ(waiter.Join(), WAIT_ABANDONED);
+        } else {
+            EXPECT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }))
+                << "the ended child's thread still waits";
+            Signaller setter("QmTestTwice set");
+            EXPECT_TRUE(ExitedCleanly(setter.Wait()));
+            EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
+        }
+        EndSleeper();
+        for (HANDLE h : {mutex, event, ready, mayCrash}) CloseHandle(h);
+    }
+}
+
+// A child made by fork() without exec has its parent's handles, but none of
+// its parent's locks: the mutex its parent owns is not its own, and what it
+// waits for and sets works as for any other process.
+TEST(NamedObjects, AForkedChildUsesTheNamedObjectsItHasAsItsOwn) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, u"QmTestForkMutex");
+    HANDLE fromChild = CreateEventW(nullptr, FALSE, FALSE, u"QmTestFromChild");
+    HANDLE toChild = CreateEventW(nullptr, FALSE, FALSE, u"QmTestToChild");
+    ASSERT_TRUE(mutex && fromChild && toChild);
+    PlatformThread waiter([&] { return WaitReal(fromChild, "the forked child's signal"); });
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(fromChild) == 1; }));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // No test assertions here: the exit code says which step went wrong.
+        const auto step = [&]() -> int {
+            if (WaitForSingleObject(mutex, 0) != WAIT_TIMEOUT) return 1;  // its parent's, not its own
+            SetLastError(0);
+            if (ReleaseMutex(mutex) || GetLastError() != ERROR_NOT_OWNER) return 2;
+            if (!SetEvent(fromChild)) return 3;  // ends the wait of its parent's thread
+            if (WaitReal(toChild, "the parent's signal") != WAIT_OBJECT_0) return 4;
+            if (WaitReal(mutex, "the mutex its parent lets go") != WAIT_OBJECT_0) return 5;
+            return ReleaseMutex(mutex) ? 0 : 6;
+        };
+        _exit(step());
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(toChild) == 1; }));
+    SetEvent(toChild);
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 1; }));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    ASSERT_TRUE(qm::test::ChildEndsWithin(child, qm::test::kRealBound));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that went wrong";
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "released by the child: not abandoned";
+    ReleaseMutex(mutex);
+    for (HANDLE h : {mutex, fromChild, toChild}) CloseHandle(h);
+}
+
+// A named mutex let go goes to the thread that has waited longest, in
+// whichever process, never to the thread that let it go and asks again at
+// once. A holder of the hand-off that ends before it takes the mutex (frozen
+// as it was handed it, then killed) passes it on to the next in line.
+TEST(NamedObjects, AMutexLetGoGoesToTheLongestWaiterInWhicheverProcess) {
+    enum class First { TakesItsTurn, IsKilledHoldingTheHandOff };
+    for (const First first : {First::TakesItsTurn, First::IsKilledHoldingTheHandOff}) {
+        SCOPED_TRACE(first == First::TakesItsTurn ? "every waiter takes its turn" : "the first is killed");
+        std::filesystem::remove(SharedRoot() / "turns");
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, u"QmTestTurns");
+        ASSERT_NE(mutex, nullptr);
+        const char* waits = first == First::TakesItsTurn ? "TakeMutexInTurn" : "WaitForMutexUntilKilled";
+        ChildProcess one(waits, Where::OwnNamespace, 1);
+        ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 1; }));
+        ChildProcess two("TakeMutexInTurn", Where::OwnNamespace, 2);
+        ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 2; }));
+        PlatformThread local([&] {
+            const DWORD result = WaitReal(mutex, "its turn");
+            NoteTurn("L");
+            ReleaseMutex(mutex);
+            return result;
+        });
+        ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 3; }));
+        if (first == First::IsKilledHoldingTheHandOff) kill(one.Pid(), SIGSTOP);
+        ASSERT_TRUE(ReleaseMutex(mutex));
+        if (first == First::IsKilledHoldingTheHandOff) {
+            EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT) << "handed to the frozen child";
+            kill(one.Pid(), SIGKILL);
+        }
+        ASSERT_EQ(WaitReal(mutex, "this thread's turn, after the others"), WAIT_OBJECT_0);
+        NoteTurn("P");
+        EXPECT_EQ(Turns(), first == First::TakesItsTurn ? "1 2 L P " : "2 L P ");
+        EXPECT_EQ(local.Join(), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(mutex));
+        one.Wait();
+        EXPECT_TRUE(ExitedCleanly(two.Wait()));
+        CloseHandle(mutex);
+    }
+}
+
+// A park file removed under a waiting process (its folder wiped by hand):
+// a thread that can no longer be woken from elsewhere is never handed a
+// signal; the signal stays with the event for a wait that can take it, and
+// the process's next wait parks where other processes reach it again. The
+// thread that was asleep is still woken by its own process.
+TEST(NamedObjects, ASignalIsHandedOnlyToAWaiterThatCanBeWoken) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestTwice");
+    PlatformThread asleep([&] { return WaitReal(event, "a set of this process"); });
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
+    const auto parkers = qm::test::TestSystemRoot() / "kernel" / ".parkers";
+    ASSERT_TRUE(std::filesystem::exists(parkers));
+    std::filesystem::remove_all(parkers);
+    {
+        Signaller setter("QmTestTwice set");
+        EXPECT_TRUE(ExitedCleanly(setter.Wait()));
+    }
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the signal stayed with the event";
+    PlatformThread next([&] { return WaitReal(event, "another process's set"); });
+    ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 2; }));
+    EXPECT_TRUE(std::filesystem::exists(parkers)) << "made again";
+    {
+        Signaller setter("QmTestTwice set");
+        EXPECT_TRUE(ExitedCleanly(setter.Wait()));
+    }
+    EXPECT_EQ(next.Join(), WAIT_OBJECT_0) << "the first in line cannot be woken: the next one is";
+    SetEvent(event);
+    EXPECT_EQ(asleep.Join(), WAIT_OBJECT_0);
+    CloseHandle(event);
+}
+
+// A shared file that a process holds is never made anew, whatever its
+// header says: another version's object in use is refused, and its users
+// go on undisturbed. One that nobody holds is made anew.
+TEST(NamedObjects, AHeldFileOfAnotherLayoutIsRefusedNotMadeAnew) {
+    const auto file = qm::test::TestSystemRoot() / "kernel" / "QmTestLayout";
+    auto report = [] {
+        std::ifstream in(SharedRoot() / "created");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto createInAnotherProcess = [&] {
+        ChildProcess child("CreateEventAndReport", Where::OwnNamespace, 0, "QmTestLayout");
+        EXPECT_TRUE(ExitedCleanly(child.Wait()));
+        return report();
+    };
+    {
+        SCOPED_TRACE("held, its layout mark another version's");
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestLayout");
+        PlatformThread waiter([&] { return WaitReal(event, "this process's set"); });
+        ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
+        std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).write("QMK9", 4);
+        EXPECT_EQ(createInAnotherProcess(), "none " + std::to_string(ERROR_REVISION_MISMATCH));
+        SetEvent(event);
+        EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
+        char mark[5] = {};
+        std::ifstream(file, std::ios::binary).read(mark, 4);
+        EXPECT_STREQ(mark, "QMK9") << "left as it was";
+        CloseHandle(event);
+    }
+    for (const char* header : {"QMK9 and more of another layout", "QM"}) {
+        SCOPED_TRACE(std::string("held by nobody: ") + header);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << header;
+        EXPECT_EQ(createInAnotherProcess(), "made " + std::to_string(ERROR_SUCCESS));
+        SetLastError(0);
+        HANDLE event = CreateEventW(nullptr, FALSE, TRUE, u"QmTestLayout");
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "made anew here as well";
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+        CloseHandle(event);
+    }
+}
+
+// Waits on a mutex another process holds that run out, a new handle each
+// time or one handle again and again, leave no thread and no open file
+// behind: what watches the owner lives only while a thread waits.
+TEST(NamedObjects, WaitsThatRunOutOnAMutexHeldElsewhereLeaveNothingBehind) {
+    auto count = [](const char* folder) {
+        return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{});
+    };
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestCrossMutex");
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
+    HANDLE mayRelease = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
+    HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayEnd");
+    ChildProcess holder("HoldMutexThenRelease");
+    ASSERT_EQ(WaitReal(ready, "the child's hold of the mutex"), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 1), WAIT_TIMEOUT);  // what a wait makes once
+    // Without a handle of its own here, each open makes the object anew.
+    CloseHandle(mutex);
+    for (const bool newHandles : {true, false}) {
+        SCOPED_TRACE(newHandles ? "a new handle each time" : "one handle");
+        const auto threads = count("/proc/self/task"), files = count("/proc/self/fd");
+        HANDLE kept = newHandles ? nullptr : OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestCrossMutex");
+        for (int i = 0; i < 100; ++i) {
+            HANDLE each = kept ? kept : OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestCrossMutex");
+            ASSERT_NE(each, nullptr);
+            EXPECT_EQ(WaitForSingleObject(each, 1), WAIT_TIMEOUT);
+            if (!kept) CloseHandle(each);
+        }
+        if (kept) CloseHandle(kept);
+        EXPECT_TRUE(qm::test::SpinUntil([&] { return count("/proc/self/task") <= threads; }))
+            << count("/proc/self/task") - threads << " threads more";
+        EXPECT_TRUE(qm::test::SpinUntil([&] { return count("/proc/self/fd") <= files; }))
+            << count("/proc/self/fd") - files << " open files more";
+    }
+    SetEvent(mayRelease);
+    SetEvent(mayEnd);
+    EXPECT_TRUE(ExitedCleanly(holder.Wait()));
+    for (HANDLE h : {ready, mayRelease, mayEnd}) CloseHandle(h);
+}
 
 TEST(NamedObjects, AnotherProcessSeesOurMutexHeld) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, u"QmTestHeldMutex");
@@ -620,6 +917,21 @@ TEST(NamedObjects, OpenFailures) {
         {"name too long", [] { return CreateEventW(nullptr, FALSE, FALSE, std::u16string(300, u'x').c_str()); },
          ERROR_FILENAME_EXCED_RANGE},
         {"open without a name", [] { return OpenEventW(SYNCHRONIZE, FALSE, nullptr); }, ERROR_INVALID_PARAMETER},
+        // Something other than a file where the name's file would be: refused
+        // alike, never written to, and nothing waits on it.
+        {"a folder at the name's path",
+         [] {
+             std::filesystem::create_directory(qm::test::TestSystemRoot() / "kernel" / "QmTestFolder");
+             return CreateEventW(nullptr, FALSE, FALSE, u"QmTestFolder");
+         },
+         ERROR_ACCESS_DENIED},
+        {"a FIFO at the name's path",
+         [] {
+             qm::test::MakeFifo(qm::test::TestSystemRoot() / "kernel" / "QmTestFifo");
+             return CreateMutexW(nullptr, FALSE, u"QmTestFifo");
+         },
+         ERROR_ACCESS_DENIED},
+        {"open over a FIFO", [] { return OpenEventW(SYNCHRONIZE, FALSE, u"QmTestFifo"); }, ERROR_ACCESS_DENIED},
     };
     for (const Case& c : cases) {
         SetLastError(0);

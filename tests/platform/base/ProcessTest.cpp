@@ -2,6 +2,7 @@
 // codes; the long form of a path.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <string>
 
@@ -45,6 +46,26 @@ TEST(Process, AFaultEndsWithAFaultCodeNotStillActive) {
     ASSERT_TRUE(GetExitCodeProcess(process, &code));
     EXPECT_EQ(code, 0xC0000000u + SIGABRT);
     CloseHandle(process);
+}
+
+// A program that ignores SIGCHLD has its children's statuses thrown away by
+// the system: the end is still seen, and no exit code is made up for it.
+TEST(Process, AChildWhoseStatusTheSystemDiscardedEndsWithoutAMadeUpCode) {
+    std::signal(SIGCHLD, SIG_IGN);
+    for (const char16_t* exit : {u"exit 0", u"exit 3"}) {
+        const WCHAR* argv[] = {u"sh", u"-c", exit, nullptr};
+        const intptr_t h = _wspawnv(_P_NOWAIT, u"/bin/sh", argv);
+        ASSERT_NE(h, -1) << GetLastError();
+        HANDLE process = reinterpret_cast<HANDLE>(h);
+        EXPECT_EQ(qm::test::WaitReal(process, "the shell's end"), WAIT_OBJECT_0);
+        DWORD code = 12345;
+        SetLastError(0);
+        EXPECT_FALSE(GetExitCodeProcess(process, &code));
+        EXPECT_EQ(GetLastError(), ERROR_WAIT_NO_CHILDREN);
+        EXPECT_EQ(code, 12345u) << "left as it was";
+        CloseHandle(process);
+    }
+    std::signal(SIGCHLD, SIG_DFL);
 }
 
 TEST(Process, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
