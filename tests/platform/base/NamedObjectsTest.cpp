@@ -2,7 +2,9 @@
 // processes (children of this test binary, run on the same root).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <atomic>
@@ -114,6 +116,30 @@ void EndSleeper() {
     pid_t pid = 0;
     std::ifstream(SharedRoot() / "sleeper") >> pid;
     if (pid > 0) kill(pid, SIGKILL);
+}
+
+// Stops child `pid` (SIGSTOP) at a moment it holds no lock of the object's
+// `file` but its place in line: a process stopped while it held the guard
+// would hold up every other. False when the child ended instead.
+bool StopHoldingOnlyItsPlace(pid_t pid, const std::filesystem::path& file) {
+    const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    const bool stopped = fd >= 0 && qm::test::SpinUntil([&] {
+        siginfo_t info{};
+        if (kill(pid, SIGSTOP) != 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0)
+            return true;  // gone: reported below
+        if (info.si_code != CLD_STOPPED) return true;
+        waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);  // the stop, taken as seen
+        struct flock guard {};
+        guard.l_type = F_WRLCK;
+        guard.l_whence = SEEK_SET;
+        guard.l_len = 1;  // byte 0
+        if (fcntl(fd, F_OFD_GETLK, &guard) == 0 && guard.l_type == F_UNLCK) return true;
+        kill(pid, SIGCONT);
+        return false;
+    });
+    if (fd >= 0) close(fd);
+    siginfo_t info{};
+    return stopped && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 // Who took the turns mutex, in the order they took it.
@@ -375,6 +401,9 @@ TEST(NamedObjects, AProcessThatForkedIsSeenToEndWhileItsForkedChildLives) {
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
         HANDLE mayCrash = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
         HANDLE awaited = held == Held::Mutex ? mutex : event;
+        // The last case's helper may not have gone yet, and with it these.
+        ResetEvent(ready);
+        ResetEvent(mayCrash);
         ChildProcess forker(held == Held::Mutex ? "HoldMutexThenCrash" : "WaitThenCrash", Where::OwnNamespace, 0,
                             "fork");
         ASSERT_EQ(WaitReal(ready, "the child's fork"), WAIT_OBJECT_0);
@@ -461,7 +490,9 @@ TEST(NamedObjects, AMutexLetGoGoesToTheLongestWaiterInWhicheverProcess) {
             return result;
         });
         ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 3; }));
-        if (first == First::IsKilledHoldingTheHandOff) kill(one.Pid(), SIGSTOP);
+        if (first == First::IsKilledHoldingTheHandOff) {
+            ASSERT_TRUE(StopHoldingOnlyItsPlace(one.Pid(), SharedRoot() / "kernel" / "QmTestTurns"));
+        }
         ASSERT_TRUE(ReleaseMutex(mutex));
         if (first == First::IsKilledHoldingTheHandOff) {
             EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT) << "handed to the frozen child";
