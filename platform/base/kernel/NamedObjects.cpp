@@ -80,6 +80,14 @@ bool WriteState(int fd, const State& state) {
            ftruncate(fd, FileSizeFor(state.slotCount)) == 0;
 }
 
+// A new open file of the file open as `fd` (its locks are not the new
+// one's), through /proc: the same file even if its name now leads to
+// another; -1 without /proc.
+int OpenSame(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return open(self.c_str(), O_RDWR | O_CLOEXEC);
+}
+
 // Maps part of the file through an open file of its own, not the one that
 // carries the locks. A mapping holds its open file until the address space
 // is torn down, which the kernel may finish a few milliseconds after the
@@ -87,8 +95,7 @@ bool WriteState(int fd, const State& state) {
 // right after another ended found the mutex that one held still taken.
 // Without /proc the lock file itself is mapped.
 void* MapShared(int fd, off_t offset, size_t size) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const int own = open(self.c_str(), O_RDWR | O_CLOEXEC);
+    const int own = OpenSame(fd);
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, own >= 0 ? own : fd, offset);
     if (own >= 0) close(own);
     return mapped;
@@ -233,13 +240,10 @@ void SharedFile::OnFork(std::function<void()> onFork) {
 
 // The new open file takes the old one's number, so that nothing else can
 // be given it in between; the child's hold on the parent's open file goes
-// with the old one. Reopened through /proc when there is one: the same file
-// even if its name was taken since.
+// with the old one.
 void SharedFile::AfterFork() {
     if (m_fd >= 0) {
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        int fresh = open(self.c_str(), O_RDWR | O_CLOEXEC);
-        if (fresh < 0) fresh = OpenAgain();
+        const int fresh = OpenAgain();
         if (fresh >= 0 && dup3(fresh, m_fd, O_CLOEXEC) == m_fd) {
             LockByte(m_fd, F_RDLCK, kReferenceByte, false);
         } else {
@@ -293,7 +297,10 @@ bool SharedFile::AwaitFree(int ownFd, off_t byte) {
     return true;
 }
 
-int SharedFile::OpenAgain() const { return open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW); }
+int SharedFile::OpenAgain() const {
+    const int same = OpenSame(m_fd);
+    return same >= 0 ? same : open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+}
 
 void SharedFile::Announce(State& state) { std::atomic_ref<uint32_t>(state.sequence).fetch_add(1); }
 

@@ -111,7 +111,8 @@ public:
     // else; false when the system cannot wait so. A thread cancelled in the
     // wait (pthread_cancel) leaves it at once.
     static bool AwaitFree(int ownFd, off_t byte);
-    // A new open file of the same file, or -1.
+    // A new open file of the same file (even if its name now leads to
+    // another), or -1.
     int OpenAgain() const;
 
     // Under the guard: moves the sequence on.

@@ -233,9 +233,10 @@ TEST_F(NamedObjectsChild, WaitThenCrash) {
 // them, in three kinds of wait: for the event (or the stop); for the event
 // with a time-out far shorter than its turn (it goes behind the others each
 // time, and hands on a signal that came as its wait ran out); for all of the
-// event and another, always set (it looks for the stop between its waits).
-// Each signal taken is acknowledged, and the counts are left in a file for
-// the parent, one line a thread: "count kind".
+// event and another, always set. Each signal taken is acknowledged; one
+// taken once the stop is set (the parent gives signals until every wait for
+// all has taken one) is not counted and ends the thread. The counts are left
+// in a file for the parent, one line a thread: "count kind".
 enum class LineWait { Any, TimingOut, All };
 LineWait LineWaitOf(int thread) {
     return thread % 3 == 0 ? LineWait::TimingOut : thread % 3 == 1 ? LineWait::Any : LineWait::All;
@@ -248,10 +249,9 @@ TEST_F(NamedObjectsChild, TakeSignalsInALoop) {
     HANDLE taken = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestLineTaken");
     HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestLineStop");
     ASSERT_TRUE(event && always && taken && stop);
-    // Time-outs of about 2 ms and 50 ms of real time, whatever the clock's scale.
+    // A time-out of about 2 ms of real time, whatever the clock's scale.
     const double scale = qm::clock::Scale() > 0 ? qm::clock::Scale() : 1;
     const DWORD shortTimeOut = static_cast<DWORD>(std::ceil(2 / scale));
-    const DWORD allTimeOut = static_cast<DWORD>(std::ceil(50 / scale));
     std::array<std::atomic<int>, kThreads> counts{};
     std::vector<std::unique_ptr<PlatformThread>> threads;
     for (int i = 0; i < kThreads; ++i) {
@@ -260,21 +260,18 @@ TEST_F(NamedObjectsChild, TakeSignalsInALoop) {
             HANDLE eventAndAlways[] = {event, always};
             for (;;) {
                 DWORD result;
-                switch (LineWaitOf(i)) {
-                    case LineWait::Any:
-                    case LineWait::TimingOut:
-                        result = WaitForMultipleObjects(2, eventOrStop, FALSE,
-                                                        LineWaitOf(i) == LineWait::Any ? INFINITE : shortTimeOut);
-                        if (result == WAIT_OBJECT_0 + 1) return DWORD{0};
-                        break;
-                    case LineWait::All:
-                        result = WaitForMultipleObjects(2, eventAndAlways, TRUE, allTimeOut);
-                        if (result != WAIT_OBJECT_0 && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return DWORD{0};
-                        break;
+                if (LineWaitOf(i) == LineWait::All) {
+                    result = WaitForMultipleObjects(2, eventAndAlways, TRUE, INFINITE);
+                } else {
+                    result = WaitForMultipleObjects(2, eventOrStop, FALSE,
+                                                    LineWaitOf(i) == LineWait::Any ? INFINITE : shortTimeOut);
+                    if (result == WAIT_OBJECT_0 + 1) return DWORD{0};
                 }
                 if (result != WAIT_OBJECT_0) continue;
-                ++counts[i];
+                const bool stopped = WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
+                if (!stopped) ++counts[i];
                 SetEvent(taken);
+                if (stopped) return DWORD{0};
             }
         }));
     }
@@ -723,7 +720,18 @@ TEST(NamedObjects, ThreadsWaitingInALoopInSeveralProcessesAreEachServed) {
         SetEvent(event);
         ASSERT_EQ(WaitReal(taken, "the signal's taking"), WAIT_OBJECT_0) << "signal " << i;
     }
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "none left over";
     SetEvent(stop);
+    // A wait for all sees the stop once it has taken a signal: one at a time
+    // until every child has ended.
+    for (auto& child : children) {
+        ASSERT_TRUE(qm::test::SpinUntil([&] {
+            if (qm::test::ChildEndsWithin(child->Pid(), std::chrono::milliseconds(0))) return true;
+            SetEvent(event);
+            WaitForSingleObject(taken, 20);
+            return false;
+        })) << "a child still waits after the stop";
+    }
     int total = 0;
     for (int n = 1; n <= kChildren; ++n) {
         EXPECT_TRUE(ExitedCleanly(children[n - 1]->Wait()));
@@ -738,7 +746,6 @@ TEST(NamedObjects, ThreadsWaitingInALoopInSeveralProcessesAreEachServed) {
         EXPECT_EQ(thread, kThreadsEach) << "child " << n;
     }
     EXPECT_EQ(total, kSignals) << "every signal taken once";
-    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "none left over";
     for (HANDLE h : {event, taken, stop, always}) CloseHandle(h);
 }
 
