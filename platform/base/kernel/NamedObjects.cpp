@@ -286,13 +286,22 @@ bool SharedFile::OwnershipFree() { return !OthersHold(m_fd, kOwnershipByte); }
 off_t SharedFile::OwnerByte() { return kOwnerByte; }
 
 // The one place a thread may be cancelled: a watcher that is no longer
-// needed is ended in its wait.
-bool SharedFile::AwaitFree(int ownFd, off_t byte) {
+// needed is ended in its wait. A cancel leaves this frame without returning,
+// so nothing in it may need tidying: not even the marks a sanitizer puts
+// around its locals, which would stay on the stack for what runs next.
+__attribute__((no_sanitize("address"))) bool SharedFile::AwaitFree(int ownFd, off_t byte) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
     int before = 0;
     pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &before);
-    const bool got = LockByte(ownFd, F_RDLCK, byte, true);
+    int rc;
+    while ((rc = fcntl(ownFd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+    }
     pthread_setcancelstate(before, nullptr);
-    if (!got) return false;
+    if (rc != 0) return false;
     UnlockByte(ownFd, byte);
     return true;
 }
