@@ -24,7 +24,7 @@ NamedMutexObject::~NamedMutexObject() {
 
 bool NamedMutexObject::CanTake(DWORD threadId) {
     if (m_locked) return true;
-    bool elsewhere = false;  // held by, or handed to, another process
+    bool elsewhere = false;
     m_file->Update([&](named::State& s) {
         const std::optional<int> grantee = m_file->Grantee(s);
         if (grantee && !m_file->IsThreads(*grantee, threadId)) {
@@ -42,7 +42,7 @@ bool NamedMutexObject::CanTake(DWORD threadId) {
         s.held = kTaken;
         if (grantee) m_file->Keep(threadId);
     });
-    if (elsewhere) Watch();
+    Watch(elsewhere);
     return m_locked;
 }
 
@@ -67,42 +67,53 @@ void NamedMutexObject::LetGo(named::State& s, bool fresh) {
 }
 
 void NamedMutexObject::Give(bool abandoned) {
+    bool elsewhere = false;
     m_file->Update([&](named::State& s) {
         s.held = abandoned ? kAbandoned : 0;
         LetGo(s, true);
+        elsewhere = HeldElsewhere(s);
     });
-    Watch();
+    Watch(elsewhere);
 }
 
 // A wait for all that took the mutex but not its other objects.
 void NamedMutexObject::CancelReservation() {
     if (!m_locked || m_owner != 0) return;
+    bool elsewhere = false;
     m_file->Update([&](named::State& s) {
         s.held = m_wasHeld ? kAbandoned : 0;
         m_file->PassOver(s, m_takenFor);
         LetGo(s, false);
+        elsewhere = HeldElsewhere(s);
     });
-    Watch();
+    Watch(elsewhere);
 }
 
 void NamedMutexObject::BeginWait(DWORD threadId, bool waitAll) {
     ++m_waiting;
-    m_file->Update([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
-    Watch();
+    bool elsewhere = false;
+    m_file->Update([&](named::State& s) {
+        m_file->Enter(s, threadId, waitAll);
+        elsewhere = HeldElsewhere(s);
+    });
+    Watch(elsewhere);
 }
 
 // A hand-off to a wait that ended otherwise (another object, the time-out)
 // goes on to the next in line.
 void NamedMutexObject::EndWait(DWORD threadId) {
+    bool elsewhere = false;
     m_file->Update([&](named::State& s) {
         const bool handed = m_file->Granted(threadId);
         m_file->Leave(s, threadId);
-        if (!handed) return;
-        m_file->GrantFirst(s);
-        m_file->Announce(s);
+        if (handed) {
+            m_file->GrantFirst(s);
+            m_file->Announce(s);
+        }
+        elsewhere = HeldElsewhere(s);
     });
     if (--m_waiting > 0) {
-        Watch();
+        Watch(elsewhere);
         return;
     }
     if (m_watcher) m_watcher->Stop();
@@ -111,22 +122,30 @@ void NamedMutexObject::EndWait(DWORD threadId) {
 }
 
 void NamedMutexObject::LookedInVain(DWORD threadId) {
-    bool handedOn = false;
+    bool elsewhere = false;
     m_file->Update([&](named::State& s) {
         if (!m_file->HandOn(s, threadId)) return;
         m_file->GrantFirst(s);
         m_file->Announce(s);
-        handedOn = true;
+        elsewhere = HeldElsewhere(s);
     });
-    if (handedOn) Watch();
+    Watch(elsewhere);
 }
 
 bool NamedMutexObject::NeedsPolling() const {
     return m_file->LooksInSteps() || m_pollOwner || (m_watcher && m_watcher->Failed());
 }
 
-void NamedMutexObject::Watch() {
-    if (m_waiting == 0 || m_pollOwner) return;
+bool NamedMutexObject::HeldElsewhere(named::State& s) {
+    if (m_locked) return false;
+    if (const std::optional<int> grantee = m_file->Grantee(s)) return !m_file->IsOwn(*grantee);
+    return s.held == kTaken && !m_file->OwnershipFree();
+}
+
+// Only a hold elsewhere needs watching: a watcher that waits for one finds
+// for itself when it has gone, and one asleep is woken for a new one.
+void NamedMutexObject::Watch(bool elsewhere) {
+    if (!elsewhere || m_waiting == 0 || m_pollOwner) return;
     if (m_watcher) {
         m_watcher->Poke();
         return;

@@ -48,9 +48,13 @@ private:
     // thread first in line; `fresh` for a mutex let go (not a hand-off passed
     // on), which waits for all that were passed over may be handed again.
     void LetGo(named::State& state, bool fresh);
-    // Under the kernel wait lock, after a change that another process's
-    // hold may have followed: the watcher looks again.
-    void Watch();
+    // Under the guard: another process owns the mutex, or it is handed to a
+    // thread of another process.
+    bool HeldElsewhere(named::State& state);
+    // Under the kernel wait lock, after a change: when the mutex is
+    // `elsewhere` (a process that may end without a word holds it) and
+    // threads of this process wait, the watcher looks again, or is started.
+    void Watch(bool elsewhere);
     // The watcher's look, under the kernel wait lock: the byte to wait for
     // (the owner's, or that of the waiter it is handed to, when either is of
     // another process); nothing while the mutex is free, this process's, or
@@ -64,7 +68,7 @@ private:
     bool m_wasHeld = false;   // ... and found it abandoned when it took it
     DWORD m_takenFor = 0;     // ... for this thread's wait
     int m_waiting = 0;        // threads of this process blocked on it
-    std::shared_ptr<LockWatcher> m_watcher;  // while m_waiting > 0
+    std::shared_ptr<LockWatcher> m_watcher;  // only while m_waiting > 0
     bool m_pollOwner = false;  // no watcher could be had: waits look in steps
 };
 
