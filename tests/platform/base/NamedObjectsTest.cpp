@@ -427,6 +427,9 @@ TEST(NamedObjects, AProcessThatForkedIsSeenToEndWhileItsForkedChildLives) {
 // its parent's locks: the mutex its parent owns is not its own, and what it
 // waits for and sets works as for any other process.
 TEST(NamedObjects, AForkedChildUsesTheNamedObjectsItHasAsItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow a forked child that starts threads, as this one's waits do";
+#endif
     HANDLE mutex = CreateMutexW(nullptr, TRUE, u"QmTestForkMutex");
     HANDLE fromChild = CreateEventW(nullptr, FALSE, FALSE, u"QmTestFromChild");
     HANDLE toChild = CreateEventW(nullptr, FALSE, FALSE, u"QmTestToChild");
