@@ -22,19 +22,20 @@ NamedMutexObject::~NamedMutexObject() {
     if (m_watcher) m_watcher->Stop();
 }
 
-bool NamedMutexObject::CanTake(DWORD threadId) {
-    if (m_locked) return true;
+void NamedMutexObject::Change(const std::function<void(named::State&)>& change) {
     bool elsewhere = false;
     m_file->Update([&](named::State& s) {
+        change(s);
+        elsewhere = HeldElsewhere(s);
+    });
+    Watch(elsewhere);
+}
+
+bool NamedMutexObject::CanTake(DWORD threadId) {
+    if (m_locked) return true;
+    Change([&](named::State& s) {
         const std::optional<int> grantee = m_file->Grantee(s);
-        if (grantee && !m_file->IsThreads(*grantee, threadId)) {
-            elsewhere = !m_file->IsOwn(*grantee);
-            return;
-        }
-        if (!m_file->TakeOwnership()) {
-            elsewhere = true;
-            return;
-        }
+        if ((grantee && !m_file->IsThreads(*grantee, threadId)) || !m_file->TakeOwnership()) return;
         m_locked = true;
         m_wasHeld = s.held != 0;
         m_takenFor = threadId;
@@ -42,7 +43,6 @@ bool NamedMutexObject::CanTake(DWORD threadId) {
         s.held = kTaken;
         if (grantee) m_file->Keep(threadId);
     });
-    Watch(elsewhere);
     return m_locked;
 }
 
@@ -67,69 +67,51 @@ void NamedMutexObject::LetGo(named::State& s, bool fresh) {
 }
 
 void NamedMutexObject::Give(bool abandoned) {
-    bool elsewhere = false;
-    m_file->Update([&](named::State& s) {
+    Change([&](named::State& s) {
         s.held = abandoned ? kAbandoned : 0;
         LetGo(s, true);
-        elsewhere = HeldElsewhere(s);
     });
-    Watch(elsewhere);
 }
 
 // A wait for all that took the mutex but not its other objects.
 void NamedMutexObject::CancelReservation() {
     if (!m_locked || m_owner != 0) return;
-    bool elsewhere = false;
-    m_file->Update([&](named::State& s) {
+    Change([&](named::State& s) {
         s.held = m_wasHeld ? kAbandoned : 0;
         m_file->PassOver(s, m_takenFor);
         LetGo(s, false);
-        elsewhere = HeldElsewhere(s);
     });
-    Watch(elsewhere);
 }
 
 void NamedMutexObject::BeginWait(DWORD threadId, bool waitAll) {
     ++m_waiting;
-    bool elsewhere = false;
-    m_file->Update([&](named::State& s) {
-        m_file->Enter(s, threadId, waitAll);
-        elsewhere = HeldElsewhere(s);
-    });
-    Watch(elsewhere);
+    Change([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
 }
 
 // A hand-off to a wait that ended otherwise (another object, the time-out)
-// goes on to the next in line.
+// goes on to the next in line. The last waiter of this process ends the
+// watcher, which is then not woken for nothing first.
 void NamedMutexObject::EndWait(DWORD threadId) {
-    bool elsewhere = false;
-    m_file->Update([&](named::State& s) {
+    --m_waiting;
+    Change([&](named::State& s) {
         const bool handed = m_file->Granted(threadId);
         m_file->Leave(s, threadId);
-        if (handed) {
-            m_file->GrantFirst(s);
-            m_file->Announce(s);
-        }
-        elsewhere = HeldElsewhere(s);
+        if (!handed) return;
+        m_file->GrantFirst(s);
+        m_file->Announce(s);
     });
-    if (--m_waiting > 0) {
-        Watch(elsewhere);
-        return;
-    }
+    if (m_waiting > 0) return;
     if (m_watcher) m_watcher->Stop();
     m_watcher.reset();
     m_pollOwner = false;
 }
 
 void NamedMutexObject::LookedInVain(DWORD threadId) {
-    bool elsewhere = false;
-    m_file->Update([&](named::State& s) {
+    Change([&](named::State& s) {
         if (!m_file->HandOn(s, threadId)) return;
         m_file->GrantFirst(s);
         m_file->Announce(s);
-        elsewhere = HeldElsewhere(s);
     });
-    Watch(elsewhere);
 }
 
 bool NamedMutexObject::NeedsPolling() const {

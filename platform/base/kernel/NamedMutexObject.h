@@ -11,6 +11,7 @@
 // while threads of this process wait, one watcher thread waits for that
 // process's lock on the file, which the kernel lets go when it ends, and
 // hands the mutex on.
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,9 @@ private:
     // thread first in line; `fresh` for a mutex let go (not a hand-off passed
     // on), which waits for all that were passed over may be handed again.
     void LetGo(named::State& state, bool fresh);
+    // Runs `change` under the guard, then has the watcher look when the
+    // mutex is held elsewhere (Watch).
+    void Change(const std::function<void(named::State&)>& change);
     // Under the guard: another process owns the mutex, or it is handed to a
     // thread of another process.
     bool HeldElsewhere(named::State& state);

@@ -329,15 +329,17 @@ WaiterSlot* SharedFile::Slots(State& state) {
     return m_slots;
 }
 
-bool SharedFile::IsOwn(int slot) const {
-    return std::any_of(m_own.begin(), m_own.end(),
-                       [&](const Own& own) { return own.slot == slot && own.ticket == m_slots[slot].ticket; });
+const SharedFile::Own* SharedFile::OwnerOf(int slot) const {
+    auto it = std::find_if(m_own.begin(), m_own.end(),
+                           [&](const Own& own) { return own.slot == slot && own.ticket == m_slots[slot].ticket; });
+    return it == m_own.end() ? nullptr : &*it;
 }
 
+bool SharedFile::IsOwn(int slot) const { return OwnerOf(slot) != nullptr; }
+
 bool SharedFile::IsThreads(int slot, DWORD threadId) const {
-    return std::any_of(m_own.begin(), m_own.end(), [&](const Own& own) {
-        return own.thread == threadId && own.slot == slot && own.ticket == m_slots[slot].ticket;
-    });
+    const Own* own = OwnerOf(slot);
+    return own && own->thread == threadId;
 }
 
 off_t SharedFile::WaiterByte(int slot) const { return kFirstTicketByte + m_slots[slot].ticket; }
@@ -361,13 +363,11 @@ std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
         WaiterSlot* slots = Slots(state);
         for (uint32_t i = 0; i < m_mappedSlots; ++i) {
             if (slots[i].state != Slot::Free && Live(static_cast<int>(i))) continue;
-            // A ticket whose byte is held (a watcher looking at an ended
-            // waiter of that number, long ago) is skipped.
-            uint32_t ticket = state.nextTicket++;
-            if (!LockByte(m_fd, F_WRLCK, kFirstTicketByte + ticket, false)) {
-                ticket = state.nextTicket++;
-                if (!LockByte(m_fd, F_WRLCK, kFirstTicketByte + ticket, false)) return std::nullopt;
-            }
+            // A new ticket's byte is free, but for a watcher of a waiter
+            // that had its number a whole wrap of the count ago: the wait
+            // then looks in steps.
+            const uint32_t ticket = state.nextTicket++;
+            if (!LockByte(m_fd, F_WRLCK, kFirstTicketByte + ticket, false)) return std::nullopt;
             slots[i] = WaiterSlot{mark, ticket, park->file, park->index, state.signals - 1};
             return static_cast<int>(i);
         }

@@ -178,6 +178,8 @@ private:
     };
 
     std::optional<Slot> SlotOf(DWORD threadId);
+    // This process's waiting thread in the slot, if it is one.
+    const Own* OwnerOf(int slot) const;
     WaiterSlot* Slots(State& state);
     std::optional<int> TakeSlot(State& state, Slot mark);
     bool Live(int slot);

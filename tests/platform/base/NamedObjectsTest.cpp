@@ -142,12 +142,14 @@ bool StopHoldingOnlyItsPlace(pid_t pid, const std::filesystem::path& file) {
     return stopped && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
-// Who took the turns mutex, in the order they took it.
-void NoteTurn(const std::string& who) { std::ofstream(SharedRoot() / "turns", std::ios::app) << who << " "; }
-std::string Turns() {
-    std::ifstream in(SharedRoot() / "turns");
+// What a child left in a file under the shared root.
+std::string Left(const std::string& file) {
+    std::ifstream in(SharedRoot() / file);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// Who took the turns mutex, in the order they took it: Left("turns").
+void NoteTurn(const std::string& who) { std::ofstream(SharedRoot() / "turns", std::ios::app) << who << " "; }
 
 // Child side: runs only when started by ChildProcess, on the parent's root.
 class NamedObjectsChild : public ::testing::Test {
@@ -500,7 +502,7 @@ TEST(NamedObjects, AMutexLetGoGoesToTheLongestWaiterInWhicheverProcess) {
         }
         ASSERT_EQ(WaitReal(mutex, "this thread's turn, after the others"), WAIT_OBJECT_0);
         NoteTurn("P");
-        EXPECT_EQ(Turns(), first == First::TakesItsTurn ? "1 2 L P " : "2 L P ");
+        EXPECT_EQ(Left("turns"), first == First::TakesItsTurn ? "1 2 L P " : "2 L P ");
         EXPECT_EQ(local.Join(), WAIT_OBJECT_0);
         EXPECT_TRUE(ReleaseMutex(mutex));
         one.Wait();
@@ -544,14 +546,10 @@ TEST(NamedObjects, ASignalIsHandedOnlyToAWaiterThatCanBeWoken) {
 // go on undisturbed. One that nobody holds is made anew.
 TEST(NamedObjects, AHeldFileOfAnotherLayoutIsRefusedNotMadeAnew) {
     const auto file = qm::test::TestSystemRoot() / "kernel" / "QmTestLayout";
-    auto report = [] {
-        std::ifstream in(SharedRoot() / "created");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    auto createInAnotherProcess = [&] {
+    auto createInAnotherProcess = [] {
         ChildProcess child("CreateEventAndReport", Where::OwnNamespace, 0, "QmTestLayout");
         EXPECT_TRUE(ExitedCleanly(child.Wait()));
-        return report();
+        return Left("created");
     };
     {
         SCOPED_TRACE("held, its layout mark another version's");
