@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/base/KernelObject.h"
 #include "platform/base/kernel/NamedObjects.h"
 
@@ -44,7 +46,7 @@ void LockWatcher::Watch() {
         ~Finish() {
             std::lock_guard lock(watcher.m_mutex);
             watcher.m_running = false;
-            close(watcher.m_fd);
+            close(std::exchange(watcher.m_fd, -1));
         }
     } finish{*this};
     for (;;) {
@@ -71,6 +73,7 @@ void LockWatcher::Watch() {
 }
 
 void LockWatcher::Poke() {
+    if (m_forgotten) return;
     std::lock_guard lock(m_mutex);
     m_poked = true;
     m_changed.notify_all();
@@ -79,6 +82,7 @@ void LockWatcher::Poke() {
 // A watcher asleep is woken; one in its wait for a lock is cancelled there.
 // Its own last look may make it stop itself (the object going with it).
 void LockWatcher::Stop() {
+    if (m_forgotten) return;
     std::lock_guard lock(m_mutex);
     if (m_stop) return;
     m_stop = true;
@@ -87,8 +91,9 @@ void LockWatcher::Stop() {
 }
 
 void LockWatcher::Forget() {
-    close(m_fd);
-    m_fd = -1;
+    if (m_fd >= 0) close(std::exchange(m_fd, -1));
+    m_forgotten = true;
+    m_failed = false;  // its parent's thread's, not this process's
 }
 
 }  // namespace qm

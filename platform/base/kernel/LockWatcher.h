@@ -41,8 +41,11 @@ public:
     // The system could not wait for a lock, so the watcher gave up and waits
     // must look in steps.
     bool Failed() const { return m_failed; }
-    // In a child made by fork(), which has no such thread: lets its file go.
+    // In a child made by fork(), which has no such thread: lets its file go,
+    // and the watcher neither looks nor stops any more; it is let go later,
+    // where freeing is safe.
     void Forget();
+    bool Forgotten() const { return m_forgotten; }
 
 private:
     static void* Run(void* self);
@@ -57,6 +60,7 @@ private:
     bool m_poked = false;
     bool m_stop = false;
     bool m_running = true;  // the thread has not finished: it may be cancelled
+    bool m_forgotten = false;  // a copy in a child of fork(): no thread, and its lock may be held for good
 };
 
 }  // namespace qm

@@ -12,8 +12,9 @@ NamedMutexObject::NamedMutexObject(std::unique_ptr<named::SharedFile> file) : m_
         m_wasHeld = false;
         m_waiting = 0;
         m_pollOwner = false;
+        // Kept until a new one is needed or the object goes: nothing may
+        // be freed here.
         if (m_watcher) m_watcher->Forget();
-        m_watcher.reset();
     });
 }
 
@@ -128,7 +129,7 @@ bool NamedMutexObject::HeldElsewhere(named::State& s) {
 // for itself when it has gone, and one asleep is woken for a new one.
 void NamedMutexObject::Watch(bool elsewhere) {
     if (!elsewhere || m_waiting == 0 || m_pollOwner) return;
-    if (m_watcher) {
+    if (m_watcher && !m_watcher->Forgotten()) {
         m_watcher->Poke();
         return;
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -82,10 +83,15 @@ bool WriteState(int fd, const State& state) {
 
 // A new open file of the file open as `fd` (its locks are not the new
 // one's), through /proc: the same file even if its name now leads to
-// another; -1 without /proc.
+// another; -1 without /proc. It allocates nothing: a child of fork() runs
+// it before anything else, while another thread of its parent may have
+// held the allocator's lock.
 int OpenSame(int fd) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return open(self.c_str(), O_RDWR | O_CLOEXEC);
+    constexpr std::string_view kFolder = "/proc/self/fd/";
+    char self[kFolder.size() + 16] = {};
+    kFolder.copy(self, kFolder.size());
+    std::to_chars(self + kFolder.size(), self + sizeof self - 1, fd);
+    return open(self, O_RDWR | O_CLOEXEC);
 }
 
 // Maps part of the file through an open file of its own, not the one that
@@ -147,7 +153,10 @@ LiveFiles& Files() {
 // their locks: its parent's ownerships, waiter slots and references would
 // live on as long as the child. Around a fork every lock of the kernel is
 // held, in the order the kernel takes them, so that the child copies no
-// state half changed; then the child opens every file anew.
+// state half changed; then the child opens every file anew. The child's
+// part neither allocates nor frees: until it has run, the child may hold
+// a lock that a thread of its parent had (an allocator without fork
+// handlers, as the sanitizers' is), and it may be about to exec anyway.
 void ForkPrepare() {
     Names().mutex.lock();
     kernel::internal::LockForFork();

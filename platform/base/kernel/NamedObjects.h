@@ -163,6 +163,7 @@ public:
     // the file is opened anew for the child, which holds none of its
     // parent's locks (ownership, slots, guard) and has no waiting threads.
     // Then `onFork`, when set, forgets what the object knew of its parent.
+    // Nothing here allocates or frees.
     void AfterFork();
     // Set by the object that uses the file, cleared before it goes.
     void OnFork(std::function<void()> onFork);

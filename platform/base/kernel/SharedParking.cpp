@@ -83,7 +83,7 @@ struct OwnFile {
     Word* words = nullptr;
     std::vector<bool> used = std::vector<bool>(kWords);
     int active = 0;        // words in use
-    bool removed = false;  // no longer at its path
+    bool removed = false;  // no longer at its path, or its parent's in a child of fork(): used no more
 
     ~OwnFile() {
         if (words) munmap(words, kFileSize);
@@ -242,7 +242,8 @@ bool Wake(const std::filesystem::path& folder, const Address& address) {
     Parking& p = State();
     std::lock_guard lock(p.mutex);
     for (auto& file : p.own) {
-        if (file->token != address.file || file->folder != folder) continue;
+        // One copied from a parent by fork() is the parent's: reached as another's.
+        if (file->token != address.file || file->folder != folder || !file->words) continue;
         if (address.index >= kWords) return false;
         futex::Kick(file->words[address.index], true);
         return true;
@@ -256,16 +257,19 @@ bool Wake(const std::filesystem::path& folder, const Address& address) {
 void ForkPrepare() { State().mutex.lock(); }
 void ForkParent() { State().mutex.unlock(); }
 
-// The mappings stay, for records copied from the parent that still point
-// into them.
+// The parent's files are no longer this process's: none is used again,
+// and each is let go at the next look for a file, not here, where nothing
+// may be freed. The mappings stay, for records copied from the parent that
+// still point into them.
 void ForkChild() {
     Parking& p = State();
     for (auto& file : p.own) {
         close(file->fd);
         file->fd = -1;
         file->words = nullptr;  // left mapped
+        file->active = 0;       // the parent's threads are not here
+        file->removed = true;   // so it is not unlinked either
     }
-    p.own.clear();
     p.mutex.unlock();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/base/kernel/NamedObjects.h"
 #include "tests/platform/base/KernelTestSupport.h"
 #include "tests/support/ChildProgram.h"
+#include "tests/support/Forking.h"
 #include "tests/support/NonRegularFiles.h"
 #include "tests/support/TempSystemRoot.h"
 
@@ -113,48 +114,6 @@ void ForkSleeper() {
     }
     std::ofstream(SharedRoot() / "sleeper") << pid;
 }
-
-// Whether every thread of this process but the caller sleeps. Only then may
-// a test fork while other threads run: a thread that was inside the
-// allocator (the sanitizers' own keeps no fork handler) would leave its
-// lock held in the child for good.
-bool OtherThreadsAsleep() {
-    const std::string self = std::to_string(gettid());
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        if (task.path().filename() == self) continue;
-        std::string stat;
-        std::getline(std::ifstream(task.path() / "stat"), stat);
-        const size_t name = stat.rfind(')');
-        if (name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] != 'S') return false;
-    }
-    return !error;
-}
-
-// A forked child killed and collected unless the test collected it: one left
-// behind by a failed check would keep the test's output open.
-class ForkedChild {
-public:
-    explicit ForkedChild(pid_t pid) : m_pid(pid) {}
-    ~ForkedChild() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-    }
-    ForkedChild(const ForkedChild&) = delete;
-    ForkedChild& operator=(const ForkedChild&) = delete;
-
-    // The child's wait status, once it has ended within the bound.
-    std::optional<int> Collect() {
-        if (!qm::test::ChildEndsWithin(m_pid, qm::test::kRealBound)) return std::nullopt;
-        int status = 0;
-        waitpid(std::exchange(m_pid, 0), &status, 0);
-        return status;
-    }
-
-private:
-    pid_t m_pid;
-};
 
 void EndSleeper() {
     pid_t pid = 0;
@@ -482,7 +441,7 @@ TEST(NamedObjects, AForkedChildUsesTheNamedObjectsItHasAsItsOwn) {
     ASSERT_TRUE(mutex && fromChild && toChild);
     PlatformThread waiter([&] { return WaitReal(fromChild, "the forked child's signal"); });
     ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(fromChild) == 1; }));
-    ASSERT_TRUE(qm::test::SpinUntil(OtherThreadsAsleep));
+    ASSERT_TRUE(qm::test::SpinUntil(qm::test::OtherThreadsAsleep));
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -499,7 +458,7 @@ TEST(NamedObjects, AForkedChildUsesTheNamedObjectsItHasAsItsOwn) {
         _exit(step());
     }
     ASSERT_GT(child, 0);
-    ForkedChild forked(child);
+    qm::test::ForkedChild forked(child);
     EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
     ASSERT_TRUE(qm::test::SpinUntil([&] { return qm::named::WaitingThreads(toChild) == 1; }));
     SetEvent(toChild);
