@@ -46,8 +46,6 @@ public:
     ForkedChild(const ForkedChild&) = delete;
     ForkedChild& operator=(const ForkedChild&) = delete;
 
-    pid_t Pid() const { return m_pid; }
-
     // The child's wait status, once it has ended within the bound.
     std::optional<int> Collect() {
         if (!ChildEndsWithin(m_pid, kRealBound)) return std::nullopt;
