@@ -8,10 +8,12 @@
 // Objects are reference counted (std::shared_ptr): a handle holds one
 // reference and every call in progress holds another, so closing a handle
 // while another thread waits on it or reads from it is safe.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "platform/base/Types.h"
@@ -82,6 +84,24 @@ public:
     // True for objects whose changes nothing announces (where the system
     // lacks the means); waits on them look again in small real-time steps.
     virtual bool NeedsPolling() const { return false; }
+    // Under the kernel wait lock, after a blocked wait's look that did not
+    // end it: when to look again though nothing wakes the thread (real time),
+    // for what another process may fail to do.
+    virtual std::optional<std::chrono::steady_clock::time_point> LookAgainBy(DWORD /*threadId*/) {
+        return std::nullopt;
+    }
+
+    // Objects shared with other processes keep their state behind a lock
+    // that another process may hold for a while, even stopped. That lock is
+    // never waited for under the kernel wait lock, where only TryHold takes
+    // it: a call that finds it held answers as though the object could not
+    // be taken and reports it (kernel::ReportHeld). TryHold holds the lock
+    // for a whole change (the object's own calls then find it theirs) until
+    // LetGo; AwaitLetGo waits, without the kernel wait lock, until the
+    // holder lets it go or `until` (real time, none: no bound) has come.
+    virtual bool TryHold() { return true; }
+    virtual void LetGo() {}
+    virtual bool AwaitLetGo(const std::chrono::steady_clock::time_point* /*until*/) { return true; }
 };
 
 namespace kernel {
@@ -99,6 +119,29 @@ void Update(F&& change) {
     auto lock = LockWaits();
     change();
     SatisfyWaiters();
+}
+
+// Under the kernel wait lock: `object` could not be looked at, its shared
+// lock being held elsewhere (see Waitable::TryHold).
+void ReportHeld(Waitable* object);
+
+// Runs `change` under the kernel wait lock with `object` held (TryHold),
+// then satisfies waiters; waits for the object's lock, without the kernel
+// wait lock, as long as another process holds it.
+template <class F>
+void UpdateHeld(Waitable& object, F&& change) {
+    for (;;) {
+        {
+            auto lock = LockWaits();
+            if (object.TryHold()) {
+                change();
+                object.LetGo();
+                SatisfyWaiters();
+                return;
+            }
+        }
+        object.AwaitLetGo(nullptr);
+    }
 }
 
 // WaitForMultipleObjects on objects instead of handles (the message layer's

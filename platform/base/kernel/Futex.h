@@ -26,4 +26,10 @@ bool Wait(std::atomic<int32_t>& word, int32_t expected, bool shared,
 // Leaves a wake on a park word and wakes its thread if it sleeps there.
 void Kick(std::atomic<int32_t>& word, bool shared);
 
+// A plain word in memory shared with other processes, moved on by whoever
+// changes what it stands for: a thread sleeps while it holds `seen`, at most
+// until `until`, and is woken by WakeAll.
+void SleepWhile(const uint32_t* word, uint32_t seen, std::chrono::steady_clock::time_point until);
+void WakeAll(const uint32_t* word);
+
 }  // namespace qm::futex

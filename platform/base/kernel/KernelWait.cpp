@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/base/HandleTable.h"
@@ -13,6 +14,7 @@
 #include "platform/base/Quiescence.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
+#include "platform/base/kernel/ClockInternal.h"
 #include "platform/base/kernel/KernelInternal.h"
 #include "platform/base/kernel/SharedParking.h"
 #include "platform/base/kernel/ThreadRegistry.h"
@@ -23,6 +25,12 @@ namespace {
 // How often a wait looks again at objects whose changes nothing announces
 // (real time).
 constexpr std::chrono::milliseconds kPollStep{2};
+// How long a wait that found an object's state held by another process
+// waits for it before it looks at its other objects and its deadline again.
+constexpr std::chrono::milliseconds kHeldStep{10};
+// How long a wait that has ended waits for an object's state, held by
+// another process, before it leaves its end there to be finished later.
+constexpr std::chrono::milliseconds kEndPatience{50};
 
 // A blocked wait, linked into the list where it lives on its thread's stack:
 // a wait allocates nothing.
@@ -63,6 +71,7 @@ private:
 struct WaitState {
     std::mutex mutex;
     WaiterList waiters;
+    Waitable* held = nullptr;  // an object the look now going on found held elsewhere
 };
 
 WaitState& State() {
@@ -70,16 +79,34 @@ WaitState& State() {
     return *state;
 }
 
-// With the wait lock held: takes the objects for the thread if it can.
+// With the wait lock held: takes the objects for the thread if it can. An
+// object whose state another process holds is passed by (reported held): a
+// wait for any may end with another, a wait for all waits on.
 std::optional<DWORD> TrySatisfy(std::span<Waitable* const> objects, bool waitAll, DWORD threadId) {
     if (!waitAll) {
         for (size_t i = 0; i < objects.size(); ++i) {
-            if (!objects[i]->IsSignaled(threadId)) continue;
-            bool abandoned = objects[i]->Acquire(threadId);
-            return static_cast<DWORD>((abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i);
+            if (!objects[i]->TryHold()) continue;
+            std::optional<DWORD> result;
+            if (objects[i]->IsSignaled(threadId)) {
+                bool abandoned = objects[i]->Acquire(threadId);
+                result = static_cast<DWORD>((abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i);
+            }
+            objects[i]->LetGo();
+            if (result) return result;
         }
         return std::nullopt;
     }
+    // A wait for all holds every object for the whole look, so that what it
+    // reserves can be given back.
+    size_t held = 0;
+    while (held < objects.size() && objects[held]->TryHold()) ++held;
+    struct LetGoAll {
+        std::span<Waitable* const> objects;
+        ~LetGoAll() {
+            for (Waitable* object : objects) object->LetGo();
+        }
+    } letGo{objects.first(held)};
+    if (held < objects.size()) return std::nullopt;
     for (Waitable* object : objects)
         if (!object->MayTake(threadId)) return std::nullopt;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -91,6 +118,27 @@ std::optional<DWORD> TrySatisfy(std::span<Waitable* const> objects, bool waitAll
     for (size_t i = 0; i < objects.size(); ++i)
         if (objects[i]->Acquire(threadId) && !abandoned) abandoned = i;
     return abandoned ? static_cast<DWORD>(WAIT_ABANDONED_0 + *abandoned) : WAIT_OBJECT_0;
+}
+
+// With the wait lock held: the object found held elsewhere since the last
+// call, if any.
+Waitable* TakeHeld() { return std::exchange(State().held, nullptr); }
+
+// With the wait lock held: TrySatisfy, and the object it found held, if any.
+std::optional<DWORD> Look(std::span<Waitable* const> objects, bool waitAll, DWORD threadId, Waitable*& held) {
+    TakeHeld();
+    auto result = TrySatisfy(objects, waitAll, threadId);
+    held = TakeHeld();
+    return result;
+}
+
+// The real time by which a wait must look again: the next step, or its
+// deadline when that comes first.
+std::chrono::steady_clock::time_point StepUntil(clock::Deadline deadline, std::chrono::milliseconds step) {
+    const auto next = std::chrono::steady_clock::now() + step;
+    const clock::internal::RealWait wait = clock::internal::RealWaitFor(deadline);
+    if (wait.kind == clock::internal::RealWait::Expired) return std::chrono::steady_clock::now();
+    return wait.kind == clock::internal::RealWait::Until && wait.until < next ? wait.until : next;
 }
 
 DWORD Fail(DWORD error) {
@@ -107,17 +155,26 @@ namespace internal {
 void LockForFork() { State().mutex.lock(); }
 
 void UnlockAfterFork(bool child) {
-    if (child) State().waiters = WaiterList{};
+    if (child) {
+        State().waiters = WaiterList{};
+        ForgetEndsAfterFork();
+    }
     State().mutex.unlock();
 }
 
 }  // namespace internal
 
+void ReportHeld(Waitable* object) { State().held = object; }
+
+// A waiter with an object held elsewhere is woken to look for itself: it
+// waits for that object without the lock.
 void SatisfyWaiters() {
     WaiterList& waiters = State().waiters;
     for (Waiter* w = waiters.First(); w;) {
-        auto result = TrySatisfy(w->objects, w->waitAll, w->threadId);
+        Waitable* held = nullptr;
+        auto result = Look(w->objects, w->waitAll, w->threadId, held);
         if (!result) {
+            if (held) quiescence::WakeThread(w->threadId);
             w = w->next;
             continue;
         }
@@ -132,7 +189,7 @@ void SatisfyWaiters() {
 DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll,
                      DWORD milliseconds) {
     if (objects.empty() || objects.size() > MAXIMUM_WAIT_OBJECTS) return Fail(ERROR_INVALID_PARAMETER);
-    std::array<Waitable*, MAXIMUM_WAIT_OBJECTS> held;
+    std::array<Waitable*, MAXIMUM_WAIT_OBJECTS> chosen;
     // The shared objects' change counters, and what they held at the last look.
     std::array<std::pair<uint32_t*, uint32_t>, MAXIMUM_WAIT_OBJECTS> shared;
     size_t count = 0, sharedCount = 0;
@@ -140,13 +197,13 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     for (const auto& object : objects) {
         Waitable* w = object ? object->AsWaitable() : nullptr;
         if (!w) return Fail(ERROR_INVALID_HANDLE);
-        if (waitAll && std::find(held.begin(), held.begin() + count, w) != held.begin() + count)
+        if (waitAll && std::find(chosen.begin(), chosen.begin() + count, w) != chosen.begin() + count)
             return Fail(ERROR_INVALID_PARAMETER);  // one object twice in a wait-all
         if (uint32_t* word = w->SharedWord()) shared[sharedCount++] = {word, 0};
         if (!sharedFolder) sharedFolder = w->SharedFolder();
-        held[count++] = w;
+        chosen[count++] = w;
     }
-    const std::span<Waitable* const> waitables(held.data(), count);
+    const std::span<Waitable* const> waitables(chosen.data(), count);
     const std::span<std::pair<uint32_t*, uint32_t>> words(shared.data(), sharedCount);
     // Under the wait lock: an object may learn only while waiting that it
     // must be looked at in steps.
@@ -165,8 +222,21 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     auto deadline = clock::Deadline::After(milliseconds);
     auto lock = LockWaits();
     see();
-    if (auto result = TrySatisfy(waitables, waitAll, self)) return *result;
-    if (milliseconds == 0) return WAIT_TIMEOUT;
+    Waitable* held = nullptr;
+    if (auto result = Look(waitables, waitAll, self, held)) return *result;
+    if (milliseconds == 0) {
+        // An object's state held elsewhere at that instant (another process
+        // inside it a moment) is waited for a little, not taken as "not
+        // signaled".
+        const auto until = std::chrono::steady_clock::now() + kEndPatience;
+        while (held && std::chrono::steady_clock::now() < until) {
+            lock.unlock();
+            held->AwaitLetGo(&until);
+            lock.lock();
+            if (auto result = Look(waitables, waitAll, self, held)) return *result;
+        }
+        return WAIT_TIMEOUT;
+    }
 
     Waiter waiter{waitables, waitAll, self};
     WaiterList& list = State().waiters;
@@ -177,35 +247,92 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     // is looked at in steps.)
     std::optional<parking::SharedPark> park;
     if (sharedFolder) park.emplace(*sharedFolder);
+    for (size_t i = 0; i < count; ++i) internal::ResumeEnd(*waitables[i], self);
+    TakeHeld();
     for (Waitable* w : waitables) w->BeginWait(self, waitAll);
+    if (Waitable* began = TakeHeld()) held = began;  // it takes its place at its look
+    // The wait's end: each object lets the thread's wait go. One whose
+    // state another process holds is waited for a little, then left to be
+    // finished later, so that a wait ends near its deadline whatever other
+    // processes do.
     auto end = [&](DWORD result) {
-        for (Waitable* w : waitables) w->EndWait(self);
+        for (size_t i = 0; i < count; ++i) {
+            Waitable* w = waitables[i];
+            const auto until = std::chrono::steady_clock::now() + kEndPatience;
+            for (;;) {
+                if (w->TryHold()) {
+                    w->EndWait(self);
+                    w->LetGo();
+                    break;
+                }
+                if (std::chrono::steady_clock::now() >= until) {
+                    internal::FinishEndLater(objects[i], *w, self);
+                    break;
+                }
+                lock.unlock();
+                w->AwaitLetGo(&until);
+                lock.lock();
+            }
+        }
         return result;
     };
-    // The wait's own look, once it waits: a wait for all that cannot end
-    // hands on what its objects handed it.
+    // The wait's own look, once it waits: it takes its place in line (again,
+    // when it was passed over); a wait for all that cannot end hands on what
+    // its objects handed it.
     auto look = [&]() -> std::optional<DWORD> {
+        TakeHeld();
+        for (Waitable* w : waitables) w->BeginWait(self, waitAll);
         auto result = TrySatisfy(waitables, waitAll, self);
         if (result) list.Remove(waiter);
         else if (waitAll) for (Waitable* w : waitables) w->LookedInVain(self);
+        held = TakeHeld();
         return result;
+    };
+    // When to look again though nothing woke the thread.
+    auto cap = [&]() -> std::optional<std::chrono::nanoseconds> {
+        std::optional<std::chrono::steady_clock::time_point> by;
+        for (Waitable* w : waitables) {
+            const auto again = w->LookAgainBy(self);
+            if (again && (!by || *again < *by)) by = again;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        std::optional<std::chrono::nanoseconds> in;
+        if (by) in = std::max(std::chrono::nanoseconds(0), *by - now);
+        if (polling() && (!in || *in > kPollStep)) in = kPollStep;
+        return in;
     };
     // A change of another process between the look above and the waits
     // begun found nobody to wake: it is looked at now.
-    if (moved()) {
+    if (moved() || held) {
         if (auto result = look()) return end(*result);
     }
     BlockedScope blocked(deadline);
     for (;;) {
-        const bool polled = polling();
+        if (held) {
+            // Another process holds an object's state: the thread waits for
+            // it (a wake meanwhile stays for its next park), then looks.
+            const auto until = StepUntil(deadline, kHeldStep);
+            Waitable* awaited = held;
+            lock.unlock();
+            awaited->AwaitLetGo(&until);
+            lock.lock();
+            if (waiter.done) return end(waiter.result);
+            if (auto result = look()) return end(*result);
+            if (deadline.HasPassed()) {
+                list.Remove(waiter);
+                return end(WAIT_TIMEOUT);
+            }
+            blocked.Rearm();
+            continue;
+        }
+        const auto step = cap();
         lock.unlock();
-        bool woken = threads::Park(deadline, polled ? std::optional(std::chrono::nanoseconds(kPollStep))
-                                                    : std::nullopt);
+        bool woken = threads::Park(deadline, step);
         lock.lock();
         if (waiter.done) return end(waiter.result);
         // Local changes reach the waiter through SatisfyWaiters; others, and
         // the deadline, need a look of its own.
-        if (polled || !words.empty() || !woken) {
+        if (step || !words.empty() || !woken) {
             if (auto result = look()) return end(*result);
         }
         if (!woken) {

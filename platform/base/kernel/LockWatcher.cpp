@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "platform/base/KernelObject.h"
 #include "platform/base/kernel/NamedObjects.h"
 
 namespace qm {
@@ -28,9 +27,9 @@ std::shared_ptr<LockWatcher> LockWatcher::Start(int fd, Look look) {
 }
 
 // Not a platform thread: it never counts for quiescence, and it changes
-// nothing but through kernel::Update. It may be cancelled only inside its
-// wait for a lock (SharedFile::AwaitFree); everywhere else cancelling is
-// held back until it has looked and, stopped, ends by itself.
+// nothing but through the object's look. It may be cancelled only inside
+// its waits for a lock (SharedFile::AwaitFree, HoldByte); everywhere else
+// cancelling is held back until it has looked and, stopped, ends by itself.
 void* LockWatcher::Run(void* self) {
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
     const std::shared_ptr<LockWatcher> watcher = std::move(*static_cast<std::shared_ptr<LockWatcher>*>(self));
@@ -40,7 +39,8 @@ void* LockWatcher::Run(void* self) {
 }
 
 void LockWatcher::Watch() {
-    // Runs however the thread ends, a cancel in its wait included.
+    // Runs however the thread ends, a cancel in its wait included; closing
+    // the file lets go of the byte it holds.
     struct Finish {
         LockWatcher& watcher;
         ~Finish() {
@@ -49,27 +49,52 @@ void LockWatcher::Watch() {
             close(std::exchange(watcher.m_fd, -1));
         }
     } finish{*this};
+    using Kind = Plan::Kind;
+    bool holding = false;
     for (;;) {
-        std::optional<off_t> byte;
-        bool stop = false;
-        kernel::Update([&] {
-            {
-                std::lock_guard lock(m_mutex);
-                stop = m_stop;
-                m_poked = false;
-            }
-            if (stop) return;
-            byte = m_look();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop) return;
+            m_poked = false;
+        }
+        const Plan plan = m_look(holding);
+        {
             // The look may have let the object go, and with it the watcher.
             std::lock_guard lock(m_mutex);
-            stop = m_stop;
-        });
-        if (stop) return;
-        if (byte && named::SharedFile::AwaitFree(m_fd, *byte)) continue;
-        if (byte) m_failed = true;
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_stop || (m_poked && !m_failed); });
+            if (m_stop) return;
+        }
+        switch (plan.kind) {
+            case Kind::End:
+                return;
+            case Kind::Hold:
+                if (named::SharedFile::HoldByte(m_fd, plan.byte, false) ||
+                    named::SharedFile::HoldByte(m_fd, plan.byte, true)) {
+                    holding = true;
+                    continue;
+                }
+                m_failed = true;
+                Sleep(std::nullopt);
+                continue;
+            case Kind::AwaitFree:
+                if (named::SharedFile::AwaitFree(m_fd, plan.byte)) continue;
+                m_failed = true;
+                Sleep(std::nullopt);
+                continue;
+            case Kind::AwaitChange:
+                named::SharedFile::AwaitWord(plan.word, plan.seen, *plan.until);
+                continue;
+            case Kind::Idle:
+                Sleep(plan.until);
+                continue;
+        }
     }
+}
+
+void LockWatcher::Sleep(const std::optional<std::chrono::steady_clock::time_point>& until) {
+    std::unique_lock lock(m_mutex);
+    auto woken = [&] { return m_stop || (m_poked && !m_failed); };
+    if (until) m_changed.wait_until(lock, *until, woken);
+    else m_changed.wait(lock, woken);
 }
 
 void LockWatcher::Poke() {
@@ -77,6 +102,12 @@ void LockWatcher::Poke() {
     std::lock_guard lock(m_mutex);
     m_poked = true;
     m_changed.notify_all();
+}
+
+bool LockWatcher::Running() {
+    if (m_forgotten) return false;
+    std::lock_guard lock(m_mutex);
+    return m_running && !m_stop;
 }
 
 // A watcher asleep is woken; one in its wait for a lock is cancelled there.

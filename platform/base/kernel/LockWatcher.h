@@ -1,15 +1,22 @@
 #pragma once
-// A thread that watches, for a named object of this process, a byte lock that
-// another process holds on the object's file: it asks the object which byte
-// to wait for, waits until nobody holds it (its holder let it go, or ended:
-// the kernel lets a process's locks go with it, even after a crash), and asks
-// again. With nothing to wait for it sleeps until poked. It holds nothing of
-// the object while it waits, only an open file of its own, and it ends when
-// stopped, in the middle of a wait too.
+// A thread that watches, for a named object of this process, what other
+// processes may leave undone: a byte lock that another process holds on the
+// object's file (it waits until nobody holds it: its holder let it go, or
+// ended, as the kernel lets a process's locks go with it, even after a
+// crash), or a word of the shared state that another process moves on when
+// it has done its part (it sleeps on it until a time). Between waits it asks
+// the object what to do next. It may also hold a byte for good, waiting in
+// line for it behind other processes' watchers: so only one process's
+// watcher watches for all, and the next takes over the moment that process
+// ends. It holds nothing of the object while it waits, only an open file of
+// its own (which carries that byte), and it ends when the object says so or
+// when stopped, in the middle of a wait too.
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,9 +28,23 @@ namespace qm {
 
 class LockWatcher {
 public:
-    // What to wait for: run by the watcher under the kernel wait lock (the
-    // waits it satisfies are satisfied after it).
-    using Look = std::function<std::optional<off_t>()>;
+    struct Plan {
+        enum class Kind {
+            Idle,         // until poked, or `until`
+            AwaitFree,    // until nobody else holds `byte`
+            AwaitChange,  // while `*word` holds `seen`, at most until `until`
+            Hold,         // takes `byte` and keeps it, waiting in line for it
+            End,          // lets go what it holds and ends
+        };
+        Kind kind = Kind::Idle;
+        off_t byte = 0;
+        const uint32_t* word = nullptr;
+        uint32_t seen = 0;
+        std::optional<std::chrono::steady_clock::time_point> until;
+    };
+    // What to do next, given whether the watcher holds its byte (Hold). Run
+    // by the watcher, with no lock held.
+    using Look = std::function<Plan(bool holding)>;
 
     // Starts a watcher on `fd`, an open file of the object's file that holds
     // no lock and becomes the watcher's; nullptr (the file closed) when no
@@ -34,10 +55,13 @@ public:
     LockWatcher(const LockWatcher&) = delete;
     LockWatcher& operator=(const LockWatcher&) = delete;
 
-    // Something changed: the watcher looks again (at once if it sleeps).
+    // Something changed: a watcher that sleeps without a wait for another
+    // process looks again at once.
     void Poke();
     // Ends the watcher; it looks no more.
     void Stop();
+    // It has not ended (by itself, or stopped).
+    bool Running();
     // The system could not wait for a lock, so the watcher gave up and waits
     // must look in steps.
     bool Failed() const { return m_failed; }
@@ -50,6 +74,7 @@ public:
 private:
     static void* Run(void* self);
     void Watch();
+    void Sleep(const std::optional<std::chrono::steady_clock::time_point>& until);
 
     int m_fd;
     const Look m_look;

@@ -87,10 +87,11 @@ void MutexObject::AbandonAllOwnedBy(DWORD threadId) {
         for (auto& [raw, weak] : live.all)
             if (auto mutex = weak.lock()) mutexes.push_back(std::move(mutex));
     }
-    kernel::Update([&] {
-        for (auto& mutex : mutexes)
+    // One at a time, each held: a named one's state may be held elsewhere.
+    for (auto& mutex : mutexes)
+        kernel::UpdateHeld(*mutex, [&] {
             if (mutex->m_owner == threadId) mutex->Abandon();
-    });
+        });
     // `mutexes` may hold the last references: released here, outside the lock.
 }
 
@@ -117,7 +118,7 @@ HANDLE CreateMutexImpl(BOOL initialOwner, const std::optional<std::u16string>& n
     if (!mutex) return nullptr;
     if (initialOwner && created) {
         DWORD self = GetCurrentThreadId();
-        qm::kernel::Update([&] {
+        qm::kernel::UpdateHeld(*mutex, [&] {
             if (mutex->IsSignaled(self)) mutex->Acquire(self);
         });
     }
@@ -152,7 +153,7 @@ BOOL ReleaseMutex(HANDLE handle) {
     }
     DWORD self = GetCurrentThreadId();
     DWORD error = ERROR_SUCCESS;
-    qm::kernel::Update([&] { error = mutex->Release(self); });
+    qm::kernel::UpdateHeld(*mutex, [&] { error = mutex->Release(self); });
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
         return FALSE;

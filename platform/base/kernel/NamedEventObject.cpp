@@ -3,19 +3,32 @@
 namespace qm {
 
 NamedEventObject::NamedEventObject(std::unique_ptr<named::SharedFile> file)
-    : EventObject(file->Read().manualReset != 0, false), m_file(std::move(file)) {}
+    : EventObject(file->ManualReset(), false), m_file(std::move(file)) {}
+
+bool NamedEventObject::TryHold() {
+    if (m_file->TryGuard()) return true;
+    kernel::ReportHeld(this);
+    return false;
+}
+
+bool NamedEventObject::Change(const std::function<void(named::State&)>& change) {
+    if (m_file->Update(change)) return true;
+    kernel::ReportHeld(this);
+    return false;
+}
 
 void NamedEventObject::Set() {
-    kernel::Update([&] { m_file->Update([&](named::State& s) { Deliver(s, true); }); });
+    kernel::UpdateHeld(*this, [&] { Change([&](named::State& s) { Deliver(s, true); }); });
 }
 
 void NamedEventObject::Reset() {
-    kernel::Update([&] { m_file->Update([](named::State& s) { s.signaled = 0; }); });
+    kernel::UpdateHeld(*this, [&] { Change([](named::State& s) { s.signaled = 0; }); });
 }
 
 bool NamedEventObject::IsSet() {
-    auto lock = kernel::LockWaits();
-    return m_file->Read().signaled != 0;
+    bool set = false;
+    kernel::UpdateHeld(*this, [&] { Change([&](named::State& s) { set = s.signaled != 0; }); });
+    return set;
 }
 
 // An auto-reset signal goes to the thread that came first even while the
@@ -39,7 +52,7 @@ void NamedEventObject::Deliver(named::State& s, bool fresh) {
 bool NamedEventObject::IsSignaled(DWORD threadId) {
     if (m_reserved) return true;
     bool signaled = false;
-    m_file->Update([&](named::State& s) {
+    Change([&](named::State& s) {
         if (m_file->Granted(threadId)) {
             signaled = true;
             m_file->Keep(threadId);
@@ -56,7 +69,7 @@ bool NamedEventObject::IsSignaled(DWORD threadId) {
 bool NamedEventObject::MayTake(DWORD threadId) {
     if (m_reserved) return true;
     bool may = false;
-    m_file->Update([&](named::State& s) { may = m_file->Granted(threadId) || s.signaled != 0; });
+    Change([&](named::State& s) { may = m_file->Granted(threadId) || s.signaled != 0; });
     return may;
 }
 
@@ -70,20 +83,22 @@ bool NamedEventObject::Acquire(DWORD) {
 void NamedEventObject::CancelReservation() {
     if (!m_reserved) return;
     m_reserved = false;
-    m_file->Update([&](named::State& s) {
+    Change([&](named::State& s) {
         m_file->PassOver(s, m_reservedFor);
         Deliver(s, false);
     });
 }
 
+// Asked at every look of the waiting thread: it takes its place once.
 void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
-    m_file->Update([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
+    if (m_file->Entered(threadId)) return;
+    Change([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
 }
 
 // A signal handed to a wait that ended otherwise (another object, the
 // time-out) goes on to the next waiter or back to the event.
 void NamedEventObject::EndWait(DWORD threadId) {
-    m_file->Update([&](named::State& s) {
+    Change([&](named::State& s) {
         const bool granted = m_file->Granted(threadId);
         m_file->Leave(s, threadId);
         if (granted && !m_manualReset) Deliver(s, false);
@@ -91,8 +106,8 @@ void NamedEventObject::EndWait(DWORD threadId) {
 }
 
 void NamedEventObject::LookedInVain(DWORD threadId) {
-    m_file->Update([&](named::State& s) {
-        if (m_file->HandOn(s, threadId) && !m_manualReset) Deliver(s, false);
+    Change([&](named::State& s) {
+        if (m_file->Decline(s, threadId) && !m_manualReset) Deliver(s, false);
     });
 }
 

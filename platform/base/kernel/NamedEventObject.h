@@ -18,6 +18,9 @@ public:
     void Reset() override;
     bool IsSet() override;
 
+    bool TryHold() override;
+    void LetGo() override { m_file->Unguard(); }
+    bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
     bool IsSignaled(DWORD threadId) override;
     bool MayTake(DWORD threadId) override;
     bool Acquire(DWORD threadId) override;
@@ -35,6 +38,9 @@ private:
     // Under the guard: a signal goes to the waiting threads it releases, or
     // the event holds it. `fresh`: a new SetEvent, not one handed on.
     void Deliver(named::State& state, bool fresh);
+    // Runs `change` under the guard; reports the object held when another
+    // process has it.
+    bool Change(const std::function<void(named::State&)>& change);
 
     std::unique_ptr<named::SharedFile> m_file;
     // Guarded by the kernel wait lock:

@@ -1,19 +1,30 @@
 #pragma once
 // A named mutex: within this process it is an ordinary thread-owned mutex;
-// across processes the owning process holds the file's ownership lock, and
-// the "held" mark in the file tells the next taker that an owner ended
-// without releasing it (its process crashed, or its thread ended).
+// across processes the owning process holds its owner's ticket, and the
+// "held" mark in the file tells the next taker that an owner ended without
+// releasing it (its process crashed, or its thread ended). It stays owned
+// by its thread, and stays in being, until that thread releases it (through
+// any handle, one opened anew too) or ends, whatever handles are closed.
 //
 // A mutex let go is handed to the thread that has waited longest, in
 // whichever process: nobody else takes it until that thread has taken it or
-// its wait has ended, when the hand-off goes on to the next in line. An
-// owner, or a holder of the hand-off, that ends with neither wakes nobody:
-// while threads of this process wait, one watcher thread waits for that
-// process's lock on the file, which the kernel lets go when it ends, and
-// hands the mutex on.
+// its wait has ended, when the hand-off goes on to the next in line. A
+// thread that does not take it in time (its process stopped, frozen or
+// traced) is passed over: it keeps its place and is handed the mutex again
+// once it has looked again. An owner, or a holder of the hand-off, that ends
+// with neither wakes nobody: one watcher, in one process, watches whoever
+// holds the mutex for every process that waits; it hands the mutex on when
+// its holder ends, and passes over a holder of the hand-off that has not
+// taken it in time. The other waiting processes' watchers wait in line to
+// take over the watch, which they do the moment the watching process ends.
+// A hand-off to a thread of the watching process wakes a thread of another
+// as well, which passes it over in its stead; and every waiting thread looks
+// again now and then, in case the watching process itself is stopped.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/base/kernel/LockWatcher.h"
 #include "platform/base/kernel/MutexObject.h"
@@ -28,6 +39,9 @@ public:
     explicit NamedMutexObject(std::unique_ptr<named::SharedFile> file);
     ~NamedMutexObject() override;
 
+    bool TryHold() override;
+    void LetGo() override { m_file->Unguard(); }
+    bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
     void CancelReservation() override;
     uint32_t* SharedWord() override { return m_file->Sequence(); }
     const std::filesystem::path* SharedFolder() override { return &m_file->Folder(); }
@@ -35,6 +49,7 @@ public:
     void EndWait(DWORD threadId) override;
     void LookedInVain(DWORD threadId) override;
     bool NeedsPolling() const override;
+    std::optional<std::chrono::steady_clock::time_point> LookAgainBy(DWORD threadId) override;
 
     named::SharedFile& File() override { return *m_file; }
 
@@ -45,35 +60,52 @@ protected:
     void Give(bool abandoned) override;
 
 private:
-    // Under the guard: lets the ownership go and hands the mutex to the
-    // thread first in line; `fresh` for a mutex let go (not a hand-off passed
-    // on), which waits for all that were passed over may be handed again.
+    // A hand-off to a thread of another process, as this process first saw it.
+    struct Pending {
+        uint32_t signal;
+        uint32_t ticket;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    // Runs `change` under the guard (reporting the object held when another
+    // process has it), then has the watcher look when this process's
+    // threads wait on a mutex held elsewhere.
+    bool Change(const std::function<void(named::State&)>& change);
+    // Under the guard: hands the mutex on from an owner, or a holder of the
+    // hand-off, that ended, and from a holder of the hand-off in another
+    // process that has not taken it in time.
+    void Settle(named::State& state);
+    // Under the guard: the mutex, free, goes to the first in line.
+    void HandOn(named::State& state);
+    // Under the guard: lets the ownership go and hands the mutex on; `fresh`
+    // for a mutex let go (not a hand-off passed on), which waits for all
+    // that were passed over may be handed again.
     void LetGo(named::State& state, bool fresh);
-    // Runs `change` under the guard, then has the watcher look when the
-    // mutex is held elsewhere (Watch).
-    void Change(const std::function<void(named::State&)>& change);
     // Under the guard: another process owns the mutex, or it is handed to a
     // thread of another process.
     bool HeldElsewhere(named::State& state);
-    // Under the kernel wait lock, after a change: when the mutex is
-    // `elsewhere` (a process that may end without a word holds it) and
-    // threads of this process wait, the watcher looks again, or is started.
-    void Watch(bool elsewhere);
-    // The watcher's look, under the kernel wait lock: the byte to wait for
-    // (the owner's, or that of the waiter it is handed to, when either is of
-    // another process); nothing while the mutex is free, this process's, or
-    // handed to a thread of this process. A mutex whose owner, or holder of
-    // the hand-off, ended is handed on first.
-    std::optional<off_t> WatchFor();
+    // Under the kernel wait lock: the watcher looks again, or is started,
+    // when this process's threads wait on a mutex held elsewhere.
+    void Watch();
+    // The watcher's look.
+    LockWatcher::Plan WatchPlan(bool holding);
+    LockWatcher::Plan NextWatch(named::State& state, bool holding);
 
     std::unique_ptr<named::SharedFile> m_file;
     // Guarded by the kernel wait lock:
-    bool m_locked = false;    // this process holds the ownership lock
+    bool m_locked = false;    // this process owns it (its ticket m_ticket)
+    uint32_t m_ticket = 0;
     bool m_wasHeld = false;   // ... and found it abandoned when it took it
     DWORD m_takenFor = 0;     // ... for this thread's wait
-    int m_waiting = 0;        // threads of this process blocked on it
-    std::shared_ptr<LockWatcher> m_watcher;  // only while m_waiting > 0
+    std::vector<DWORD> m_waiting;  // threads of this process blocked on it
+    bool m_elsewhere = false;      // at the last look, held by another process
+    std::optional<Pending> m_pending;
+    std::chrono::steady_clock::time_point m_lastWait{};  // the last time a thread of this process waited
+    std::shared_ptr<LockWatcher> m_watcher;
     bool m_pollOwner = false;  // no watcher could be had: waits look in steps
+    // The object itself, while a thread of this process owns it: it is not
+    // released or abandoned by closing handles.
+    std::shared_ptr<NamedMutexObject> m_self;
 };
 
 }  // namespace qm

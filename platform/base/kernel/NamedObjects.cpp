@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/SystemRoot.h"
+#include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/KernelInternal.h"
 #include "platform/base/kernel/SharedParking.h"
 
@@ -32,9 +36,11 @@ namespace {
 
 constexpr off_t kGuardByte = 0;
 constexpr off_t kReferenceByte = 1;
-constexpr off_t kOwnershipByte = 2;
-constexpr off_t kOwnerByte = 3;
+constexpr off_t kWatchByte = 2;
 constexpr off_t kFirstTicketByte = off_t{1} << 32;
+// How often a thread that waits for the guard looks again though nothing
+// woke it: its holder may have ended inside it (real time).
+constexpr std::chrono::milliseconds kGuardStep{10};
 
 bool LockByte(int fd, short type, off_t at, bool wait) {
     struct flock lock {};
@@ -107,12 +113,14 @@ void* MapShared(int fd, off_t offset, size_t size) {
     return mapped;
 }
 
-class Guard {
+// Takes a file's guard, waiting for it: only where no lock of this process
+// is held (a file being opened, before it has an object).
+class OpeningGuard {
 public:
-    explicit Guard(int fd) : m_fd(fd) { LockByte(m_fd, F_WRLCK, kGuardByte, true); }
-    ~Guard() { UnlockByte(m_fd, kGuardByte); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
+    explicit OpeningGuard(int fd) : m_fd(fd) { LockByte(m_fd, F_WRLCK, kGuardByte, true); }
+    ~OpeningGuard() { UnlockByte(m_fd, kGuardByte); }
+    OpeningGuard(const OpeningGuard&) = delete;
+    OpeningGuard& operator=(const OpeningGuard&) = delete;
 
 private:
     int m_fd;
@@ -149,6 +157,8 @@ LiveFiles& Files() {
     return *files;
 }
 
+std::atomic<uint64_t> g_processToken{0};
+
 // A child made by fork() shares its parent's open files, and with them
 // their locks: its parent's ownerships, waiter slots and references would
 // live on as long as the child. Around a fork every lock of the kernel is
@@ -172,6 +182,7 @@ void ForkParent() {
 }
 
 void ForkChild() {
+    g_processToken.store(0);  // another process: it makes a token of its own
     parking::ForkChild();
     for (SharedFile* file : Files().all) file->AfterFork();
     Files().mutex.unlock();
@@ -221,6 +232,19 @@ std::u16string WidenUtf8(std::string_view text) {
 
 }  // namespace
 
+uint64_t ProcessToken() {
+    uint64_t token = g_processToken.load();
+    if (token != 0) return token;
+    if (getrandom(&token, sizeof token, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof token)) {
+        // No entropy to be had: unique enough with the pid and the time.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        token = (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now) ^ 0x9E3779B97F4A7C15ULL;
+    }
+    if (token == 0) token = 1;  // 0 is "nobody"
+    uint64_t none = 0;
+    return g_processToken.compare_exchange_strong(none, token) ? token : none;
+}
+
 SharedFile::SharedFile(int fd, State* state, std::filesystem::path path)
     : m_fd(fd), m_state(state), m_path(std::move(path)), m_folder(m_path.parent_path()) {
     static std::once_flag forks;
@@ -263,44 +287,61 @@ void SharedFile::AfterFork() {
         }
         if (fresh >= 0) close(fresh);
     }
+    m_guardDepth = 0;
     m_own.clear();
     m_unslotted.clear();
     if (m_onFork) m_onFork();
 }
 
-void SharedFile::Update(const std::function<void(State&)>& change) {
-    Guard guard(m_fd);
-    change(*m_state);
-}
-
-State SharedFile::Read() {
-    Guard guard(m_fd);
-    return *m_state;
-}
-
-bool SharedFile::TakeOwnership() {
-    if (!LockByte(m_fd, F_WRLCK, kOwnershipByte, false)) return false;
-    // A watcher lets go of this byte as soon as it has it: a short wait.
-    LockByte(m_fd, F_WRLCK, kOwnerByte, true);
+// Within this process the kernel wait lock keeps threads apart; between
+// processes the guard byte. Any failure but "held" (a file left without
+// locks) lets the caller go on unguarded, as the file cannot be locked.
+bool SharedFile::TryGuard() {
+    if (m_guardDepth > 0 || m_fd < 0) {
+        ++m_guardDepth;
+        return true;
+    }
+    if (!LockByte(m_fd, F_WRLCK, kGuardByte, false) && (errno == EAGAIN || errno == EACCES)) return false;
+    m_guardDepth = 1;
     return true;
 }
 
-void SharedFile::GiveOwnership() {
-    UnlockByte(m_fd, kOwnerByte);
-    UnlockByte(m_fd, kOwnershipByte);
+void SharedFile::Unguard() {
+    if (--m_guardDepth > 0) return;
+    if (m_fd >= 0) UnlockByte(m_fd, kGuardByte);
+    if (std::atomic_ref<uint32_t>(m_state->guardWanted).exchange(0) == 0) return;
+    std::atomic_ref<uint32_t>(m_state->guardReleases).fetch_add(1);
+    futex::WakeAll(&m_state->guardReleases);
 }
 
-bool SharedFile::OwnershipFree() { return !OthersHold(m_fd, kOwnershipByte); }
+// A holder that lets the guard go wakes whoever said they wait for it; one
+// that ended inside it wakes nobody, hence the steps.
+bool SharedFile::AwaitGuard(const std::chrono::steady_clock::time_point* until) {
+    for (;;) {
+        const uint32_t seen = std::atomic_ref<uint32_t>(m_state->guardReleases).load();
+        std::atomic_ref<uint32_t>(m_state->guardWanted).store(1);
+        if (m_fd < 0 || !OthersHold(m_fd, kGuardByte)) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (until && now >= *until) return false;
+        const auto step = now + kGuardStep;
+        futex::SleepWhile(&m_state->guardReleases, seen, until && *until < step ? *until : step);
+    }
+}
 
-off_t SharedFile::OwnerByte() { return kOwnerByte; }
+bool SharedFile::Update(const std::function<void(State&)>& change) {
+    if (!TryGuard()) return false;
+    change(*m_state);
+    Unguard();
+    return true;
+}
 
 // The one place a thread may be cancelled: a watcher that is no longer
 // needed is ended in its wait. A cancel leaves this frame without returning,
 // so nothing in it may need tidying: not even the marks a sanitizer puts
 // around its locals, which would stay on the stack for what runs next.
-__attribute__((no_sanitize("address"))) bool SharedFile::AwaitFree(int ownFd, off_t byte) {
+__attribute__((no_sanitize("address"))) static bool CancellableLock(int ownFd, short type, off_t byte) {
     struct flock lock {};
-    lock.l_type = F_RDLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
     lock.l_len = 1;
@@ -310,17 +351,52 @@ __attribute__((no_sanitize("address"))) bool SharedFile::AwaitFree(int ownFd, of
     while ((rc = fcntl(ownFd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
     }
     pthread_setcancelstate(before, nullptr);
-    if (rc != 0) return false;
+    return rc == 0;
+}
+
+bool SharedFile::AwaitFree(int ownFd, off_t byte) {
+    if (!CancellableLock(ownFd, F_RDLCK, byte)) return false;
     UnlockByte(ownFd, byte);
     return true;
 }
+
+bool SharedFile::HoldByte(int ownFd, off_t byte, bool wait) {
+    return wait ? CancellableLock(ownFd, F_WRLCK, byte) : LockByte(ownFd, F_WRLCK, byte, false);
+}
+
+void SharedFile::LetGoByte(int ownFd, off_t byte) { UnlockByte(ownFd, byte); }
 
 int SharedFile::OpenAgain() const {
     const int same = OpenSame(m_fd);
     return same >= 0 ? same : open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
 }
 
-void SharedFile::Announce(State& state) { std::atomic_ref<uint32_t>(state.sequence).fetch_add(1); }
+void SharedFile::Announce(State& state) {
+    std::atomic_ref<uint32_t>(state.sequence).fetch_add(1);
+    if (std::atomic_ref<uint32_t>(state.sequenceWatched).exchange(0) != 0) futex::WakeAll(&state.sequence);
+}
+
+void SharedFile::WatchSequence(State& state) { std::atomic_ref<uint32_t>(state.sequenceWatched).store(1); }
+
+void SharedFile::AwaitWord(const uint32_t* word, uint32_t seen, std::chrono::steady_clock::time_point until) {
+    futex::SleepWhile(word, seen, until);
+}
+
+off_t SharedFile::TicketByte(uint32_t ticket) { return kFirstTicketByte + ticket; }
+
+off_t SharedFile::WatchByte() { return kWatchByte; }
+
+std::optional<uint32_t> SharedFile::TakeTicket(State& state) {
+    // A new ticket's byte is free, but for a watcher of a waiter that had
+    // its number a whole wrap of the count ago.
+    const uint32_t ticket = state.nextTicket++;
+    if (!LockByte(m_fd, F_WRLCK, TicketByte(ticket), false)) return std::nullopt;
+    return ticket;
+}
+
+void SharedFile::DropTicket(uint32_t ticket) { UnlockByte(m_fd, TicketByte(ticket)); }
+
+bool SharedFile::TicketLive(uint32_t ticket) { return OthersHold(m_fd, TicketByte(ticket)); }
 
 WaiterSlot* SharedFile::Slots(State& state) {
     // The count comes from a file: never more than the layout allows, and
@@ -351,34 +427,41 @@ bool SharedFile::IsThreads(int slot, DWORD threadId) const {
     return own && own->thread == threadId;
 }
 
-off_t SharedFile::WaiterByte(int slot) const { return kFirstTicketByte + m_slots[slot].ticket; }
-
 // This process's slots are its threads' (their locks do not show through
 // our own open file); another's lives while that process holds its
 // ticket's byte.
-bool SharedFile::Live(int slot) { return IsOwn(slot) || OthersHold(m_fd, WaiterByte(slot)); }
+bool SharedFile::Live(int slot) { return IsOwn(slot) || TicketLive(m_slots[slot].ticket); }
 
 void SharedFile::Enter(State& state, DWORD threadId, bool waitAll) {
-    if (SlotOf(threadId) || std::find(m_unslotted.begin(), m_unslotted.end(), threadId) != m_unslotted.end()) return;
+    Slots(state);
+    for (const Own& own : m_own) {
+        if (own.thread != threadId) continue;
+        m_slots[own.slot].lapsed = 0;  // it looks again: back in its place
+        return;
+    }
+    if (std::find(m_unslotted.begin(), m_unslotted.end(), threadId) != m_unslotted.end()) return;
     const std::optional<int> slot = TakeSlot(state, waitAll ? Slot::WaitingAll : Slot::WaitingAny);
     if (slot) m_own.push_back(Own{threadId, *slot, m_slots[*slot].ticket});
     else m_unslotted.push_back(threadId);
 }
 
+// A free slot is taken before one whose waiter ended: telling those apart
+// costs a look at each one's lock.
 std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
     const std::optional<parking::Address> park = parking::CurrentAddress(m_folder);
     if (!park) return std::nullopt;
     for (int pass = 0; pass < 2; ++pass) {
         WaiterSlot* slots = Slots(state);
-        for (uint32_t i = 0; i < m_mappedSlots; ++i) {
-            if (slots[i].state != Slot::Free && Live(static_cast<int>(i))) continue;
-            // A new ticket's byte is free, but for a watcher of a waiter
-            // that had its number a whole wrap of the count ago: the wait
-            // then looks in steps.
-            const uint32_t ticket = state.nextTicket++;
-            if (!LockByte(m_fd, F_WRLCK, kFirstTicketByte + ticket, false)) return std::nullopt;
-            slots[i] = WaiterSlot{mark, ticket, park->file, park->index, state.signals - 1};
-            return static_cast<int>(i);
+        std::optional<int> chosen;
+        for (uint32_t i = 0; i < m_mappedSlots && !chosen; ++i)
+            if (slots[i].state == Slot::Free) chosen = static_cast<int>(i);
+        for (uint32_t i = 0; i < m_mappedSlots && !chosen; ++i)
+            if (!Live(static_cast<int>(i))) chosen = static_cast<int>(i);
+        if (chosen) {
+            const std::optional<uint32_t> ticket = TakeTicket(state);
+            if (!ticket) return std::nullopt;  // the wait looks in steps
+            slots[*chosen] = WaiterSlot{mark, *ticket, park->file, park->index, state.signals - 1, ProcessToken()};
+            return chosen;
         }
         // Every slot is in use: the file takes twice as many.
         if (state.slotCount >= kMostSlots) return std::nullopt;
@@ -387,6 +470,15 @@ std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
         state.slotCount = more;
     }
     return std::nullopt;
+}
+
+// The mark may be set by another process at any time (a lapse, under its
+// guard): read as it is now.
+bool SharedFile::Entered(DWORD threadId) const {
+    if (std::find(m_unslotted.begin(), m_unslotted.end(), threadId) != m_unslotted.end()) return true;
+    for (const Own& own : m_own)
+        if (own.thread == threadId) return std::atomic_ref<uint32_t>(m_slots[own.slot].lapsed).load() == 0;
+    return false;
 }
 
 std::optional<Slot> SharedFile::SlotOf(DWORD threadId) {
@@ -405,8 +497,19 @@ void SharedFile::Leave(State&, DWORD threadId) {
     auto it = std::find_if(m_own.begin(), m_own.end(), [&](const Own& own) { return own.thread == threadId; });
     if (it == m_own.end()) return;
     if (m_slots[it->slot].ticket == it->ticket) m_slots[it->slot] = WaiterSlot{};
-    UnlockByte(m_fd, kFirstTicketByte + it->ticket);
+    DropTicket(it->ticket);
     m_own.erase(it);
+}
+
+std::optional<uint32_t> SharedFile::Accept(DWORD threadId) {
+    auto it = std::find_if(m_own.begin(), m_own.end(), [&](const Own& own) { return own.thread == threadId; });
+    if (it == m_own.end()) return std::nullopt;
+    const Slot kind = m_slots[it->slot].state;
+    if (kind != Slot::WaitingAny && kind != Slot::Granted) return std::nullopt;
+    const uint32_t ticket = it->ticket;
+    if (m_slots[it->slot].ticket == ticket) m_slots[it->slot] = WaiterSlot{};
+    m_own.erase(it);
+    return ticket;
 }
 
 bool SharedFile::Wake(WaiterSlot& slot, Slot mark) {
@@ -415,29 +518,53 @@ bool SharedFile::Wake(WaiterSlot& slot, Slot mark) {
     return true;
 }
 
+namespace {
+
+bool InLine(const WaiterSlot& slot, const State& state) {
+    if (slot.lapsed) return false;
+    return slot.state == Slot::WaitingAny || (slot.state == Slot::WaitingAll && slot.declined != state.signals);
+}
+
 // Tickets run on and wrap: the earlier is the one behind by less than half
-// the range. A live thread whose park word cannot be reached (its park file
-// was removed under it) is passed over for this signal, not handed it.
+// the range.
+bool Before(const WaiterSlot& a, const WaiterSlot& b) { return static_cast<int32_t>(a.ticket - b.ticket) < 0; }
+
+}  // namespace
+
+// A live thread whose park word cannot be reached (its park file was
+// removed under it) is passed over for this signal, not handed it.
 bool SharedFile::GrantFirst(State& state) {
     WaiterSlot* slots = Slots(state);
-    std::vector<bool> passed(m_mappedSlots);
+    std::vector<int> passed;
     for (;;) {
         int first = -1;
         for (uint32_t i = 0; i < m_mappedSlots; ++i) {
-            const WaiterSlot& slot = slots[i];
-            const bool inLine = slot.state == Slot::WaitingAny ||
-                                (slot.state == Slot::WaitingAll && slot.declined != state.signals);
-            if (!inLine || passed[i]) continue;
-            if (first < 0 || static_cast<int32_t>(slot.ticket - slots[first].ticket) < 0) first = static_cast<int>(i);
+            if (!InLine(slots[i], state) || std::find(passed.begin(), passed.end(), static_cast<int>(i)) != passed.end())
+                continue;
+            if (first < 0 || Before(slots[i], slots[first])) first = static_cast<int>(i);
         }
         if (first < 0) return false;
         if (!Live(first)) {
             slots[first] = WaiterSlot{};  // its process ended
             continue;
         }
-        if (Wake(slots[first], Handed(slots[first].state))) return true;
-        passed[first] = true;
+        if (Wake(slots[first], slots[first].state == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll))
+            return true;
+        passed.push_back(first);
     }
+}
+
+void SharedFile::WakeNextElsewhere(State& state, int after) {
+    WaiterSlot* slots = Slots(state);
+    const uint64_t process = slots[after].process;
+    int next = -1;
+    for (uint32_t i = 0; i < m_mappedSlots; ++i) {
+        const WaiterSlot& slot = slots[i];
+        if (static_cast<int>(i) == after || slot.process == process || !InLine(slot, state)) continue;
+        if (!Live(static_cast<int>(i))) continue;
+        if (next < 0 || Before(slot, slots[next])) next = static_cast<int>(i);
+    }
+    if (next >= 0) parking::Wake(m_folder, parking::Address{slots[next].parkFile, slots[next].parkIndex});
 }
 
 void SharedFile::WakeEvery(State& state, bool grant) {
@@ -449,22 +576,24 @@ void SharedFile::WakeEvery(State& state, bool grant) {
             slot = WaiterSlot{};
             continue;
         }
-        Wake(slot, grant ? Handed(slot.state) : slot.state);
+        Wake(slot, grant ? (slot.state == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll) : slot.state);
     }
 }
 
-std::optional<int> SharedFile::Grantee(State& state) {
+std::optional<int> SharedFile::Handed(State& state) {
     WaiterSlot* slots = Slots(state);
-    for (;;) {
-        int handed = -1;
-        for (uint32_t i = 0; i < m_mappedSlots && handed < 0; ++i)
-            if (slots[i].state == Slot::Granted || slots[i].state == Slot::GrantedAll) handed = static_cast<int>(i);
-        if (handed < 0) return std::nullopt;
-        if (Live(handed)) return handed;
-        slots[handed] = WaiterSlot{};  // it ended holding the hand-off
-        if (!GrantFirst(state)) return std::nullopt;
-    }
+    for (uint32_t i = 0; i < m_mappedSlots; ++i)
+        if (slots[i].state == Slot::Granted || slots[i].state == Slot::GrantedAll) return static_cast<int>(i);
+    return std::nullopt;
 }
+
+void SharedFile::Lapse(int slot) {
+    WaiterSlot& waiter = m_slots[slot];
+    waiter.state = waiter.state == Slot::GrantedAll ? Slot::WaitingAll : Slot::WaitingAny;
+    waiter.lapsed = 1;
+}
+
+void SharedFile::Free(int slot) { m_slots[slot] = WaiterSlot{}; }
 
 void SharedFile::Keep(DWORD threadId) {
     for (const Own& own : m_own) {
@@ -475,7 +604,7 @@ void SharedFile::Keep(DWORD threadId) {
     }
 }
 
-bool SharedFile::HandOn(State& state, DWORD threadId) {
+bool SharedFile::Decline(State& state, DWORD threadId) {
     const bool held = SlotOf(threadId) == Slot::GrantedAll;
     if (held) PassOver(state, threadId);
     return held;
@@ -502,10 +631,12 @@ int SharedFile::Waiting(State& state) {
 }
 
 int WaitingThreads(HANDLE handle) {
-    auto named = std::dynamic_pointer_cast<Named>(handles::Get(handle));
-    if (!named) return -1;
+    const std::shared_ptr<KernelObject> object = handles::Get(handle);
+    auto* named = dynamic_cast<Named*>(object.get());
+    Waitable* waitable = object ? object->AsWaitable() : nullptr;
+    if (!named || !waitable) return -1;
     int waiting = 0;
-    kernel::Update([&] { named->File().Update([&](State& s) { waiting = named->File().Waiting(s); }); });
+    kernel::UpdateHeld(*waitable, [&] { named->File().Update([&](State& s) { waiting = named->File().Waiting(s); }); });
     return waiting;
 }
 
@@ -561,16 +692,30 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
     auto folder = SystemRoot() / "kernel";
     const LocalKey key{folder, name};
     LocalNames& names = Names();
-    std::lock_guard lock(names.mutex);
-    if (auto it = names.entries.find(key); it != names.entries.end()) {
-        if (auto object = it->second.object.lock()) {
-            if (it->second.kind != initial.kind) {
-                error = ERROR_INVALID_HANDLE;
-                return nullptr;
-            }
-            return object;
+    // This process's object of that name, if it has one; the name table is
+    // not held while the file is opened (its guard may be held elsewhere).
+    auto mine = [&](DWORD& why) -> std::shared_ptr<KernelObject> {
+        auto it = names.entries.find(key);
+        if (it == names.entries.end()) return nullptr;
+        auto object = it->second.object.lock();
+        if (!object) {
+            names.entries.erase(it);
+            return nullptr;
         }
-        names.entries.erase(it);
+        if (it->second.kind != initial.kind) {
+            why = ERROR_INVALID_HANDLE;
+            return nullptr;
+        }
+        return object;
+    };
+    {
+        std::lock_guard lock(names.mutex);
+        DWORD why = ERROR_SUCCESS;
+        if (auto object = mine(why)) return object;
+        if (why != ERROR_SUCCESS) {
+            error = why;
+            return nullptr;
+        }
     }
 
     std::error_code ec;
@@ -591,8 +736,9 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         return nullptr;
     }
     std::unique_ptr<SharedFile> file;
+    bool made = false;
     {
-        Guard guard(fd);
+        OpeningGuard guard(fd);
         State state;
         const bool held = OthersHold(fd, kReferenceByte);
         auto fail = [&](DWORD why) {
@@ -602,7 +748,7 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         if (!held) {
             if (!create) return fail(ERROR_FILE_NOT_FOUND);
             if (!WriteState(fd, initial)) return fail(ERROR_DISK_FULL);
-            created = true;
+            made = true;
         } else if (!ReadState(fd, state)) {
             // Another version's object, or one this layout cannot read, in
             // use: its users keep it.
@@ -620,7 +766,21 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         }
     }
     auto object = make(std::move(file));
+    std::shared_ptr<KernelObject> earlier;  // let go after the table
+    std::lock_guard lock(names.mutex);
+    DWORD why = ERROR_SUCCESS;
+    // Another thread of this process opened it meanwhile: one object a name.
+    if (auto other = mine(why)) {
+        earlier = std::move(object);
+        created = made;
+        return other;
+    }
+    if (why != ERROR_SUCCESS) {
+        error = why;
+        return nullptr;
+    }
     names.entries[key] = Entry{initial.kind, object};
+    created = made;
     return object;
 }
 

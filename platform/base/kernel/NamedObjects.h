@@ -8,17 +8,24 @@
 //   byte 1       references: every process with the object open holds it
 //                shared, so nobody holding it exclusively-testable means "no
 //                such object";
-//   byte 2       a named mutex's ownership, held by the owning process;
-//   byte 3       held with the ownership by the owner; a process whose threads
-//                wait for the mutex waits on it for the owner's end;
-//   2^32 + t     one per waiter's ticket t, held by the process whose thread
-//                waits with that ticket. A ticket is never given twice (until
-//                the count wraps), so a wait on its byte is a wait for that
-//                one waiter's end, not for whoever has its slot next.
+//   byte 2       a named mutex's watch: held by the one process whose watcher
+//                watches the mutex's holder for every process (the others'
+//                watchers wait in line for it);
+//   2^32 + t     one per ticket t, held by the process it was given to: a
+//                waiting thread's place in line, kept by a thread handed the
+//                mutex as its owner's mark, or taken for a mutex taken
+//                without waiting. A ticket is never given twice (until the
+//                count wraps), so a wait on its byte is a wait for that one
+//                waiter's or owner's end, not for whoever comes next.
 // The kernel releases them when a process ends, even by a crash, whatever
 // pid namespace it ran in. No pid is kept: a pid may be another process's
 // by the time it is read. A process that forks gives its child none of them
 // (AfterFork).
+//
+// A process never waits for the guard while it holds a lock its other
+// objects need: under the kernel wait lock the guard is only tried, and a
+// thread that needs it waits for it outside (AwaitGuard), so a process
+// stopped inside an object's guard holds up only work on that object.
 //
 // A thread that blocks on the object holds a waiter slot, which says where
 // it sleeps (SharedParking); whoever changes the object wakes the threads
@@ -28,6 +35,7 @@
 // that can be woken is handed anything. A wait for all of several objects
 // takes its turn as well; when its other objects cannot be taken, it hands
 // what it was handed on to the next in line, and is passed over for it.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,6 +64,12 @@ struct WaiterSlot {
     uint64_t parkFile = 0;  // where the thread sleeps (parking::Address)
     uint32_t parkIndex = 0;
     uint32_t declined = 0;  // a wait for all: the signal it last handed on
+    uint64_t process = 0;   // the waiting thread's process (ProcessToken)
+    // Passed over: its thread did not take the mutex handed to it in time
+    // (its process stopped). It keeps its place, but nothing is handed to it
+    // until its thread looks again.
+    uint32_t lapsed = 0;
+    uint32_t reserved = 0;
 };
 
 // The slots start after the state, on a page of their own, and grow as more
@@ -69,13 +83,13 @@ inline constexpr uint8_t kAbandoned = 2;
 
 // The state stored at the start of the file, mapped shared.
 struct State {
-    char magic[4] = {'Q', 'M', 'K', '4'};
+    char magic[4] = {'Q', 'M', 'K', '5'};
     Kind kind = Kind::Event;
     uint8_t manualReset = 0;
     uint8_t signaled = 0;
     // A mutex's: 0 free, or released; kTaken while taken and not released
-    // (abandoned if the ownership lock is free: its owner's process ended);
-    // kAbandoned once an owner that ended holding it is handed on.
+    // (abandoned if nobody holds its owner's ticket: its owner's process
+    // ended); kAbandoned once an owner that ended holding it is handed on.
     uint8_t held = 0;
     uint32_t sequence = 0;    // moves on with every change that may end a wait
     uint32_t nextTicket = 0;  // the next waiter's place in line
@@ -83,7 +97,15 @@ struct State {
     // Signals given (an auto-reset event's, a mutex's releases), for the
     // slots' `declined`.
     uint32_t signals = 0;
+    uint32_t ownerTicket = 0;      // a mutex's, while kTaken: the ticket its owner holds
+    uint32_t sequenceWatched = 0;  // a watcher sleeps on `sequence`: the next change wakes it
+    uint32_t guardReleases = 0;    // moves on when the guard is let go while a thread waits for it
+    uint32_t guardWanted = 0;      // a thread waits for the guard
+    uint64_t sentinel = 0;         // a mutex's: the process whose watcher holds the watch (byte 2)
 };
+
+// This process's token, new in a child made by fork().
+uint64_t ProcessToken();
 
 class SharedFile {
 public:
@@ -93,45 +115,67 @@ public:
     SharedFile(const SharedFile&) = delete;
     SharedFile& operator=(const SharedFile&) = delete;
 
-    // Runs `change` on the state under the guard. Within a process every call
-    // is made under the kernel wait lock (the guard is one lock per process).
-    void Update(const std::function<void(State&)>& change);
-    State Read();
+    // The guard, under the kernel wait lock only (which keeps this process's
+    // threads out of each other's way): taken if no other process holds it,
+    // again by whoever holds it already (it is let go with the last Unguard).
+    bool TryGuard();
+    void Unguard();
+    // Without the kernel wait lock: waits until the guard looks free, or
+    // until `until` (none: no bound); false when `until` came first.
+    bool AwaitGuard(const std::chrono::steady_clock::time_point* until);
 
-    // Under the guard: takes the ownership (and the owner's byte) when no
-    // other process holds it.
-    bool TakeOwnership();
-    void GiveOwnership();
-    // No other process holds the ownership lock.
-    bool OwnershipFree();
-    // The byte the mutex's owner holds while it owns it.
-    static off_t OwnerByte();
+    // Runs `change` on the state under the guard, if it can be had at once;
+    // false (nothing run) when another process holds it.
+    bool Update(const std::function<void(State&)>& change);
+
+    // Under the guard: moves the sequence on, waking a watcher asleep on it.
+    void Announce(State& state);
+    // Under the guard: the next Announce wakes whoever sleeps on Sequence().
+    void WatchSequence(State& state);
+    // Without any lock: sleeps while `*word` holds `seen`, until `until`.
+    static void AwaitWord(const uint32_t* word, uint32_t seen, std::chrono::steady_clock::time_point until);
+
+    // Under the guard: a ticket of this process's (its byte held), or none.
+    std::optional<uint32_t> TakeTicket(State& state);
+    void DropTicket(uint32_t ticket);
+    // Whether a process still holds the ticket (this one's, or another).
+    bool TicketLive(uint32_t ticket);
+    static off_t TicketByte(uint32_t ticket);
+    // The byte the watcher that watches a mutex's holder holds.
+    static off_t WatchByte();
+
     // Blocks until nobody else holds `byte` (its holder let it go or ended),
     // on an open file of the caller's own (OpenAgain) that holds nothing
     // else; false when the system cannot wait so. A thread cancelled in the
     // wait (pthread_cancel) leaves it at once.
     static bool AwaitFree(int ownFd, off_t byte);
+    // Takes `byte` on the caller's own open file, waiting for it when `wait`
+    // (cancellable as AwaitFree); false when it is held and not waited for.
+    static bool HoldByte(int ownFd, off_t byte, bool wait);
+    static void LetGoByte(int ownFd, off_t byte);
     // A new open file of the same file (even if its name now leads to
     // another), or -1.
     int OpenAgain() const;
 
-    // Under the guard: moves the sequence on.
-    void Announce(State& state);
-
     // Under the guard: the calling thread's wait (for all of its objects, or
     // any) takes a slot, in line after every thread already waiting (once
     // however often asked). Without one (none to be had) the waits on the
-    // object look again in steps.
+    // object look again in steps. A thread passed over comes back to its
+    // place.
     void Enter(State& state, DWORD threadId, bool waitAll);
     // Under the guard: the thread holds a signal handed to it.
     bool Granted(DWORD threadId);
     // Under the guard: the thread has taken the signal handed to it; its
     // wait goes on until it returns.
     void Keep(DWORD threadId);
+    // Under the guard: the thread, waiting for any of its objects, takes the
+    // mutex: its place in line goes, and its ticket, still held, becomes the
+    // owner's. None when it has no place, or waits for all of its objects.
+    std::optional<uint32_t> Accept(DWORD threadId);
     // Under the guard: a wait for all that looked and could not end hands on
     // the signal it was handed, if any, and is passed over for it; false
     // when it held none (it then stays in line for the signal now given).
-    bool HandOn(State& state, DWORD threadId);
+    bool Decline(State& state, DWORD threadId);
     // Under the guard: a wait for all that took the signal now given but not
     // its other objects is passed over for it.
     void PassOver(State& state, DWORD threadId);
@@ -139,29 +183,39 @@ public:
     void Leave(State& state, DWORD threadId);
     // Under the kernel wait lock: a thread of this process waits without a slot.
     bool LooksInSteps() const { return !m_unslotted.empty(); }
+    // Under the kernel wait lock: the thread has its place (or waits without
+    // one), and has not been passed over since it last looked.
+    bool Entered(DWORD threadId) const;
     // Under the guard: hands the signal `state.signals` to the thread that
-    // has waited longest, can be woken, and has not handed it on; false when
-    // there is none.
+    // has waited longest, can be woken, is not passed over and has not
+    // handed it on; false when there is none.
     bool GrantFirst(State& state);
+    // Under the guard: wakes, without handing it anything, the thread first
+    // in line after slot `after` whose process is another than that slot's.
+    void WakeNextElsewhere(State& state, int after);
     // Under the guard: wakes every waiting thread that can be woken; `grant`
     // hands each a signal as well.
     void WakeEvery(State& state, bool grant);
     // Under the guard: the threads, in every process, waiting on the object.
     int Waiting(State& state);
 
-    // Under the guard, for a mutex (handed to one thread at a time): the slot
-    // it is handed to. A holder of the hand-off that ended is passed over
-    // first, and the mutex handed on.
-    std::optional<int> Grantee(State& state);
+    // Under the guard: the slot a signal (or the mutex) is handed to, if any.
+    std::optional<int> Handed(State& state);
+    // Under the guard: its thread gets nothing more until it looks again.
+    void Lapse(int slot);
+    void Free(int slot);
+    // Whether the slot's thread still waits (its process holds its ticket).
+    bool Live(int slot);
     // Whether the slot is the thread's, of this process.
     bool IsThreads(int slot, DWORD threadId) const;
     bool IsOwn(int slot) const;
-    // The byte a slot's waiter holds while it waits.
-    off_t WaiterByte(int slot) const;
+    const WaiterSlot& At(int slot) const { return m_slots[slot]; }
+    // Under the guard: whether a thread of this process waits with a slot.
+    bool HasOwnSlots() const { return !m_own.empty(); }
 
     // In a child made by fork(), with every other lock of the kernel held:
     // the file is opened anew for the child, which holds none of its
-    // parent's locks (ownership, slots, guard) and has no waiting threads.
+    // parent's locks (tickets, watch, guard) and has no waiting threads.
     // Then `onFork`, when set, forgets what the object knew of its parent.
     // Nothing here allocates or frees.
     void AfterFork();
@@ -169,6 +223,8 @@ public:
     void OnFork(std::function<void()> onFork);
 
     uint32_t* Sequence() { return &m_state->sequence; }
+    // Set when the object is made and never changed.
+    bool ManualReset() const { return m_state->manualReset != 0; }
     const std::filesystem::path& Folder() const { return m_folder; }
 
 private:
@@ -183,7 +239,6 @@ private:
     const Own* OwnerOf(int slot) const;
     WaiterSlot* Slots(State& state);
     std::optional<int> TakeSlot(State& state, Slot mark);
-    bool Live(int slot);
     // Wakes the slot's thread; then marks the slot, so that the mark is never
     // seen before the wake has been given (a process killed between the two
     // has handed nothing). False, with nothing marked, when the thread's park
@@ -197,6 +252,7 @@ private:
     WaiterSlot* m_slots = nullptr;
     uint32_t m_mappedSlots = 0;
     // Under the kernel wait lock:
+    int m_guardDepth = 0;               // this process holds the guard (TryGuard's not yet undone)
     std::vector<Own> m_own;             // this process's waiting threads and their slots
     std::vector<DWORD> m_unslotted;     // and those waiting without one
     std::function<void()> m_onFork;     // under the lock of the files' list
@@ -232,6 +288,8 @@ using Factory = std::function<std::shared_ptr<KernelObject>(std::unique_ptr<Shar
 // when a process holds a file of another layout there (another version's
 // object: it is never made anew under its users).
 // `created` tells whether the object is new; `initial` is its first state.
+// It waits for the file's guard (a process may be inside it) holding no
+// lock of this process.
 std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const State& initial,
                                            bool create, DWORD& error, bool& created,
                                            const Factory& make);
