@@ -61,20 +61,17 @@ public:
     // reserved (a named event's signal, a named mutex's file lock).
     virtual void CancelReservation() {}
 
-    // For objects whose state another process changes: a word in memory
-    // shared with those processes that moves on with every change that may
-    // end a wait, so a wait that found nothing looks again if it moved before
-    // the wait could be woken (nullptr: changes come through kernel::Update
-    // in this process).
-    virtual uint32_t* SharedWord() { return nullptr; }
-    // ... and the folder of the namespace they share: a blocked wait then
-    // parks where those processes can wake it (SharedParking).
+    // For objects whose state another process changes: the folder of the
+    // namespace they share (nullptr: changes come through kernel::Update in
+    // this process). A blocked wait then parks where those processes can
+    // wake it (SharedParking), and looks for itself whenever woken.
     virtual const std::filesystem::path* SharedFolder() { return nullptr; }
 
     // A blocked wait that includes this object begins or ends, on the
     // waiting thread, under the kernel wait lock: objects shared with other
     // processes let a signaller there wake this waiter or hand it a signal,
-    // or watch what may end the wait without a signal.
+    // or watch what may end the wait without a signal. Either may find the
+    // object held elsewhere (reported: see TryHold); it is asked again.
     virtual void BeginWait(DWORD /*threadId*/, bool /*waitAll*/) {}
     virtual void EndWait(DWORD /*threadId*/) {}
     // A blocked wait for all of its objects looked on its thread and could

@@ -81,11 +81,15 @@ WaitState& State() {
 
 // With the wait lock held: takes the objects for the thread if it can. An
 // object whose state another process holds is passed by (reported held): a
-// wait for any may end with another, a wait for all waits on.
-std::optional<DWORD> TrySatisfy(std::span<Waitable* const> objects, bool waitAll, DWORD threadId) {
+// wait for any may end with another, a wait for all waits on. `begin`: the
+// thread's own look during its blocked wait, which takes (or takes back)
+// its place in line first, in the same hold.
+std::optional<DWORD> TrySatisfy(std::span<Waitable* const> objects, bool waitAll, DWORD threadId,
+                                bool begin = false) {
     if (!waitAll) {
         for (size_t i = 0; i < objects.size(); ++i) {
             if (!objects[i]->TryHold()) continue;
+            if (begin) objects[i]->BeginWait(threadId, false);
             std::optional<DWORD> result;
             if (objects[i]->IsSignaled(threadId)) {
                 bool abandoned = objects[i]->Acquire(threadId);
@@ -107,6 +111,8 @@ std::optional<DWORD> TrySatisfy(std::span<Waitable* const> objects, bool waitAll
         }
     } letGo{objects.first(held)};
     if (held < objects.size()) return std::nullopt;
+    if (begin)
+        for (Waitable* object : objects) object->BeginWait(threadId, true);
     for (Waitable* object : objects)
         if (!object->MayTake(threadId)) return std::nullopt;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -190,38 +196,26 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
                      DWORD milliseconds) {
     if (objects.empty() || objects.size() > MAXIMUM_WAIT_OBJECTS) return Fail(ERROR_INVALID_PARAMETER);
     std::array<Waitable*, MAXIMUM_WAIT_OBJECTS> chosen;
-    // The shared objects' change counters, and what they held at the last look.
-    std::array<std::pair<uint32_t*, uint32_t>, MAXIMUM_WAIT_OBJECTS> shared;
-    size_t count = 0, sharedCount = 0;
+    size_t count = 0;
     const std::filesystem::path* sharedFolder = nullptr;
     for (const auto& object : objects) {
         Waitable* w = object ? object->AsWaitable() : nullptr;
         if (!w) return Fail(ERROR_INVALID_HANDLE);
         if (waitAll && std::find(chosen.begin(), chosen.begin() + count, w) != chosen.begin() + count)
             return Fail(ERROR_INVALID_PARAMETER);  // one object twice in a wait-all
-        if (uint32_t* word = w->SharedWord()) shared[sharedCount++] = {word, 0};
         if (!sharedFolder) sharedFolder = w->SharedFolder();
         chosen[count++] = w;
     }
     const std::span<Waitable* const> waitables(chosen.data(), count);
-    const std::span<std::pair<uint32_t*, uint32_t>> words(shared.data(), sharedCount);
     // Under the wait lock: an object may learn only while waiting that it
     // must be looked at in steps.
     auto polling = [&] {
         return std::any_of(waitables.begin(), waitables.end(), [](Waitable* w) { return w->NeedsPolling(); });
     };
-    auto see = [&] {
-        for (auto& [word, seen] : words) seen = std::atomic_ref<uint32_t>(*word).load();
-    };
-    auto moved = [&] {
-        return std::any_of(words.begin(), words.end(),
-                           [](const auto& w) { return std::atomic_ref<uint32_t>(*w.first).load() != w.second; });
-    };
 
     DWORD self = threads::Current().id;
     auto deadline = clock::Deadline::After(milliseconds);
     auto lock = LockWaits();
-    see();
     Waitable* held = nullptr;
     if (auto result = Look(waitables, waitAll, self, held)) return *result;
     if (milliseconds == 0) {
@@ -248,9 +242,6 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     std::optional<parking::SharedPark> park;
     if (sharedFolder) park.emplace(*sharedFolder);
     for (size_t i = 0; i < count; ++i) internal::ResumeEnd(*waitables[i], self);
-    TakeHeld();
-    for (Waitable* w : waitables) w->BeginWait(self, waitAll);
-    if (Waitable* began = TakeHeld()) held = began;  // it takes its place at its look
     // The wait's end: each object lets the thread's wait go. One whose
     // state another process holds is waited for a little, then left to be
     // finished later, so that a wait ends near its deadline whatever other
@@ -260,11 +251,9 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
             Waitable* w = waitables[i];
             const auto until = std::chrono::steady_clock::now() + kEndPatience;
             for (;;) {
-                if (w->TryHold()) {
-                    w->EndWait(self);
-                    w->LetGo();
-                    break;
-                }
+                TakeHeld();
+                w->EndWait(self);
+                if (!TakeHeld()) break;
                 if (std::chrono::steady_clock::now() >= until) {
                     internal::FinishEndLater(objects[i], *w, self);
                     break;
@@ -281,8 +270,7 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     // its objects handed it.
     auto look = [&]() -> std::optional<DWORD> {
         TakeHeld();
-        for (Waitable* w : waitables) w->BeginWait(self, waitAll);
-        auto result = TrySatisfy(waitables, waitAll, self);
+        auto result = TrySatisfy(waitables, waitAll, self, true);
         if (result) list.Remove(waiter);
         else if (waitAll) for (Waitable* w : waitables) w->LookedInVain(self);
         held = TakeHeld();
@@ -301,11 +289,9 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
         if (polling() && (!in || *in > kPollStep)) in = kPollStep;
         return in;
     };
-    // A change of another process between the look above and the waits
-    // begun found nobody to wake: it is looked at now.
-    if (moved() || held) {
-        if (auto result = look()) return end(*result);
-    }
+    // The first look as a waiter takes its places; a change of another
+    // process since the look above found nobody to wake: it is seen now.
+    if (auto result = look()) return end(*result);
     BlockedScope blocked(deadline);
     for (;;) {
         if (held) {
@@ -332,7 +318,7 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
         if (waiter.done) return end(waiter.result);
         // Local changes reach the waiter through SatisfyWaiters; others, and
         // the deadline, need a look of its own.
-        if (step || !words.empty() || !woken) {
+        if (step || sharedFolder || !woken) {
             if (auto result = look()) return end(*result);
         }
         if (!woken) {

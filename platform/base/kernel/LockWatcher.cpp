@@ -80,9 +80,6 @@ void LockWatcher::Watch() {
                 m_failed = true;
                 Sleep(std::nullopt);
                 continue;
-            case Kind::AwaitChange:
-                named::SharedFile::AwaitWord(plan.word, plan.seen, *plan.until);
-                continue;
             case Kind::Idle:
                 Sleep(plan.until);
                 continue;

@@ -3,8 +3,8 @@
 // processes may leave undone: a byte lock that another process holds on the
 // object's file (it waits until nobody holds it: its holder let it go, or
 // ended, as the kernel lets a process's locks go with it, even after a
-// crash), or a word of the shared state that another process moves on when
-// it has done its part (it sleeps on it until a time). Between waits it asks
+// crash), or a time (for what another process should have done by then).
+// Between waits it asks
 // the object what to do next. It may also hold a byte for good, waiting in
 // line for it behind other processes' watchers: so only one process's
 // watcher watches for all, and the next takes over the moment that process
@@ -32,14 +32,11 @@ public:
         enum class Kind {
             Idle,         // until poked, or `until`
             AwaitFree,    // until nobody else holds `byte`
-            AwaitChange,  // while `*word` holds `seen`, at most until `until`
             Hold,         // takes `byte` and keeps it, waiting in line for it
             End,          // lets go what it holds and ends
         };
         Kind kind = Kind::Idle;
         off_t byte = 0;
-        const uint32_t* word = nullptr;
-        uint32_t seen = 0;
         std::optional<std::chrono::steady_clock::time_point> until;
     };
     // What to do next, given whether the watcher holds its byte (Hold). Run

@@ -43,7 +43,6 @@ void NamedEventObject::Deliver(named::State& s, bool fresh) {
         if (fresh) ++s.signals;
         if (!m_file->GrantFirst(s)) s.signaled = 1;
     }
-    m_file->Announce(s);
 }
 
 // A signal handed to this thread is taken first; an auto-reset signal the
@@ -98,6 +97,7 @@ void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
 // A signal handed to a wait that ended otherwise (another object, the
 // time-out) goes on to the next waiter or back to the event.
 void NamedEventObject::EndWait(DWORD threadId) {
+    if (!m_file->Placed(threadId)) return;
     Change([&](named::State& s) {
         const bool granted = m_file->Granted(threadId);
         m_file->Leave(s, threadId);

@@ -25,7 +25,6 @@ public:
     bool MayTake(DWORD threadId) override;
     bool Acquire(DWORD threadId) override;
     void CancelReservation() override;
-    uint32_t* SharedWord() override { return m_file->Sequence(); }
     const std::filesystem::path* SharedFolder() override { return &m_file->Folder(); }
     void BeginWait(DWORD threadId, bool waitAll) override;
     void EndWait(DWORD threadId) override;

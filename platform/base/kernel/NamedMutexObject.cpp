@@ -106,7 +106,6 @@ void NamedMutexObject::HandOn(named::State& s) {
         const uint64_t process = m_file->At(handed).process;
         if (s.sentinel == 0 || s.sentinel == process) m_file->WakeNextElsewhere(s, handed);
     }
-    m_file->Announce(s);
 }
 
 bool NamedMutexObject::CanTake(DWORD threadId) {
@@ -188,12 +187,12 @@ void NamedMutexObject::BeginWait(DWORD threadId, bool waitAll) {
 // A hand-off to a wait that ended otherwise (another object, the time-out)
 // goes on to the next in line. The watcher stays a while, for the next wait.
 void NamedMutexObject::EndWait(DWORD threadId) {
-    Change([&](named::State& s) {
+    const bool left = !m_file->Placed(threadId) || Change([&](named::State& s) {
         const bool handed = m_file->Granted(threadId);
         m_file->Leave(s, threadId);
         if (handed) HandOn(s);
     });
-    std::erase(m_waiting, threadId);
+    if (left) std::erase(m_waiting, threadId);
 }
 
 void NamedMutexObject::LookedInVain(DWORD threadId) {
@@ -244,6 +243,7 @@ LockWatcher::Plan NamedMutexObject::WatchPlan(bool holding) {
     bool looked = false;
     {
         auto lock = kernel::LockWaits();
+        if (holding && WatchOn(plan)) return plan;
         looked = m_file->Update([&](named::State& s) { plan = NextWatch(s, holding); });
         if (looked) kernel::SatisfyWaiters();
     }
@@ -256,9 +256,42 @@ LockWatcher::Plan NamedMutexObject::WatchPlan(bool holding) {
     return plan;
 }
 
+// Most looks find the mutex owned by another process that lives: the watch
+// goes on with that owner's end, without the guard (a ticket read as the
+// owner's and still held is still the owner's: tickets are never given
+// twice, and an owner's is let go when it releases).
+bool NamedMutexObject::WatchOn(LockWatcher::Plan& plan) {
+    named::State& s = m_file->Shared();
+    if (m_waiting.empty() || m_locked) return false;
+    if (std::atomic_ref<uint8_t>(s.held).load() == kTaken) {
+        const uint32_t owner = std::atomic_ref<uint32_t>(s.ownerTicket).load();
+        if (!m_file->TicketLive(owner)) return false;
+        plan.kind = LockWatcher::Plan::Kind::AwaitFree;
+        plan.byte = named::SharedFile::TicketByte(owner);
+        return true;
+    }
+    // Handed to a thread of another process that lives, and not for too
+    // long yet: it is watched until it takes the mutex (its ticket stays its
+    // owner's mark) or ends; this process's waiting threads pass it over in
+    // time.
+    const std::optional<int> handed = m_file->HandedNow();
+    if (!handed || m_file->IsOwn(*handed)) return false;
+    const uint32_t ticket = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_file->At(*handed).ticket)).load();
+    const uint32_t signal = std::atomic_ref<uint32_t>(s.signals).load();
+    if (!m_file->TicketLive(ticket)) return false;
+    const Clock::time_point now = Clock::now();
+    if (!m_pending || m_pending->signal != signal || m_pending->ticket != ticket) m_pending = Pending{signal, ticket, now};
+    else if (now - m_pending->since >= kLease) return false;
+    plan.kind = LockWatcher::Plan::Kind::AwaitFree;
+    plan.byte = named::SharedFile::TicketByte(ticket);
+    return true;
+}
+
 // The watch is held by one process's watcher, which watches the holder for
-// all: the owner's ticket (its release or its end), or a hand-off to a
-// thread of another process until it is taken or its time has run out.
+// all: the owner's ticket (its release or its end), or the ticket of a
+// thread of another process handed the mutex (its end, or its taking; this
+// process's waiting threads pass it over when its time has run out, or the
+// watcher itself when none waits here).
 // Nothing needs watching while this process holds the mutex: the other
 // processes' watchers, in line for the watch, see this one's end.
 LockWatcher::Plan NamedMutexObject::NextWatch(named::State& s, bool holding) {
@@ -295,11 +328,12 @@ LockWatcher::Plan NamedMutexObject::NextWatch(named::State& s, bool holding) {
         return plan;
     }
     if (s.held != kTaken && m_pending) {
-        m_file->WatchSequence(s);
-        plan.kind = Kind::AwaitChange;
-        plan.word = m_file->Sequence();
-        plan.seen = std::atomic_ref<uint32_t>(s.sequence).load();
-        plan.until = m_pending->since + kLease;
+        if (waiting) {
+            plan.kind = Kind::AwaitFree;
+            plan.byte = named::SharedFile::TicketByte(m_pending->ticket);
+        } else {
+            plan.until = m_pending->since + kLease;
+        }
         return plan;
     }
     plan.until = waiting ? now + kBackstop : lingerEnd;

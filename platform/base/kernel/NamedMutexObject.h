@@ -43,7 +43,6 @@ public:
     void LetGo() override { m_file->Unguard(); }
     bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
     void CancelReservation() override;
-    uint32_t* SharedWord() override { return m_file->Sequence(); }
     const std::filesystem::path* SharedFolder() override { return &m_file->Folder(); }
     void BeginWait(DWORD threadId, bool waitAll) override;
     void EndWait(DWORD threadId) override;
@@ -89,6 +88,8 @@ private:
     void Watch();
     // The watcher's look.
     LockWatcher::Plan WatchPlan(bool holding);
+    // Under the kernel wait lock: the watch goes on without the guard.
+    bool WatchOn(LockWatcher::Plan& plan);
     LockWatcher::Plan NextWatch(named::State& state, bool holding);
 
     std::unique_ptr<named::SharedFile> m_file;

@@ -41,6 +41,16 @@ constexpr off_t kFirstTicketByte = off_t{1} << 32;
 // How often a thread that waits for the guard looks again though nothing
 // woke it: its holder may have ended inside it (real time).
 constexpr std::chrono::milliseconds kGuardStep{10};
+constexpr std::chrono::microseconds kGuardSpin{30};
+
+// A pause in a spin: the core is left to the other hardware thread.
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 bool LockByte(int fd, short type, off_t at, bool wait) {
     struct flock lock {};
@@ -303,20 +313,42 @@ bool SharedFile::TryGuard() {
     }
     if (!LockByte(m_fd, F_WRLCK, kGuardByte, false) && (errno == EAGAIN || errno == EACCES)) return false;
     m_guardDepth = 1;
+    std::atomic_ref<uint32_t>(m_state->guardTaken).store(1, std::memory_order_relaxed);
     return true;
 }
 
 void SharedFile::Unguard() {
     if (--m_guardDepth > 0) return;
+    std::atomic_ref<uint32_t>(m_state->guardTaken).store(0, std::memory_order_release);
     if (m_fd >= 0) UnlockByte(m_fd, kGuardByte);
-    if (std::atomic_ref<uint32_t>(m_state->guardWanted).exchange(0) == 0) return;
-    std::atomic_ref<uint32_t>(m_state->guardReleases).fetch_add(1);
-    futex::WakeAll(&m_state->guardReleases);
+    if (std::atomic_ref<uint32_t>(m_state->guardWanted).exchange(0) != 0) {
+        std::atomic_ref<uint32_t>(m_state->guardReleases).fetch_add(1);
+        futex::WakeAll(&m_state->guardReleases);
+    }
+    for (size_t i = 0; i < m_laterCount; ++i) Do(m_later[i]);
+    m_laterCount = 0;
+}
+
+void SharedFile::Later(const Afterwards& what) {
+    if (m_guardDepth > 0 && m_laterCount < m_later.size()) m_later[m_laterCount++] = what;
+    else Do(what);
+}
+
+void SharedFile::Do(const Afterwards& what) {
+    if (what.kick) parking::Wake(*what.folder, parking::Address{what.file, what.index});
+    else UnlockByte(m_fd, TicketByte(what.ticket));
 }
 
 // A holder that lets the guard go wakes whoever said they wait for it; one
-// that ended inside it wakes nobody, hence the steps.
+// that ended inside it wakes nobody, hence the steps. A guard is held for a
+// few microseconds, mostly by a process running on another core: it is
+// first waited for without sleeping, that long.
 bool SharedFile::AwaitGuard(const std::chrono::steady_clock::time_point* until) {
+    const auto spinEnd = std::chrono::steady_clock::now() + kGuardSpin;
+    std::atomic_ref<uint32_t> taken(m_state->guardTaken);
+    while (taken.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < spinEnd) {
+        for (int i = 0; i < 16; ++i) Relax();
+    }
     for (;;) {
         const uint32_t seen = std::atomic_ref<uint32_t>(m_state->guardReleases).load();
         std::atomic_ref<uint32_t>(m_state->guardWanted).store(1);
@@ -371,16 +403,6 @@ int SharedFile::OpenAgain() const {
     return same >= 0 ? same : open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
 }
 
-void SharedFile::Announce(State& state) {
-    std::atomic_ref<uint32_t>(state.sequence).fetch_add(1);
-    if (std::atomic_ref<uint32_t>(state.sequenceWatched).exchange(0) != 0) futex::WakeAll(&state.sequence);
-}
-
-void SharedFile::WatchSequence(State& state) { std::atomic_ref<uint32_t>(state.sequenceWatched).store(1); }
-
-void SharedFile::AwaitWord(const uint32_t* word, uint32_t seen, std::chrono::steady_clock::time_point until) {
-    futex::SleepWhile(word, seen, until);
-}
 
 off_t SharedFile::TicketByte(uint32_t ticket) { return kFirstTicketByte + ticket; }
 
@@ -394,7 +416,7 @@ std::optional<uint32_t> SharedFile::TakeTicket(State& state) {
     return ticket;
 }
 
-void SharedFile::DropTicket(uint32_t ticket) { UnlockByte(m_fd, TicketByte(ticket)); }
+void SharedFile::DropTicket(uint32_t ticket) { Later(Afterwards{ticket, false, nullptr, 0, 0}); }
 
 bool SharedFile::TicketLive(uint32_t ticket) { return OthersHold(m_fd, TicketByte(ticket)); }
 
@@ -501,6 +523,11 @@ void SharedFile::Leave(State&, DWORD threadId) {
     m_own.erase(it);
 }
 
+bool SharedFile::Placed(DWORD threadId) {
+    std::erase(m_unslotted, threadId);
+    return std::any_of(m_own.begin(), m_own.end(), [&](const Own& own) { return own.thread == threadId; });
+}
+
 std::optional<uint32_t> SharedFile::Accept(DWORD threadId) {
     auto it = std::find_if(m_own.begin(), m_own.end(), [&](const Own& own) { return own.thread == threadId; });
     if (it == m_own.end()) return std::nullopt;
@@ -513,8 +540,9 @@ std::optional<uint32_t> SharedFile::Accept(DWORD threadId) {
 }
 
 bool SharedFile::Wake(WaiterSlot& slot, Slot mark) {
-    if (!parking::Wake(m_folder, parking::Address{slot.parkFile, slot.parkIndex})) return false;
+    if (!parking::Reachable(m_folder, parking::Address{slot.parkFile, slot.parkIndex})) return false;
     slot.state = mark;
+    Later(Afterwards{0, true, &m_folder, slot.parkFile, slot.parkIndex});
     return true;
 }
 
@@ -564,7 +592,7 @@ void SharedFile::WakeNextElsewhere(State& state, int after) {
         if (!Live(static_cast<int>(i))) continue;
         if (next < 0 || Before(slot, slots[next])) next = static_cast<int>(i);
     }
-    if (next >= 0) parking::Wake(m_folder, parking::Address{slots[next].parkFile, slots[next].parkIndex});
+    if (next >= 0) Later(Afterwards{0, true, &m_folder, slots[next].parkFile, slots[next].parkIndex});
 }
 
 void SharedFile::WakeEvery(State& state, bool grant) {
@@ -584,6 +612,14 @@ std::optional<int> SharedFile::Handed(State& state) {
     WaiterSlot* slots = Slots(state);
     for (uint32_t i = 0; i < m_mappedSlots; ++i)
         if (slots[i].state == Slot::Granted || slots[i].state == Slot::GrantedAll) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::optional<int> SharedFile::HandedNow() const {
+    for (uint32_t i = 0; i < m_mappedSlots; ++i) {
+        const Slot state = std::atomic_ref<Slot>(m_slots[i].state).load();
+        if (state == Slot::Granted || state == Slot::GrantedAll) return static_cast<int>(i);
+    }
     return std::nullopt;
 }
 

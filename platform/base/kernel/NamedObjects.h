@@ -35,6 +35,7 @@
 // that can be woken is handed anything. A wait for all of several objects
 // takes its turn as well; when its other objects cannot be taken, it hands
 // what it was handed on to the next in line, and is passed over for it.
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -91,16 +92,15 @@ struct State {
     // (abandoned if nobody holds its owner's ticket: its owner's process
     // ended); kAbandoned once an owner that ended holding it is handed on.
     uint8_t held = 0;
-    uint32_t sequence = 0;    // moves on with every change that may end a wait
     uint32_t nextTicket = 0;  // the next waiter's place in line
     uint32_t slotCount = kFirstSlots;
     // Signals given (an auto-reset event's, a mutex's releases), for the
     // slots' `declined`.
     uint32_t signals = 0;
     uint32_t ownerTicket = 0;      // a mutex's, while kTaken: the ticket its owner holds
-    uint32_t sequenceWatched = 0;  // a watcher sleeps on `sequence`: the next change wakes it
     uint32_t guardReleases = 0;    // moves on when the guard is let go while a thread waits for it
     uint32_t guardWanted = 0;      // a thread waits for the guard
+    uint32_t guardTaken = 0;       // a hint: the guard is held (left set by a holder that ended)
     uint64_t sentinel = 0;         // a mutex's: the process whose watcher holds the watch (byte 2)
 };
 
@@ -128,12 +128,6 @@ public:
     // false (nothing run) when another process holds it.
     bool Update(const std::function<void(State&)>& change);
 
-    // Under the guard: moves the sequence on, waking a watcher asleep on it.
-    void Announce(State& state);
-    // Under the guard: the next Announce wakes whoever sleeps on Sequence().
-    void WatchSequence(State& state);
-    // Without any lock: sleeps while `*word` holds `seen`, until `until`.
-    static void AwaitWord(const uint32_t* word, uint32_t seen, std::chrono::steady_clock::time_point until);
 
     // Under the guard: a ticket of this process's (its byte held), or none.
     std::optional<uint32_t> TakeTicket(State& state);
@@ -181,6 +175,9 @@ public:
     void PassOver(State& state, DWORD threadId);
     // Under the guard: gives the thread's slot back, if it has one.
     void Leave(State& state, DWORD threadId);
+    // Under the kernel wait lock: whether the thread has a slot (to give
+    // back under the guard); one that waits without is forgotten here.
+    bool Placed(DWORD threadId);
     // Under the kernel wait lock: a thread of this process waits without a slot.
     bool LooksInSteps() const { return !m_unslotted.empty(); }
     // Under the kernel wait lock: the thread has its place (or waits without
@@ -201,6 +198,9 @@ public:
 
     // Under the guard: the slot a signal (or the mutex) is handed to, if any.
     std::optional<int> Handed(State& state);
+    // Without the guard, as it is now: the slot handed something, among
+    // those mapped here.
+    std::optional<int> HandedNow() const;
     // Under the guard: its thread gets nothing more until it looks again.
     void Lapse(int slot);
     void Free(int slot);
@@ -222,7 +222,8 @@ public:
     // Set by the object that uses the file, cleared before it goes.
     void OnFork(std::function<void()> onFork);
 
-    uint32_t* Sequence() { return &m_state->sequence; }
+    // The state, for what may be read without the guard (as atomics).
+    State& Shared() { return *m_state; }
     // Set when the object is made and never changed.
     bool ManualReset() const { return m_state->manualReset != 0; }
     const std::filesystem::path& Folder() const { return m_folder; }
@@ -239,11 +240,22 @@ private:
     const Own* OwnerOf(int slot) const;
     WaiterSlot* Slots(State& state);
     std::optional<int> TakeSlot(State& state, Slot mark);
-    // Wakes the slot's thread; then marks the slot, so that the mark is never
-    // seen before the wake has been given (a process killed between the two
-    // has handed nothing). False, with nothing marked, when the thread's park
-    // word cannot be reached.
+    // Marks the slot and wakes its thread once the guard is let go (so that
+    // it does not wake only to wait for it). False, with nothing marked,
+    // when the thread's park word cannot be reached.
     bool Wake(WaiterSlot& slot, Slot mark);
+    // What is done once the guard is let go: a ticket let go, a thread woken
+    // (whoever they wake then finds the state free to look at). Done at once
+    // when there is no room left.
+    struct Afterwards {
+        uint32_t ticket;  // to let go, or:
+        bool kick;        // the thread at `address` to wake
+        std::filesystem::path const* folder;
+        uint64_t file;
+        uint32_t index;
+    };
+    void Later(const Afterwards& what);
+    void Do(const Afterwards& what);
 
     int m_fd;
     State* const m_state;
@@ -253,6 +265,8 @@ private:
     uint32_t m_mappedSlots = 0;
     // Under the kernel wait lock:
     int m_guardDepth = 0;               // this process holds the guard (TryGuard's not yet undone)
+    std::array<Afterwards, 8> m_later{};
+    size_t m_laterCount = 0;
     std::vector<Own> m_own;             // this process's waiting threads and their slots
     std::vector<DWORD> m_unslotted;     // and those waiting without one
     std::function<void()> m_onFork;     // under the lock of the files' list

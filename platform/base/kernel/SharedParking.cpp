@@ -84,6 +84,7 @@ struct OwnFile {
     std::vector<bool> used = std::vector<bool>(kWords);
     int active = 0;        // words in use
     bool removed = false;  // no longer at its path, or its parent's in a child of fork(): used no more
+    std::chrono::steady_clock::time_point named{};  // when its path was last seen to lead to it
 
     ~OwnFile() {
         if (words) munmap(words, kFileSize);
@@ -141,12 +142,19 @@ Parking& State() {
 }
 
 // Whether the file is still where others look for it: one removed by hand
-// (or its folder) reaches nobody any more.
-bool StillThere(const OwnFile& file) {
+// (or its folder) reaches nobody any more. That its path still leads to it
+// (not moved away by hand) is looked at once a second: every blocked wait
+// asks.
+bool StillThere(OwnFile& file) {
     struct stat open {}, named {};
-    return fstat(file.fd, &open) == 0 && open.st_nlink > 0 &&
-           stat((ParkFolder(file.folder) / FileName(file.token)).c_str(), &named) == 0 &&
-           open.st_ino == named.st_ino && open.st_dev == named.st_dev;
+    if (fstat(file.fd, &open) != 0 || open.st_nlink == 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - file.named < std::chrono::seconds(1)) return true;
+    if (stat((ParkFolder(file.folder) / FileName(file.token)).c_str(), &named) != 0 || open.st_ino != named.st_ino ||
+        open.st_dev != named.st_dev)
+        return false;
+    file.named = now;
+    return true;
 }
 
 // Under the parking lock: the park file of this process in `folder`. At
@@ -236,22 +244,36 @@ std::optional<Address> CurrentAddress(const std::filesystem::path& folder) {
     return t_park->m_address;
 }
 
+namespace {
+
+// Under the parking lock: the word at `address`, mapped; nullptr when it
+// cannot be reached.
+Word* WordAt(Parking& p, const std::filesystem::path& folder, const Address& address) {
+    for (auto& file : p.own) {
+        // One copied from a parent by fork() is the parent's: reached as another's.
+        if (file->token != address.file || file->folder != folder || !file->words) continue;
+        return address.index < kWords ? &file->words[address.index] : nullptr;
+    }
+    Mapped* other = OthersFile(p, folder, address.file);
+    return other && address.index < other->count ? &other->words[address.index] : nullptr;
+}
+
+}  // namespace
+
 // The kick is made under the parking lock, so that no mapping is let go
 // under it.
 bool Wake(const std::filesystem::path& folder, const Address& address) {
     Parking& p = State();
     std::lock_guard lock(p.mutex);
-    for (auto& file : p.own) {
-        // One copied from a parent by fork() is the parent's: reached as another's.
-        if (file->token != address.file || file->folder != folder || !file->words) continue;
-        if (address.index >= kWords) return false;
-        futex::Kick(file->words[address.index], true);
-        return true;
-    }
-    Mapped* other = OthersFile(p, folder, address.file);
-    if (!other || address.index >= other->count) return false;
-    futex::Kick(other->words[address.index], true);
-    return true;
+    Word* word = WordAt(p, folder, address);
+    if (word) futex::Kick(*word, true);
+    return word != nullptr;
+}
+
+bool Reachable(const std::filesystem::path& folder, const Address& address) {
+    Parking& p = State();
+    std::lock_guard lock(p.mutex);
+    return WordAt(p, folder, address) != nullptr;
 }
 
 void ForkPrepare() { State().mutex.lock(); }

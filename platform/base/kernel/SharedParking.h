@@ -48,6 +48,8 @@ std::optional<Address> CurrentAddress(const std::filesystem::path& folder);
 // False when it cannot be reached: a file that is gone (its process ended,
 // or it was removed) or an address outside it wakes nobody.
 bool Wake(const std::filesystem::path& folder, const Address& address);
+// Whether Wake could reach it now (its file is kept mapped for the wake).
+bool Reachable(const std::filesystem::path& folder, const Address& address);
 
 // Around a fork (NamedObjects orders the kernel's locks): the parking lock
 // is held across it; a child has its parent's park files but none of the
