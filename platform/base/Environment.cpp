@@ -13,10 +13,12 @@
 #include "platform/base/Errors.h"
 #include "platform/base/StringFunctions.h"
 #include "platform/base/SystemRoot.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace {
 
 std::mutex g_mutex;
+[[maybe_unused]] const bool g_forkSafe = (qm::forklocks::Register(qm::forklocks::Rank::Environment, g_mutex), true);
 
 // Names whose default was removed with SetEnvironmentVariable(name, NULL),
 // in lower case.

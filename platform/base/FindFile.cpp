@@ -13,6 +13,7 @@
 #include "platform/base/FileText.h"
 #include "platform/base/Paths.h"
 #include "platform/base/SystemRoot.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm {
 
@@ -55,6 +56,7 @@ struct Search {
 };
 
 std::mutex g_mutex;
+[[maybe_unused]] const bool g_forkSafe = (qm::forklocks::Register(qm::forklocks::Rank::FindFile, g_mutex), true);
 std::unordered_set<Search*> g_searches;
 
 template <class Data>

@@ -7,6 +7,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/FileText.h"
 #include "platform/base/SystemRoot.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm {
 
@@ -19,6 +20,7 @@ struct Resolved {
 };
 
 std::mutex g_cwdMutex;
+[[maybe_unused]] const bool g_cwdForkSafe = (forklocks::Register(forklocks::Rank::Paths, g_cwdMutex), true);
 Resolved g_cwd;  // C:\ until SetCurrentDirectory
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

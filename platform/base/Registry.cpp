@@ -10,6 +10,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/FileText.h"
 #include "platform/base/RegistryStore.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ struct OpenKey {
 };
 
 std::mutex g_handleMutex;
+[[maybe_unused]] const bool g_handlesForkSafe =
+    (qm::forklocks::Register(qm::forklocks::Rank::RegistryHandles, g_handleMutex), true);
 std::unordered_set<OpenKey*> g_handles;
 
 std::optional<OpenKey> Lookup(HKEY hKey) {

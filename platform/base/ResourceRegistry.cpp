@@ -8,6 +8,7 @@
 #include "platform/base/LoadedModules.h"
 #include "platform/base/ResourceLookup.h"
 #include "platform/base/Resources.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::res {
 namespace {
@@ -24,7 +25,11 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-    static Registry* registry = new Registry;
+    static Registry* registry = [] {
+        auto* r = new Registry;
+        forklocks::Register(forklocks::Rank::Resources, r->mutex);
+        return r;
+    }();
     return *registry;
 }
 

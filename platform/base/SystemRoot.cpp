@@ -1,4 +1,5 @@
 #include "platform/base/SystemRoot.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +15,7 @@ namespace {
 // file dialogs in Documents and keep their settings under AppData.
 void MakeProfileFolders(const std::filesystem::path& root) {
     static std::mutex mutex;
+    [[maybe_unused]] static const bool forkSafe = (forklocks::Register(forklocks::Rank::SystemRoot, mutex), true);
     static std::filesystem::path prepared;
     std::lock_guard lock(mutex);
     if (root == prepared) return;

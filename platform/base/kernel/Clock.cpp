@@ -12,6 +12,7 @@
 #include "platform/base/Quiescence.h"
 #include "platform/base/kernel/ClockInternal.h"
 #include "platform/base/kernel/ThreadRegistry.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::clock {
 namespace {
@@ -110,6 +111,7 @@ ClockState& State() {
         s->scale = ScaleFromEnvironment();
         s->baseRealNs = RealNs();
         s->baseVirtual = s->baseRealNs.load();
+        forklocks::Register(forklocks::Rank::Clock, s->mutex);
         return s;
     }();
     return *state;

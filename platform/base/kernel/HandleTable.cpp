@@ -6,6 +6,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Threads.h"
 #include "platform/base/kernel/ThreadObject.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::handles {
 namespace {
@@ -20,7 +21,11 @@ struct Table {
 };
 
 Table& TheTable() {
-    static Table* table = new Table;  // handles may be closed during exit
+    static Table* table = [] {
+        auto* t = new Table;  // handles may be closed during exit
+        forklocks::Register(forklocks::Rank::Handles, t->mutex);
+        return t;
+    }();
     return *table;
 }
 

@@ -13,12 +13,6 @@ namespace qm::kernel::internal {
 void AbandonMutexesOf(DWORD threadId);
 void SignalThreadEnd(threads::ThreadRecord& record, DWORD exitCode);
 
-// Around a fork by a process that has named objects: the wait lock is held
-// across it. A child made so has only the thread that forked: the waits of
-// its parent's other threads are not its own and are forgotten.
-void LockForFork();
-void UnlockAfterFork(bool child);
-
 // Under the wait lock: the end of `threadId`'s wait on `object`, whose
 // state another process held too long when the wait ended, is finished as
 // soon as it can be, on a thread of its own (its place in line stays the

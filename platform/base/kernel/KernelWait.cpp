@@ -18,6 +18,7 @@
 #include "platform/base/kernel/KernelInternal.h"
 #include "platform/base/kernel/SharedParking.h"
 #include "platform/base/kernel/ThreadRegistry.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::kernel {
 namespace {
@@ -74,9 +75,24 @@ struct WaitState {
     Waitable* held = nullptr;  // an object the look now going on found held elsewhere
 };
 
+// A child made by fork() has only the thread that forked: the waits of its
+// parent's other threads are not its own and are forgotten, and so are the
+// ends left for a thread it does not have.
+void ForgetWaitsInChild();
+
 WaitState& State() {
-    static WaitState* state = new WaitState;  // used by threads ending during exit
+    static WaitState* state = [] {
+        auto* s = new WaitState;  // used by threads ending during exit
+        forklocks::Register(forklocks::Rank::KernelWaits, s->mutex, ForgetWaitsInChild);
+        return s;
+    }();
     return *state;
+}
+
+void ForgetWaitsInChild() {
+    State().waiters = WaiterList{};
+    State().held = nullptr;
+    internal::ForgetEndsAfterFork();
 }
 
 // With the wait lock held: takes the objects for the thread if it can. An
@@ -155,20 +171,6 @@ DWORD Fail(DWORD error) {
 }  // namespace
 
 std::unique_lock<std::mutex> LockWaits() { return std::unique_lock(State().mutex); }
-
-namespace internal {
-
-void LockForFork() { State().mutex.lock(); }
-
-void UnlockAfterFork(bool child) {
-    if (child) {
-        State().waiters = WaiterList{};
-        ForgetEndsAfterFork();
-    }
-    State().mutex.unlock();
-}
-
-}  // namespace internal
 
 void ReportHeld(Waitable* object) { State().held = object; }
 

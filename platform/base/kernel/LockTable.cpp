@@ -5,6 +5,7 @@
 
 #include "platform/base/Quiescence.h"
 #include "platform/base/kernel/ThreadRegistry.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::locks {
 namespace {
@@ -17,7 +18,11 @@ struct Stripe {
 constexpr size_t kStripes = 31;
 
 Stripe& StripeFor(const void* key) {
-    static Stripe* stripes = new Stripe[kStripes];  // locks are used during exit too
+    static Stripe* stripes = [] {
+        auto* s = new Stripe[kStripes];  // locks are used during exit too
+        for (size_t i = 0; i < kStripes; ++i) forklocks::Register(forklocks::Rank::LockStripes, s[i].mutex);
+        return s;
+    }();
     return stripes[std::hash<const void*>{}(key) % kStripes];
 }
 

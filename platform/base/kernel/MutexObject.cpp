@@ -11,6 +11,7 @@
 #include "platform/base/Threads.h"
 #include "platform/base/kernel/NamedMutexObject.h"
 #include "platform/base/kernel/NamedObjects.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm {
 namespace {
@@ -22,7 +23,11 @@ struct LiveMutexes {
 };
 
 LiveMutexes& Live() {
-    static LiveMutexes* live = new LiveMutexes;  // threads end during exit too
+    static LiveMutexes* live = [] {
+        auto* l = new LiveMutexes;  // threads end during exit too
+        forklocks::Register(forklocks::Rank::LiveMutexes, l->mutex);
+        return l;
+    }();
     return *live;
 }
 

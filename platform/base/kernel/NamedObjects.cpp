@@ -27,6 +27,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/HandleTable.h"
 #include "platform/base/SystemRoot.h"
+#include "platform/base/kernel/ForkLocks.h"
 #include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/KernelInternal.h"
 #include "platform/base/kernel/SharedParking.h"
@@ -151,7 +152,11 @@ struct LocalNames {
 };
 
 LocalNames& Names() {
-    static LocalNames* names = new LocalNames;
+    static LocalNames* names = [] {
+        auto* n = new LocalNames;
+        forklocks::Register(forklocks::Rank::Names, n->mutex);
+        return n;
+    }();
     return *names;
 }
 
@@ -162,42 +167,27 @@ struct LiveFiles {
     std::set<SharedFile*> all;
 };
 
+// A child made by fork() shares its parent's open files, and with them
+// their locks: its parent's ownerships, waiter slots and references would
+// live on as long as the child. The child opens every file anew (with
+// every lock of the platform held: ForkLocks), and is another process with
+// a token of its own.
+void OpenAnewInChild();
+
 LiveFiles& Files() {
-    static LiveFiles* files = new LiveFiles;
+    static LiveFiles* files = [] {
+        auto* f = new LiveFiles;
+        forklocks::Register(forklocks::Rank::NamedFiles, f->mutex, OpenAnewInChild);
+        return f;
+    }();
     return *files;
 }
 
 std::atomic<uint64_t> g_processToken{0};
 
-// A child made by fork() shares its parent's open files, and with them
-// their locks: its parent's ownerships, waiter slots and references would
-// live on as long as the child. Around a fork every lock of the kernel is
-// held, in the order the kernel takes them, so that the child copies no
-// state half changed; then the child opens every file anew. The child's
-// part neither allocates nor frees: until it has run, the child may hold
-// a lock that a thread of its parent had (an allocator without fork
-// handlers, as the sanitizers' is), and it may be about to exec anyway.
-void ForkPrepare() {
-    Names().mutex.lock();
-    kernel::internal::LockForFork();
-    Files().mutex.lock();
-    parking::ForkPrepare();
-}
-
-void ForkParent() {
-    parking::ForkParent();
-    Files().mutex.unlock();
-    kernel::internal::UnlockAfterFork(false);
-    Names().mutex.unlock();
-}
-
-void ForkChild() {
-    g_processToken.store(0);  // another process: it makes a token of its own
-    parking::ForkChild();
+void OpenAnewInChild() {
+    g_processToken.store(0);
     for (SharedFile* file : Files().all) file->AfterFork();
-    Files().mutex.unlock();
-    kernel::internal::UnlockAfterFork(true);
-    Names().mutex.unlock();
 }
 
 std::optional<std::u16string> WithoutPrefix(std::u16string name) {
@@ -257,8 +247,6 @@ uint64_t ProcessToken() {
 
 SharedFile::SharedFile(int fd, State* state, std::filesystem::path path)
     : m_fd(fd), m_state(state), m_path(std::move(path)), m_folder(m_path.parent_path()) {
-    static std::once_flag forks;
-    std::call_once(forks, [] { pthread_atfork(ForkPrepare, ForkParent, ForkChild); });
     LiveFiles& files = Files();
     std::lock_guard lock(files.mutex);
     files.all.insert(this);

@@ -19,6 +19,7 @@
 
 #include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/ThreadRegistry.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::parking {
 namespace {
@@ -136,8 +137,16 @@ struct Parking {
     uint64_t uses = 0;
 };
 
+// A child made by fork() has its parent's park files but none of the
+// threads parked there, and makes files of its own.
+void ForgetFilesInChild();
+
 Parking& State() {
-    static Parking* parking = new Parking;  // used by threads ending during exit
+    static Parking* parking = [] {
+        auto* p = new Parking;  // used by threads ending during exit
+        forklocks::Register(forklocks::Rank::Parking, p->mutex, ForgetFilesInChild);
+        return p;
+    }();
     return *parking;
 }
 
@@ -276,23 +285,22 @@ bool Reachable(const std::filesystem::path& folder, const Address& address) {
     return WordAt(p, folder, address) != nullptr;
 }
 
-void ForkPrepare() { State().mutex.lock(); }
-void ForkParent() { State().mutex.unlock(); }
+namespace {
 
 // The parent's files are no longer this process's: none is used again,
 // and each is let go at the next look for a file, not here, where nothing
 // may be freed. The mappings stay, for records copied from the parent that
 // still point into them.
-void ForkChild() {
-    Parking& p = State();
-    for (auto& file : p.own) {
+void ForgetFilesInChild() {
+    for (auto& file : State().own) {
         close(file->fd);
         file->fd = -1;
         file->words = nullptr;  // left mapped
         file->active = 0;       // the parent's threads are not here
         file->removed = true;   // so it is not unlinked either
     }
-    p.mutex.unlock();
 }
+
+}  // namespace
 
 }  // namespace qm::parking

@@ -51,11 +51,4 @@ bool Wake(const std::filesystem::path& folder, const Address& address);
 // Whether Wake could reach it now (its file is kept mapped for the wake).
 bool Reachable(const std::filesystem::path& folder, const Address& address);
 
-// Around a fork (NamedObjects orders the kernel's locks): the parking lock
-// is held across it; a child has its parent's park files but none of the
-// threads parked there, and makes files of its own.
-void ForkPrepare();
-void ForkParent();
-void ForkChild();
-
 }  // namespace qm::parking

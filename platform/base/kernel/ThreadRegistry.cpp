@@ -11,6 +11,7 @@
 #include "platform/base/kernel/ClockInternal.h"
 #include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/KernelInternal.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::threads {
 namespace {
@@ -26,7 +27,11 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-    static Registry* registry = new Registry;  // outlives every thread's exit
+    static Registry* registry = [] {
+        auto* r = new Registry;  // outlives every thread's exit
+        forklocks::Register(forklocks::Rank::Threads, r->mutex);
+        return r;
+    }();
     return *registry;
 }
 
@@ -83,6 +88,8 @@ void Discard(const std::shared_ptr<ThreadRecord>& record) { Unregister(record->i
 
 namespace {
 std::mutex g_endHooksMutex;
+[[maybe_unused]] const bool g_endHooksForkSafe =
+    (forklocks::Register(forklocks::Rank::EndHooks, g_endHooksMutex), true);
 std::vector<void (*)()> g_endHooks;
 }  // namespace
 

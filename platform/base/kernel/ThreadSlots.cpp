@@ -4,6 +4,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Threads.h"
+#include "platform/base/kernel/ForkLocks.h"
 
 // Per-thread slots for code in modules that may be unloaded: the values live
 // in this library's thread storage, not in the module's own (a module's
@@ -21,7 +22,11 @@ struct Slots {
 };
 
 Slots& TheSlots() {
-    static Slots* slots = new Slots;  // outlives every module's static destructors
+    static Slots* slots = [] {
+        auto* s = new Slots;  // outlives every module's static destructors
+        qm::forklocks::Register(qm::forklocks::Rank::ThreadSlots, s->mutex);
+        return s;
+    }();
     return *slots;
 }
 
