@@ -33,6 +33,9 @@ Registry& TheRegistry() {
     return *registry;
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_registryMade = (TheRegistry(), true);
+
 const void* ObjectBase(const void* address) {
     Dl_info info;
     return dladdr(address, &info) ? info.dli_fbase : nullptr;

@@ -11,13 +11,18 @@ namespace qm {
 
 namespace {
 
+std::mutex g_profileMutex;
+// The root whose folders were made last; under g_profileMutex. Made at load,
+// left to the end: a program's last threads may still ask.
+std::filesystem::path* const g_prepared = new std::filesystem::path;
+[[maybe_unused]] const bool g_profileForkSafe =
+    (forklocks::Register(forklocks::Rank::SystemRoot, g_profileMutex), true);
+
 // A user's profile holds these folders from the start: programs open their
 // file dialogs in Documents and keep their settings under AppData.
 void MakeProfileFolders(const std::filesystem::path& root) {
-    static std::mutex mutex;
-    [[maybe_unused]] static const bool forkSafe = (forklocks::Register(forklocks::Rank::SystemRoot, mutex), true);
-    static std::filesystem::path prepared;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(g_profileMutex);
+    std::filesystem::path& prepared = *g_prepared;
     if (root == prepared) return;
     std::error_code ec;
     // A root not made yet gets its folders at the first use after it is.

@@ -47,8 +47,8 @@ public:
     ForkedChild& operator=(const ForkedChild&) = delete;
 
     // The child's wait status, once it has ended within the bound.
-    std::optional<int> Collect() {
-        if (!ChildEndsWithin(m_pid, kRealBound)) return std::nullopt;
+    std::optional<int> Collect(std::chrono::milliseconds bound = kRealBound) {
+        if (!ChildEndsWithin(m_pid, bound)) return std::nullopt;
         int status = 0;
         waitpid(std::exchange(m_pid, 0), &status, 0);
         return status;

@@ -117,6 +117,9 @@ ClockState& State() {
     return *state;
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_clockMade = (State(), true);
+
 constexpr int64_t kNsPerMs = 1'000'000;
 
 }  // namespace

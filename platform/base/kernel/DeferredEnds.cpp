@@ -39,6 +39,10 @@ Ends& TheEnds() {
     return *ends;
 }
 
+// Made when the library is loaded: a child of fork() forgets its list
+// without making anything.
+[[maybe_unused]] const bool g_endsMade = (TheEnds(), true);
+
 // Not a platform thread: it never counts for quiescence. It ends when
 // nothing is left to finish.
 void* Finish(void*) {

@@ -29,6 +29,9 @@ Table& TheTable() {
     return *table;
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_tableMade = (TheTable(), true);
+
 bool Plausible(uintptr_t value) { return value != 0 && value <= kLast && value % kStep == 0; }
 
 }  // namespace

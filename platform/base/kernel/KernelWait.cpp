@@ -89,6 +89,9 @@ WaitState& State() {
     return *state;
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_waitsMade = (State(), true);
+
 void ForgetWaitsInChild() {
     State().waiters = WaiterList{};
     State().held = nullptr;

@@ -26,6 +26,9 @@ Stripe& StripeFor(const void* key) {
     return stripes[std::hash<const void*>{}(key) % kStripes];
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_stripesMade = (StripeFor(nullptr), true);
+
 }  // namespace
 
 LockedState::LockedState(const void* key) : m_key(key), m_lock(StripeFor(key).mutex) {

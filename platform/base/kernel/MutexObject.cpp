@@ -31,6 +31,9 @@ LiveMutexes& Live() {
     return *live;
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_liveMade = (Live(), true);
+
 }  // namespace
 
 MutexObject::MutexObject() = default;
@@ -92,7 +95,13 @@ void MutexObject::AbandonAllOwnedBy(DWORD threadId) {
         for (auto& [raw, weak] : live.all)
             if (auto mutex = weak.lock()) mutexes.push_back(std::move(mutex));
     }
-    // One at a time, each held: a named one's state may be held elsewhere.
+    // Only the thread's own are held (a named one's state may be held
+    // elsewhere, which must not hold up the end of a thread that does not
+    // own it), one at a time.
+    {
+        auto lock = kernel::LockWaits();
+        std::erase_if(mutexes, [&](const auto& mutex) { return mutex->m_owner != threadId; });
+    }
     for (auto& mutex : mutexes)
         kernel::UpdateHeld(*mutex, [&] {
             if (mutex->m_owner == threadId) mutex->Abandon();

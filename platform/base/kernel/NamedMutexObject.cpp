@@ -271,9 +271,8 @@ bool NamedMutexObject::WatchOn(LockWatcher::Plan& plan) {
         return true;
     }
     // Handed to a thread of another process that lives, and not for too
-    // long yet: it is watched until it takes the mutex (its ticket stays its
-    // owner's mark) or ends; this process's waiting threads pass it over in
-    // time.
+    // long yet: the watcher looks again when its time has run out (by then
+    // it has mostly taken it, and its ticket is its owner's mark).
     const std::optional<int> handed = m_file->HandedNow();
     if (!handed || m_file->IsOwn(*handed)) return false;
     const uint32_t ticket = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_file->At(*handed).ticket)).load();
@@ -282,16 +281,14 @@ bool NamedMutexObject::WatchOn(LockWatcher::Plan& plan) {
     const Clock::time_point now = Clock::now();
     if (!m_pending || m_pending->signal != signal || m_pending->ticket != ticket) m_pending = Pending{signal, ticket, now};
     else if (now - m_pending->since >= kLease) return false;
-    plan.kind = LockWatcher::Plan::Kind::AwaitFree;
-    plan.byte = named::SharedFile::TicketByte(ticket);
+    plan.until = m_pending->since + kLease;
     return true;
 }
 
 // The watch is held by one process's watcher, which watches the holder for
-// all: the owner's ticket (its release or its end), or the ticket of a
-// thread of another process handed the mutex (its end, or its taking; this
-// process's waiting threads pass it over when its time has run out, or the
-// watcher itself when none waits here).
+// all: the owner's ticket (its release or its end), or a thread of another
+// process handed the mutex, looked at again when its time has run out (it
+// has taken it by then, or is passed over; one that ended is seen then).
 // Nothing needs watching while this process holds the mutex: the other
 // processes' watchers, in line for the watch, see this one's end.
 LockWatcher::Plan NamedMutexObject::NextWatch(named::State& s, bool holding) {
@@ -328,12 +325,7 @@ LockWatcher::Plan NamedMutexObject::NextWatch(named::State& s, bool holding) {
         return plan;
     }
     if (s.held != kTaken && m_pending) {
-        if (waiting) {
-            plan.kind = Kind::AwaitFree;
-            plan.byte = named::SharedFile::TicketByte(m_pending->ticket);
-        } else {
-            plan.until = m_pending->since + kLease;
-        }
+        plan.until = m_pending->since + kLease;
         return plan;
     }
     plan.until = waiting ? now + kBackstop : lingerEnd;

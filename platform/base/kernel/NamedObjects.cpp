@@ -185,6 +185,9 @@ LiveFiles& Files() {
 
 std::atomic<uint64_t> g_processToken{0};
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_tablesMade = (Names(), Files(), true);
+
 void OpenAnewInChild() {
     g_processToken.store(0);
     for (SharedFile* file : Files().all) file->AfterFork();

@@ -150,6 +150,9 @@ Parking& State() {
     return *parking;
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_parkingMade = (State(), true);
+
 // Whether the file is still where others look for it: one removed by hand
 // (or its folder) reaches nobody any more. That its path still leads to it
 // (not moved away by hand) is looked at once a second: every blocked wait

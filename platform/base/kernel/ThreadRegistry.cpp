@@ -35,6 +35,9 @@ Registry& TheRegistry() {
     return *registry;
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_registryMade = (TheRegistry(), true);
+
 std::shared_ptr<ThreadRecord> NewRecord(bool blocked) {
     Registry& r = TheRegistry();
     auto record = std::make_shared<ThreadRecord>();

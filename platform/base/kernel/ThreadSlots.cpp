@@ -30,6 +30,9 @@ Slots& TheSlots() {
     return *slots;
 }
 
+// Made when the library is loaded: a child of fork() must not find it half made.
+[[maybe_unused]] const bool g_slotsMade = (TheSlots(), true);
+
 struct Cell {
     unsigned generation = 0;
     LPVOID value = nullptr;

@@ -21,6 +21,7 @@
 
 #include "platform/base/kernel/NamedObjects.h"
 #include "tests/platform/base/KernelTestSupport.h"
+#include "tests/platform/base/NamedObjectChildren.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/Forking.h"
 #include "tests/support/NonRegularFiles.h"
@@ -28,77 +29,7 @@
 
 namespace {
 
-bool ExitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
-using qm::test::WaitReal;
-using qm::test::PlatformThread;
-
-constexpr const char* kChildVariable = "QM_KERNEL_TEST_CHILD_ROOT";
-constexpr const char* kChildNumberVariable = "QM_KERNEL_TEST_CHILD_NUMBER";
-constexpr const char* kChildStepsVariable = "QM_KERNEL_TEST_CHILD_STEPS";
-
-// Where a child runs: as any process, or in a pid namespace of its own, as
-// in a container sharing the system root (there it is pid 1, as is every
-// other such child: a pid that another process had).
-enum class Where { OwnNamespace, NewPidNamespace };
-
-// The system's tool that starts a program in new namespaces, found on the
-// path (a child is started without a search of its own).
-std::string Unshare() {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/bin:/bin";
-    while (!rest.empty()) {
-        const size_t cut = rest.find(':');
-        const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, cut)) / "unshare";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-    }
-    return "/usr/bin/unshare";
-}
-
-std::vector<std::string> ChildCommand(const std::string& test, Where where) {
-    std::vector<std::string> command;
-    if (where == Where::NewPidNamespace) command = {Unshare(), "--pid", "--fork", "--kill-child"};
-    command.push_back(std::filesystem::read_symlink("/proc/self/exe").string());
-    command.push_back("--gtest_filter=NamedObjectsChild." + test);
-    return command;
-}
-
-// This test binary run again on one child test, on the same system root.
-class ChildProcess : public qm::test::Program {
-public:
-    explicit ChildProcess(const std::string& test, Where where = Where::OwnNamespace, int number = 0,
-                          const std::string& steps = "")
-        : Program(ChildCommand(test, where),
-                  {std::string(kChildVariable) + "=" + qm::test::TestSystemRoot().string(),
-                   std::string(kChildNumberVariable) + "=" + std::to_string(number),
-                   std::string(kChildStepsVariable) + "=" + steps}) {}
-};
-
-// A child that opens named events and sets or resets them, in the order
-// given: "QmTestTwice set set", "QmTestAllAuto set QmTestAllManual set".
-class Signaller : public ChildProcess {
-public:
-    explicit Signaller(const std::string& steps, Where where = Where::OwnNamespace)
-        : ChildProcess("Signal", where, 0, steps) {}
-};
-
-// Whether this machine lets a test start a process in a pid namespace of
-// its own (a container may refuse it).
-bool PidNamespacesCanBeMade() {
-    static const bool can = [] {
-        qm::test::Program probe({Unshare(), "--pid", "--fork", "true"}, {}, true);
-        return probe.Started() && ExitedCleanly(probe.Wait());
-    }();
-    return can;
-}
-
-
-// The root the test and its children share.
-std::filesystem::path SharedRoot() {
-    const char* child = std::getenv(kChildVariable);
-    return child ? std::filesystem::path(child) : qm::test::TestSystemRoot();
-}
+using namespace qm::test;
 
 // Forks a child that only sleeps, as a helper that a client program or a
 // library forks might; it ends by itself after a minute. Its pid is left in
@@ -120,63 +51,6 @@ void EndSleeper() {
     if (pid > 0) kill(pid, SIGKILL);
 }
 
-// Stops child `pid` (SIGSTOP) at a moment it holds no lock of the object's
-// `file` but its place in line: a process stopped while it held the guard
-// would hold up every other. False when the child ended instead.
-bool StopHoldingOnlyItsPlace(pid_t pid, const std::filesystem::path& file) {
-    const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
-    const bool stopped = fd >= 0 && qm::test::SpinUntil([&] {
-        siginfo_t info{};
-        if (kill(pid, SIGSTOP) != 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0)
-            return true;  // gone: reported below
-        if (info.si_code != CLD_STOPPED) return true;
-        waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);  // the stop, taken as seen
-        struct flock guard {};
-        guard.l_type = F_WRLCK;
-        guard.l_whence = SEEK_SET;
-        guard.l_len = 1;  // byte 0
-        if (fcntl(fd, F_OFD_GETLK, &guard) == 0 && guard.l_type == F_UNLCK) return true;
-        kill(pid, SIGCONT);
-        return false;
-    });
-    if (fd >= 0) close(fd);
-    siginfo_t info{};
-    return stopped && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-}
-
-// What a child left in a file under the shared root.
-std::string Left(const std::string& file) {
-    std::ifstream in(SharedRoot() / file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Who took the turns mutex, in the order they took it: Left("turns").
-void NoteTurn(const std::string& who) { std::ofstream(SharedRoot() / "turns", std::ios::app) << who << " "; }
-
-// Child side: runs only when started by ChildProcess, on the parent's root.
-class NamedObjectsChild : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* root = std::getenv(kChildVariable);
-        if (!root) GTEST_SKIP() << "runs only as the child of a NamedObjects test";
-        m_ownRoot = qm::test::TestSystemRoot();
-        setenv("QM_SYSTEM_ROOT", root, 1);
-    }
-    // A crash leaves no chance to tidy up: remove this process's own root
-    // first. The first process of a pid namespace cannot signal itself: it
-    // ends as abruptly.
-    [[noreturn]] void Crash() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_ownRoot, ec);
-        raise(SIGKILL);
-        _exit(137);
-    }
-    static int Number() { return std::atoi(std::getenv(kChildNumberVariable)); }
-    static std::string Steps() { return std::getenv(kChildStepsVariable); }
-
-private:
-    std::filesystem::path m_ownRoot;
-};
 
 // Steps "fork": it forks a helper that lives on once it holds the mutex.
 TEST_F(NamedObjectsChild, HoldMutexThenCrash) {

@@ -1,0 +1,372 @@
+// Named objects whatever other processes and threads do meanwhile: a process
+// stopped while it waits in line or inside an object's state, a thread that
+// forks while others use the platform, an owner that closes its handles, a
+// program that waits again and again.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base/kernel/NamedObjects.h"
+#include "tests/platform/base/KernelTestSupport.h"
+#include "tests/platform/base/NamedObjectChildren.h"
+#include "tests/support/Forking.h"
+
+namespace {
+
+using namespace qm::test;
+
+std::filesystem::path ObjectFile(const char* name) { return SharedRoot() / "kernel" / name; }
+
+// Loops on the object its steps name until the parent sets "QmTestStopLoop":
+// "mutex" takes and releases QmTestGuarded, "event" sets and resets it. So
+// it is inside the object's state much of the time.
+TEST_F(NamedObjectsChild, LoopOnAnObject) {
+    HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestStopLoop");
+    const bool mutex = Steps() == "mutex";
+    HANDLE object = mutex ? OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestGuarded")
+                          : OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestGuarded");
+    ASSERT_TRUE(stop && object);
+    while (WaitForSingleObject(stop, 0) == WAIT_TIMEOUT) {
+        if (mutex) {
+            ASSERT_EQ(WaitReal(object, "the guarded mutex"), WAIT_OBJECT_0);
+            ASSERT_TRUE(ReleaseMutex(object));
+        } else {
+            ASSERT_TRUE(SetEvent(object));
+            ASSERT_TRUE(ResetEvent(object));
+        }
+    }
+    CloseHandle(object);
+    CloseHandle(stop);
+}
+
+// Takes QmTestClosed, closes its only handle and stays inside until let go
+// ("QmTestChildMayGoOn"); then, by its steps: "release" releases it through
+// a handle opened anew; "end" ends without releasing it; "thread" took it on
+// a thread that ends there (the process lives on until QmTestChildMayEnd);
+// "create" made it itself, and releases it as "release" does.
+TEST_F(NamedObjectsChild, TakeCloseAndStayInside) {
+    HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestChildReady");
+    HANDLE mayGoOn = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayGoOn");
+    HANDLE mayEnd = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayEnd");
+    ASSERT_TRUE(ready && mayGoOn && mayEnd);
+    const std::string steps = Steps();
+    auto inside = [&] {
+        HANDLE mutex = steps == "create" ? CreateMutexW(nullptr, TRUE, u"QmTestClosed")
+                                         : OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestClosed");
+        if (!mutex) return DWORD{1};
+        if (steps != "create" && WaitForSingleObject(mutex, 0) != WAIT_OBJECT_0) return DWORD{2};
+        CloseHandle(mutex);
+        SetEvent(ready);
+        return WaitReal(mayGoOn, "the parent's leave to go on") == WAIT_OBJECT_0 ? DWORD{0} : DWORD{3};
+    };
+    if (steps == "thread") {
+        PlatformThread owner(inside);
+        EXPECT_EQ(owner.Join(), 0u);
+        ASSERT_EQ(WaitReal(mayEnd, "the parent's leave to end"), WAIT_OBJECT_0);
+        return;
+    }
+    ASSERT_EQ(inside(), 0u);
+    if (steps == "end") Crash();
+    HANDLE again = OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestClosed");
+    ASSERT_NE(again, nullptr) << "its owner's hold keeps it";
+    EXPECT_TRUE(ReleaseMutex(again)) << GetLastError();
+    CloseHandle(again);
+}
+
+// A thread whose process is stopped while it waits in line is passed over
+// when the mutex comes to it, and takes its turn once it runs again. In
+// line before it, by case: nobody, so that its own process watches the
+// holder for all (a thread of another process stands in for it); or a
+// process that takes its turn first and watches the holder for all.
+TEST(NamedObjects, AWaiterThatCannotRunIsPassedOverAndTakesItsTurnWhenItRunsAgain) {
+    const struct {
+        const char* name;
+        bool watcherFirst;
+        const char* turns;
+    } cases[] = {{"it waits first and watches for all", false, "L 1 "},
+                 {"another process waits before it and watches for all", true, "2 L 1 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(SharedRoot() / "turns");
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, u"QmTestTurns");
+        ASSERT_NE(mutex, nullptr);
+        std::unique_ptr<ChildProcess> first;
+        if (c.watcherFirst) {
+            first = std::make_unique<ChildProcess>("TakeMutexInTurn", Where::OwnNamespace, 2);
+            ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 1; }));
+        }
+        const int before = qm::named::WaitingThreads(mutex);
+        ChildProcess stopped("TakeMutexInTurn", Where::OwnNamespace, 1);
+        ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(mutex) == before + 1; }));
+        PlatformThread local([&] {
+            const DWORD result = WaitReal(mutex, "its turn, past the stopped process");
+            NoteTurn("L");
+            ReleaseMutex(mutex);
+            return result;
+        });
+        ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(mutex) == before + 2; }));
+        ASSERT_TRUE(StopHoldingOnlyItsPlace(stopped.Pid(), ObjectFile("QmTestTurns")));
+        ASSERT_TRUE(ReleaseMutex(mutex));
+        EXPECT_EQ(local.Join(), WAIT_OBJECT_0);
+        kill(stopped.Pid(), SIGCONT);
+        EXPECT_TRUE(ExitedCleanly(stopped.Wait())) << "it took its turn when it ran again";
+        if (first) {
+            EXPECT_TRUE(ExitedCleanly(first->Wait()));
+        }
+        EXPECT_EQ(Left("turns"), c.turns);
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "released by each: not abandoned";
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
+}
+
+// A process stopped inside an object's state (its guard) holds up only work
+// on that object, and not beyond a time-out: while it is stopped, a thread
+// of this process waits on that object, and the rest of this process goes
+// on. Once it runs again, the object works as before.
+TEST(NamedObjects, AProcessStoppedInsideAnObjectHoldsUpOnlyWorkOnThatObject) {
+    struct Case {
+        const char* what;
+        // Run on a thread of its own while the other process is stopped; it
+        // must end (bounded in real time) all the same.
+        std::function<void(HANDLE object)> run;
+    };
+    const Case cases[] = {
+        {"a set of an unnamed event wakes its waiter",
+         [](HANDLE) {
+             HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+             PlatformThread waiter([&] { return WaitReal(event, "an unnamed event set meanwhile"); });
+             EXPECT_TRUE(SetEvent(event));
+             EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
+             CloseHandle(event);
+         }},
+        {"a wait on an unnamed event nobody sets runs out",
+         [](HANDLE) {
+             HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+             EXPECT_EQ(WaitForSingleObject(event, 50), WAIT_TIMEOUT);
+             CloseHandle(event);
+         }},
+        {"a wait on the object itself runs out",
+         [](HANDLE object) { EXPECT_EQ(WaitForSingleObject(object, 50), WAIT_TIMEOUT); }},
+        {"a wait for it or an event ends with the event",
+         [](HANDLE object) {
+             HANDLE event = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+             HANDLE both[] = {object, event};
+             EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, INFINITE), WAIT_OBJECT_0 + 1);
+             CloseHandle(event);
+         }},
+    };
+    for (const char* kind : {"mutex", "event"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + ": " + c.what);
+            const bool mutex = std::string(kind) == "mutex";
+            HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, u"QmTestStopLoop");
+            // A named object this process has open, waited on by one of its
+            // threads while the other process is stopped inside it.
+            HANDLE object = mutex ? CreateMutexW(nullptr, FALSE, u"QmTestGuarded")
+                                  : CreateEventW(nullptr, TRUE, FALSE, u"QmTestGuarded");
+            ASSERT_TRUE(stop && object);
+            ChildProcess looper("LoopOnAnObject", Where::OwnNamespace, 0, kind);
+            ASSERT_TRUE(StopChild(looper.Pid(), ObjectFile("QmTestGuarded"), StopAt::InsideTheGuard));
+            PlatformThread onObject([&] { return WaitForSingleObject(object, 300); });
+            PlatformThread other([&] {
+                c.run(object);
+                return DWORD{0};
+            });
+            EXPECT_EQ(other.Join(), 0u) << "held up by the stopped process";
+            EXPECT_NE(onObject.Join(), WAIT_FAILED) << "its wait on the object ran out all the same";
+            kill(looper.Pid(), SIGCONT);
+            SetEvent(stop);
+            EXPECT_TRUE(ExitedCleanly(looper.Wait()));
+            EXPECT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(object) == 0; }))
+                << "a place in line left behind";
+            if (mutex) {
+                EXPECT_EQ(WaitReal(object, "the mutex, the other process gone"), WAIT_OBJECT_0);
+                EXPECT_TRUE(ReleaseMutex(object));
+            } else {
+                EXPECT_TRUE(SetEvent(object));
+                EXPECT_EQ(WaitForSingleObject(object, 0), WAIT_OBJECT_0);
+            }
+            for (HANDLE h : {stop, object}) CloseHandle(h);
+        }
+    }
+}
+
+// A mutex stays owned by its thread, whatever handles are closed, until the
+// thread releases it (through a handle opened anew) or ends. Its owner's
+// hold keeps it in being and its name with it, even when no process has it
+// open.
+TEST(NamedObjects, AMutexStaysOwnedByItsThreadWhateverHandlesAreClosed) {
+    const struct {
+        const char* steps;
+        DWORD expected;
+    } cases[] = {{"release", WAIT_OBJECT_0}, {"end", WAIT_ABANDONED}, {"thread", WAIT_ABANDONED},
+                 {"create", WAIT_OBJECT_0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const bool created = std::string(c.steps) == "create";
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
+        HANDLE mayGoOn = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayGoOn");
+        HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayEnd");
+        // This process has it open, but for the last case: no process has.
+        HANDLE mutex = created ? nullptr : CreateMutexW(nullptr, FALSE, u"QmTestClosed");
+        ChildProcess owner("TakeCloseAndStayInside", Where::OwnNamespace, 0, c.steps);
+        ASSERT_EQ(WaitReal(ready, "the child's hold, its handle closed"), WAIT_OBJECT_0);
+        if (created) {
+            mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestClosed");
+            ASSERT_NE(mutex, nullptr) << "gone with its owner's handle";
+        }
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT) << "still owned";
+        PlatformThread waiter([&] { return WaitReal(mutex, "the mutex its owner lets go"); });
+        ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 1; }));
+        SetEvent(mayGoOn);
+        EXPECT_EQ(waiter.Join(), c.expected);
+        SetEvent(mayEnd);
+        const int status = owner.Wait();
+        if (std::string(c.steps) != "end") {
+            EXPECT_TRUE(ExitedCleanly(status)) << status;
+        }
+        ReleaseMutex(mutex);
+        for (HANDLE h : {ready, mayGoOn, mayEnd, mutex}) CloseHandle(h);
+    }
+}
+
+// A program that waits again and again on a mutex another process holds
+// keeps one watcher for it, not one a wait.
+TEST(NamedObjects, BackToBackWaitsKeepOneWatcher) {
+    auto tasks = [] {
+        std::set<std::string> ids;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            ids.insert(task.path().filename().string());
+        return ids;
+    };
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestCrossMutex");
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
+    HANDLE mayRelease = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
+    HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayEnd");
+    ChildProcess holder("HoldMutexThenRelease");
+    ASSERT_EQ(WaitReal(ready, "the child's hold of the mutex"), WAIT_OBJECT_0);
+    const std::set<std::string> before = tasks();
+    EXPECT_EQ(WaitForSingleObject(mutex, 1), WAIT_TIMEOUT);
+    std::set<std::string> added;
+    for (const std::string& id : tasks())
+        if (!before.count(id)) added.insert(id);
+    EXPECT_LE(added.size(), 1u) << "threads started by one wait";
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(WaitForSingleObject(mutex, 1), WAIT_TIMEOUT);
+    const std::set<std::string> after = tasks();
+    for (const std::string& id : added) EXPECT_TRUE(after.count(id)) << "the first wait's watcher was let go";
+    EXPECT_LE(after.size(), before.size() + 1) << "threads after 51 waits";
+    SetEvent(mayRelease);
+    EXPECT_EQ(WaitReal(mutex, "the mutex the child releases"), WAIT_OBJECT_0);
+    ReleaseMutex(mutex);
+    SetEvent(mayEnd);
+    EXPECT_TRUE(ExitedCleanly(holder.Wait()));
+    for (HANDLE h : {mutex, ready, mayRelease, mayEnd}) CloseHandle(h);
+}
+
+// A child made by fork() while another thread of its parent uses the
+// platform takes over none of that thread's locks: it uses handles and
+// named objects as its own, whatever that thread was doing.
+TEST(NamedObjects, AChildForkedWhileAnotherThreadUsesThePlatformUsesItAsItsOwn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep no fork handler: a child forked while another thread "
+                    "allocates may find their lock held for good";
+#endif
+    constexpr int kForks = 60;
+    struct Case {
+        const char* what;
+        std::function<void()> step;  // one round of what the other thread does
+    };
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    const Case cases[] = {
+        {"opens and closes handles",
+         [] { CloseHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr)); }},
+        {"makes and lets go of mutexes",
+         [] {
+             HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+             ReleaseMutex(mutex);
+             CloseHandle(mutex);
+         }},
+        {"starts threads that end",
+         [] {
+             HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+             WaitForSingleObject(thread, INFINITE);
+             CloseHandle(thread);
+         }},
+        {"opens named objects and waits on them",
+         [] {
+             HANDLE event = CreateEventW(nullptr, FALSE, TRUE, u"QmTestForkBusy");
+             WaitForSingleObject(event, 0);
+             CloseHandle(event);
+         }},
+        {"enters a critical section and allocates a thread slot",
+         [&] {
+             EnterCriticalSection(&section);
+             LeaveCriticalSection(&section);
+             TlsFree(TlsAlloc());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> done{false};
+        PlatformThread busy([&] {
+            while (!done) c.step();
+            return DWORD{0};
+        });
+        std::vector<std::unique_ptr<ForkedChild>> children;
+        for (int i = 0; i < kForks; ++i) {
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                // No test assertions here: the exit code says which step
+                // went wrong.
+                HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestForkUse");
+                if (!mutex) _exit(1);
+                if (WaitForSingleObject(mutex, INFINITE) != WAIT_OBJECT_0 || !ReleaseMutex(mutex)) _exit(2);
+                HANDLE event = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+                if (WaitForSingleObject(event, 0) != WAIT_OBJECT_0) _exit(3);
+                // Its own: the parent's may be held by the other thread, as
+                // any lock of the program's own.
+                CRITICAL_SECTION own;
+                InitializeCriticalSection(&own);
+                EnterCriticalSection(&own);
+                LeaveCriticalSection(&own);
+                DeleteCriticalSection(&own);
+                const DWORD slot = TlsAlloc();
+                if (slot == TLS_OUT_OF_INDEXES || !TlsFree(slot)) _exit(4);
+                _exit(CloseHandle(event) && CloseHandle(mutex) ? 0 : 5);
+            }
+            ASSERT_GT(pid, 0);
+            children.push_back(std::make_unique<ForkedChild>(pid));
+        }
+        done = true;
+        EXPECT_EQ(busy.Join(), 0u);
+        // One bound for them all: a child that hangs hangs for good.
+        const auto until = std::chrono::steady_clock::now() + kRealBound;
+        int hung = 0;
+        for (auto& child : children) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const std::optional<int> status = child->Collect(std::max(left, std::chrono::milliseconds(0)));
+            if (!status) ++hung;
+            else EXPECT_TRUE(ExitedCleanly(*status)) << "the step that went wrong: " << WEXITSTATUS(*status);
+        }
+        EXPECT_EQ(hung, 0) << "children of " << kForks << " that never ended";
+    }
+    DeleteCriticalSection(&section);
+}
+
+}  // namespace
