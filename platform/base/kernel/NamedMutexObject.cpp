@@ -220,13 +220,18 @@ bool NamedMutexObject::HeldElsewhere(named::State& s) {
     return s.held == kTaken;
 }
 
-// A watcher that waits for another process wakes by itself when it must;
-// one that sleeps otherwise is woken, for the watch it may hold as well.
+// A watcher that waits for another process, or sleeps until a hand-off's
+// time has run out, wakes by itself when it must; one that sleeps with
+// nothing to watch is woken once the mutex is held elsewhere.
 void NamedMutexObject::Watch() {
     if (m_watcher && m_watcher->Running()) {
-        if (m_elsewhere) m_watcher->Poke();
+        if (m_elsewhere && m_watcherIdle) {
+            m_watcherIdle = false;
+            m_watcher->Poke();
+        }
         return;
     }
+    m_watcherIdle = false;
     if (!m_elsewhere || m_waiting.empty() || m_pollOwner) return;
     m_watcher = LockWatcher::Start(m_file->OpenAgain(), [weak = weak_from_this()](bool holding) {
         const auto mutex = weak.lock();
@@ -243,6 +248,7 @@ LockWatcher::Plan NamedMutexObject::WatchPlan(bool holding) {
     bool looked = false;
     {
         auto lock = kernel::LockWaits();
+        m_watcherIdle = false;
         if (holding && WatchOn(plan)) return plan;
         looked = m_file->Update([&](named::State& s) { plan = NextWatch(s, holding); });
         if (looked) kernel::SatisfyWaiters();
@@ -311,6 +317,7 @@ LockWatcher::Plan NamedMutexObject::NextWatch(named::State& s, bool holding) {
     if (!waiting && now >= lingerEnd) return end();
     if (!holding) {
         if (!waiting) {
+            m_watcherIdle = true;
             plan.until = lingerEnd;
             return plan;
         }
@@ -328,6 +335,7 @@ LockWatcher::Plan NamedMutexObject::NextWatch(named::State& s, bool holding) {
         plan.until = m_pending->since + kLease;
         return plan;
     }
+    m_watcherIdle = true;
     plan.until = waiting ? now + kBackstop : lingerEnd;
     return plan;
 }

@@ -103,6 +103,7 @@ private:
     std::optional<Pending> m_pending;
     std::chrono::steady_clock::time_point m_lastWait{};  // the last time a thread of this process waited
     std::shared_ptr<LockWatcher> m_watcher;
+    bool m_watcherIdle = false;  // it sleeps with nothing to watch: a change elsewhere pokes it
     bool m_pollOwner = false;  // no watcher could be had: waits look in steps
     // The object itself, while a thread of this process owns it: it is not
     // released or abandoned by closing handles.
