@@ -25,7 +25,8 @@ public:
     bool MayTake(DWORD threadId) override;
     bool Acquire(DWORD threadId) override;
 
-    // Under the kernel wait lock: ERROR_SUCCESS or ERROR_NOT_OWNER.
+    // Under the kernel wait lock, with the object held (TryHold, as
+    // kernel::UpdateHeld does): ERROR_SUCCESS or ERROR_NOT_OWNER.
     DWORD Release(DWORD threadId);
 
     // Marks every mutex owned by `threadId` abandoned and free.

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/base/KernelTestSupport.h"
@@ -133,6 +134,41 @@ inline std::string Left(const std::string& file) {
 
 // Who took the turns mutex, in the order they took it: Left("turns").
 inline void NoteTurn(const std::string& who) { std::ofstream(SharedRoot() / "turns", std::ios::app) << who << " "; }
+
+// "QmTestCrossMutex" held by a child (NamedObjectsChild.HoldMutexThenRelease)
+// until it is told to release it, then to end.
+class MutexHeldByAChild {
+public:
+    MutexHeldByAChild()
+        : m_mutex(CreateMutexW(nullptr, FALSE, u"QmTestCrossMutex")),
+          m_ready(CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady")),
+          m_mayRelease(CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash")),
+          m_mayEnd(CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayEnd")),
+          m_holder("HoldMutexThenRelease") {}
+    ~MutexHeldByAChild() {
+        for (HANDLE h : {m_mutex, m_ready, m_mayRelease, m_mayEnd})
+            if (h) CloseHandle(h);
+    }
+    MutexHeldByAChild(const MutexHeldByAChild&) = delete;
+    MutexHeldByAChild& operator=(const MutexHeldByAChild&) = delete;
+
+    // Whether the child holds it now.
+    bool Held() { return WaitReal(m_ready, "the child's hold of the mutex") == WAIT_OBJECT_0; }
+    // This process's handle, until closed here.
+    HANDLE Mutex() const { return m_mutex; }
+    void CloseMutex() { CloseHandle(std::exchange(m_mutex, nullptr)); }
+    void Release() { SetEvent(m_mayRelease); }
+    // Lets it release and end; its wait status.
+    int End() {
+        Release();
+        SetEvent(m_mayEnd);
+        return m_holder.Wait();
+    }
+
+private:
+    HANDLE m_mutex, m_ready, m_mayRelease, m_mayEnd;
+    ChildProcess m_holder;
+};
 
 // Child side: runs only when started by ChildProcess, on the parent's root.
 class NamedObjectsChild : public ::testing::Test {

@@ -253,12 +253,9 @@ TEST(NamedObjects, BackToBackWaitsKeepOneWatcher) {
             ids.insert(task.path().filename().string());
         return ids;
     };
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestCrossMutex");
-    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
-    HANDLE mayRelease = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
-    HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayEnd");
-    ChildProcess holder("HoldMutexThenRelease");
-    ASSERT_EQ(WaitReal(ready, "the child's hold of the mutex"), WAIT_OBJECT_0);
+    MutexHeldByAChild held;
+    ASSERT_TRUE(held.Held());
+    HANDLE mutex = held.Mutex();
     const std::set<std::string> before = tasks();
     EXPECT_EQ(WaitForSingleObject(mutex, 1), WAIT_TIMEOUT);
     std::set<std::string> added;
@@ -269,12 +266,10 @@ TEST(NamedObjects, BackToBackWaitsKeepOneWatcher) {
     const std::set<std::string> after = tasks();
     for (const std::string& id : added) EXPECT_TRUE(after.count(id)) << "the first wait's watcher was let go";
     EXPECT_LE(after.size(), before.size() + 1) << "threads after 51 waits";
-    SetEvent(mayRelease);
+    held.Release();
     EXPECT_EQ(WaitReal(mutex, "the mutex the child releases"), WAIT_OBJECT_0);
     ReleaseMutex(mutex);
-    SetEvent(mayEnd);
-    EXPECT_TRUE(ExitedCleanly(holder.Wait()));
-    for (HANDLE h : {mutex, ready, mayRelease, mayEnd}) CloseHandle(h);
+    EXPECT_TRUE(ExitedCleanly(held.End()));
 }
 
 // A child made by fork() while another thread of its parent uses the

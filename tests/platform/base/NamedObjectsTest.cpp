@@ -461,15 +461,11 @@ TEST(NamedObjects, WaitsThatRunOutOnAMutexHeldElsewhereLeaveNothingBehind) {
     auto count = [](const char* folder) {
         return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{});
     };
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestCrossMutex");
-    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
-    HANDLE mayRelease = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayCrash");
-    HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayEnd");
-    ChildProcess holder("HoldMutexThenRelease");
-    ASSERT_EQ(WaitReal(ready, "the child's hold of the mutex"), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(mutex, 1), WAIT_TIMEOUT);  // what a wait makes once
+    MutexHeldByAChild held;
+    ASSERT_TRUE(held.Held());
+    EXPECT_EQ(WaitForSingleObject(held.Mutex(), 1), WAIT_TIMEOUT);  // what a wait makes once
     // Without a handle of its own here, each open makes the object anew.
-    CloseHandle(mutex);
+    held.CloseMutex();
     for (const bool newHandles : {true, false}) {
         SCOPED_TRACE(newHandles ? "a new handle each time" : "one handle");
         const auto threads = count("/proc/self/task"), files = count("/proc/self/fd");
@@ -486,10 +482,7 @@ TEST(NamedObjects, WaitsThatRunOutOnAMutexHeldElsewhereLeaveNothingBehind) {
         EXPECT_TRUE(qm::test::SpinUntil([&] { return count("/proc/self/fd") <= files; }))
             << count("/proc/self/fd") - files << " open files more";
     }
-    SetEvent(mayRelease);
-    SetEvent(mayEnd);
-    EXPECT_TRUE(ExitedCleanly(holder.Wait()));
-    for (HANDLE h : {ready, mayRelease, mayEnd}) CloseHandle(h);
+    EXPECT_TRUE(ExitedCleanly(held.End()));
 }
 
 TEST(NamedObjects, AnotherProcessSeesOurMutexHeld) {
