@@ -614,10 +614,21 @@ std::optional<int> SharedFile::HandedNow() const {
     return std::nullopt;
 }
 
+// Its process's other waiting threads most likely do not run either: they
+// are passed over too, and woken, so that those that do run take their
+// places back at once.
 void SharedFile::Lapse(int slot) {
     WaiterSlot& waiter = m_slots[slot];
     waiter.state = waiter.state == Slot::GrantedAll ? Slot::WaitingAll : Slot::WaitingAny;
     waiter.lapsed = 1;
+    for (uint32_t i = 0; i < m_mappedSlots; ++i) {
+        WaiterSlot& other = m_slots[i];
+        if (static_cast<int>(i) == slot || other.process != waiter.process || other.lapsed ||
+            (other.state != Slot::WaitingAny && other.state != Slot::WaitingAll))
+            continue;
+        other.lapsed = 1;
+        Later(Afterwards{0, true, &m_folder, other.parkFile, other.parkIndex});
+    }
 }
 
 void SharedFile::Free(int slot) { m_slots[slot] = WaiterSlot{}; }

@@ -201,7 +201,8 @@ public:
     // Without the guard, as it is now: the slot handed something, among
     // those mapped here.
     std::optional<int> HandedNow() const;
-    // Under the guard: its thread gets nothing more until it looks again.
+    // Under the guard: its thread, and the other waiting threads of its
+    // process, get nothing more until each looks again.
     void Lapse(int slot);
     void Free(int slot);
     // Whether the slot's thread still waits (its process holds its ticket).
