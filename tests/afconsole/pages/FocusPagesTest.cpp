@@ -343,6 +343,13 @@ TEST_F(FocusPages, MicAndAddressStepsLightTheirOwnPlaceholdersAndSendTheirComman
                 m.sent ? std::vector<std::string>{console::RouteCommand(m_dlg->m_nConnectKind, m.sent)}
                        : std::vector<std::string>{};
             EXPECT_EQ(Sent(), expected) << m.method;
+            // The unit takes the method sent: its next status shows it. Seen
+            // before the next change, so that a status sent in between is not
+            // taken for that change's.
+            if (m.sent) {
+                const int taken = m.sent[4] - '0';
+                ASSERT_TRUE(ui::PumpUntil([&] { return m_dlg->m_status.m_nMic == taken; })) << m.method;
+            }
         }
         ASSERT_TRUE(m_ui.Click(page.m_hWnd, IDC_ADDRESS1 + 2));
         EXPECT_EQ(Sent(), std::vector<std::string>{"cRDM03"});
