@@ -98,11 +98,13 @@ void MutexObject::AbandonAllOwnedBy(DWORD threadId) {
     // Only the thread's own are held (a named one's state may be held
     // elsewhere, which must not hold up the end of a thread that does not
     // own it), one at a time.
+    std::vector<MutexObject*> owned;
     {
         auto lock = kernel::LockWaits();
-        std::erase_if(mutexes, [&](const auto& mutex) { return mutex->m_owner != threadId; });
+        for (auto& mutex : mutexes)
+            if (mutex->m_owner == threadId) owned.push_back(mutex.get());
     }
-    for (auto& mutex : mutexes)
+    for (MutexObject* mutex : owned)
         kernel::UpdateHeld(*mutex, [&] {
             if (mutex->m_owner == threadId) mutex->Abandon();
         });
