@@ -1,11 +1,12 @@
 #include "platform/base/SystemRoot.h"
-#include "platform/base/kernel/ForkLocks.h"
 
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm {
 

@@ -11,8 +11,8 @@
 
 #include "platform/base/Quiescence.h"
 #include "platform/base/kernel/ClockInternal.h"
-#include "platform/base/kernel/ThreadRegistry.h"
 #include "platform/base/kernel/ForkLocks.h"
+#include "platform/base/kernel/ThreadRegistry.h"
 
 namespace qm::clock {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Threads.h"
-#include "platform/base/kernel/ThreadObject.h"
 #include "platform/base/kernel/ForkLocks.h"
+#include "platform/base/kernel/ThreadObject.h"
 
 namespace qm::handles {
 namespace {

@@ -15,10 +15,10 @@
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
 #include "platform/base/kernel/ClockInternal.h"
+#include "platform/base/kernel/ForkLocks.h"
 #include "platform/base/kernel/KernelInternal.h"
 #include "platform/base/kernel/SharedParking.h"
 #include "platform/base/kernel/ThreadRegistry.h"
-#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::kernel {
 namespace {
@@ -150,9 +150,10 @@ std::optional<DWORD> TrySatisfy(std::span<Waitable* const> objects, bool waitAll
 Waitable* TakeHeld() { return std::exchange(State().held, nullptr); }
 
 // With the wait lock held: TrySatisfy, and the object it found held, if any.
-std::optional<DWORD> Look(std::span<Waitable* const> objects, bool waitAll, DWORD threadId, Waitable*& held) {
+std::optional<DWORD> Look(std::span<Waitable* const> objects, bool waitAll, DWORD threadId, Waitable*& held,
+                          bool begin = false) {
     TakeHeld();
-    auto result = TrySatisfy(objects, waitAll, threadId);
+    auto result = TrySatisfy(objects, waitAll, threadId, begin);
     held = TakeHeld();
     return result;
 }
@@ -274,11 +275,13 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     // when it was passed over); a wait for all that cannot end hands on what
     // its objects handed it.
     auto look = [&]() -> std::optional<DWORD> {
-        TakeHeld();
-        auto result = TrySatisfy(waitables, waitAll, self, true);
-        if (result) list.Remove(waiter);
-        else if (waitAll) for (Waitable* w : waitables) w->LookedInVain(self);
-        held = TakeHeld();
+        auto result = Look(waitables, waitAll, self, held, true);
+        if (result) {
+            list.Remove(waiter);
+        } else if (waitAll) {
+            for (Waitable* w : waitables) w->LookedInVain(self);
+            if (Waitable* more = TakeHeld()) held = more;
+        }
         return result;
     };
     // When to look again though nothing woke the thread.

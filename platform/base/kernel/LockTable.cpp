@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "platform/base/Quiescence.h"
-#include "platform/base/kernel/ThreadRegistry.h"
 #include "platform/base/kernel/ForkLocks.h"
+#include "platform/base/kernel/ThreadRegistry.h"
 
 namespace qm::locks {
 namespace {

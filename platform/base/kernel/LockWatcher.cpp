@@ -67,19 +67,16 @@ void LockWatcher::Watch() {
             case Kind::End:
                 return;
             case Kind::Hold:
-                if (named::SharedFile::HoldByte(m_fd, plan.byte, false) ||
-                    named::SharedFile::HoldByte(m_fd, plan.byte, true)) {
-                    holding = true;
+            case Kind::AwaitFree: {
+                const bool hold = plan.kind == Kind::Hold;
+                if (hold ? named::SharedFile::HoldByte(m_fd, plan.byte) : named::SharedFile::AwaitFree(m_fd, plan.byte)) {
+                    holding = holding || hold;
                     continue;
                 }
                 m_failed = true;
                 Sleep(std::nullopt);
                 continue;
-            case Kind::AwaitFree:
-                if (named::SharedFile::AwaitFree(m_fd, plan.byte)) continue;
-                m_failed = true;
-                Sleep(std::nullopt);
-                continue;
+            }
             case Kind::Idle:
                 Sleep(plan.until);
                 continue;

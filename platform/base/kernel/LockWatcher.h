@@ -66,7 +66,6 @@ public:
     // and the watcher neither looks nor stops any more; it is let go later,
     // where freeing is safe.
     void Forget();
-    bool Forgotten() const { return m_forgotten; }
 
 private:
     static void* Run(void* self);

@@ -9,9 +9,9 @@
 #include "platform/base/HandleTable.h"
 #include "platform/base/Synchronization.h"
 #include "platform/base/Threads.h"
+#include "platform/base/kernel/ForkLocks.h"
 #include "platform/base/kernel/NamedMutexObject.h"
 #include "platform/base/kernel/NamedObjects.h"
-#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm {
 namespace {

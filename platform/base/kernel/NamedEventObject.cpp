@@ -5,16 +5,8 @@ namespace qm {
 NamedEventObject::NamedEventObject(std::unique_ptr<named::SharedFile> file)
     : EventObject(file->ManualReset(), false), m_file(std::move(file)) {}
 
-bool NamedEventObject::TryHold() {
-    if (m_file->TryGuard()) return true;
-    kernel::ReportHeld(this);
-    return false;
-}
-
 bool NamedEventObject::Change(const std::function<void(named::State&)>& change) {
-    if (m_file->Update(change)) return true;
-    kernel::ReportHeld(this);
-    return false;
+    return m_file->UpdateFor(*this, change);
 }
 
 void NamedEventObject::Set() {

@@ -18,7 +18,7 @@ public:
     void Reset() override;
     bool IsSet() override;
 
-    bool TryHold() override;
+    bool TryHold() override { return m_file->TryGuardFor(*this); }
     void LetGo() override { m_file->Unguard(); }
     bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
     bool IsSignaled(DWORD threadId) override;

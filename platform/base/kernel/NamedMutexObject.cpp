@@ -45,23 +45,13 @@ NamedMutexObject::~NamedMutexObject() {
     if (m_watcher) m_watcher->Stop();
 }
 
-bool NamedMutexObject::TryHold() {
-    if (m_file->TryGuard()) return true;
-    kernel::ReportHeld(this);
-    return false;
-}
-
 bool NamedMutexObject::Change(const std::function<void(named::State&)>& change) {
-    const bool done = m_file->Update([&](named::State& s) {
+    const bool done = m_file->UpdateFor(*this, [&](named::State& s) {
         change(s);
         m_elsewhere = HeldElsewhere(s);
     });
-    if (!done) {
-        kernel::ReportHeld(this);
-        return false;
-    }
-    Watch();
-    return true;
+    if (done) Watch();
+    return done;
 }
 
 void NamedMutexObject::Settle(named::State& s) {
@@ -83,19 +73,22 @@ void NamedMutexObject::Settle(named::State& s) {
             HandOn(s);
             continue;
         }
-        const uint32_t ticket = m_file->At(*handed).ticket;
-        const Clock::time_point now = Clock::now();
-        if (!m_pending || m_pending->signal != s.signals || m_pending->ticket != ticket) {
-            m_pending = Pending{s.signals, ticket, now};
-            return;
-        }
-        if (now - m_pending->since < kLease) return;
+        if (!RanOut(s.signals, m_file->At(*handed).ticket)) return;
         // Woken and not taken in time: its process does not run. It gets
         // the mutex again once it has looked.
         m_file->Lapse(*handed);
         m_pending.reset();
         HandOn(s);
     }
+}
+
+bool NamedMutexObject::RanOut(uint32_t signal, uint32_t ticket) {
+    const Clock::time_point now = Clock::now();
+    if (!m_pending || m_pending->signal != signal || m_pending->ticket != ticket) {
+        m_pending = Pending{signal, ticket, now};
+        return false;
+    }
+    return now - m_pending->since >= kLease;
 }
 
 // A hand-off to a thread of the watching process, which may be stopped with
@@ -281,12 +274,8 @@ bool NamedMutexObject::WatchOn(LockWatcher::Plan& plan) {
     // it has mostly taken it, and its ticket is its owner's mark).
     const std::optional<int> handed = m_file->HandedNow();
     if (!handed || m_file->IsOwn(*handed)) return false;
-    const uint32_t ticket = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_file->At(*handed).ticket)).load();
-    const uint32_t signal = std::atomic_ref<uint32_t>(s.signals).load();
-    if (!m_file->TicketLive(ticket)) return false;
-    const Clock::time_point now = Clock::now();
-    if (!m_pending || m_pending->signal != signal || m_pending->ticket != ticket) m_pending = Pending{signal, ticket, now};
-    else if (now - m_pending->since >= kLease) return false;
+    const uint32_t ticket = m_file->TicketNow(*handed);
+    if (!m_file->TicketLive(ticket) || RanOut(std::atomic_ref<uint32_t>(s.signals).load(), ticket)) return false;
     plan.until = m_pending->since + kLease;
     return true;
 }

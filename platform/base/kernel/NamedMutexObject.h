@@ -39,7 +39,7 @@ public:
     explicit NamedMutexObject(std::unique_ptr<named::SharedFile> file);
     ~NamedMutexObject() override;
 
-    bool TryHold() override;
+    bool TryHold() override { return m_file->TryGuardFor(*this); }
     void LetGo() override { m_file->Unguard(); }
     bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
     void CancelReservation() override;
@@ -74,6 +74,10 @@ private:
     // hand-off, that ended, and from a holder of the hand-off in another
     // process that has not taken it in time.
     void Settle(named::State& state);
+    // Under the kernel wait lock: whether the hand-off `signal` to the
+    // thread of another process with `ticket` has had its time (it is
+    // noted as pending from now when first seen).
+    bool RanOut(uint32_t signal, uint32_t ticket);
     // Under the guard: the mutex, free, goes to the first in line.
     void HandOn(named::State& state);
     // Under the guard: lets the ownership go and hands the mutex on; `fresh`

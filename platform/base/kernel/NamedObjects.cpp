@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -30,6 +28,7 @@
 #include "platform/base/kernel/ForkLocks.h"
 #include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/KernelInternal.h"
+#include "platform/base/kernel/RandomToken.h"
 #include "platform/base/kernel/SharedParking.h"
 
 namespace qm::named {
@@ -238,11 +237,7 @@ std::u16string WidenUtf8(std::string_view text) {
 uint64_t ProcessToken() {
     uint64_t token = g_processToken.load();
     if (token != 0) return token;
-    if (getrandom(&token, sizeof token, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof token)) {
-        // No entropy to be had: unique enough with the pid and the time.
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        token = (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now) ^ 0x9E3779B97F4A7C15ULL;
-    }
+    token = kernel::RandomToken();
     if (token == 0) token = 1;  // 0 is "nobody"
     uint64_t none = 0;
     return g_processToken.compare_exchange_strong(none, token) ? token : none;
@@ -288,7 +283,6 @@ void SharedFile::AfterFork() {
         }
         if (fresh >= 0) close(fresh);
     }
-    m_guardDepth = 0;
     m_own.clear();
     m_unslotted.clear();
     if (m_onFork) m_onFork();
@@ -358,6 +352,18 @@ bool SharedFile::Update(const std::function<void(State&)>& change) {
     return true;
 }
 
+bool SharedFile::TryGuardFor(Waitable& who) {
+    if (TryGuard()) return true;
+    kernel::ReportHeld(&who);
+    return false;
+}
+
+bool SharedFile::UpdateFor(Waitable& who, const std::function<void(State&)>& change) {
+    if (Update(change)) return true;
+    kernel::ReportHeld(&who);
+    return false;
+}
+
 // The one place a thread may be cancelled: a watcher that is no longer
 // needed is ended in its wait. A cancel leaves this frame without returning,
 // so nothing in it may need tidying: not even the marks a sanitizer puts
@@ -383,17 +389,12 @@ bool SharedFile::AwaitFree(int ownFd, off_t byte) {
     return true;
 }
 
-bool SharedFile::HoldByte(int ownFd, off_t byte, bool wait) {
-    return wait ? CancellableLock(ownFd, F_WRLCK, byte) : LockByte(ownFd, F_WRLCK, byte, false);
-}
-
-void SharedFile::LetGoByte(int ownFd, off_t byte) { UnlockByte(ownFd, byte); }
+bool SharedFile::HoldByte(int ownFd, off_t byte) { return CancellableLock(ownFd, F_WRLCK, byte); }
 
 int SharedFile::OpenAgain() const {
     const int same = OpenSame(m_fd);
     return same >= 0 ? same : open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
 }
-
 
 off_t SharedFile::TicketByte(uint32_t ticket) { return kFirstTicketByte + ticket; }
 
@@ -539,6 +540,9 @@ bool SharedFile::Wake(WaiterSlot& slot, Slot mark) {
 
 namespace {
 
+// What a waiting slot becomes when handed a signal.
+constexpr Slot GrantedFor(Slot waiting) { return waiting == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll; }
+
 bool InLine(const WaiterSlot& slot, const State& state) {
     if (slot.lapsed) return false;
     return slot.state == Slot::WaitingAny || (slot.state == Slot::WaitingAll && slot.declined != state.signals);
@@ -567,8 +571,7 @@ bool SharedFile::GrantFirst(State& state) {
             slots[first] = WaiterSlot{};  // its process ended
             continue;
         }
-        if (Wake(slots[first], slots[first].state == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll))
-            return true;
+        if (Wake(slots[first], GrantedFor(slots[first].state))) return true;
         passed.push_back(first);
     }
 }
@@ -595,15 +598,13 @@ void SharedFile::WakeEvery(State& state, bool grant) {
             slot = WaiterSlot{};
             continue;
         }
-        Wake(slot, grant ? (slot.state == Slot::WaitingAny ? Slot::Granted : Slot::GrantedAll) : slot.state);
+        Wake(slot, grant ? GrantedFor(slot.state) : slot.state);
     }
 }
 
 std::optional<int> SharedFile::Handed(State& state) {
-    WaiterSlot* slots = Slots(state);
-    for (uint32_t i = 0; i < m_mappedSlots; ++i)
-        if (slots[i].state == Slot::Granted || slots[i].state == Slot::GrantedAll) return static_cast<int>(i);
-    return std::nullopt;
+    Slots(state);
+    return HandedNow();
 }
 
 std::optional<int> SharedFile::HandedNow() const {
@@ -617,6 +618,8 @@ std::optional<int> SharedFile::HandedNow() const {
 // Its process's other waiting threads most likely do not run either: they
 // are passed over too, and woken, so that those that do run take their
 // places back at once.
+uint32_t SharedFile::TicketNow(int slot) const { return std::atomic_ref<uint32_t>(m_slots[slot].ticket).load(); }
+
 void SharedFile::Lapse(int slot) {
     WaiterSlot& waiter = m_slots[slot];
     waiter.state = waiter.state == Slot::GrantedAll ? Slot::WaitingAll : Slot::WaitingAny;
@@ -803,13 +806,11 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
             return nullptr;
         }
     }
-    auto object = make(std::move(file));
-    std::shared_ptr<KernelObject> earlier;  // let go after the table
+    auto object = make(std::move(file));  // let go after the table when not kept
     std::lock_guard lock(names.mutex);
     DWORD why = ERROR_SUCCESS;
     // Another thread of this process opened it meanwhile: one object a name.
     if (auto other = mine(why)) {
-        earlier = std::move(object);
         created = made;
         return other;
     }

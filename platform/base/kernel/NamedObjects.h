@@ -127,6 +127,10 @@ public:
     // Runs `change` on the state under the guard, if it can be had at once;
     // false (nothing run) when another process holds it.
     bool Update(const std::function<void(State&)>& change);
+    // TryGuard and Update for the object `who` of this file, which is
+    // reported held (kernel::ReportHeld) when another process has the guard.
+    bool TryGuardFor(Waitable& who);
+    bool UpdateFor(Waitable& who, const std::function<void(State&)>& change);
 
 
     // Under the guard: a ticket of this process's (its byte held), or none.
@@ -143,10 +147,10 @@ public:
     // else; false when the system cannot wait so. A thread cancelled in the
     // wait (pthread_cancel) leaves it at once.
     static bool AwaitFree(int ownFd, off_t byte);
-    // Takes `byte` on the caller's own open file, waiting for it when `wait`
-    // (cancellable as AwaitFree); false when it is held and not waited for.
-    static bool HoldByte(int ownFd, off_t byte, bool wait);
-    static void LetGoByte(int ownFd, off_t byte);
+    // Takes `byte` on the caller's own open file, waiting for it
+    // (cancellable as AwaitFree); false when the system cannot wait so. It
+    // is let go with that file.
+    static bool HoldByte(int ownFd, off_t byte);
     // A new open file of the same file (even if its name now leads to
     // another), or -1.
     int OpenAgain() const;
@@ -198,9 +202,10 @@ public:
 
     // Under the guard: the slot a signal (or the mutex) is handed to, if any.
     std::optional<int> Handed(State& state);
-    // Without the guard, as it is now: the slot handed something, among
-    // those mapped here.
+    // Without the guard, as they are now: the slot handed something, among
+    // those mapped here, and a slot's ticket.
     std::optional<int> HandedNow() const;
+    uint32_t TicketNow(int slot) const;
     // Under the guard: its thread, and the other waiting threads of its
     // process, get nothing more until each looks again.
     void Lapse(int slot);
@@ -211,8 +216,6 @@ public:
     bool IsThreads(int slot, DWORD threadId) const;
     bool IsOwn(int slot) const;
     const WaiterSlot& At(int slot) const { return m_slots[slot]; }
-    // Under the guard: whether a thread of this process waits with a slot.
-    bool HasOwnSlots() const { return !m_own.empty(); }
 
     // In a child made by fork(), with every other lock of the kernel held:
     // the file is opened anew for the child, which holds none of its

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/kernel/Futex.h"
-#include "platform/base/kernel/ThreadRegistry.h"
 #include "platform/base/kernel/ForkLocks.h"
+#include "platform/base/kernel/Futex.h"
+#include "platform/base/kernel/RandomToken.h"
+#include "platform/base/kernel/ThreadRegistry.h"
 
 namespace qm::parking {
 namespace {
@@ -53,17 +53,6 @@ bool LockLife(int fd) {
 Word* MapWords(int fd, size_t size) {
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     return mapped == MAP_FAILED ? nullptr : static_cast<Word*>(mapped);
-}
-
-uint64_t NewToken() {
-    uint64_t token = 0;
-    if (getrandom(&token, sizeof token, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof token)) return token;
-    // No entropy to be had: unique enough with the pid and the time, and the
-    // file is made exclusively anyway.
-    static std::atomic<uint64_t> counter{0};
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now) ^
-           (++counter * 0x9E3779B97F4A7C15ULL);
 }
 
 // Park files whose process has ended: nobody holds their lock.
@@ -102,7 +91,7 @@ std::unique_ptr<OwnFile> MakeFile(const std::filesystem::path& folder) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         auto file = std::make_unique<OwnFile>();
         file->folder = folder;
-        file->token = NewToken();
+        file->token = kernel::RandomToken();  // the file is made exclusively anyway
         const std::filesystem::path path = parkers / FileName(file->token);
         file->fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (file->fd < 0) {

@@ -9,9 +9,9 @@
 
 #include "platform/base/Quiescence.h"
 #include "platform/base/kernel/ClockInternal.h"
+#include "platform/base/kernel/ForkLocks.h"
 #include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/KernelInternal.h"
-#include "platform/base/kernel/ForkLocks.h"
 
 namespace qm::threads {
 namespace {

@@ -187,7 +187,7 @@ TEST(NamedObjects, AProcessStoppedInsideAnObjectHoldsUpOnlyWorkOnThatObject) {
                 return DWORD{0};
             });
             EXPECT_EQ(other.Join(), 0u) << "held up by the stopped process";
-            EXPECT_NE(onObject.Join(), WAIT_FAILED) << "its wait on the object ran out all the same";
+            EXPECT_EQ(onObject.Join(), WAIT_TIMEOUT) << "its wait on the object ran out all the same";
             kill(looper.Pid(), SIGCONT);
             SetEvent(stop);
             EXPECT_TRUE(ExitedCleanly(looper.Wait()));
