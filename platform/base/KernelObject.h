@@ -99,6 +99,13 @@ public:
     virtual bool TryHold() { return true; }
     virtual void LetGo() {}
     virtual bool AwaitLetGo(const std::chrono::steady_clock::time_point* /*until*/) { return true; }
+    // Without the kernel wait lock, while that lock is held elsewhere:
+    // whether its holder cannot run (stopped, frozen), and has been seen so
+    // for a while. Only then may a wait answer without looking at the
+    // object: one held by a process that runs, however slowly, is waited for.
+    virtual bool HolderCannotRun() { return false; }
+    // What the last HolderCannotRun found (any thread may read it).
+    virtual bool HolderSeenStuck() const { return false; }
 };
 
 namespace kernel {

@@ -14,6 +14,7 @@
 
 #include "platform/base/KernelObject.h"
 #include "platform/base/kernel/KernelInternal.h"
+#include "platform/base/kernel/NamedObjects.h"
 
 namespace qm::kernel::internal {
 namespace {
@@ -23,6 +24,8 @@ namespace {
 constexpr std::chrono::milliseconds kStep{100};
 
 struct Due {
+    // The object kept in being, not open: a process that closed its last
+    // handle has let go of the object whatever is left to finish here.
     std::shared_ptr<KernelObject> object;
     Waitable* waitable;
     DWORD threadId;
@@ -79,6 +82,7 @@ void* Finish(void*) {
 }  // namespace
 
 void FinishEndLater(std::shared_ptr<KernelObject> object, Waitable& waitable, DWORD threadId) {
+    if (auto* named = dynamic_cast<named::Named*>(object.get())) object = named->InBeing();
     Ends& ends = TheEnds();
     ends.due.push_back(Due{std::move(object), &waitable, threadId});
     if (ends.finishing) return;
@@ -96,6 +100,13 @@ void ResumeEnd(Waitable& waitable, DWORD threadId) {
     if (ends.due.empty()) return;
     // The entry's reference goes with it: the waiting thread holds its own.
     std::erase_if(ends.due, [&](const Due& due) { return due.waitable == &waitable && due.threadId == threadId; });
+}
+
+void DropEnds(Waitable& waitable) {
+    Ends& ends = TheEnds();
+    if (ends.due.empty()) return;
+    // The object itself is kept by whoever asks (its last user).
+    std::erase_if(ends.due, [&](const Due& due) { return due.waitable == &waitable; });
 }
 
 void ForgetEndsAfterFork() { TheEnds().finishing = false; }

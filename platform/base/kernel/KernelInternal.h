@@ -21,6 +21,9 @@ void FinishEndLater(std::shared_ptr<KernelObject> object, Waitable& waitable, DW
 // Under the wait lock: the thread waits on the object again, in its place:
 // the end left for later is no longer due.
 void ResumeEnd(Waitable& waitable, DWORD threadId);
+// Under the wait lock: the object is no longer this process's (its last
+// user let it go): nothing is finished for it any more.
+void DropEnds(Waitable& waitable);
 // A child made by fork() has no thread finishing ends.
 void ForgetEndsAfterFork();
 

@@ -176,7 +176,12 @@ DWORD Fail(DWORD error) {
 
 std::unique_lock<std::mutex> LockWaits() { return std::unique_lock(State().mutex); }
 
-void ReportHeld(Waitable* object) { State().held = object; }
+// An object whose holder was seen unable to run gives way to one whose
+// holder runs: that one is waited for.
+void ReportHeld(Waitable* object) {
+    Waitable*& held = State().held;
+    if (!held || held->HolderSeenStuck()) held = object;
+}
 
 // A waiter with an object held elsewhere is woken to look for itself: it
 // waits for that object without the lock.
@@ -225,15 +230,17 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     Waitable* held = nullptr;
     if (auto result = Look(waitables, waitAll, self, held)) return *result;
     if (milliseconds == 0) {
-        // An object's state held elsewhere at that instant (another process
-        // inside it a moment) is waited for a little, not taken as "not
-        // signaled".
-        const auto until = std::chrono::steady_clock::now() + kEndPatience;
-        while (held && std::chrono::steady_clock::now() < until) {
+        // An object's state held elsewhere (another process inside it, a
+        // moment or, on a busy machine, a while) is waited for, not taken
+        // as "not signaled": only a holder that cannot run is not.
+        while (held) {
+            Waitable* awaited = held;
+            const auto until = std::chrono::steady_clock::now() + kHeldStep;
             lock.unlock();
-            held->AwaitLetGo(&until);
+            const bool stuck = !awaited->AwaitLetGo(&until) && awaited->HolderCannotRun();
             lock.lock();
             if (auto result = Look(waitables, waitAll, self, held)) return *result;
+            if (stuck && held == awaited) break;
         }
         return WAIT_TIMEOUT;
     }
@@ -304,15 +311,18 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     for (;;) {
         if (held) {
             // Another process holds an object's state: the thread waits for
-            // it (a wake meanwhile stays for its next park), then looks.
-            const auto until = StepUntil(deadline, kHeldStep);
+            // it (a wake meanwhile stays for its next park), then looks. Past
+            // the deadline it still waits for a holder that can run: the
+            // answer is the object's state, not that it could not be seen.
+            const auto until = deadline.HasPassed() ? std::chrono::steady_clock::now() + kHeldStep
+                                                    : StepUntil(deadline, kHeldStep);
             Waitable* awaited = held;
             lock.unlock();
-            awaited->AwaitLetGo(&until);
+            const bool stuck = !awaited->AwaitLetGo(&until) && deadline.HasPassed() && awaited->HolderCannotRun();
             lock.lock();
             if (waiter.done) return end(waiter.result);
             if (auto result = look()) return end(*result);
-            if (deadline.HasPassed()) {
+            if (deadline.HasPassed() && (!held || (stuck && held == awaited))) {
                 list.Remove(waiter);
                 return end(WAIT_TIMEOUT);
             }
@@ -329,7 +339,7 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
         if (step || sharedFolder || !woken) {
             if (auto result = look()) return end(*result);
         }
-        if (!woken) {
+        if (!woken && !held) {
             list.Remove(waiter);
             return end(WAIT_TIMEOUT);
         }

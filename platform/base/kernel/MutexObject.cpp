@@ -104,10 +104,12 @@ void MutexObject::AbandonAllOwnedBy(DWORD threadId) {
         for (auto& mutex : mutexes)
             if (mutex->m_owner == threadId) owned.push_back(mutex.get());
     }
-    for (MutexObject* mutex : owned)
+    for (MutexObject* mutex : owned) {
         kernel::UpdateHeld(*mutex, [&] {
             if (mutex->m_owner == threadId) mutex->Abandon();
         });
+        mutex->Given();
+    }
     // `mutexes` may hold the last references: released here, outside the lock.
 }
 
@@ -170,6 +172,7 @@ BOOL ReleaseMutex(HANDLE handle) {
     DWORD self = GetCurrentThreadId();
     DWORD error = ERROR_SUCCESS;
     qm::kernel::UpdateHeld(*mutex, [&] { error = mutex->Release(self); });
+    mutex->Given();
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
         return FALSE;

@@ -28,6 +28,8 @@ public:
     // Under the kernel wait lock, with the object held (TryHold, as
     // kernel::UpdateHeld does): ERROR_SUCCESS or ERROR_NOT_OWNER.
     DWORD Release(DWORD threadId);
+    // After a Release (or an abandonment), holding no lock of the platform.
+    virtual void Given() {}
 
     // Marks every mutex owned by `threadId` abandoned and free.
     static void AbandonAllOwnedBy(DWORD threadId);

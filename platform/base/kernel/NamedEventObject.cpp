@@ -1,5 +1,7 @@
 #include "platform/base/kernel/NamedEventObject.h"
 
+#include "platform/base/kernel/KernelInternal.h"
+
 namespace qm {
 
 NamedEventObject::NamedEventObject(std::unique_ptr<named::SharedFile> file)
@@ -101,6 +103,13 @@ void NamedEventObject::LookedInVain(DWORD threadId) {
     Change([&](named::State& s) {
         if (m_file->Decline(s, threadId) && !m_manualReset) Deliver(s, false);
     });
+}
+
+void NamedEventObject::Close() {
+    auto lock = kernel::LockWaits();
+    kernel::internal::DropEnds(*this);
+    m_reserved = false;
+    m_file->Detach();
 }
 
 }  // namespace qm

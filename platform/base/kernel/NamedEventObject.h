@@ -5,12 +5,16 @@
 // once: an auto-reset event's signal goes to the thread that has waited
 // longest, a manual-reset event's to every thread waiting, even when the
 // event is reset right after.
+#include <memory>
+
 #include "platform/base/EventObject.h"
 #include "platform/base/kernel/NamedObjects.h"
 
 namespace qm {
 
-class NamedEventObject : public EventObject, public named::Named {
+class NamedEventObject : public EventObject,
+                         public named::Named,
+                         public std::enable_shared_from_this<NamedEventObject> {
 public:
     explicit NamedEventObject(std::unique_ptr<named::SharedFile> file);
 
@@ -21,6 +25,8 @@ public:
     bool TryHold() override { return m_file->TryGuardFor(*this); }
     void LetGo() override { m_file->Unguard(); }
     bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
+    bool HolderCannotRun() override { return m_file->HolderCannotRun(); }
+    bool HolderSeenStuck() const override { return m_file->HolderSeenStuck(); }
     bool IsSignaled(DWORD threadId) override;
     bool MayTake(DWORD threadId) override;
     bool Acquire(DWORD threadId) override;
@@ -32,6 +38,8 @@ public:
     bool NeedsPolling() const override { return m_file->LooksInSteps(); }
 
     named::SharedFile& File() override { return *m_file; }
+    std::shared_ptr<KernelObject> InBeing() override { return shared_from_this(); }
+    void Close() override;
 
 private:
     // Under the guard: a signal goes to the waiting threads it releases, or

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/base/kernel/KernelInternal.h"
+
 namespace qm {
 
 using named::kAbandoned;
@@ -137,7 +139,7 @@ bool NamedMutexObject::CouldTake(DWORD threadId) {
 }
 
 bool NamedMutexObject::Take() {
-    m_self = shared_from_this();
+    m_self = m_opened.lock();
     return m_wasHeld;
 }
 
@@ -155,7 +157,27 @@ void NamedMutexObject::Give(bool abandoned) {
         s.held = abandoned ? kAbandoned : 0;
         LetGo(s, true);
     });
-    m_self.reset();
+    if (m_self) m_given = std::move(m_self);
+}
+
+void NamedMutexObject::Given() {
+    std::shared_ptr<KernelObject> given;
+    {
+        auto lock = kernel::LockWaits();
+        given = std::move(m_given);
+    }
+}
+
+// Its watcher is stopped (it holds the object in being, not open; a look
+// it is making now changes nothing of the file any more).
+void NamedMutexObject::Close() {
+    auto lock = kernel::LockWaits();
+    kernel::internal::DropEnds(*this);
+    if (m_watcher) m_watcher->Stop();
+    m_pending.reset();
+    m_waiting.clear();
+    m_elsewhere = false;
+    m_file->Detach();
 }
 
 // A wait for all that took the mutex but not its other objects.

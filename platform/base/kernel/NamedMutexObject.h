@@ -42,6 +42,8 @@ public:
     bool TryHold() override { return m_file->TryGuardFor(*this); }
     void LetGo() override { m_file->Unguard(); }
     bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
+    bool HolderCannotRun() override { return m_file->HolderCannotRun(); }
+    bool HolderSeenStuck() const override { return m_file->HolderSeenStuck(); }
     void CancelReservation() override;
     const std::filesystem::path* SharedFolder() override { return &m_file->Folder(); }
     void BeginWait(DWORD threadId, bool waitAll) override;
@@ -51,6 +53,10 @@ public:
     std::optional<std::chrono::steady_clock::time_point> LookAgainBy(DWORD threadId) override;
 
     named::SharedFile& File() override { return *m_file; }
+    std::shared_ptr<KernelObject> InBeing() override { return shared_from_this(); }
+    void Opened(const std::shared_ptr<KernelObject>& opened) override { m_opened = opened; }
+    void Close() override;
+    void Given() override;
 
 protected:
     bool CanTake(DWORD threadId) override;
@@ -109,9 +115,13 @@ private:
     std::shared_ptr<LockWatcher> m_watcher;
     bool m_watcherIdle = false;  // it sleeps with nothing to watch: a change elsewhere pokes it
     bool m_pollOwner = false;  // no watcher could be had: waits look in steps
-    // The object itself, while a thread of this process owns it: it is not
-    // released or abandoned by closing handles.
-    std::shared_ptr<NamedMutexObject> m_self;
+    // The object as opened, while a thread of this process owns it: it is
+    // not released or abandoned by closing handles, and it stays open.
+    std::weak_ptr<KernelObject> m_opened;
+    std::shared_ptr<KernelObject> m_self;
+    // The owner's hold once it is let go, dropped outside the lock (Given):
+    // it may be the last, and the object is then closed.
+    std::shared_ptr<KernelObject> m_given;
 };
 
 }  // namespace qm

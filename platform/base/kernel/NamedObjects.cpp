@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "platform/base/kernel/ForkLocks.h"
 #include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/KernelInternal.h"
+#include "platform/base/kernel/ProcessPresence.h"
 #include "platform/base/kernel/RandomToken.h"
 #include "platform/base/kernel/SharedParking.h"
 
@@ -42,6 +44,9 @@ constexpr off_t kFirstTicketByte = off_t{1} << 32;
 // woke it: its holder may have ended inside it (real time).
 constexpr std::chrono::milliseconds kGuardStep{10};
 constexpr std::chrono::microseconds kGuardSpin{30};
+// How long a guard's holder must be seen unable to run before a wait gives
+// up on the guard (real time).
+constexpr std::chrono::milliseconds kStuckFor{20};
 
 // A pause in a spin: the core is left to the other hardware thread.
 inline void Relax() {
@@ -138,7 +143,8 @@ private:
 
 struct Entry {
     Kind kind;
-    std::weak_ptr<KernelObject> object;
+    std::weak_ptr<KernelObject> object;   // as opened
+    std::weak_ptr<KernelObject> inBeing;  // the object itself
 };
 
 // By the system root's kernel folder and the name: the same name under
@@ -148,6 +154,7 @@ using LocalKey = std::pair<std::filesystem::path, std::u16string>;
 struct LocalNames {
     std::mutex mutex;
     std::map<LocalKey, Entry> entries;
+    std::condition_variable closed;  // an object whose last user went has let go of its file
 };
 
 LocalNames& Names() {
@@ -158,6 +165,27 @@ LocalNames& Names() {
     }();
     return *names;
 }
+
+// What handles and calls hold of a named object: when the last of them
+// goes, the process lets the object go, and its name in the table with it.
+// It never goes under a lock of the platform: handles are closed, calls end
+// and an owner's hold is let go (NamedMutexObject) holding none.
+struct Opened {
+    Opened(std::shared_ptr<KernelObject> object, LocalKey key) : object(std::move(object)), key(std::move(key)) {}
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() {
+        dynamic_cast<Named&>(*object).Close();
+        LocalNames& names = Names();
+        std::lock_guard lock(names.mutex);
+        auto it = names.entries.find(key);
+        if (it != names.entries.end() && it->second.inBeing.lock() == object) names.entries.erase(it);
+        names.closed.notify_all();
+    }
+
+    const std::shared_ptr<KernelObject> object;
+    const LocalKey key;
+};
 
 // Every shared file of this process, so that a forked child can make each
 // its own.
@@ -245,6 +273,7 @@ uint64_t ProcessToken() {
 
 SharedFile::SharedFile(int fd, State* state, std::filesystem::path path)
     : m_fd(fd), m_state(state), m_path(std::move(path)), m_folder(m_path.parent_path()) {
+    presence::Use(m_folder);
     LiveFiles& files = Files();
     std::lock_guard lock(files.mutex);
     files.all.insert(this);
@@ -259,6 +288,7 @@ SharedFile::~SharedFile() {
     if (m_slots) munmap(m_slots, m_mappedSlots * sizeof(WaiterSlot));
     munmap(m_state, sizeof(State));
     if (m_fd >= 0) close(m_fd);
+    presence::LetGo(m_folder);
 }
 
 void SharedFile::OnFork(std::function<void()> onFork) {
@@ -285,26 +315,51 @@ void SharedFile::AfterFork() {
     }
     m_own.clear();
     m_unslotted.clear();
+    m_mark = 0;  // the child's own is taken when it first needs it
     if (m_onFork) m_onFork();
+}
+
+// The open file the locks were taken on is replaced by a new one of the
+// same file (or, without one, of nothing), under the same number: the
+// locks go with the old one, and whoever still reads the number meanwhile
+// reads a file that is open.
+void SharedFile::Detach() {
+    if (m_detached.load()) return;
+    int fresh = OpenAgain();
+    if (fresh < 0) fresh = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (m_fd >= 0 && fresh >= 0 && dup3(fresh, m_fd, O_CLOEXEC) == m_fd) {
+        close(fresh);
+    } else {
+        if (fresh >= 0) close(fresh);
+        if (m_fd >= 0) close(std::exchange(m_fd, -1));
+    }
+    constexpr int kOwn = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED;
+    mmap(m_state, sizeof(State), PROT_READ | PROT_WRITE, kOwn, -1, 0);
+    if (m_slots) mmap(m_slots, m_mappedSlots * sizeof(WaiterSlot), PROT_READ | PROT_WRITE, kOwn, -1, 0);
+    m_own.clear();
+    m_unslotted.clear();
+    m_detached.store(true);
 }
 
 // Within this process the kernel wait lock keeps threads apart; between
 // processes the guard byte. Any failure but "held" (a file left without
 // locks) lets the caller go on unguarded, as the file cannot be locked.
 bool SharedFile::TryGuard() {
-    if (m_guardDepth > 0 || m_fd < 0) {
+    if (m_guardDepth > 0 || m_fd < 0 || m_detached.load(std::memory_order_relaxed)) {
         ++m_guardDepth;
         return true;
     }
     if (!LockByte(m_fd, F_WRLCK, kGuardByte, false) && (errno == EAGAIN || errno == EACCES)) return false;
     m_guardDepth = 1;
-    std::atomic_ref<uint32_t>(m_state->guardTaken).store(1, std::memory_order_relaxed);
+    if (m_mark == 0) m_mark = presence::Mark(m_folder);
+    std::atomic_ref<uint32_t>(m_state->guardHolds).fetch_add(1, std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(m_state->guardHolder).store(m_mark != 0 ? m_mark : 1, std::memory_order_relaxed);
     return true;
 }
 
 void SharedFile::Unguard() {
     if (--m_guardDepth > 0) return;
-    std::atomic_ref<uint32_t>(m_state->guardTaken).store(0, std::memory_order_release);
+    std::atomic_ref<uint64_t>(m_state->guardHolder).store(0, std::memory_order_release);
     if (m_fd >= 0) UnlockByte(m_fd, kGuardByte);
     if (std::atomic_ref<uint32_t>(m_state->guardWanted).exchange(0) != 0) {
         std::atomic_ref<uint32_t>(m_state->guardReleases).fetch_add(1);
@@ -329,8 +384,9 @@ void SharedFile::Do(const Afterwards& what) {
 // few microseconds, mostly by a process running on another core: it is
 // first waited for without sleeping, that long.
 bool SharedFile::AwaitGuard(const std::chrono::steady_clock::time_point* until) {
+    if (m_detached.load()) return true;
     const auto spinEnd = std::chrono::steady_clock::now() + kGuardSpin;
-    std::atomic_ref<uint32_t> taken(m_state->guardTaken);
+    std::atomic_ref<uint64_t> taken(m_state->guardHolder);
     while (taken.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < spinEnd) {
         for (int i = 0; i < 16; ++i) Relax();
     }
@@ -343,6 +399,30 @@ bool SharedFile::AwaitGuard(const std::chrono::steady_clock::time_point* until) 
         const auto step = now + kGuardStep;
         futex::SleepWhile(&m_state->guardReleases, seen, until && *until < step ? *until : step);
     }
+}
+
+// A holder seen unable to run in one look may be a traced process caught
+// in one of its tracer's stops: it counts as stuck once it has been seen so,
+// in the same hold, for a while.
+bool SharedFile::HolderCannotRun() {
+    std::atomic_ref<uint64_t> holder(m_state->guardHolder);
+    std::atomic_ref<uint32_t> holds(m_state->guardHolds);
+    const uint64_t mark = holder.load();
+    const uint32_t hold = holds.load();
+    bool cannot = false;
+    if (mark > 1 && m_fd >= 0 && OthersHold(m_fd, kGuardByte))
+        cannot = presence::CanRun(m_folder, mark) == presence::Runs::No && holder.load() == mark &&
+                 holds.load() == hold && OthersHold(m_fd, kGuardByte);
+    std::lock_guard lock(m_judging);
+    const auto now = std::chrono::steady_clock::now();
+    if (!cannot) {
+        m_judged = Judged{};
+    } else if (m_judged.mark != mark || m_judged.hold != hold) {
+        m_judged = Judged{mark, hold, now};
+    }
+    const bool stuck = cannot && now - m_judged.since >= kStuckFor;
+    m_seenStuck.store(stuck);
+    return stuck;
 }
 
 bool SharedFile::Update(const std::function<void(State&)>& change) {
@@ -401,6 +481,7 @@ off_t SharedFile::TicketByte(uint32_t ticket) { return kFirstTicketByte + ticket
 off_t SharedFile::WatchByte() { return kWatchByte; }
 
 std::optional<uint32_t> SharedFile::TakeTicket(State& state) {
+    if (m_detached.load(std::memory_order_relaxed)) return std::nullopt;
     // A new ticket's byte is free, but for a watcher of a waiter that had
     // its number a whole wrap of the count ago.
     const uint32_t ticket = state.nextTicket++;
@@ -416,7 +497,7 @@ WaiterSlot* SharedFile::Slots(State& state) {
     // The count comes from a file: never more than the layout allows, and
     // the file is made to hold what is mapped (a short one would fault).
     state.slotCount = std::clamp(state.slotCount, kFirstSlots, kMostSlots);
-    if (state.slotCount <= m_mappedSlots) return m_slots;
+    if (state.slotCount <= m_mappedSlots || m_detached.load(std::memory_order_relaxed)) return m_slots;
     struct stat st {};
     const off_t size = FileSizeFor(state.slotCount);
     if (fstat(m_fd, &st) != 0 || (st.st_size < size && ftruncate(m_fd, size) != 0)) return m_slots;
@@ -462,6 +543,7 @@ void SharedFile::Enter(State& state, DWORD threadId, bool waitAll) {
 // A free slot is taken before one whose waiter ended: telling those apart
 // costs a look at each one's lock.
 std::optional<int> SharedFile::TakeSlot(State& state, Slot mark) {
+    if (m_detached.load(std::memory_order_relaxed)) return std::nullopt;
     const std::optional<parking::Address> park = parking::CurrentAddress(m_folder);
     if (!park) return std::nullopt;
     for (int pass = 0; pass < 2; ++pass) {
@@ -681,6 +763,15 @@ int WaitingThreads(HANDLE handle) {
     return waiting;
 }
 
+bool InsideTheGuard(HANDLE handle, const std::function<void()>& inside) {
+    const std::shared_ptr<KernelObject> object = handles::Get(handle);
+    auto* named = dynamic_cast<Named*>(object.get());
+    Waitable* waitable = object ? object->AsWaitable() : nullptr;
+    if (!named || !waitable) return false;
+    kernel::UpdateHeld(*waitable, inside);
+    return true;
+}
+
 std::optional<std::u16string> NameFromWide(LPCWSTR name) {
     if (!name) return std::nullopt;
     return WithoutPrefix(std::u16string(name));
@@ -733,26 +824,33 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
     auto folder = SystemRoot() / "kernel";
     const LocalKey key{folder, name};
     LocalNames& names = Names();
-    // This process's object of that name, if it has one; the name table is
-    // not held while the file is opened (its guard may be held elsewhere).
-    auto mine = [&](DWORD& why) -> std::shared_ptr<KernelObject> {
-        auto it = names.entries.find(key);
-        if (it == names.entries.end()) return nullptr;
-        auto object = it->second.object.lock();
-        if (!object) {
-            names.entries.erase(it);
-            return nullptr;
+    // This process's object of that name, if it has one open; the name
+    // table is not held while the file is opened (its guard may be held
+    // elsewhere). One whose last user has just gone is waited for until it
+    // has let go of its file: the name then makes a new object, if nobody
+    // else has it open.
+    auto mine = [&](std::unique_lock<std::mutex>& lock, DWORD& why) -> std::shared_ptr<KernelObject> {
+        for (;;) {
+            auto it = names.entries.find(key);
+            if (it == names.entries.end()) return nullptr;
+            if (it->second.kind != initial.kind) {
+                why = ERROR_INVALID_HANDLE;
+                return nullptr;
+            }
+            if (auto object = it->second.object.lock()) return object;
+            const auto inBeing = it->second.inBeing.lock();
+            auto* named = dynamic_cast<Named*>(inBeing.get());
+            if (!named || named->File().Detached()) {
+                names.entries.erase(it);
+                return nullptr;
+            }
+            names.closed.wait(lock);
         }
-        if (it->second.kind != initial.kind) {
-            why = ERROR_INVALID_HANDLE;
-            return nullptr;
-        }
-        return object;
     };
     {
-        std::lock_guard lock(names.mutex);
+        std::unique_lock lock(names.mutex);
         DWORD why = ERROR_SUCCESS;
-        if (auto object = mine(why)) return object;
+        if (auto object = mine(lock, why)) return object;
         if (why != ERROR_SUCCESS) {
             error = why;
             return nullptr;
@@ -806,11 +904,11 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
             return nullptr;
         }
     }
-    auto object = make(std::move(file));  // let go after the table when not kept
-    std::lock_guard lock(names.mutex);
+    const auto object = make(std::move(file));  // let go after the table when not kept
+    std::unique_lock lock(names.mutex);
     DWORD why = ERROR_SUCCESS;
     // Another thread of this process opened it meanwhile: one object a name.
-    if (auto other = mine(why)) {
+    if (auto other = mine(lock, why)) {
         created = made;
         return other;
     }
@@ -818,9 +916,11 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         error = why;
         return nullptr;
     }
-    names.entries[key] = Entry{initial.kind, object};
+    std::shared_ptr<KernelObject> opened(std::make_shared<Opened>(object, key), object.get());
+    dynamic_cast<Named&>(*object).Opened(opened);
+    names.entries[key] = Entry{initial.kind, opened, object};
     created = made;
-    return object;
+    return opened;
 }
 
 HANDLE OpenHandle(const std::optional<std::u16string>& name, Kind kind, const Factory& make) {

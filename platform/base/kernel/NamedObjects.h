@@ -36,10 +36,12 @@
 // takes its turn as well; when its other objects cannot be taken, it hands
 // what it was handed on to the next in line, and is passed over for it.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,7 +86,7 @@ inline constexpr uint8_t kAbandoned = 2;
 
 // The state stored at the start of the file, mapped shared.
 struct State {
-    char magic[4] = {'Q', 'M', 'K', '5'};
+    char magic[4] = {'Q', 'M', 'K', '6'};
     Kind kind = Kind::Event;
     uint8_t manualReset = 0;
     uint8_t signaled = 0;
@@ -100,8 +102,11 @@ struct State {
     uint32_t ownerTicket = 0;      // a mutex's, while kTaken: the ticket its owner holds
     uint32_t guardReleases = 0;    // moves on when the guard is let go while a thread waits for it
     uint32_t guardWanted = 0;      // a thread waits for the guard
-    uint32_t guardTaken = 0;       // a hint: the guard is held (left set by a holder that ended)
+    uint32_t guardHolds = 0;       // moves on each time a process takes the guard
     uint64_t sentinel = 0;         // a mutex's: the process whose watcher holds the watch (byte 2)
+    // While the guard is held: its holder's presence mark (ProcessPresence),
+    // or 1 when it has none; a hint (left set by a holder that ended).
+    uint64_t guardHolder = 0;
 };
 
 // This process's token, new in a child made by fork().
@@ -123,6 +128,13 @@ public:
     // Without the kernel wait lock: waits until the guard looks free, or
     // until `until` (none: no bound); false when `until` came first.
     bool AwaitGuard(const std::chrono::steady_clock::time_point* until);
+    // Without the kernel wait lock: whether the guard is held, for a while
+    // now, by a process that cannot run (stopped, frozen): a wait may then
+    // answer without it. A holder that can run, or cannot be seen from
+    // here, is waited for.
+    bool HolderCannotRun();
+    // What the last HolderCannotRun of this process found.
+    bool HolderSeenStuck() const { return m_seenStuck.load(); }
 
     // Runs `change` on the state under the guard, if it can be had at once;
     // false (nothing run) when another process holds it.
@@ -226,6 +238,15 @@ public:
     // Set by the object that uses the file, cleared before it goes.
     void OnFork(std::function<void()> onFork);
 
+    // Under the kernel wait lock: the process lets go of the file (the
+    // object's last user has gone). Every lock it holds on it goes; what it
+    // has mapped becomes its own, so that what is still done on the object
+    // here (a look of its watcher) changes nothing of the file, which a new
+    // object of that name may take; nothing is locked or grown any more.
+    void Detach();
+    // Without any lock: Detach has run.
+    bool Detached() const { return m_detached.load(); }
+
     // The state, for what may be read without the guard (as atomics).
     State& Shared() { return *m_state; }
     // Set when the object is made and never changed.
@@ -261,6 +282,13 @@ private:
     void Later(const Afterwards& what);
     void Do(const Afterwards& what);
 
+    // A guard holder seen unable to run: since when, in which hold.
+    struct Judged {
+        uint64_t mark = 0;
+        uint32_t hold = 0;
+        std::chrono::steady_clock::time_point since{};
+    };
+
     int m_fd;
     State* const m_state;
     const std::filesystem::path m_path;
@@ -269,11 +297,16 @@ private:
     uint32_t m_mappedSlots = 0;
     // Under the kernel wait lock:
     int m_guardDepth = 0;               // this process holds the guard (TryGuard's not yet undone)
+    uint64_t m_mark = 0;                // this process's presence mark, once known
     std::array<Afterwards, 8> m_later{};
     size_t m_laterCount = 0;
     std::vector<Own> m_own;             // this process's waiting threads and their slots
     std::vector<DWORD> m_unslotted;     // and those waiting without one
     std::function<void()> m_onFork;     // under the lock of the files' list
+    std::mutex m_judging;               // guards m_judged
+    Judged m_judged;
+    std::atomic<bool> m_seenStuck{false};
+    std::atomic<bool> m_detached{false};
 };
 
 // The name with "Global\" or "Local\" dropped; nullopt for no name (NULL or
@@ -285,16 +318,35 @@ std::optional<std::u16string> NameFromNarrow(LPCSTR name);
 // UTF-16 unit becomes %XXXX; over-long results end in a hash.
 std::string EncodeFileName(const std::u16string& name);
 
-// What a named object's class shows of its file.
+// What a named object's class shows of its file. What handles and calls
+// hold is the object opened (CreateOrOpen's): while any of it is held the
+// process has the object open. Threads of the platform's own that finish
+// or watch what waits left hold the object only in being (InBeing); when
+// the last hold of the opened object goes, the process lets the object go
+// (Close) whatever they still hold, so that a name nobody has open any more
+// makes a new object.
 class Named {
 public:
     virtual ~Named() = default;
     virtual SharedFile& File() = 0;
+    // The object kept in being, not open.
+    virtual std::shared_ptr<KernelObject> InBeing() = 0;
+    // Told the object as opened, once, before anyone holds it.
+    virtual void Opened(const std::shared_ptr<KernelObject>& /*opened*/) {}
+    // The process's last hold of the opened object has gone: it lets the
+    // object go (its locks on the file, what it left to finish, its
+    // watcher). Called holding no lock of the platform.
+    virtual void Close() = 0;
 };
 
 // For tests and diagnostics: the threads of every process waiting now on the
 // named object behind `handle`; -1 when it is not one.
 int WaitingThreads(HANDLE handle);
+// For tests and diagnostics: runs `inside` while this process holds the
+// guard of the named object behind `handle` (waited for first), and the
+// kernel wait lock: as a process stopped or slowed down inside the object
+// would. False when it is not one.
+bool InsideTheGuard(HANDLE handle, const std::function<void()>& inside);
 
 using Factory = std::function<std::shared_ptr<KernelObject>(std::unique_ptr<SharedFile> file)>;
 

@@ -93,14 +93,11 @@ inline std::filesystem::path SharedRoot() {
     return child ? std::filesystem::path(child) : qm::test::TestSystemRoot();
 }
 
-// Where a child is stopped: holding no lock of the object's file but its
-// place in line (a process stopped while it held the guard would hold up
-// work on the object), or inside the object's guard.
-enum class StopAt { HoldingOnlyItsPlace, InsideTheGuard };
-
-// Stops child `pid` (SIGSTOP) at such a moment of the object's `file`,
-// trying again until it comes. False when the child ended instead.
-inline bool StopChild(pid_t pid, const std::filesystem::path& file, StopAt at) {
+// Stops child `pid` (SIGSTOP) at a moment it holds no lock of the object's
+// `file` but its place in line (a process stopped inside the guard would
+// hold up work on the object), trying again until it comes. False when the
+// child ended instead.
+inline bool StopHoldingOnlyItsPlace(pid_t pid, const std::filesystem::path& file) {
     const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
     const bool stopped = fd >= 0 && qm::test::SpinUntil([&] {
         siginfo_t info{};
@@ -113,7 +110,7 @@ inline bool StopChild(pid_t pid, const std::filesystem::path& file, StopAt at) {
         guard.l_whence = SEEK_SET;
         guard.l_len = 1;  // byte 0
         const bool inside = fcntl(fd, F_OFD_GETLK, &guard) == 0 && guard.l_type != F_UNLCK;
-        if (inside == (at == StopAt::InsideTheGuard)) return true;
+        if (!inside) return true;
         kill(pid, SIGCONT);
         return false;
     });
@@ -122,8 +119,15 @@ inline bool StopChild(pid_t pid, const std::filesystem::path& file, StopAt at) {
     return stopped && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
-inline bool StopHoldingOnlyItsPlace(pid_t pid, const std::filesystem::path& file) {
-    return StopChild(pid, file, StopAt::HoldingOnlyItsPlace);
+// Stops child `pid` (SIGSTOP) and waits until the system reports it
+// stopped; false when it ended instead.
+inline bool StopNow(pid_t pid) {
+    siginfo_t info{};
+    if (kill(pid, SIGSTOP) != 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0)
+        return false;
+    if (info.si_code != CLD_STOPPED) return false;
+    waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);  // the stop, taken as seen
+    return true;
 }
 
 // What a child left in a file under the shared root.
@@ -168,6 +172,71 @@ public:
 private:
     HANDLE m_mutex, m_ready, m_mayRelease, m_mayEnd;
     ChildProcess m_holder;
+};
+
+// A child inside the guard of a named mutex or event (`kind`) called
+// `name`, which this process has open, held there on purpose by
+// NamedObjectsChild.StayInsideTheGuard: as a process slowed down there for
+// 200 ms ("slow"), or until let go ("stay"), to be stopped there from
+// outside. In a pid namespace of its own it notes its pid as this process
+// sees it, for the stop.
+class InsideTheGuard {
+public:
+    InsideTheGuard(const std::string& kind, const std::string& how, const std::string& name = "QmTestGuarded",
+                   Where where = Where::OwnNamespace)
+        : m_child(Anew("StayInsideTheGuard"), where, 0, kind + " " + how + " " + name), m_where(where) {}
+    InsideTheGuard(const InsideTheGuard&) = delete;
+    InsideTheGuard& operator=(const InsideTheGuard&) = delete;
+    ~InsideTheGuard() { End(); }
+
+    // Whether the child has come inside (bounded in real time).
+    bool Inside() {
+        return qm::test::SpinUntil([] { return !Left("inside").empty(); });
+    }
+    // Comes inside, then is stopped there.
+    bool StopInside() {
+        if (!Inside()) return false;
+        if (m_where == Where::OwnNamespace) return StopNow(m_child.Pid());
+        // Not a child of this process: its stop is seen in its state.
+        m_inner = std::atoi(Left("inside").c_str());
+        if (m_inner <= 0 || kill(m_inner, SIGSTOP) != 0) return false;
+        return qm::test::SpinUntil([&] {
+            std::ifstream in("/proc/" + std::to_string(m_inner) + "/stat");
+            const std::string stat(std::istreambuf_iterator<char>(in), {});
+            const size_t close = stat.rfind(')');
+            return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+        });
+    }
+    // Kills it where it is (it had the object open: it no longer has).
+    void Kill() {
+        kill(m_inner > 0 ? m_inner : m_child.Pid(), SIGKILL);
+        m_status = m_child.Wait();
+        m_ended = true;
+    }
+    // Lets it go on, out of the guard, and end; its wait status.
+    int End() {
+        if (m_ended) return m_status;
+        std::ofstream(SharedRoot() / "leave") << "leave";
+        kill(m_inner > 0 ? m_inner : m_child.Pid(), SIGCONT);
+        m_status = m_child.Wait();
+        m_ended = true;
+        return m_status;
+    }
+
+private:
+    // The child test, with what an earlier child left removed.
+    static std::string Anew(std::string test) {
+        std::error_code ec;
+        std::filesystem::remove(SharedRoot() / "inside", ec);
+        std::filesystem::remove(SharedRoot() / "leave", ec);
+        return test;
+    }
+
+    ChildProcess m_child;
+    Where m_where;
+    pid_t m_inner = 0;  // in a pid namespace of its own: the process inside
+    bool m_ended = false;
+    int m_status = -1;
 };
 
 // Child side: runs only when started by ChildProcess, on the parent's root.

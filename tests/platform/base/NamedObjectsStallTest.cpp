@@ -12,11 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/kernel/NamedObjects.h"
@@ -30,30 +33,34 @@ using namespace qm::test;
 
 std::filesystem::path ObjectFile(const char* name) { return SharedRoot() / "kernel" / name; }
 
-// Loops on the object its steps name until the parent sets "QmTestStopLoop":
-// "mutex" takes and releases QmTestGuarded, "event" sets and resets it. So
-// it is inside the object's state much of the time.
-TEST_F(NamedObjectsChild, LoopOnAnObject) {
-    HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestStopLoop");
-    const bool mutex = Steps() == "mutex";
-    HANDLE object = mutex ? OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestGuarded")
-                          : OpenEventW(EVENT_MODIFY_STATE, FALSE, u"QmTestGuarded");
-    ASSERT_TRUE(stop && object);
-    while (WaitForSingleObject(stop, 0) == WAIT_TIMEOUT) {
-        if (mutex) {
-            ASSERT_EQ(WaitReal(object, "the guarded mutex"), WAIT_OBJECT_0);
-            ASSERT_TRUE(ReleaseMutex(object));
-        } else {
-            ASSERT_TRUE(SetEvent(object));
-            ASSERT_TRUE(ResetEvent(object));
+// Holds the guard of the object its steps name ("mutex|event slow|stay
+// NAME"), as InsideTheGuard in the parent describes; notes "inside" (with
+// its pid as /proc shows it) once there.
+TEST_F(NamedObjectsChild, StayInsideTheGuard) {
+    std::istringstream steps(Steps());
+    std::string kind, how, name;
+    steps >> kind >> how >> name;
+    const std::u16string wide(name.begin(), name.end());
+    HANDLE object = kind == "mutex" ? OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str())
+                                    : OpenEventW(EVENT_MODIFY_STATE, FALSE, wide.c_str());
+    ASSERT_NE(object, nullptr);
+    const std::string self = std::filesystem::read_symlink("/proc/self").string();
+    ASSERT_TRUE(qm::named::InsideTheGuard(object, [&] {
+        std::ofstream(SharedRoot() / "inside") << self;
+        if (how == "slow") {
+            // Slowed down, not stopped: it goes on by itself.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return;
         }
-    }
+        while (!std::filesystem::exists(SharedRoot() / "leave")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
     CloseHandle(object);
-    CloseHandle(stop);
 }
 
-// Takes QmTestClosed, closes its only handle and stays inside until let go
-// ("QmTestChildMayGoOn"); then, by its steps: "release" releases it through
+// Takes QmTestClosed (or the mutex its second step names), closes its only
+// handle and stays inside until let go ("QmTestChildMayGoOn"); then, by its
+// first step: "release" releases it through
 // a handle opened anew; "end" ends without releasing it; "thread" took it on
 // a thread that ends there (the process lives on until QmTestChildMayEnd);
 // "create" made it itself, and releases it as "release" does.
@@ -62,10 +69,13 @@ TEST_F(NamedObjectsChild, TakeCloseAndStayInside) {
     HANDLE mayGoOn = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayGoOn");
     HANDLE mayEnd = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayEnd");
     ASSERT_TRUE(ready && mayGoOn && mayEnd);
-    const std::string steps = Steps();
+    std::istringstream words(Steps());
+    std::string steps, name;
+    words >> steps >> name;
+    const std::u16string wide = name.empty() ? u"QmTestClosed" : std::u16string(name.begin(), name.end());
     auto inside = [&] {
-        HANDLE mutex = steps == "create" ? CreateMutexW(nullptr, TRUE, u"QmTestClosed")
-                                         : OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestClosed");
+        HANDLE mutex = steps == "create" ? CreateMutexW(nullptr, TRUE, wide.c_str())
+                                         : OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str());
         if (!mutex) return DWORD{1};
         if (steps != "create" && WaitForSingleObject(mutex, 0) != WAIT_OBJECT_0) return DWORD{2};
         CloseHandle(mutex);
@@ -80,7 +90,7 @@ TEST_F(NamedObjectsChild, TakeCloseAndStayInside) {
     }
     ASSERT_EQ(inside(), 0u);
     if (steps == "end") Crash();
-    HANDLE again = OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestClosed");
+    HANDLE again = OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str());
     ASSERT_NE(again, nullptr) << "its owner's hold keeps it";
     EXPECT_TRUE(ReleaseMutex(again)) << GetLastError();
     CloseHandle(again);
@@ -173,14 +183,13 @@ TEST(NamedObjects, AProcessStoppedInsideAnObjectHoldsUpOnlyWorkOnThatObject) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kind) + ": " + c.what);
             const bool mutex = std::string(kind) == "mutex";
-            HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, u"QmTestStopLoop");
             // A named object this process has open, waited on by one of its
             // threads while the other process is stopped inside it.
             HANDLE object = mutex ? CreateMutexW(nullptr, FALSE, u"QmTestGuarded")
                                   : CreateEventW(nullptr, TRUE, FALSE, u"QmTestGuarded");
-            ASSERT_TRUE(stop && object);
-            ChildProcess looper("LoopOnAnObject", Where::OwnNamespace, 0, kind);
-            ASSERT_TRUE(StopChild(looper.Pid(), ObjectFile("QmTestGuarded"), StopAt::InsideTheGuard));
+            ASSERT_NE(object, nullptr);
+            InsideTheGuard inside(kind, "stay");
+            ASSERT_TRUE(inside.StopInside());
             PlatformThread onObject([&] { return WaitForSingleObject(object, 300); });
             PlatformThread other([&] {
                 c.run(object);
@@ -188,9 +197,7 @@ TEST(NamedObjects, AProcessStoppedInsideAnObjectHoldsUpOnlyWorkOnThatObject) {
             });
             EXPECT_EQ(other.Join(), 0u) << "held up by the stopped process";
             EXPECT_EQ(onObject.Join(), WAIT_TIMEOUT) << "its wait on the object ran out all the same";
-            kill(looper.Pid(), SIGCONT);
-            SetEvent(stop);
-            EXPECT_TRUE(ExitedCleanly(looper.Wait()));
+            EXPECT_TRUE(ExitedCleanly(inside.End()));
             EXPECT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(object) == 0; }))
                 << "a place in line left behind";
             if (mutex) {
@@ -200,7 +207,129 @@ TEST(NamedObjects, AProcessStoppedInsideAnObjectHoldsUpOnlyWorkOnThatObject) {
                 EXPECT_TRUE(SetEvent(object));
                 EXPECT_EQ(WaitForSingleObject(object, 0), WAIT_OBJECT_0);
             }
-            for (HANDLE h : {stop, object}) CloseHandle(h);
+            CloseHandle(object);
+        }
+    }
+}
+
+// A wait answers with the object's state however long another process is
+// inside it while it can run (slowed down there): "not signaled" only for an
+// object that is not. Only a process that cannot run (stopped) leaves it
+// unseen, and a wait then answers soon: the object is not waited for.
+TEST(NamedObjects, AWaitAnswersWithTheObjectsStateBesideAProcessInsideIt) {
+    struct Object {
+        const char* what;
+        const char* kind;
+        std::function<HANDLE()> make;
+        DWORD state;  // what a wait that sees it answers
+    };
+    const Object objects[] = {
+        {"a manual-reset event, set", "event", [] { return CreateEventW(nullptr, TRUE, TRUE, u"QmTestGuarded"); },
+         WAIT_OBJECT_0},
+        {"an auto-reset event, not set", "event",
+         [] { return CreateEventW(nullptr, FALSE, FALSE, u"QmTestGuarded"); }, WAIT_TIMEOUT},
+        {"a mutex nobody owns", "mutex", [] { return CreateMutexW(nullptr, FALSE, u"QmTestGuarded"); },
+         WAIT_OBJECT_0},
+    };
+    struct Holder {
+        const char* what;
+        const char* how;
+        bool stopped;
+        Where where;
+    };
+    std::vector<Holder> holders = {{"slowed down inside it", "slow", false, Where::OwnNamespace},
+                                   {"stopped inside it", "stay", true, Where::OwnNamespace}};
+    if (PidNamespacesCanBeMade())
+        holders.push_back({"stopped inside it, in a pid namespace of its own", "stay", true, Where::NewPidNamespace});
+    for (const Object& o : objects) {
+        for (const Holder& h : holders) {
+            for (const DWORD wait : {DWORD{0}, DWORD{20}}) {
+                SCOPED_TRACE(std::string(o.what) + ", another process " + h.what + ", a wait of " +
+                             std::to_string(wait) + " ms");
+                HANDLE object = o.make();
+                ASSERT_NE(object, nullptr);
+                InsideTheGuard inside(o.kind, h.how, "QmTestGuarded", h.where);
+                ASSERT_TRUE(h.stopped ? inside.StopInside() : inside.Inside());
+                const auto start = std::chrono::steady_clock::now();
+                PlatformThread waiter([&] { return WaitForSingleObject(object, wait); });
+                const DWORD answer = waiter.Join();
+                const auto took = std::chrono::steady_clock::now() - start;
+                if (h.stopped) {
+                    EXPECT_EQ(answer, WAIT_TIMEOUT) << "the object cannot be seen";
+                    EXPECT_LT(took, std::chrono::milliseconds(wait) + std::chrono::milliseconds(500))
+                        << "it waited for a process that cannot run";
+                } else {
+                    EXPECT_EQ(answer, o.state);
+                }
+                EXPECT_TRUE(ExitedCleanly(inside.End()));
+                if (answer == WAIT_OBJECT_0 && std::string(o.kind) == "mutex") ReleaseMutex(object);
+                CloseHandle(object);
+            }
+        }
+    }
+}
+
+// A named object goes with this process's last handle once nobody else has
+// it open, whatever the platform's own threads still do for it here (a
+// wait's end finished later, a watcher): its name then makes a new object,
+// in its initial state.
+TEST(NamedObjects, ANameNobodyHasOpenMakesANewObject) {
+    struct Case {
+        const char* what;
+        const char* kind;
+        // Leaves this process with the object closed and nobody else with it
+        // open, something of the platform's own still at work on it here.
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"a mutex whose owner crashed, abandoned to a thread that ended", "mutex",
+         [] {
+             HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildReady");
+             HANDLE mayGoOn = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayGoOn");
+             HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayEnd");
+             HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestAnew");
+             ChildProcess owner("TakeCloseAndStayInside", Where::OwnNamespace, 0, "end QmTestAnew");
+             ASSERT_EQ(WaitReal(ready, "the child's hold"), WAIT_OBJECT_0);
+             PlatformThread waiter([&] { return WaitReal(mutex, "the mutex its owner leaves"); });
+             ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 1; }));
+             SetEvent(mayGoOn);
+             EXPECT_EQ(waiter.Join(), WAIT_ABANDONED);
+             owner.Wait();
+             for (HANDLE h : {ready, mayGoOn, mayEnd, mutex}) CloseHandle(h);
+         }},
+        {"an event whose wait's end was left to finish later", "event",
+         [] {
+             HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestAnew");
+             InsideTheGuard inside("event", "stay", "QmTestAnew");
+             ASSERT_TRUE(inside.StopInside());
+             EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
+             CloseHandle(event);
+             inside.Kill();
+         }},
+        {"a mutex whose wait's end was left to finish later", "mutex",
+         [] {
+             HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestAnew");
+             InsideTheGuard inside("mutex", "stay", "QmTestAnew");
+             ASSERT_TRUE(inside.StopInside());
+             EXPECT_EQ(WaitForSingleObject(mutex, 20), WAIT_TIMEOUT);
+             CloseHandle(mutex);
+             inside.Kill();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.leave();
+        if (std::string(c.kind) == "mutex") {
+            HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmTestAnew");
+            EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS}) << "the old mutex is still there";
+            EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "a new mutex is free";
+            ReleaseMutex(mutex);
+            CloseHandle(mutex);
+        } else {
+            HANDLE event = CreateEventW(nullptr, TRUE, TRUE, u"QmTestAnew");
+            EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS}) << "the old event is still there";
+            EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "a new event is in its initial state";
+            CloseHandle(event);
         }
     }
 }

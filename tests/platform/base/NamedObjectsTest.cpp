@@ -874,7 +874,8 @@ TEST(NamedObjects, NamesNeverLeaveTheKernelFolder) {
     for (size_t i = 1; i < handles.size(); ++i) EXPECT_EQ(WaitForSingleObject(handles[i], 0), WAIT_TIMEOUT);
     size_t added = 0;
     for (const auto& file : FilesUnder(root)) {
-        if (before.count(file)) continue;
+        // The folder's own files start with a dot, which no encoded name does.
+        if (before.count(file) || file.filename().string().starts_with(".")) continue;
         ++added;
         EXPECT_EQ(file.parent_path(), root / "kernel") << file;
     }
