@@ -106,6 +106,11 @@ public:
     virtual bool HolderCannotRun() { return false; }
     // What the last HolderCannotRun found (any thread may read it).
     virtual bool HolderSeenStuck() const { return false; }
+    // Under the kernel wait lock: the thread's wait was passed over by
+    // another process since it last looked (it did not take in time what it
+    // was handed). A wait whose deadline has passed meanwhile then ends
+    // without looking: what it was handed has gone on to another.
+    virtual bool PassedOver(DWORD /*threadId*/) const { return false; }
 };
 
 namespace kernel {

@@ -304,6 +304,12 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
         if (polling() && (!in || *in > kPollStep)) in = kPollStep;
         return in;
     };
+    // A thread passed over while it could not run, and now past its
+    // deadline, has timed out: what it was handed went on to another.
+    auto passedOver = [&] {
+        return deadline.HasPassed() &&
+               std::any_of(waitables.begin(), waitables.end(), [&](Waitable* w) { return w->PassedOver(self); });
+    };
     // The first look as a waiter takes its places; a change of another
     // process since the look above found nobody to wake: it is seen now.
     if (auto result = look()) return end(*result);
@@ -321,6 +327,10 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
             const bool stuck = !awaited->AwaitLetGo(&until) && deadline.HasPassed() && awaited->HolderCannotRun();
             lock.lock();
             if (waiter.done) return end(waiter.result);
+            if (passedOver()) {
+                list.Remove(waiter);
+                return end(WAIT_TIMEOUT);
+            }
             if (auto result = look()) return end(*result);
             if (deadline.HasPassed() && (!held || (stuck && held == awaited))) {
                 list.Remove(waiter);
@@ -334,6 +344,10 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
         bool woken = threads::Park(deadline, step);
         lock.lock();
         if (waiter.done) return end(waiter.result);
+        if (passedOver()) {
+            list.Remove(waiter);
+            return end(WAIT_TIMEOUT);
+        }
         // Local changes reach the waiter through SatisfyWaiters; others, and
         // the deadline, need a look of its own.
         if (step || sharedFolder || !woken) {

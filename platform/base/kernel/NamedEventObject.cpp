@@ -5,11 +5,14 @@
 namespace qm {
 
 NamedEventObject::NamedEventObject(std::unique_ptr<named::SharedFile> file)
-    : EventObject(file->ManualReset(), false), m_file(std::move(file)) {}
-
-bool NamedEventObject::Change(const std::function<void(named::State&)>& change) {
-    return m_file->UpdateFor(*this, change);
+    : EventObject(file->ManualReset(), false), HandOffWatch(*file), m_file(std::move(file)) {
+    m_file->OnFork([this] {
+        m_reserved = false;
+        ForgetAfterFork();
+    });
 }
+
+NamedEventObject::~NamedEventObject() { m_file->OnFork(nullptr); }
 
 void NamedEventObject::Set() {
     kernel::UpdateHeld(*this, [&] { Change([&](named::State& s) { Deliver(s, true); }); });
@@ -35,7 +38,8 @@ void NamedEventObject::Deliver(named::State& s, bool fresh) {
         m_file->WakeEvery(s, true);
     } else {
         if (fresh) ++s.signals;
-        if (!m_file->GrantFirst(s)) s.signaled = 1;
+        if (const std::optional<int> handed = m_file->GrantFirst(s)) AfterGrant(s, *handed);
+        else s.signaled = 1;
     }
 }
 
@@ -46,6 +50,7 @@ bool NamedEventObject::IsSignaled(DWORD threadId) {
     if (m_reserved) return true;
     bool signaled = false;
     Change([&](named::State& s) {
+        Settle(s);
         if (m_file->Granted(threadId)) {
             signaled = true;
             m_file->Keep(threadId);
@@ -62,7 +67,10 @@ bool NamedEventObject::IsSignaled(DWORD threadId) {
 bool NamedEventObject::MayTake(DWORD threadId) {
     if (m_reserved) return true;
     bool may = false;
-    Change([&](named::State& s) { may = m_file->Granted(threadId) || s.signaled != 0; });
+    Change([&](named::State& s) {
+        Settle(s);
+        may = m_file->Granted(threadId) || s.signaled != 0;
+    });
     return may;
 }
 
@@ -84,6 +92,7 @@ void NamedEventObject::CancelReservation() {
 
 // Asked at every look of the waiting thread: it takes its place once.
 void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
+    Waiting(threadId);
     if (m_file->Entered(threadId)) return;
     Change([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
 }
@@ -91,12 +100,12 @@ void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
 // A signal handed to a wait that ended otherwise (another object, the
 // time-out) goes on to the next waiter or back to the event.
 void NamedEventObject::EndWait(DWORD threadId) {
-    if (!m_file->Placed(threadId)) return;
-    Change([&](named::State& s) {
+    const bool left = !m_file->Placed(threadId) || Change([&](named::State& s) {
         const bool granted = m_file->Granted(threadId);
         m_file->Leave(s, threadId);
         if (granted && !m_manualReset) Deliver(s, false);
     });
+    if (left) NotWaiting(threadId);
 }
 
 void NamedEventObject::LookedInVain(DWORD threadId) {
@@ -108,6 +117,7 @@ void NamedEventObject::LookedInVain(DWORD threadId) {
 void NamedEventObject::Close() {
     auto lock = kernel::LockWaits();
     kernel::internal::DropEnds(*this);
+    StopWatching();
     m_reserved = false;
     m_file->Detach();
 }

@@ -4,19 +4,24 @@
 // there, so that a SetEvent of any process releases the threads it is for at
 // once: an auto-reset event's signal goes to the thread that has waited
 // longest, a manual-reset event's to every thread waiting, even when the
-// event is reset right after.
+// event is reset right after. An auto-reset signal handed to a thread of
+// another process that does not take it in time (its process stopped) goes
+// on to the next in line, or back to the event (HandOffWatch).
 #include <memory>
 
 #include "platform/base/EventObject.h"
+#include "platform/base/kernel/HandOffWatch.h"
 #include "platform/base/kernel/NamedObjects.h"
 
 namespace qm {
 
 class NamedEventObject : public EventObject,
                          public named::Named,
+                         public HandOffWatch,
                          public std::enable_shared_from_this<NamedEventObject> {
 public:
     explicit NamedEventObject(std::unique_ptr<named::SharedFile> file);
+    ~NamedEventObject() override;
 
     void Set() override;
     void Reset() override;
@@ -27,6 +32,7 @@ public:
     bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
     bool HolderCannotRun() override { return m_file->HolderCannotRun(); }
     bool HolderSeenStuck() const override { return m_file->HolderSeenStuck(); }
+    bool PassedOver(DWORD threadId) const override { return m_file->PassedOver(threadId); }
     bool IsSignaled(DWORD threadId) override;
     bool MayTake(DWORD threadId) override;
     bool Acquire(DWORD threadId) override;
@@ -35,11 +41,16 @@ public:
     void BeginWait(DWORD threadId, bool waitAll) override;
     void EndWait(DWORD threadId) override;
     void LookedInVain(DWORD threadId) override;
-    bool NeedsPolling() const override { return m_file->LooksInSteps(); }
+    bool NeedsPolling() const override { return m_file->LooksInSteps() || WatcherFailed(); }
+    std::optional<std::chrono::steady_clock::time_point> LookAgainBy(DWORD) override { return LookAgain(); }
 
     named::SharedFile& File() override { return *m_file; }
     std::shared_ptr<KernelObject> InBeing() override { return shared_from_this(); }
     void Close() override;
+
+protected:
+    void HandOnFrom(named::State& state) override { Deliver(state, false); }
+    std::weak_ptr<HandOffWatch> Watched() override { return std::shared_ptr<HandOffWatch>(shared_from_this()); }
 
 private:
     // Under the guard: a signal goes to the waiting threads it releases, or
@@ -47,7 +58,7 @@ private:
     void Deliver(named::State& state, bool fresh);
     // Runs `change` under the guard; reports the object held when another
     // process has it.
-    bool Change(const std::function<void(named::State&)>& change);
+    bool Change(const std::function<void(named::State&)>& change) { return HandOffWatch::Change(*this, change); }
 
     std::unique_ptr<named::SharedFile> m_file;
     // Guarded by the kernel wait lock:

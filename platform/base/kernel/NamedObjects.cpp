@@ -577,6 +577,12 @@ bool SharedFile::Entered(DWORD threadId) const {
     return false;
 }
 
+bool SharedFile::PassedOver(DWORD threadId) const {
+    for (const Own& own : m_own)
+        if (own.thread == threadId) return std::atomic_ref<uint32_t>(m_slots[own.slot].lapsed).load() != 0;
+    return false;
+}
+
 std::optional<Slot> SharedFile::SlotOf(DWORD threadId) {
     for (const Own& own : m_own)
         if (own.thread == threadId) return m_slots[own.slot].state;
@@ -638,7 +644,7 @@ bool Before(const WaiterSlot& a, const WaiterSlot& b) { return static_cast<int32
 
 // A live thread whose park word cannot be reached (its park file was
 // removed under it) is passed over for this signal, not handed it.
-bool SharedFile::GrantFirst(State& state) {
+std::optional<int> SharedFile::GrantFirst(State& state) {
     WaiterSlot* slots = Slots(state);
     std::vector<int> passed;
     for (;;) {
@@ -648,23 +654,25 @@ bool SharedFile::GrantFirst(State& state) {
                 continue;
             if (first < 0 || Before(slots[i], slots[first])) first = static_cast<int>(i);
         }
-        if (first < 0) return false;
+        if (first < 0) return std::nullopt;
         if (!Live(first)) {
             slots[first] = WaiterSlot{};  // its process ended
             continue;
         }
-        if (Wake(slots[first], GrantedFor(slots[first].state))) return true;
+        if (Wake(slots[first], GrantedFor(slots[first].state))) return first;
         passed.push_back(first);
     }
 }
 
-void SharedFile::WakeNextElsewhere(State& state, int after) {
+void SharedFile::WakeNextElsewhere(State& state, int after, uint64_t avoid) {
     WaiterSlot* slots = Slots(state);
     const uint64_t process = slots[after].process;
     int next = -1;
     for (uint32_t i = 0; i < m_mappedSlots; ++i) {
         const WaiterSlot& slot = slots[i];
-        if (static_cast<int>(i) == after || slot.process == process || !InLine(slot, state)) continue;
+        if (static_cast<int>(i) == after || slot.process == process || (avoid != 0 && slot.process == avoid) ||
+            !InLine(slot, state))
+            continue;
         if (!Live(static_cast<int>(i))) continue;
         if (next < 0 || Before(slot, slots[next])) next = static_cast<int>(i);
     }

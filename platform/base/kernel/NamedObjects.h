@@ -107,6 +107,8 @@ struct State {
     // While the guard is held: its holder's presence mark (ProcessPresence),
     // or 1 when it has none; a hint (left set by a holder that ended).
     uint64_t guardHolder = 0;
+    // The presence mark of the process whose watcher holds the watch.
+    uint64_t sentinelMark = 0;
 };
 
 // This process's token, new in a child made by fork().
@@ -199,13 +201,17 @@ public:
     // Under the kernel wait lock: the thread has its place (or waits without
     // one), and has not been passed over since it last looked.
     bool Entered(DWORD threadId) const;
+    // Under the kernel wait lock: the thread has been passed over since it
+    // last looked.
+    bool PassedOver(DWORD threadId) const;
     // Under the guard: hands the signal `state.signals` to the thread that
     // has waited longest, can be woken, is not passed over and has not
-    // handed it on; false when there is none.
-    bool GrantFirst(State& state);
+    // handed it on: its slot, or none.
+    std::optional<int> GrantFirst(State& state);
     // Under the guard: wakes, without handing it anything, the thread first
-    // in line after slot `after` whose process is another than that slot's.
-    void WakeNextElsewhere(State& state, int after);
+    // in line after slot `after` whose process is another than that slot's
+    // (and than `avoid`, when not 0).
+    void WakeNextElsewhere(State& state, int after, uint64_t avoid);
     // Under the guard: wakes every waiting thread that can be woken; `grant`
     // hands each a signal as well.
     void WakeEvery(State& state, bool grant);
