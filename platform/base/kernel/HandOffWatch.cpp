@@ -108,10 +108,12 @@ void HandOffWatch::NotWaiting(DWORD threadId) { std::erase(m_waiting, threadId);
 
 // A hand-off elsewhere not taken in time is passed over by whoever looks
 // first: the watcher, or a waiting thread woken to stand in for it.
+// A thread that waits while another thread of its process holds the
+// object looks now and then too: what its process lets go may be handed to
+// a process that cannot run.
 std::optional<Clock::time_point> HandOffWatch::LookAgain() const {
-    if (HeldHere()) return std::nullopt;
     if (m_pending) return m_pending->since + kLease;
-    if (m_elsewhere) return Clock::now() + kBackstop;
+    if (m_elsewhere || HeldHere()) return Clock::now() + kBackstop;
     return std::nullopt;
 }
 
@@ -122,6 +124,7 @@ void HandOffWatch::ForgetAfterFork() {
     m_elsewhere = false;
     m_pending.reset();
     m_pollOwner = false;
+    m_watchNoted = false;
     m_judgedWatch = 0;
     // Kept until a new one is needed or the object goes: nothing may be
     // freed here.
@@ -154,6 +157,7 @@ void HandOffWatch::Watch() {
     }
     m_watcherIdle = false;
     if (!m_elsewhere || m_waiting.empty() || m_pollOwner || m_file.Detached()) return;
+    m_watchNoted = false;
     m_watcher = LockWatcher::Start(m_file.OpenAgain(), [weak = Watched()](bool holding) {
         const auto watched = weak.lock();
         if (watched) return watched->WatchPlan(holding);
@@ -170,7 +174,9 @@ LockWatcher::Plan HandOffWatch::WatchPlan(bool holding) {
     {
         auto lock = kernel::LockWaits();
         m_watcherIdle = false;
-        if (holding && WatchOn(plan)) return plan;
+        // The first look that holds the watch says so in the file (under
+        // the guard); the others may go on without it.
+        if (holding && m_watchNoted && WatchOn(plan)) return plan;
         looked = m_file.Update([&](named::State& s) { plan = NextWatch(s, holding); });
         if (looked) kernel::SatisfyWaiters();
     }
@@ -230,6 +236,7 @@ LockWatcher::Plan HandOffWatch::NextWatch(named::State& s, bool holding) {
             s.sentinelMark = 0;
         }
         m_watcher.reset();
+        m_watchNoted = false;
         plan.kind = Kind::End;
         return plan;
     };
@@ -246,6 +253,7 @@ LockWatcher::Plan HandOffWatch::NextWatch(named::State& s, bool holding) {
     }
     s.sentinel = self;
     s.sentinelMark = presence::Mark(m_file.Folder());
+    m_watchNoted = true;
     if (!HeldHere()) {
         if (const std::optional<uint32_t> owner = OwnerElsewhere(s)) {
             plan.kind = Kind::AwaitFree;

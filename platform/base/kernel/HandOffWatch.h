@@ -114,6 +114,7 @@ private:
     std::shared_ptr<LockWatcher> m_watcher;
     bool m_watcherIdle = false;  // it sleeps with nothing to watch: a change elsewhere pokes it
     bool m_pollOwner = false;    // no watcher could be had: waits look in steps
+    bool m_watchNoted = false;   // its watcher holds the watch and has said so in the file
     // Under the guard: the watching process's, as last looked at.
     uint64_t m_judgedWatch = 0;
     bool m_watchStuck = false;

@@ -4,6 +4,7 @@
 // program that waits again and again.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 namespace {
 
 using namespace qm::test;
+using namespace std::chrono_literals;
 
 std::filesystem::path ObjectFile(const char* name) { return SharedRoot() / "kernel" / name; }
 
@@ -96,6 +98,34 @@ TEST_F(NamedObjectsChild, TakeCloseAndStayInside) {
     CloseHandle(again);
 }
 
+// Waits on the auto-reset event QmTestPassOver as long as its steps say
+// ("INFINITE" or a number of ms), and leaves what the wait returned in
+// "w-result".
+TEST_F(NamedObjectsChild, WaitForTheSet) {
+    HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestPassOver");
+    ASSERT_NE(event, nullptr);
+    const DWORD wait = Steps() == "INFINITE" ? INFINITE : static_cast<DWORD>(std::stoul(Steps()));
+    const DWORD result = WaitForSingleObject(event, wait);
+    std::ofstream(SharedRoot() / "w-result") << result;
+    CloseHandle(event);
+}
+
+// Waits for the turns mutex or QmTestChildMayGoOn, so that its process
+// watches the mutex's holder for all while it is alone in line; then notes
+// "again" and waits for its turn (behind whoever came meanwhile).
+TEST_F(NamedObjectsChild, WatchThenTakeMutexInTurn) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"QmTestTurns");
+    HANDLE mayGoOn = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestChildMayGoOn");
+    ASSERT_TRUE(mutex && mayGoOn);
+    HANDLE both[] = {mutex, mayGoOn};
+    ASSERT_EQ(WaitRealMultiple(2, both, FALSE, "the parent's leave to wait again"), WAIT_OBJECT_0 + 1);
+    std::ofstream(SharedRoot() / "again") << "again";
+    ASSERT_EQ(WaitReal(mutex, "its turn"), WAIT_OBJECT_0);
+    NoteTurn(std::to_string(Number()));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    for (HANDLE h : both) CloseHandle(h);
+}
+
 // A thread whose process is stopped while it waits in line is passed over
 // when the mutex comes to it, and takes its turn once it runs again. In
 // line before it, by case: nobody, so that its own process watches the
@@ -141,6 +171,118 @@ TEST(NamedObjects, AWaiterThatCannotRunIsPassedOverAndTakesItsTurnWhenItRunsAgai
         ReleaseMutex(mutex);
         CloseHandle(mutex);
     }
+}
+
+// An auto-reset event's set handed to a thread whose process is stopped
+// goes on to the next in line, or back to the event, and is never lost
+// with it: whether that process is then killed, left stopped or continued.
+// A thread passed over waits on in its turn when it runs again, or times
+// out if its deadline passed meanwhile.
+TEST(NamedObjects, ASetHandedToAWaiterThatCannotRunGoesOn) {
+    enum class Then { Kill, LeaveStopped, Continue };
+    const struct {
+        const char* what;
+        const char* itsWait;  // the stopped process's
+        bool othersWait;      // a thread of this process waits behind it
+        int sets;
+        Then then;
+        const char* itsResult;  // what the stopped process's wait returned, if it ends by itself
+        DWORD endsSet;          // a zero-time wait on the event at the end
+    } cases[] = {
+        {"it is killed", "INFINITE", true, 1, Then::Kill, nullptr, WAIT_TIMEOUT},
+        {"it is left stopped", "INFINITE", true, 1, Then::LeaveStopped, nullptr, WAIT_TIMEOUT},
+        {"it is continued, waiting on", "INFINITE", true, 1, Then::Continue, "0", WAIT_TIMEOUT},
+        {"it is continued past its deadline", "500", true, 1, Then::Continue, "258", WAIT_TIMEOUT},
+        {"two sets, it is killed", "INFINITE", true, 2, Then::Kill, nullptr, WAIT_OBJECT_0},
+        {"nobody else waits: the event keeps the set", "INFINITE", false, 1, Then::Kill, nullptr, WAIT_OBJECT_0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(SharedRoot() / "w-result");
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"QmTestPassOver");
+        ASSERT_NE(event, nullptr);
+        ChildProcess stopped("WaitForTheSet", Where::OwnNamespace, 0, c.itsWait);
+        ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
+        std::optional<PlatformThread> behind;
+        if (c.othersWait) {
+            behind.emplace([&] { return WaitReal(event, "the set the stopped process did not take", 5s); });
+            ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(event) == 2; }));
+        }
+        ASSERT_TRUE(StopHoldingOnlyItsPlace(stopped.Pid(), ObjectFile("QmTestPassOver")));
+        for (int i = 0; i < c.sets; ++i) ASSERT_TRUE(SetEvent(event));
+        if (behind) {
+            EXPECT_EQ(behind->Join(), WAIT_OBJECT_0) << "the set stayed with the stopped process";
+        } else {
+            EXPECT_TRUE(SpinUntil([&] { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }))
+                << "the set stayed with the stopped process";
+            ASSERT_TRUE(SetEvent(event));  // given back for the check below
+        }
+        if (c.then == Then::Continue) {
+            kill(stopped.Pid(), SIGCONT);
+            if (std::string(c.itsResult) == "0") {
+                EXPECT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; })) << "it waits on";
+                ASSERT_TRUE(SetEvent(event));
+            }
+            EXPECT_TRUE(ExitedCleanly(stopped.Wait()));
+            EXPECT_EQ(Left("w-result"), c.itsResult);
+        } else {
+            kill(stopped.Pid(), SIGKILL);
+            stopped.Wait();
+        }
+        EXPECT_EQ(WaitForSingleObject(event, 0), c.endsSet) << "the event at the end";
+        CloseHandle(event);
+    }
+}
+
+// A thread first in line whose process is stopped is passed over even
+// while the process that watches the mutex for all is stopped too: the
+// next thread that can run takes the mutex after the two of them are
+// passed over, not after its own look now and then.
+TEST(NamedObjects, AStoppedWaiterIsPassedOverWhileTheWatchingProcessIsStoppedToo) {
+    std::filesystem::remove(SharedRoot() / "turns");
+    std::filesystem::remove(SharedRoot() / "again");
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, u"QmTestTurns");
+    HANDLE mayGoOn = CreateEventW(nullptr, TRUE, FALSE, u"QmTestChildMayGoOn");
+    ASSERT_TRUE(mutex && mayGoOn);
+    auto watchHeld = [] {
+        const int fd = open(ObjectFile("QmTestTurns").c_str(), O_RDWR | O_CLOEXEC);
+        struct flock watch {};
+        watch.l_type = F_WRLCK;
+        watch.l_whence = SEEK_SET;
+        watch.l_start = 2;
+        watch.l_len = 1;
+        const bool held = fd >= 0 && fcntl(fd, F_OFD_GETLK, &watch) == 0 && watch.l_type != F_UNLCK;
+        if (fd >= 0) close(fd);
+        return held;
+    };
+    ChildProcess watching("WatchThenTakeMutexInTurn", Where::OwnNamespace, 2);
+    ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 1 && watchHeld(); }));
+    ChildProcess first("TakeMutexInTurn", Where::OwnNamespace, 1);
+    ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 2; }));
+    SetEvent(mayGoOn);
+    ASSERT_TRUE(SpinUntil([&] { return !Left("again").empty() && qm::named::WaitingThreads(mutex) == 2; }));
+    std::chrono::steady_clock::time_point released, taken;
+    PlatformThread local([&] {
+        const DWORD result = WaitReal(mutex, "its turn, past two stopped processes");
+        taken = std::chrono::steady_clock::now();
+        NoteTurn("L");
+        ReleaseMutex(mutex);
+        return result;
+    });
+    ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(mutex) == 3; }));
+    ASSERT_TRUE(StopHoldingOnlyItsPlace(first.Pid(), ObjectFile("QmTestTurns")));
+    ASSERT_TRUE(StopHoldingOnlyItsPlace(watching.Pid(), ObjectFile("QmTestTurns")));
+    released = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(local.Join(), WAIT_OBJECT_0);
+    EXPECT_LT(taken - released, 500ms) << "passed over only at a look of its own";
+    kill(first.Pid(), SIGCONT);
+    kill(watching.Pid(), SIGCONT);
+    EXPECT_TRUE(ExitedCleanly(first.Wait()));
+    EXPECT_TRUE(ExitedCleanly(watching.Wait()));
+    EXPECT_EQ(Left("turns"), "L 1 2 ") << "each took its turn when it ran again";
+    CloseHandle(mayGoOn);
+    CloseHandle(mutex);
 }
 
 // A process stopped inside an object's state (its guard) holds up only work
