@@ -25,7 +25,11 @@
 // A process never waits for the guard while it holds a lock its other
 // objects need: under the kernel wait lock the guard is only tried, and a
 // thread that needs it waits for it outside (AwaitGuard), so a process
-// stopped inside an object's guard holds up only work on that object.
+// stopped inside an object's guard holds up only work on that object. A
+// wait gives up on a held guard only once its holder is seen unable to run
+// (stopped, frozen: ProcessPresence); one that is running, however slowly,
+// is waited for, so that "not signaled" is only ever said of an object
+// that is not.
 //
 // A thread that blocks on the object holds a waiter slot, which says where
 // it sleeps (SharedParking); whoever changes the object wakes the threads

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/Clock.h"
 #include "platform/base/kernel/NamedObjects.h"
 #include "tests/platform/base/KernelTestSupport.h"
 #include "tests/platform/base/NamedObjectChildren.h"
@@ -99,11 +100,12 @@ TEST_F(NamedObjectsChild, TakeCloseAndStayInside) {
 }
 
 // Waits on the auto-reset event QmTestPassOver as long as its steps say
-// ("INFINITE" or a number of ms), and leaves what the wait returned in
-// "w-result".
+// ("INFINITE" or a number of ms, real time), and leaves what the wait
+// returned in "w-result".
 TEST_F(NamedObjectsChild, WaitForTheSet) {
     HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmTestPassOver");
     ASSERT_NE(event, nullptr);
+    qm::clock::SetScale(1.0);
     const DWORD wait = Steps() == "INFINITE" ? INFINITE : static_cast<DWORD>(std::stoul(Steps()));
     const DWORD result = WaitForSingleObject(event, wait);
     std::ofstream(SharedRoot() / "w-result") << result;
@@ -192,7 +194,8 @@ TEST(NamedObjects, ASetHandedToAWaiterThatCannotRunGoesOn) {
         {"it is killed", "INFINITE", true, 1, Then::Kill, nullptr, WAIT_TIMEOUT},
         {"it is left stopped", "INFINITE", true, 1, Then::LeaveStopped, nullptr, WAIT_TIMEOUT},
         {"it is continued, waiting on", "INFINITE", true, 1, Then::Continue, "0", WAIT_TIMEOUT},
-        {"it is continued past its deadline", "500", true, 1, Then::Continue, "258", WAIT_TIMEOUT},
+        // Set again before it runs: the set is not its, its wait having run out.
+        {"it is continued past its deadline", "1000", true, 1, Then::Continue, "258", WAIT_OBJECT_0},
         {"two sets, it is killed", "INFINITE", true, 2, Then::Kill, nullptr, WAIT_OBJECT_0},
         {"nobody else waits: the event keeps the set", "INFINITE", false, 1, Then::Kill, nullptr, WAIT_OBJECT_0},
     };
@@ -203,6 +206,7 @@ TEST(NamedObjects, ASetHandedToAWaiterThatCannotRunGoesOn) {
         ASSERT_NE(event, nullptr);
         ChildProcess stopped("WaitForTheSet", Where::OwnNamespace, 0, c.itsWait);
         ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
+        const auto waiting = std::chrono::steady_clock::now();  // its deadline is before a wait this long from here
         std::optional<PlatformThread> behind;
         if (c.othersWait) {
             behind.emplace([&] { return WaitReal(event, "the set the stopped process did not take", 5s); });
@@ -218,6 +222,11 @@ TEST(NamedObjects, ASetHandedToAWaiterThatCannotRunGoesOn) {
             ASSERT_TRUE(SetEvent(event));  // given back for the check below
         }
         if (c.then == Then::Continue) {
+            // A finite wait is continued once its deadline has passed.
+            if (std::string(c.itsWait) != "INFINITE") {
+                std::this_thread::sleep_until(waiting + std::chrono::milliseconds(std::stoul(c.itsWait)));
+                ASSERT_TRUE(SetEvent(event));
+            }
             kill(stopped.Pid(), SIGCONT);
             if (std::string(c.itsResult) == "0") {
                 EXPECT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; })) << "it waits on";
@@ -280,7 +289,9 @@ TEST(NamedObjects, AStoppedWaiterIsPassedOverWhileTheWatchingProcessIsStoppedToo
     kill(watching.Pid(), SIGCONT);
     EXPECT_TRUE(ExitedCleanly(first.Wait()));
     EXPECT_TRUE(ExitedCleanly(watching.Wait()));
-    EXPECT_EQ(Left("turns"), "L 1 2 ") << "each took its turn when it ran again";
+    // The two come back to their places as each runs again, in either order.
+    const std::string turns = Left("turns");
+    EXPECT_TRUE(turns == "L 1 2 " || turns == "L 2 1 ") << turns << ": each takes its turn when it runs again";
     CloseHandle(mayGoOn);
     CloseHandle(mutex);
 }
