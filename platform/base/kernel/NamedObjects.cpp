@@ -837,15 +837,19 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
     // elsewhere). One whose last user has just gone is waited for until it
     // has let go of its file: the name then makes a new object, if nobody
     // else has it open.
-    auto mine = [&](std::unique_lock<std::mutex>& lock, DWORD& why) -> std::shared_ptr<KernelObject> {
+    // One of another kind is handed back in `other`, to be let go after the
+    // table (it may be the last hold of it).
+    auto mine = [&](std::unique_lock<std::mutex>& lock, DWORD& why,
+                    std::shared_ptr<KernelObject>& other) -> std::shared_ptr<KernelObject> {
         for (;;) {
             auto it = names.entries.find(key);
             if (it == names.entries.end()) return nullptr;
-            if (it->second.kind != initial.kind) {
+            if (auto object = it->second.object.lock()) {
+                if (it->second.kind == initial.kind) return object;
                 why = ERROR_INVALID_HANDLE;
+                other = std::move(object);
                 return nullptr;
             }
-            if (auto object = it->second.object.lock()) return object;
             const auto inBeing = it->second.inBeing.lock();
             auto* named = dynamic_cast<Named*>(inBeing.get());
             if (!named || named->File().Detached()) {
@@ -856,9 +860,10 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         }
     };
     {
+        std::shared_ptr<KernelObject> otherKind;
         std::unique_lock lock(names.mutex);
         DWORD why = ERROR_SUCCESS;
-        if (auto object = mine(lock, why)) return object;
+        if (auto object = mine(lock, why, otherKind)) return object;
         if (why != ERROR_SUCCESS) {
             error = why;
             return nullptr;
@@ -913,10 +918,11 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         }
     }
     const auto object = make(std::move(file));  // let go after the table when not kept
+    std::shared_ptr<KernelObject> otherKind;
     std::unique_lock lock(names.mutex);
     DWORD why = ERROR_SUCCESS;
     // Another thread of this process opened it meanwhile: one object a name.
-    if (auto other = mine(lock, why)) {
+    if (auto other = mine(lock, why, otherKind)) {
         created = made;
         return other;
     }
