@@ -54,10 +54,10 @@ void HandOffWatch::Settle(named::State& s) {
         }
         if (!m_file.Live(*handed)) {
             m_file.Free(*handed);  // it ended holding the hand-off
-            HandOnFrom(s);
+            if (HandsToOne()) HandOnFrom(s);
             continue;
         }
-        if (!RanOut(s.signals, m_file.At(*handed).ticket)) return;
+        if (!HandsToOne() || !RanOut(s.signals, m_file.At(*handed).ticket)) return;
         // Woken and not taken in time: its process does not run. It is
         // handed the next one once it has looked.
         m_file.Lapse(*handed);
@@ -140,7 +140,7 @@ void HandOffWatch::StopWatching() {
 
 bool HandOffWatch::HeldElsewhere(named::State& s) {
     if (HeldHere()) return false;
-    if (const std::optional<int> handed = m_file.Handed(s)) return !m_file.IsOwn(*handed);
+    if (const std::optional<int> handed = m_file.Handed(s)) return HandsToOne() && !m_file.IsOwn(*handed);
     return OwnerElsewhere(s).has_value();
 }
 

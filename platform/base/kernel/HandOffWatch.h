@@ -51,6 +51,10 @@ protected:
     virtual bool HeldHere() const { return false; }
     // The object, kept in being while its watcher looks.
     virtual std::weak_ptr<HandOffWatch> Watched() = 0;
+    // Whether what it hands is for one thread, to be passed on when that
+    // one does not take it; a manual-reset event's set is every waiting
+    // thread's, kept for each until it takes it.
+    virtual bool HandsToOne() const { return true; }
 
     // Under the guard: passes over what a thread of another process has
     // been handed and not taken in time, and hands on from one that ended.

@@ -50,6 +50,7 @@ public:
 
 protected:
     void HandOnFrom(named::State& state) override { Deliver(state, false); }
+    bool HandsToOne() const override { return !m_manualReset; }
     std::weak_ptr<HandOffWatch> Watched() override { return std::shared_ptr<HandOffWatch>(shared_from_this()); }
 
 private:

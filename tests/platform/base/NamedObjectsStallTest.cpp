@@ -243,6 +243,32 @@ TEST(NamedObjects, ASetHandedToAWaiterThatCannotRunGoesOn) {
     }
 }
 
+// A manual-reset event's set releases every thread waiting at the set,
+// one whose process is stopped too: it is not passed over, and nothing is
+// set again for it, however long it is stopped.
+TEST(NamedObjects, AManualEventsSetStaysWithAStoppedWaiter) {
+    std::filesystem::remove(SharedRoot() / "w-result");
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"QmTestPassOver");
+    ASSERT_NE(event, nullptr);
+    ChildProcess stopped("WaitForTheSet", Where::OwnNamespace, 0, "INFINITE");
+    ASSERT_TRUE(SpinUntil([&] { return qm::named::WaitingThreads(event) == 1; }));
+    ASSERT_TRUE(StopHoldingOnlyItsPlace(stopped.Pid(), ObjectFile("QmTestPassOver")));
+    ASSERT_TRUE(SetEvent(event));
+    ASSERT_TRUE(ResetEvent(event));
+    // Well past the time a thread handed something is given to take it.
+    const auto until = std::chrono::steady_clock::now() + 300ms;
+    int looks = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "set again after " << looks << " looks";
+        ++looks;
+    }
+    kill(stopped.Pid(), SIGCONT);
+    EXPECT_TRUE(ExitedCleanly(stopped.Wait()));
+    EXPECT_EQ(Left("w-result"), "0") << "released by the set it waited for";
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "reset";
+    CloseHandle(event);
+}
+
 // A thread first in line whose process is stopped is passed over even
 // while the process that watches the mutex for all is stopped too: the
 // next thread that can run takes the mutex after the two of them are

@@ -702,6 +702,16 @@ TEST(NamedObjects, AWaitForAllEndsWhenAnotherProcessHasSetTheLast) {
 // A thread blocked on what another process changes sleeps until that
 // process changes it: it is not woken again and again to look.
 TEST(NamedObjects, ABlockedWaitOnAnotherProcessSleeps) {
+    // What a process does once, at its first blocked wait on a named object
+    // (its park file, its mark in the kernel folder), is not counted below.
+    {
+        HANDLE first = CreateEventW(nullptr, FALSE, FALSE, u"QmTestFirstWait");
+        PlatformThread waiter([&] { return WaitReal(first, "a first wait"); });
+        ASSERT_TRUE(qm::test::SettlesQuiescent());
+        SetEvent(first);
+        EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
+        CloseHandle(first);
+    }
     const struct {
         const char* what;
         DWORD expected;
