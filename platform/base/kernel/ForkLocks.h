@@ -27,7 +27,6 @@ enum class Rank : int {
     Clock,           // the clock's writers
     NamedFiles,      // the named objects' shared files
     Parking,         // the park files
-    Presence,        // this process's presence marks
     LiveMutexes,     // every live mutex
     Handles,         // the handle table
     ThreadSlots,     // TlsAlloc's slots

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/base/kernel/ProcessPresence.h"
+#include "platform/base/kernel/ThreadPresence.h"
 
 namespace qm {
 
@@ -88,13 +88,16 @@ void HandOffWatch::AfterGrant(named::State& s, int handed) {
     }
 }
 
+// A watch nobody holds any more is stuck as well: its process ended, and
+// the next watcher has not said so yet.
 bool HandOffWatch::WatchStuck(const named::State& s) {
     const Clock::time_point now = Clock::now();
-    if (s.sentinelMark != m_judgedWatch || now - m_watchJudgedAt >= kWatchLook) {
-        m_judgedWatch = s.sentinelMark;
+    if (s.sentinelThread != m_judgedWatch || now - m_watchJudgedAt >= kWatchLook) {
+        m_judgedWatch = s.sentinelThread;
         m_watchJudgedAt = now;
-        m_watchStuck = s.sentinelMark != 0 &&
-                       presence::CanRun(m_file.Folder(), s.sentinelMark) == presence::Runs::No;
+        m_watchStuck = s.sentinelThread != 0 &&
+                       (!m_file.WatchHeldElsewhere() ||
+                        presence::CanRun(s.sentinelNamespace, s.sentinelThread) == presence::Runs::No);
     }
     return m_watchStuck;
 }
@@ -233,7 +236,8 @@ LockWatcher::Plan HandOffWatch::NextWatch(named::State& s, bool holding) {
         // needed again is started anew.
         if (holding && s.sentinel == self) {
             s.sentinel = 0;
-            s.sentinelMark = 0;
+            s.sentinelNamespace = 0;
+            s.sentinelThread = 0;
         }
         m_watcher.reset();
         m_watchNoted = false;
@@ -251,8 +255,10 @@ LockWatcher::Plan HandOffWatch::NextWatch(named::State& s, bool holding) {
         plan.byte = named::SharedFile::WatchByte();
         return plan;
     }
+    // The watcher's own thread: the one that must run to pass others over.
     s.sentinel = self;
-    s.sentinelMark = presence::Mark(m_file.Folder());
+    s.sentinelNamespace = presence::OwnNamespace();
+    s.sentinelThread = presence::OwnThread();
     m_watchNoted = true;
     if (!HeldHere()) {
         if (const std::optional<uint32_t> owner = OwnerElsewhere(s)) {

@@ -97,8 +97,8 @@ private:
     bool RanOut(uint32_t signal, uint32_t ticket);
     // Under the guard: another process holds the object, or what it hands.
     bool HeldElsewhere(named::State& state);
-    // Under the guard: whether the watching process cannot run (looked at
-    // now and then, not at every hand-off).
+    // Under the guard: whether the watching process's watcher cannot run
+    // (looked at now and then, not at every hand-off).
     bool WatchStuck(const named::State& state);
     // Under the kernel wait lock: the watcher looks again, or is started,
     // when this process's threads wait on what is held elsewhere.
@@ -119,8 +119,8 @@ private:
     bool m_watcherIdle = false;  // it sleeps with nothing to watch: a change elsewhere pokes it
     bool m_pollOwner = false;    // no watcher could be had: waits look in steps
     bool m_watchNoted = false;   // its watcher holds the watch and has said so in the file
-    // Under the guard: the watching process's, as last looked at.
-    uint64_t m_judgedWatch = 0;
+    // Under the guard: the watching thread, as last looked at.
+    uint32_t m_judgedWatch = 0;
     bool m_watchStuck = false;
     std::chrono::steady_clock::time_point m_watchJudgedAt{};
 };

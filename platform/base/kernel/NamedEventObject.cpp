@@ -1,11 +1,10 @@
 #include "platform/base/kernel/NamedEventObject.h"
 
-#include "platform/base/kernel/KernelInternal.h"
 
 namespace qm {
 
 NamedEventObject::NamedEventObject(std::unique_ptr<named::SharedFile> file)
-    : EventObject(file->ManualReset(), false), HandOffWatch(*file), m_file(std::move(file)) {
+    : NamedKernelObject(std::move(file), file->ManualReset(), false) {
     m_file->OnFork([this] {
         m_reserved = false;
         ForgetAfterFork();
@@ -88,38 +87,6 @@ void NamedEventObject::CancelReservation() {
         m_file->PassOver(s, m_reservedFor);
         Deliver(s, false);
     });
-}
-
-// Asked at every look of the waiting thread: it takes its place once.
-void NamedEventObject::BeginWait(DWORD threadId, bool waitAll) {
-    Waiting(threadId);
-    if (m_file->Entered(threadId)) return;
-    Change([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
-}
-
-// A signal handed to a wait that ended otherwise (another object, the
-// time-out) goes on to the next waiter or back to the event.
-void NamedEventObject::EndWait(DWORD threadId) {
-    const bool left = !m_file->Placed(threadId) || Change([&](named::State& s) {
-        const bool granted = m_file->Granted(threadId);
-        m_file->Leave(s, threadId);
-        if (granted && !m_manualReset) Deliver(s, false);
-    });
-    if (left) NotWaiting(threadId);
-}
-
-void NamedEventObject::LookedInVain(DWORD threadId) {
-    Change([&](named::State& s) {
-        if (m_file->Decline(s, threadId) && !m_manualReset) Deliver(s, false);
-    });
-}
-
-void NamedEventObject::Close() {
-    auto lock = kernel::LockWaits();
-    kernel::internal::DropEnds(*this);
-    StopWatching();
-    m_reserved = false;
-    m_file->Detach();
 }
 
 }  // namespace qm

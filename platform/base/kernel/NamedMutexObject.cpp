@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/base/kernel/KernelInternal.h"
 
 namespace qm {
 
@@ -11,7 +10,7 @@ using named::kAbandoned;
 using named::kTaken;
 
 NamedMutexObject::NamedMutexObject(std::unique_ptr<named::SharedFile> file)
-    : HandOffWatch(*file), m_file(std::move(file)) {
+    : NamedKernelObject(std::move(file)) {
     m_file->OnFork([this] {
         ForgetOwner();
         m_locked = false;
@@ -83,7 +82,7 @@ bool NamedMutexObject::Take() {
     return m_wasHeld;
 }
 
-void NamedMutexObject::LetGo(named::State& s, bool fresh) {
+void NamedMutexObject::Relinquish(named::State& s, bool fresh) {
     m_file->DropTicket(m_ticket);
     m_locked = false;
     if (fresh) ++s.signals;
@@ -95,7 +94,7 @@ void NamedMutexObject::LetGo(named::State& s, bool fresh) {
 void NamedMutexObject::Give(bool abandoned) {
     Change([&](named::State& s) {
         s.held = abandoned ? kAbandoned : 0;
-        LetGo(s, true);
+        Relinquish(s, true);
     });
     if (m_self) m_given = std::move(m_self);
 }
@@ -108,47 +107,13 @@ void NamedMutexObject::Given() {
     }
 }
 
-// Its watcher is stopped (it holds the object in being, not open; a look
-// it is making now changes nothing of the file any more).
-void NamedMutexObject::Close() {
-    auto lock = kernel::LockWaits();
-    kernel::internal::DropEnds(*this);
-    StopWatching();
-    m_file->Detach();
-}
-
 // A wait for all that took the mutex but not its other objects.
 void NamedMutexObject::CancelReservation() {
     if (!m_locked || m_owner != 0) return;
     Change([&](named::State& s) {
         s.held = m_wasHeld ? kAbandoned : 0;
         m_file->PassOver(s, m_takenFor);
-        LetGo(s, false);
-    });
-}
-
-// Asked at every look of the waiting thread: it takes its place once, and
-// comes back to it when it was passed over.
-void NamedMutexObject::BeginWait(DWORD threadId, bool waitAll) {
-    Waiting(threadId);
-    if (m_file->Entered(threadId)) return;
-    Change([&](named::State& s) { m_file->Enter(s, threadId, waitAll); });
-}
-
-// A hand-off to a wait that ended otherwise (another object, the time-out)
-// goes on to the next in line. The watcher stays a while, for the next wait.
-void NamedMutexObject::EndWait(DWORD threadId) {
-    const bool left = !m_file->Placed(threadId) || Change([&](named::State& s) {
-        const bool handed = m_file->Granted(threadId);
-        m_file->Leave(s, threadId);
-        if (handed) HandOn(s);
-    });
-    if (left) NotWaiting(threadId);
-}
-
-void NamedMutexObject::LookedInVain(DWORD threadId) {
-    Change([&](named::State& s) {
-        if (m_file->Decline(s, threadId)) HandOn(s);
+        Relinquish(s, false);
     });
 }
 

@@ -17,38 +17,18 @@
 #include <memory>
 #include <optional>
 
-#include "platform/base/kernel/HandOffWatch.h"
 #include "platform/base/kernel/MutexObject.h"
-#include "platform/base/kernel/NamedObjects.h"
+#include "platform/base/kernel/NamedKernelObject.h"
 
 namespace qm {
 
-class NamedMutexObject : public MutexObject,
-                         public named::Named,
-                         public HandOffWatch,
-                         public std::enable_shared_from_this<NamedMutexObject> {
+class NamedMutexObject : public NamedKernelObject<MutexObject> {
 public:
     explicit NamedMutexObject(std::unique_ptr<named::SharedFile> file);
     ~NamedMutexObject() override;
 
-    bool TryHold() override { return m_file->TryGuardFor(*this); }
-    void LetGo() override { m_file->Unguard(); }
-    bool AwaitLetGo(const std::chrono::steady_clock::time_point* until) override { return m_file->AwaitGuard(until); }
-    bool HolderCannotRun() override { return m_file->HolderCannotRun(); }
-    bool HolderSeenStuck() const override { return m_file->HolderSeenStuck(); }
-    bool PassedOver(DWORD threadId) const override { return m_file->PassedOver(threadId); }
     void CancelReservation() override;
-    const std::filesystem::path* SharedFolder() override { return &m_file->Folder(); }
-    void BeginWait(DWORD threadId, bool waitAll) override;
-    void EndWait(DWORD threadId) override;
-    void LookedInVain(DWORD threadId) override;
-    bool NeedsPolling() const override { return m_file->LooksInSteps() || WatcherFailed(); }
-    std::optional<std::chrono::steady_clock::time_point> LookAgainBy(DWORD) override { return LookAgain(); }
-
-    named::SharedFile& File() override { return *m_file; }
-    std::shared_ptr<KernelObject> InBeing() override { return shared_from_this(); }
     void Opened(const std::shared_ptr<KernelObject>& opened) override { m_opened = opened; }
-    void Close() override;
     void Given() override;
 
 protected:
@@ -61,20 +41,15 @@ protected:
     bool SettleOwner(named::State& state) override;
     std::optional<uint32_t> OwnerElsewhere(named::State& state) override;
     bool HeldHere() const override { return m_locked; }
-    std::weak_ptr<HandOffWatch> Watched() override { return std::shared_ptr<HandOffWatch>(shared_from_this()); }
 
 private:
-    // Runs `change` under the guard, reporting the object held when another
-    // process has it (HandOffWatch::Change).
-    bool Change(const std::function<void(named::State&)>& change) { return HandOffWatch::Change(*this, change); }
     // Under the guard: the mutex, free, goes to the first in line.
     void HandOn(named::State& state);
     // Under the guard: lets the ownership go and hands the mutex on; `fresh`
     // for a mutex let go (not a hand-off passed on), which waits for all
     // that were passed over may be handed again.
-    void LetGo(named::State& state, bool fresh);
+    void Relinquish(named::State& state, bool fresh);
 
-    std::unique_ptr<named::SharedFile> m_file;
     // Guarded by the kernel wait lock:
     bool m_locked = false;    // this process owns it (its ticket m_ticket)
     uint32_t m_ticket = 0;

@@ -3,6 +3,7 @@
 #include "platform/base/kernel/NamedObjects.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -29,17 +30,21 @@
 #include "platform/base/kernel/ForkLocks.h"
 #include "platform/base/kernel/Futex.h"
 #include "platform/base/kernel/KernelInternal.h"
-#include "platform/base/kernel/ProcessPresence.h"
 #include "platform/base/kernel/RandomToken.h"
 #include "platform/base/kernel/SharedParking.h"
 
 namespace qm::named {
 namespace {
 
-constexpr off_t kGuardByte = 0;
+constexpr off_t kOpeningByte = 0;
 constexpr off_t kReferenceByte = 1;
 constexpr off_t kWatchByte = 2;
 constexpr off_t kFirstTicketByte = off_t{1} << 32;
+constexpr off_t kFirstNamespaceByte = off_t{1} << 40;
+constexpr uint64_t kNamespaces = uint64_t{1} << 32;  // nsfs inodes are 32-bit
+// More pid namespaces than this with the object open: a holder's id is not
+// looked for in them all.
+constexpr size_t kMostNamespaces = 16;
 // How often a thread that waits for the guard looks again though nothing
 // woke it: its holder may have ended inside it (real time).
 constexpr std::chrono::milliseconds kGuardStep{10};
@@ -80,6 +85,71 @@ bool OthersHold(int fd, off_t at) {
     probe.l_len = 1;
     if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return true;  // cannot tell: do not reset it
     return probe.l_type != F_UNLCK;
+}
+
+// The byte held by the processes of pid namespace `ns` that have the object
+// open; one that cannot tell its namespace holds the first.
+off_t NamespaceByte(uint64_t ns) {
+    return kFirstNamespaceByte + static_cast<off_t>(ns < kNamespaces ? ns : 0);
+}
+
+// The pid namespaces, other than `own`, whose processes have the object
+// open (nobody reports its own locks to itself: its namespace is left out
+// of the look); nullopt when one of them cannot tell its namespace, or
+// there are too many to look into. Each look finds one lock in a range;
+// the rest of the range is looked at on either side of it.
+std::optional<std::vector<uint64_t>> OtherNamespaces(int fd, uint64_t own) {
+    std::vector<uint64_t> found;
+    std::vector<std::pair<off_t, off_t>> ranges;  // [from, to)
+    const off_t ownByte = NamespaceByte(own);
+    const off_t end = kFirstNamespaceByte + static_cast<off_t>(kNamespaces);
+    if (own != 0) ranges = {{kFirstNamespaceByte, ownByte}, {ownByte + 1, end}};
+    else ranges = {{kFirstNamespaceByte, end}};
+    while (!ranges.empty()) {
+        const auto [from, to] = ranges.back();
+        ranges.pop_back();
+        if (from >= to) continue;
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = from;
+        probe.l_len = to - from;
+        if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return std::nullopt;
+        if (probe.l_type == F_UNLCK) continue;
+        const off_t lockFrom = std::max(probe.l_start, from);
+        const off_t lockTo = probe.l_len == 0 ? to : std::min(probe.l_start + probe.l_len, to);
+        if (lockFrom == kFirstNamespaceByte || lockTo - lockFrom != 1 || found.size() >= kMostNamespaces)
+            return std::nullopt;
+        found.push_back(static_cast<uint64_t>(lockFrom - kFirstNamespaceByte));
+        ranges.emplace_back(from, lockFrom);
+        ranges.emplace_back(lockTo, to);
+    }
+    return found;
+}
+
+// The guard's word: the holder's thread id, and the kernel's marks.
+uint32_t GuardWord(const State& state) {
+    return static_cast<uint32_t>(__atomic_load_n(&state.guard.__data.__lock, __ATOMIC_ACQUIRE));
+}
+
+uint32_t HolderIn(uint32_t word) { return word & FUTEX_TID_MASK; }
+
+// The guard of a file made anew: robust, so that the kernel lets it go
+// when its holder ends, and shared between processes.
+bool MakeGuard(State& state) {
+    pthread_mutexattr_t attributes;
+    if (pthread_mutexattr_init(&attributes) != 0) return false;
+    const bool made = pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED) == 0 &&
+                      pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
+                      pthread_mutex_init(&state.guard, &attributes) == 0;
+    pthread_mutexattr_destroy(&attributes);
+    return made;
+}
+
+std::atomic<void (*)(GuardStep)> g_guardStep{nullptr};
+
+inline void Step(GuardStep step) {
+    if (auto* hook = g_guardStep.load(std::memory_order_relaxed)) hook(step);
 }
 
 // What a waiting slot becomes when handed a signal.
@@ -128,12 +198,13 @@ void* MapShared(int fd, off_t offset, size_t size) {
     return mapped;
 }
 
-// Takes a file's guard, waiting for it: only where no lock of this process
-// is held (a file being opened, before it has an object).
+// Takes a file's opening byte, waiting for it: only where no lock of this
+// process is held (a file being opened, before it has an object). Openers
+// take turns, so that a file is made anew by one of them only.
 class OpeningGuard {
 public:
-    explicit OpeningGuard(int fd) : m_fd(fd) { LockByte(m_fd, F_WRLCK, kGuardByte, true); }
-    ~OpeningGuard() { UnlockByte(m_fd, kGuardByte); }
+    explicit OpeningGuard(int fd) : m_fd(fd) { LockByte(m_fd, F_WRLCK, kOpeningByte, true); }
+    ~OpeningGuard() { UnlockByte(m_fd, kOpeningByte); }
     OpeningGuard(const OpeningGuard&) = delete;
     OpeningGuard& operator=(const OpeningGuard&) = delete;
 
@@ -271,9 +342,14 @@ uint64_t ProcessToken() {
     return g_processToken.compare_exchange_strong(none, token) ? token : none;
 }
 
+uint32_t GuardHolder(const State& state) { return HolderIn(GuardWord(state)); }
+
+void OnGuardStep(void (*hook)(GuardStep step)) { g_guardStep.store(hook); }
+
 SharedFile::SharedFile(int fd, State* state, std::filesystem::path path)
     : m_fd(fd), m_state(state), m_path(std::move(path)), m_folder(m_path.parent_path()) {
-    presence::Use(m_folder);
+    struct stat st {};
+    if (fstat(m_fd, &st) == 0) m_id = presence::FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     LiveFiles& files = Files();
     std::lock_guard lock(files.mutex);
     files.all.insert(this);
@@ -288,7 +364,6 @@ SharedFile::~SharedFile() {
     if (m_slots) munmap(m_slots, m_mappedSlots * sizeof(WaiterSlot));
     munmap(m_state, sizeof(State));
     if (m_fd >= 0) close(m_fd);
-    presence::LetGo(m_folder);
 }
 
 void SharedFile::OnFork(std::function<void()> onFork) {
@@ -305,6 +380,9 @@ void SharedFile::AfterFork() {
         const int fresh = OpenAgain();
         if (fresh >= 0 && dup3(fresh, m_fd, O_CLOEXEC) == m_fd) {
             LockByte(m_fd, F_RDLCK, kReferenceByte, false);
+            // Its namespace may be another than its parent's (one made for
+            // the parent's children).
+            LockByte(m_fd, F_RDLCK, NamespaceByte(presence::NamespaceNow()), false);
         } else {
             // Without a file of its own the child must not keep its
             // parent's: the object is then left without locks.
@@ -315,7 +393,8 @@ void SharedFile::AfterFork() {
     }
     m_own.clear();
     m_unslotted.clear();
-    m_mark = 0;  // the child's own is taken when it first needs it
+    m_guardDepth = 0;
+    m_locked = false;
     if (m_onFork) m_onFork();
 }
 
@@ -342,31 +421,39 @@ void SharedFile::Detach() {
 }
 
 // Within this process the kernel wait lock keeps threads apart; between
-// processes the guard byte. Any failure but "held" (a file left without
-// locks) lets the caller go on unguarded, as the file cannot be locked.
+// processes the guard. A guard whose holder ended inside it is taken over
+// with the state as that holder left it. Any failure but "held" (a guard
+// that cannot be used) lets the caller go on unguarded.
 bool SharedFile::TryGuard() {
     if (m_guardDepth > 0 || m_fd < 0 || m_detached.load(std::memory_order_relaxed)) {
         ++m_guardDepth;
         return true;
     }
-    if (!LockByte(m_fd, F_WRLCK, kGuardByte, false) && (errno == EAGAIN || errno == EACCES)) return false;
+    Step(GuardStep::Taking);
+    const int taken = pthread_mutex_trylock(&m_state->guard);
+    if (taken == EBUSY) return false;
+    if (taken == EOWNERDEAD) pthread_mutex_consistent(&m_state->guard);
+    m_locked = taken == 0 || taken == EOWNERDEAD;
+    if (m_locked) Step(GuardStep::Taken);
     m_guardDepth = 1;
-    if (m_mark == 0) m_mark = presence::Mark(m_folder);
     std::atomic_ref<uint32_t>(m_state->guardHolds).fetch_add(1, std::memory_order_relaxed);
-    std::atomic_ref<uint64_t>(m_state->guardHolder).store(m_mark != 0 ? m_mark : 1, std::memory_order_relaxed);
+    Step(GuardStep::Counted);
     return true;
 }
 
 void SharedFile::Unguard() {
     if (--m_guardDepth > 0) return;
-    std::atomic_ref<uint64_t>(m_state->guardHolder).store(0, std::memory_order_release);
-    if (m_fd >= 0) UnlockByte(m_fd, kGuardByte);
+    Step(GuardStep::Leaving);
+    if (std::exchange(m_locked, false)) pthread_mutex_unlock(&m_state->guard);
+    Step(GuardStep::Left);
     if (std::atomic_ref<uint32_t>(m_state->guardWanted).exchange(0) != 0) {
         std::atomic_ref<uint32_t>(m_state->guardReleases).fetch_add(1);
         futex::WakeAll(&m_state->guardReleases);
     }
+    Step(GuardStep::Announced);
     for (size_t i = 0; i < m_laterCount; ++i) Do(m_later[i]);
     m_laterCount = 0;
+    Step(GuardStep::Done);
 }
 
 void SharedFile::Later(const Afterwards& what) {
@@ -386,14 +473,13 @@ void SharedFile::Do(const Afterwards& what) {
 bool SharedFile::AwaitGuard(const std::chrono::steady_clock::time_point* until) {
     if (m_detached.load()) return true;
     const auto spinEnd = std::chrono::steady_clock::now() + kGuardSpin;
-    std::atomic_ref<uint64_t> taken(m_state->guardHolder);
-    while (taken.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < spinEnd) {
+    while (GuardHolder(*m_state) != 0 && std::chrono::steady_clock::now() < spinEnd) {
         for (int i = 0; i < 16; ++i) Relax();
     }
     for (;;) {
         const uint32_t seen = std::atomic_ref<uint32_t>(m_state->guardReleases).load();
         std::atomic_ref<uint32_t>(m_state->guardWanted).store(1);
-        if (m_fd < 0 || !OthersHold(m_fd, kGuardByte)) return true;
+        if (m_fd < 0 || GuardHolder(*m_state) == 0) return true;
         const auto now = std::chrono::steady_clock::now();
         if (until && now >= *until) return false;
         const auto step = now + kGuardStep;
@@ -401,24 +487,39 @@ bool SharedFile::AwaitGuard(const std::chrono::steady_clock::time_point* until) 
     }
 }
 
-// A holder seen unable to run in one look may be a traced process caught
-// in one of its tracer's stops: it counts as stuck once it has been seen so,
-// in the same hold, for a while.
+// The holder's id is read in its own namespace: when every process with
+// the object open is in this one, it is read here; otherwise in whichever
+// namespace a thread of that id belongs to a process that maps the file.
+presence::Runs SharedFile::HolderRuns(uint32_t tid) {
+    const uint64_t own = presence::OwnNamespace();
+    const std::optional<std::vector<uint64_t>> others = OtherNamespaces(m_fd, own);
+    if (!others || own == 0) return presence::Runs::Unknown;
+    if (others->empty()) return presence::CanRun(own, tid);
+    std::vector<uint64_t> all = *others;
+    all.push_back(own);
+    return presence::CanRunAmong(all, tid, m_id);
+}
+
+// A holder seen unable to run in one look may be a thread caught in one of
+// its tracer's stops: it counts as stuck once it has been seen so, in the
+// same hold, for a while. The guard's word still naming it, unchanged,
+// after the look says that the id was that holder's all along: a thread's
+// id is not given to another while it lives, and the kernel marks the word
+// when its holder ends.
 bool SharedFile::HolderCannotRun() {
-    std::atomic_ref<uint64_t> holder(m_state->guardHolder);
     std::atomic_ref<uint32_t> holds(m_state->guardHolds);
-    const uint64_t mark = holder.load();
+    const uint32_t word = GuardWord(*m_state);
     const uint32_t hold = holds.load();
     bool cannot = false;
-    if (mark > 1 && m_fd >= 0 && OthersHold(m_fd, kGuardByte))
-        cannot = presence::CanRun(m_folder, mark) == presence::Runs::No && holder.load() == mark &&
-                 holds.load() == hold && OthersHold(m_fd, kGuardByte);
+    if (HolderIn(word) != 0 && (word & FUTEX_OWNER_DIED) == 0 && m_fd >= 0 && !m_detached.load())
+        cannot = HolderRuns(HolderIn(word)) == presence::Runs::No && GuardWord(*m_state) == word &&
+                 holds.load() == hold;
     std::lock_guard lock(m_judging);
     const auto now = std::chrono::steady_clock::now();
     if (!cannot) {
         m_judged = Judged{};
-    } else if (m_judged.mark != mark || m_judged.hold != hold) {
-        m_judged = Judged{mark, hold, now};
+    } else if (m_judged.word != word || m_judged.hold != hold) {
+        m_judged = Judged{word, hold, now};
     }
     const bool stuck = cannot && now - m_judged.since >= kStuckFor;
     m_seenStuck.store(stuck);
@@ -492,6 +593,8 @@ std::optional<uint32_t> SharedFile::TakeTicket(State& state) {
 void SharedFile::DropTicket(uint32_t ticket) { Later(Afterwards{ticket, false, nullptr, 0, 0}); }
 
 bool SharedFile::TicketLive(uint32_t ticket) { return OthersHold(m_fd, TicketByte(ticket)); }
+
+bool SharedFile::WatchHeldElsewhere() { return m_fd >= 0 && OthersHold(m_fd, kWatchByte); }
 
 WaiterSlot* SharedFile::Slots(State& state) {
     // The count comes from a file: never more than the layout allows, and
@@ -910,9 +1013,14 @@ std::shared_ptr<KernelObject> CreateOrOpen(const std::u16string& name, const Sta
         }
         void* mapped = MapShared(fd, 0, sizeof(State));
         if (mapped == MAP_FAILED) return fail(ERROR_NOT_ENOUGH_MEMORY);
+        if (made && !MakeGuard(*static_cast<State*>(mapped))) {
+            munmap(mapped, sizeof(State));
+            return fail(ERROR_NOT_ENOUGH_MEMORY);
+        }
         file = std::make_unique<SharedFile>(fd, static_cast<State*>(mapped), path);
         owned.release();
-        if (!LockByte(fd, F_RDLCK, kReferenceByte, false)) {
+        if (!LockByte(fd, F_RDLCK, kReferenceByte, false) ||
+            !LockByte(fd, F_RDLCK, NamespaceByte(presence::OwnNamespace()), false)) {
             error = ERROR_ACCESS_DENIED;
             return nullptr;
         }

@@ -2,9 +2,18 @@
 // Named kernel objects, shared by every process that uses the same system
 // root. Each name is one file under <root>/kernel/, its name encoded so that
 // no name can leave that folder. Its state is mapped into every process that
-// has it open; open-file-description locks on single bytes of the file carry
-// what must survive a crash:
-//   byte 0       the guard, held briefly while reading or changing the state;
+// has it open.
+//
+// The guard, held briefly while reading or changing the state, is a robust
+// process-shared mutex in the state itself: the one step that takes it
+// writes the taking thread's id into its word, so there is no moment at
+// which the guard is held and its holder cannot be told, and the kernel
+// lets it go, marked, when that thread ends (even by a crash).
+//
+// Open-file-description locks on single bytes of the file carry what must
+// survive a crash:
+//   byte 0       opening: held while a process opens the file (makes it
+//                anew, or reads and references it);
 //   byte 1       references: every process with the object open holds it
 //                shared, so nobody holding it exclusively-testable means "no
 //                such object";
@@ -16,20 +25,25 @@
 //                mutex as its owner's mark, or taken for a mutex taken
 //                without waiting. A ticket is never given twice (until the
 //                count wraps), so a wait on its byte is a wait for that one
-//                waiter's or owner's end, not for whoever comes next.
+//                waiter's or owner's end, not for whoever comes next;
+//   2^40 + n     held shared by every process of pid namespace n (its nsfs
+//                inode; 0: one that cannot tell) that has the object open,
+//                so that a thread id in the guard's word is read in the
+//                namespace it belongs to.
 // The kernel releases them when a process ends, even by a crash, whatever
-// pid namespace it ran in. No pid is kept: a pid may be another process's
-// by the time it is read. A process that forks gives its child none of them
+// pid namespace it ran in, and no close of another open file of the same
+// file takes them. No pid is kept: a pid may be another process's by the
+// time it is read. A process that forks gives its child none of them
 // (AfterFork).
 //
 // A process never waits for the guard while it holds a lock its other
 // objects need: under the kernel wait lock the guard is only tried, and a
 // thread that needs it waits for it outside (AwaitGuard), so a process
 // stopped inside an object's guard holds up only work on that object. A
-// wait gives up on a held guard only once its holder is seen unable to run
-// (stopped, frozen: ProcessPresence); one that is running, however slowly,
-// is waited for, so that "not signaled" is only ever said of an object
-// that is not.
+// wait gives up on a held guard only once the thread that holds it is seen
+// unable to run (stopped, traced, frozen: ThreadPresence); one that is
+// running, however slowly, is waited for, so that "not signaled" is only
+// ever said of an object that is not.
 //
 // A thread that blocks on the object holds a waiter slot, which says where
 // it sleeps (SharedParking); whoever changes the object wakes the threads
@@ -39,6 +53,8 @@
 // that can be woken is handed anything. A wait for all of several objects
 // takes its turn as well; when its other objects cannot be taken, it hands
 // what it was handed on to the next in line, and is passed over for it.
+#include <pthread.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -52,6 +68,7 @@
 #include <vector>
 
 #include "platform/base/KernelObject.h"
+#include "platform/base/kernel/ThreadPresence.h"
 
 namespace qm::named {
 
@@ -90,7 +107,7 @@ inline constexpr uint8_t kAbandoned = 2;
 
 // The state stored at the start of the file, mapped shared.
 struct State {
-    char magic[4] = {'Q', 'M', 'K', '6'};
+    char magic[4] = {'Q', 'M', 'K', '7'};
     Kind kind = Kind::Event;
     uint8_t manualReset = 0;
     uint8_t signaled = 0;
@@ -106,14 +123,26 @@ struct State {
     uint32_t ownerTicket = 0;      // a mutex's, while kTaken: the ticket its owner holds
     uint32_t guardReleases = 0;    // moves on when the guard is let go while a thread waits for it
     uint32_t guardWanted = 0;      // a thread waits for the guard
-    uint32_t guardHolds = 0;       // moves on each time a process takes the guard
+    uint32_t guardHolds = 0;       // moves on each time the guard is taken
     uint64_t sentinel = 0;         // a mutex's: the process whose watcher holds the watch (byte 2)
-    // While the guard is held: its holder's presence mark (ProcessPresence),
-    // or 1 when it has none; a hint (left set by a holder that ended).
-    uint64_t guardHolder = 0;
-    // The presence mark of the process whose watcher holds the watch.
-    uint64_t sentinelMark = 0;
+    // The watching thread of that process, as its own pid namespace (also
+    // here) names it.
+    uint64_t sentinelNamespace = 0;
+    uint32_t sentinelThread = 0;
+    uint32_t reserved = 0;
+    // The guard: robust and process-shared, made with the file.
+    pthread_mutex_t guard{};
 };
+
+// The thread holding the guard, as its pid namespace names it; 0 when free
+// (or let go by a holder that ended).
+uint32_t GuardHolder(const State& state);
+
+// For tests and diagnostics: the steps of taking and letting go of an
+// object's guard. A hook set here is told each, on the thread that takes
+// or lets go; the guard is held from Taken (when taken) to Leaving.
+enum class GuardStep { Taking, Taken, Counted, Leaving, Left, Announced, Done };
+void OnGuardStep(void (*hook)(GuardStep step));
 
 // This process's token, new in a child made by fork().
 uint64_t ProcessToken();
@@ -127,16 +156,17 @@ public:
     SharedFile& operator=(const SharedFile&) = delete;
 
     // The guard, under the kernel wait lock only (which keeps this process's
-    // threads out of each other's way): taken if no other process holds it,
-    // again by whoever holds it already (it is let go with the last Unguard).
+    // threads out of each other's way, and has the thread that takes it let
+    // it go): taken if no other process holds it, again by whoever holds it
+    // already (it is let go with the last Unguard).
     bool TryGuard();
     void Unguard();
     // Without the kernel wait lock: waits until the guard looks free, or
     // until `until` (none: no bound); false when `until` came first.
     bool AwaitGuard(const std::chrono::steady_clock::time_point* until);
     // Without the kernel wait lock: whether the guard is held, for a while
-    // now, by a process that cannot run (stopped, frozen): a wait may then
-    // answer without it. A holder that can run, or cannot be seen from
+    // now, by a thread that cannot run (stopped, traced, frozen): a wait may
+    // then answer without it. A holder that can run, or cannot be seen from
     // here, is waited for.
     bool HolderCannotRun();
     // What the last HolderCannotRun of this process found.
@@ -156,6 +186,8 @@ public:
     void DropTicket(uint32_t ticket);
     // Whether a process still holds the ticket (this one's, or another).
     bool TicketLive(uint32_t ticket);
+    // Whether another process holds the watch (WatchByte).
+    bool WatchHeldElsewhere();
     static off_t TicketByte(uint32_t ticket);
     // The byte the watcher that watches a mutex's holder holds.
     static off_t WatchByte();
@@ -294,10 +326,13 @@ private:
 
     // A guard holder seen unable to run: since when, in which hold.
     struct Judged {
-        uint64_t mark = 0;
+        uint32_t word = 0;
         uint32_t hold = 0;
         std::chrono::steady_clock::time_point since{};
     };
+    // Whether the thread `tid` that holds the guard can run, read in the
+    // pid namespace of whichever process that has the object open it is in.
+    presence::Runs HolderRuns(uint32_t tid);
 
     int m_fd;
     State* const m_state;
@@ -307,7 +342,7 @@ private:
     uint32_t m_mappedSlots = 0;
     // Under the kernel wait lock:
     int m_guardDepth = 0;               // this process holds the guard (TryGuard's not yet undone)
-    uint64_t m_mark = 0;                // this process's presence mark, once known
+    bool m_locked = false;              // ... taken by its thread (not after Detach)
     std::array<Afterwards, 8> m_later{};
     size_t m_laterCount = 0;
     std::vector<Own> m_own;             // this process's waiting threads and their slots
@@ -317,6 +352,7 @@ private:
     Judged m_judged;
     std::atomic<bool> m_seenStuck{false};
     std::atomic<bool> m_detached{false};
+    presence::FileId m_id;  // the file, for a holder's process to be known by
 };
 
 // The name with "Global\" or "Local\" dropped; nullopt for no name (NULL or

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/kernel/NamedObjects.h"
 #include "tests/platform/base/KernelTestSupport.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempSystemRoot.h"
@@ -93,6 +94,14 @@ inline std::filesystem::path SharedRoot() {
     return child ? std::filesystem::path(child) : qm::test::TestSystemRoot();
 }
 
+// Whether a thread holds the guard of the object open as `fd`, as its
+// state says now.
+inline bool GuardHeldIn(int fd) {
+    qm::named::State state;
+    return pread(fd, &state, sizeof state, 0) == static_cast<ssize_t>(sizeof state) &&
+           qm::named::GuardHolder(state) != 0;
+}
+
 // Stops child `pid` (SIGSTOP) at a moment it holds no lock of the object's
 // `file` but its place in line (a process stopped inside the guard would
 // hold up work on the object), trying again until it comes. False when the
@@ -105,12 +114,7 @@ inline bool StopHoldingOnlyItsPlace(pid_t pid, const std::filesystem::path& file
             return true;  // gone: reported below
         if (info.si_code != CLD_STOPPED) return true;
         waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG);  // the stop, taken as seen
-        struct flock guard {};
-        guard.l_type = F_WRLCK;
-        guard.l_whence = SEEK_SET;
-        guard.l_len = 1;  // byte 0
-        const bool inside = fcntl(fd, F_OFD_GETLK, &guard) == 0 && guard.l_type != F_UNLCK;
-        if (!inside) return true;
+        if (!GuardHeldIn(fd)) return true;
         kill(pid, SIGCONT);
         return false;
     });
