@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -181,18 +182,31 @@ private:
 // A child inside the guard of a named mutex or event (`kind`) called
 // `name`, which this process has open, held there on purpose by
 // NamedObjectsChild.StayInsideTheGuard: as a process slowed down there for
-// 200 ms ("slow"), or until let go ("stay"), to be stopped there from
-// outside. In a pid namespace of its own it notes its pid as this process
-// sees it, for the stop.
+// 300 ms ("slow"), or until let go ("stay"), to be stopped there from
+// outside; on its main thread, or on a second thread ("thread-slow",
+// "thread-stay") while its main thread waits for that one. Once inside, it
+// first does `touch` to the kernel folder's files: "close" opens and closes
+// each (open, close), "crt" through the platform's C runtime (_wfopen,
+// fclose), "remove" removes them all; "none" leaves them. It notes its pid
+// and the inside thread's id as this process sees them.
 class InsideTheGuard {
 public:
     InsideTheGuard(const std::string& kind, const std::string& how, const std::string& name = "QmTestGuarded",
-                   Where where = Where::OwnNamespace)
-        : m_child(Anew("StayInsideTheGuard"), where, 0, kind + " " + how + " " + name), m_where(where) {}
+                   Where where = Where::OwnNamespace, const std::string& touch = "none")
+        : m_child(Anew("StayInsideTheGuard"), where, 0, kind + " " + how + " " + name + " " + touch),
+          m_where(where) {}
     InsideTheGuard(const InsideTheGuard&) = delete;
     InsideTheGuard& operator=(const InsideTheGuard&) = delete;
     ~InsideTheGuard() { End(); }
 
+    pid_t Pid() const { return m_child.Pid(); }
+    // The thread inside, once Inside.
+    pid_t InsideThread() const {
+        std::istringstream noted(Left("inside"));
+        pid_t pid = 0, tid = 0;
+        noted >> pid >> tid;
+        return tid;
+    }
     // Whether the child has come inside (bounded in real time).
     bool Inside() {
         return qm::test::SpinUntil([] { return !Left("inside").empty(); });

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/CrtFiles.h"
 #include "platform/base/kernel/NamedObjects.h"
 #include "tests/platform/base/KernelTestSupport.h"
 #include "tests/platform/base/NamedObjectChildren.h"
@@ -36,28 +37,76 @@ using namespace std::chrono_literals;
 
 std::filesystem::path ObjectFile(const char* name) { return SharedRoot() / "kernel" / name; }
 
-// Holds the guard of the object its steps name ("mutex|event slow|stay
-// NAME"), as InsideTheGuard in the parent describes; notes "inside" (with
-// its pid as /proc shows it) once there.
+// What a program that reads every file under C: does to the kernel folder's
+// files ("close": open and close each; "crt": the same through the
+// platform's C runtime), or one that cleans up ("remove").
+void TouchKernelFiles(const std::string& how) {
+    if (how.empty() || how == "none") return;
+    const std::filesystem::path folder = SharedRoot() / "kernel";
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) files.push_back(it->path());
+    ASSERT_FALSE(files.empty());
+    for (const std::filesystem::path& file : files) {
+        if (how == "close") {
+            const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_GE(fd, 0) << file;
+            if (fd >= 0) close(fd);
+        } else if (how == "crt") {
+            std::u16string path = u"C:";
+            for (const auto& part : std::filesystem::relative(file, SharedRoot())) {
+                const std::string name = part.string();
+                path += u'\\';
+                path.append(name.begin(), name.end());
+            }
+            FILE* stream = _wfopen(path.c_str(), u"rb");
+            EXPECT_NE(stream, nullptr) << file;
+            if (stream) fclose(stream);
+        }
+    }
+    if (how == "remove")
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) std::filesystem::remove_all(entry, ec);
+}
+
+// Holds the guard of the object its steps name ("mutex|event HOW NAME
+// TOUCH"), as InsideTheGuard in the parent describes; notes "inside" (with
+// its pid and the inside thread's id as /proc shows them) once there.
 TEST_F(NamedObjectsChild, StayInsideTheGuard) {
     std::istringstream steps(Steps());
-    std::string kind, how, name;
-    steps >> kind >> how >> name;
+    std::string kind, how, name, touch;
+    steps >> kind >> how >> name >> touch;
     const std::u16string wide(name.begin(), name.end());
     HANDLE object = kind == "mutex" ? OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str())
                                     : OpenEventW(EVENT_MODIFY_STATE, FALSE, wide.c_str());
     ASSERT_NE(object, nullptr);
     const std::string self = std::filesystem::read_symlink("/proc/self").string();
-    ASSERT_TRUE(qm::named::InsideTheGuard(object, [&] {
-        std::ofstream(SharedRoot() / "inside") << self;
-        if (how == "slow") {
-            // Slowed down, not stopped: it goes on by itself.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return;
-        }
-        while (!std::filesystem::exists(SharedRoot() / "leave")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }));
+    const bool onAThread = how.rfind("thread-", 0) == 0;
+    auto inside = [&] {
+        bool entered = qm::named::InsideTheGuard(object, [&] {
+            TouchKernelFiles(touch);
+            const std::string thread =
+                onAThread ? std::filesystem::read_symlink("/proc/thread-self").filename().string() : self;
+            std::ofstream(SharedRoot() / "inside") << self << " " << thread;
+            if (how.ends_with("slow")) {
+                // Slowed down, not stopped: it goes on by itself.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return;
+            }
+            while (!std::filesystem::exists(SharedRoot() / "leave")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        return entered ? DWORD{0} : DWORD{1};
+    };
+    if (onAThread) {
+        // The main thread waits on, not inside: a thread of the platform's,
+        // as any program's.
+        PlatformThread thread(inside);
+        EXPECT_EQ(thread.Join(), 0u);
+    } else {
+        EXPECT_EQ(inside(), 0u);
+    }
     CloseHandle(object);
 }
 
