@@ -20,14 +20,42 @@ std::filesystem::path RootsFolder() {
     return std::filesystem::temp_directory_path();
 }
 
+// Set for the processes a test program starts: the folder of its run.
+constexpr const char* kRunVariable = "QM_TEST_RUN_FOLDER";
+
+// Where a new root is made: in the run's folder, when there is one.
+std::filesystem::path FolderForRoots() {
+    const char* run = std::getenv(kRunVariable);
+    std::error_code ec;
+    if (run && *run && std::filesystem::is_directory(run, ec)) return run;
+    return RootsFolder();
+}
+
 }  // namespace
+
+TestRunFolder::TestRunFolder() {
+    const char* run = std::getenv(kRunVariable);
+    std::error_code ec;
+    if (run && *run && std::filesystem::is_directory(run, ec)) return;
+    std::string pattern = (RootsFolder() / "qm-run-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;  // roots are then made where they always were
+    m_made = pattern;
+    setenv(kRunVariable, m_made.c_str(), 1);
+}
+
+TestRunFolder::~TestRunFolder() {
+    if (m_made.empty()) return;
+    unsetenv(kRunVariable);
+    std::error_code ec;
+    std::filesystem::remove_all(m_made, ec);
+}
 
 TempSystemRoot::TempSystemRoot() {
     if (const char* prev = std::getenv("QM_SYSTEM_ROOT")) {
         m_previous = prev;
         m_hadPrevious = true;
     }
-    std::string pattern = (RootsFolder() / "qm-root-XXXXXX").string();
+    std::string pattern = (FolderForRoots() / "qm-root-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary system root");
     m_path = pattern;
     setenv("QM_SYSTEM_ROOT", m_path.c_str(), 1);

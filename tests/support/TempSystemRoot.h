@@ -20,6 +20,22 @@ private:
     bool m_hadPrevious = false;
 };
 
+// The folder of a test program's run: made by its first process (the one
+// ctest started) for the whole run, where every root of that process and
+// of the test programs it starts is made, and removed with all that is in
+// it when that first process's run ends. A child that a test kills removes
+// nothing: its root is left there, not behind the run.
+class TestRunFolder {
+public:
+    TestRunFolder();
+    ~TestRunFolder();
+    TestRunFolder(const TestRunFolder&) = delete;
+    TestRunFolder& operator=(const TestRunFolder&) = delete;
+
+private:
+    std::filesystem::path m_made;  // empty in a process started by the run
+};
+
 // The root the test main made for the running test.
 const std::filesystem::path& TestSystemRoot();
 

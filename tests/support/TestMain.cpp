@@ -51,6 +51,7 @@ const std::filesystem::path& TestSystemRoot() { return g_root->Path(); }
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    qm::test::TestRunFolder run;
     testing::UnitTest::GetInstance()->listeners().Append(new qm::test::RootPerTest);
     // Line by line: a test aborted by its watchdog keeps what it printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
