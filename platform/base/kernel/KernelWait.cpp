@@ -256,9 +256,10 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
     if (sharedFolder) park.emplace(*sharedFolder);
     for (size_t i = 0; i < count; ++i) internal::ResumeEnd(*waitables[i], self);
     // The wait's end: each object lets the thread's wait go. One whose
-    // state another process holds is waited for a little, then left to be
-    // finished later, so that a wait ends near its deadline whatever other
-    // processes do.
+    // state another process holds is waited for a little (not at all when
+    // its holder was just seen unable to run), then left to be finished
+    // later, so that a wait ends near its deadline whatever other processes
+    // do.
     auto end = [&](DWORD result) {
         for (size_t i = 0; i < count; ++i) {
             Waitable* w = waitables[i];
@@ -267,7 +268,7 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
                 TakeHeld();
                 w->EndWait(self);
                 if (!TakeHeld()) break;
-                if (std::chrono::steady_clock::now() >= until) {
+                if (std::chrono::steady_clock::now() >= until || w->HolderSeenStuck()) {
                     internal::FinishEndLater(objects[i], *w, self);
                     break;
                 }
@@ -320,11 +321,13 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, boo
             // it (a wake meanwhile stays for its next park), then looks. Past
             // the deadline it still waits for a holder that can run: the
             // answer is the object's state, not that it could not be seen.
+            // The holder is judged at every step, so that one seen stopped
+            // before the deadline lets the wait end at it.
             const auto until = deadline.HasPassed() ? std::chrono::steady_clock::now() + kHeldStep
                                                     : StepUntil(deadline, kHeldStep);
             Waitable* awaited = held;
             lock.unlock();
-            const bool stuck = !awaited->AwaitLetGo(&until) && deadline.HasPassed() && awaited->HolderCannotRun();
+            const bool stuck = !awaited->AwaitLetGo(&until) && awaited->HolderCannotRun() && deadline.HasPassed();
             lock.lock();
             if (waiter.done) return end(waiter.result);
             if (passedOver()) {
