@@ -382,6 +382,36 @@ TEST(NamedObjects, AHolderKeepsItsStandingWhateverIsDoneWithTheRootsFiles) {
     }
 }
 
+// A holder that ends inside an object, killed there running or stopped, is
+// seen to end: a wait on the object answers with its state at once, and the
+// object works on as before for the processes that have it open.
+TEST(NamedObjects, AHolderThatEndsInsideIsSeenToEnd) {
+    for (const char* kind : {"event", "mutex"}) {
+        for (const char* how : {"stay", "slow"}) {
+            const bool mutex = std::string(kind) == "mutex", stopped = std::string(how) == "stay";
+            SCOPED_TRACE(std::string(kind) + (stopped ? ", killed while stopped inside" : ", killed running inside"));
+            HANDLE object = mutex ? CreateMutexW(nullptr, FALSE, u"QmTestGuarded")
+                                  : CreateEventW(nullptr, TRUE, TRUE, u"QmTestGuarded");
+            ASSERT_NE(object, nullptr);
+            InsideTheGuard inside(kind, how);
+            ASSERT_TRUE(stopped ? inside.StopInside() : inside.Inside());
+            inside.Kill();
+            const Answer answer = WaitOn(object, 0);
+            EXPECT_EQ(answer.result, WAIT_OBJECT_0) << "after " << Ms(answer.took);
+            EXPECT_LT(answer.took, kSeenStoppedWithin) << "it took " << Ms(answer.took);
+            if (mutex) {
+                EXPECT_TRUE(ReleaseMutex(object));
+                EXPECT_EQ(WaitOn(object, 0).result, WAIT_OBJECT_0) << "taken again";
+                EXPECT_TRUE(ReleaseMutex(object));
+            } else {
+                EXPECT_TRUE(ResetEvent(object));
+                EXPECT_EQ(WaitOn(object, 0).result, WAIT_TIMEOUT) << "reset";
+            }
+            CloseHandle(object);
+        }
+    }
+}
+
 // A process that sets an event again and again, stopped from outside at
 // random moments (as Ctrl-Z or a debugger does): however the stop lands,
 // no wait of another process lasts more than half a stop, and a wait
