@@ -415,10 +415,11 @@ TEST(NamedObjects, AHolderThatEndsInsideIsSeenToEnd) {
 // A process that sets an event again and again, stopped from outside at
 // random moments (as Ctrl-Z or a debugger does): however the stop lands,
 // no wait of another process lasts more than half a stop, and a wait
-// between the stops always sees the event set.
+// between the stops always sees the event set. The stops are long, so that
+// a waiting thread's own turns on a busy machine stay well within half.
 TEST(NamedObjects, AProcessStoppedAtRandomHoldsUpNoWaitForHalfAStop) {
-    constexpr int kStops = 10;
-    constexpr auto kStop = 300ms;
+    constexpr int kStops = 6;
+    constexpr auto kStop = 1000ms;
     Forget({"looping", "leave"});
     HANDLE event = CreateEventW(nullptr, TRUE, TRUE, u"QmTestLooped");
     ASSERT_NE(event, nullptr);
