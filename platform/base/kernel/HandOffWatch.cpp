@@ -35,7 +35,7 @@ HandOffWatch::~HandOffWatch() {
     if (m_watcher) m_watcher->Stop();
 }
 
-bool HandOffWatch::Change(Waitable& object, const std::function<void(named::State&)>& change) {
+bool HandOffWatch::Change(Waitable& object, named::StateChange change) {
     const bool done = m_file.UpdateFor(object, [&](named::State& s) {
         change(s);
         m_elsewhere = HeldElsewhere(s);

@@ -18,7 +18,6 @@
 // case that one cannot run either.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,7 +65,7 @@ protected:
     // Runs `change` under the guard (reporting the object held when
     // another process has it), then has the watcher look when this
     // process's threads wait on what another process holds.
-    bool Change(Waitable& object, const std::function<void(named::State&)>& change);
+    bool Change(Waitable& object, named::StateChange change);
 
     // Under the kernel wait lock: a thread of this process begins to wait
     // (at each of its looks), or ends its wait.

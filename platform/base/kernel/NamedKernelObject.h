@@ -7,7 +7,6 @@
 // goes on to the next in line (HandOffWatch). The two add only how their
 // state is read and changed.
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -79,7 +78,7 @@ protected:
     std::weak_ptr<HandOffWatch> Watched() override { return std::shared_ptr<HandOffWatch>(this->shared_from_this()); }
     // Runs `change` under the guard, reporting the object held when another
     // process has it (HandOffWatch::Change).
-    bool Change(const std::function<void(named::State&)>& change) { return HandOffWatch::Change(*this, change); }
+    bool Change(named::StateChange change) { return HandOffWatch::Change(*this, change); }
     // Under the kernel wait lock, as the object is let go: what this
     // process had reserved of it goes.
     virtual void Forget() {}

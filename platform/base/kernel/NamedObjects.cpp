@@ -526,7 +526,7 @@ bool SharedFile::HolderCannotRun() {
     return stuck;
 }
 
-bool SharedFile::Update(const std::function<void(State&)>& change) {
+bool SharedFile::Update(StateChange change) {
     if (!TryGuard()) return false;
     change(*m_state);
     Unguard();
@@ -539,7 +539,7 @@ bool SharedFile::TryGuardFor(Waitable& who) {
     return false;
 }
 
-bool SharedFile::UpdateFor(Waitable& who, const std::function<void(State&)>& change) {
+bool SharedFile::UpdateFor(Waitable& who, StateChange change) {
     if (Update(change)) return true;
     kernel::ReportHeld(&who);
     return false;

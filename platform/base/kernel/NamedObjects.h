@@ -64,6 +64,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,22 @@ struct State {
     pthread_mutex_t guard{};
 };
 
+// A change to make to the state under the guard: a reference to the
+// caller's callable, which outlives the call. Nothing is allocated for it:
+// a change is made under the kernel wait lock, at every look of every wait.
+class StateChange {
+public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, StateChange>>>
+    StateChange(F&& change)  // NOLINT(google-explicit-constructor): taken as a lambda
+        : m_callable(const_cast<void*>(static_cast<const void*>(std::addressof(change)))),
+          m_call([](void* callable, State& state) { (*static_cast<std::remove_reference_t<F>*>(callable))(state); }) {}
+    void operator()(State& state) const { m_call(m_callable, state); }
+
+private:
+    void* m_callable;
+    void (*m_call)(void*, State&);
+};
+
 // The thread holding the guard, as its pid namespace names it; 0 when free
 // (or let go by a holder that ended).
 uint32_t GuardHolder(const State& state);
@@ -174,11 +191,11 @@ public:
 
     // Runs `change` on the state under the guard, if it can be had at once;
     // false (nothing run) when another process holds it.
-    bool Update(const std::function<void(State&)>& change);
+    bool Update(StateChange change);
     // TryGuard and Update for the object `who` of this file, which is
     // reported held (kernel::ReportHeld) when another process has the guard.
     bool TryGuardFor(Waitable& who);
-    bool UpdateFor(Waitable& who, const std::function<void(State&)>& change);
+    bool UpdateFor(Waitable& who, StateChange change);
 
 
     // Under the guard: a ticket of this process's (its byte held), or none.
