@@ -188,6 +188,16 @@ private:
     std::string m_why;
 };
 
+// Whether thread `tid` of process `pid` is blocked in a system call (not
+// running code that may hold a lock of its runtime's, which its other
+// threads would then wait for while it is stopped).
+bool BlockedInACall(pid_t pid, pid_t tid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall");
+    std::string first;
+    in >> first;
+    return !first.empty() && first != "running" && first != "-1";
+}
+
 // Whether this process may trace its children's threads.
 bool TracingAllowed(std::string& why) {
     const pid_t child = fork();
@@ -226,6 +236,10 @@ TEST(NamedObjects, TheThreadInsideTheGuardIsTheOneJudged) {
         ASSERT_NE(event, nullptr);
         InsideTheGuard inside("event", c.how);
         ASSERT_TRUE(inside.Inside());
+        // The main thread is stopped in its wait for the thread inside.
+        if (!c.stopInside) {
+            ASSERT_TRUE(SpinUntil([&] { return BlockedInACall(inside.Pid(), inside.Pid()); }));
+        }
         {
             TraceStop stop(c.stopInside ? inside.InsideThread() : inside.Pid());
             ASSERT_EQ(stop.Why(), "");
