@@ -32,6 +32,9 @@ public:
     TestRunFolder(const TestRunFolder&) = delete;
     TestRunFolder& operator=(const TestRunFolder&) = delete;
 
+    // The folder, when this process made it (it then removes it).
+    const std::filesystem::path& Made() const { return m_made; }
+
 private:
     std::filesystem::path m_made;  // empty in a process started by the run
 };

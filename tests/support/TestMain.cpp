@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     // Line by line: a test aborted by its watchdog keeps what it printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     using qm::test::TestWatchdog;
-    qm::test::g_watchdog = new TestWatchdog(TestWatchdog::LimitFromEnvironment(qm::test::kTestLimit));
+    // A run aborted by its watchdog, or ended otherwise before its end,
+    // leaves no roots behind either.
+    qm::test::g_watchdog = new TestWatchdog(TestWatchdog::LimitFromEnvironment(qm::test::kTestLimit), run.Made());
     testing::UnitTest::GetInstance()->listeners().Append(new qm::test::LimitPerTest);
     int rc = RUN_ALL_TESTS();
     qm::test::g_root.reset();

@@ -164,7 +164,7 @@ void StacksWithoutGdb(pid_t test) {
 
 // Shows the stacks of the test process and of the programs of the build
 // it started or forked, kills those, aborts the test process and ends.
-[[noreturn]] void RanOut(pid_t test, const std::string& name, std::chrono::seconds limit) {
+void RanOut(pid_t test, const std::string& name, std::chrono::seconds limit) {
     Say("\n[ WATCHDOG ] " + name + " still runs after " + std::to_string(limit.count()) +
         " s (real time). The stacks of its threads follow; then it is aborted.\n");
     std::vector<pid_t> descendants = Descendants(test);
@@ -191,12 +191,29 @@ void StacksWithoutGdb(pid_t test) {
     for (pid_t pid : descendants) kill(pid, SIGKILL);
     Say("[ WATCHDOG ] " + name + " aborted.\n");
     kill(test, SIGABRT);
+}
+
+// Once the pipe's last writer has gone (the test process has ended, and
+// whatever it forked that kept the pipe), `leftBehind` goes, then the
+// watchdog; a writer that lingers is waited for a while only.
+[[noreturn]] void EndAfter(int from, const std::filesystem::path& leftBehind, int waitMs) {
+    for (char buffer[512];;) {
+        pollfd readable{from, POLLIN, 0};
+        const int ready = poll(&readable, 1, waitMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) _exit(0);
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+    }
+    std::error_code error;
+    if (!leftBehind.empty()) std::filesystem::remove_all(leftBehind, error);
     _exit(0);
 }
 
 // The watchdog process: a line from the test process names the test that
 // begins, an empty one says it ended; the pipe's end is the test process's.
-[[noreturn]] void Watch(int from, pid_t test, std::chrono::seconds limit) {
+[[noreturn]] void Watch(int from, pid_t test, std::chrono::seconds limit, const std::filesystem::path& leftBehind) {
     std::string pending, current;
     auto until = std::chrono::steady_clock::time_point::max();
     for (;;) {
@@ -207,14 +224,18 @@ void StacksWithoutGdb(pid_t test) {
         }
         pollfd readable{from, POLLIN, 0};
         const int ready = poll(&readable, 1, timeout);
-        if (ready == 0) RanOut(test, current, limit);
+        if (ready == 0) {
+            RanOut(test, current, limit);
+            EndAfter(from, leftBehind, 10000);
+        }
         if (ready < 0) {
             if (errno == EINTR) continue;
             _exit(0);
         }
         char buffer[512];
         const ssize_t n = read(from, buffer, sizeof buffer);
-        if (n <= 0) _exit(0);
+        if (n == 0) EndAfter(from, leftBehind, 0);
+        if (n < 0) _exit(0);
         pending.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
             current = pending.substr(0, end);
@@ -227,7 +248,7 @@ void AllowAnyTracer() { prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0); }
 
 }  // namespace
 
-TestWatchdog::TestWatchdog(std::chrono::seconds limit) {
+TestWatchdog::TestWatchdog(std::chrono::seconds limit, const std::filesystem::path& leftBehind) {
     // Where ptrace is kept to a process's ancestors, gdb could attach
     // neither to us nor to the processes we fork (they do not inherit the
     // permission).
@@ -246,7 +267,7 @@ TestWatchdog::TestWatchdog(std::chrono::seconds limit) {
     const pid_t watchdog = fork();
     if (watchdog == 0) {
         close(ends[1]);
-        Watch(ends[0], test, limit);
+        Watch(ends[0], test, limit, leftBehind);
     }
     close(ends[0]);
     if (watchdog < 0) {

@@ -7,14 +7,18 @@
 // its own, forked at the start: a thread would make every test process one
 // with threads before it forks its own children (which ThreadSanitizer
 // refuses), and it would count for quiescence once it called the platform.
+// Once the test process has ended, however (aborted, crashed, killed), the
+// watchdog removes what it was given to remove: the run's folder of roots.
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace qm::test {
 
 class TestWatchdog {
 public:
-    explicit TestWatchdog(std::chrono::seconds limit);
+    // `leftBehind`, when given, is removed once the test process has ended.
+    explicit TestWatchdog(std::chrono::seconds limit, const std::filesystem::path& leftBehind = {});
     TestWatchdog(const TestWatchdog&) = delete;
     TestWatchdog& operator=(const TestWatchdog&) = delete;
 
