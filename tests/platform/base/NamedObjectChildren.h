@@ -184,7 +184,8 @@ private:
 // NamedObjectsChild.StayInsideTheGuard: as a process slowed down there for
 // 300 ms ("slow"), or until let go ("stay"), to be stopped there from
 // outside; on its main thread, or on a second thread ("thread-slow",
-// "thread-stay") while its main thread waits for that one. Once inside, it
+// "thread-stay") while its main thread waits for that one, which comes in
+// once Inside lets it (MainWaits may come first). Once inside, it
 // first does `touch` to the kernel folder's files: "close" opens and closes
 // each (open, close), "crt" through the platform's C runtime (_wfopen,
 // fclose), "remove" removes them all; "none" leaves them. It notes its pid
@@ -209,7 +210,12 @@ public:
     }
     // Whether the child has come inside (bounded in real time).
     bool Inside() {
+        std::ofstream(SharedRoot() / "go") << "go";
         return qm::test::SpinUntil([] { return !Left("inside").empty(); });
+    }
+    // With a thread inside: whether its main thread has begun to wait for it.
+    bool MainWaits() {
+        return qm::test::SpinUntil([] { return std::filesystem::exists(SharedRoot() / "main-waits"); });
     }
     // Comes inside, then is stopped there.
     bool StopInside() {
@@ -245,8 +251,7 @@ private:
     // The child test, with what an earlier child left removed.
     static std::string Anew(std::string test) {
         std::error_code ec;
-        std::filesystem::remove(SharedRoot() / "inside", ec);
-        std::filesystem::remove(SharedRoot() / "leave", ec);
+        for (const char* file : {"inside", "leave", "go", "main-waits"}) std::filesystem::remove(SharedRoot() / file, ec);
         return test;
     }
 

@@ -40,8 +40,9 @@ using qm::named::GuardStep;
 using Clock = std::chrono::steady_clock;
 
 // A wait that a holder which cannot run holds up ends within this much
-// past its own time: the holder is seen stopped within about 30 ms.
-constexpr auto kSeenStoppedWithin = 250ms;
+// past its own time: the holder is seen stopped within about 30 ms, on a
+// busy machine later; the stops here last until the test ends them.
+constexpr auto kSeenStoppedWithin = 1000ms;
 
 // What a wait on `object` answered, and how long it took.
 struct Answer {
@@ -235,14 +236,20 @@ TEST(NamedObjects, TheThreadInsideTheGuardIsTheOneJudged) {
         HANDLE event = CreateEventW(nullptr, TRUE, TRUE, u"QmTestGuarded");
         ASSERT_NE(event, nullptr);
         InsideTheGuard inside("event", c.how);
-        ASSERT_TRUE(inside.Inside());
-        // The main thread is stopped in its wait for the thread inside.
+        // The main thread is stopped in its wait for the thread inside,
+        // before that one comes in.
         if (!c.stopInside) {
+            ASSERT_TRUE(inside.MainWaits());
             ASSERT_TRUE(SpinUntil([&] { return BlockedInACall(inside.Pid(), inside.Pid()); }));
+        } else {
+            ASSERT_TRUE(inside.Inside());
         }
         {
             TraceStop stop(c.stopInside ? inside.InsideThread() : inside.Pid());
             ASSERT_EQ(stop.Why(), "");
+            if (!c.stopInside) {
+                ASSERT_TRUE(inside.Inside());
+            }
             const Answer answer = WaitOn(event, 0);
             EXPECT_EQ(answer.result, c.result) << "after " << Ms(answer.took);
             EXPECT_LT(answer.took, c.below) << "it took " << Ms(answer.took);

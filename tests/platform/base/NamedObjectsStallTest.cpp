@@ -84,6 +84,10 @@ TEST_F(NamedObjectsChild, StayInsideTheGuard) {
     const std::string self = std::filesystem::read_symlink("/proc/self").string();
     const bool onAThread = how.rfind("thread-", 0) == 0;
     auto inside = [&] {
+        // On a thread, it comes in once let (its main thread may be stopped
+        // first, in its wait).
+        while (onAThread && !std::filesystem::exists(SharedRoot() / "go"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         bool entered = qm::named::InsideTheGuard(object, [&] {
             TouchKernelFiles(touch);
             const std::string thread =
@@ -103,6 +107,7 @@ TEST_F(NamedObjectsChild, StayInsideTheGuard) {
         // The main thread waits on, not inside: a thread of the platform's,
         // as any program's.
         PlatformThread thread(inside);
+        std::ofstream(SharedRoot() / "main-waits") << "main-waits";
         EXPECT_EQ(thread.Join(), 0u);
     } else {
         EXPECT_EQ(inside(), 0u);
