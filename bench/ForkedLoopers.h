@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,7 +26,7 @@ using LoopClock = std::chrono::steady_clock;
 inline constexpr std::chrono::milliseconds kLoopSpan{250};
 
 // A looper: repeats its step until `end`; the steps it made.
-using Looper = std::function<uint64_t(int index, LoopClock::time_point end)>;
+using Looper = std::function<uint64_t(LoopClock::time_point end)>;
 
 inline void ReportRate(benchmark::State& state, const char* counter, double ratesAddedUp) {
     state.counters[counter] = benchmark::Counter(ratesAddedUp, benchmark::Counter::kAvgIterations);
@@ -45,7 +44,7 @@ inline void RunThreads(benchmark::State& state, int threads, const char* counter
         std::atomic<uint64_t> steps{0};
         const LoopClock::time_point start = LoopClock::now(), end = start + kLoopSpan;
         std::vector<std::thread> loopers;
-        for (int i = 0; i < threads; ++i) loopers.emplace_back([&, i] { steps += loop(i, end); });
+        for (int i = 0; i < threads; ++i) loopers.emplace_back([&] { steps += loop(end); });
         for (auto& looper : loopers) looper.join();
         rates += PerSecond(steps, LoopClock::now() - start);
     }
@@ -70,7 +69,7 @@ inline void RunProcesses(benchmark::State& state, int processes, const char* cou
         for (int i = 0; i < processes; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
-                const uint64_t steps = loop(i, end);
+                const uint64_t steps = loop(end);
                 counts[i] = steps;
                 _exit(steps > 0 ? 0 : 1);
             }

@@ -18,7 +18,7 @@ using qm::bench::LoopClock;
 
 void BM_ZeroTimeWaits(benchmark::State& state) {
     HANDLE made = CreateEventW(nullptr, TRUE, TRUE, u"QmBenchAlwaysSet");
-    qm::bench::RunProcesses(state, static_cast<int>(state.range(0)), "waits", [](int, LoopClock::time_point end) {
+    qm::bench::RunProcesses(state, static_cast<int>(state.range(0)), "waits", [](LoopClock::time_point end) {
         HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"QmBenchAlwaysSet");
         uint64_t waits = 0;
         while (event && LoopClock::now() < end) {
@@ -34,7 +34,7 @@ BENCHMARK(BM_ZeroTimeWaits)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecon
 // The set starts with the event; a looper past the end sets it once more,
 // so that nobody is left waiting for it.
 void BM_SetPassedAround(benchmark::State& state) {
-    qm::bench::RunProcesses(state, static_cast<int>(state.range(0)), "sets", [](int, LoopClock::time_point end) {
+    qm::bench::RunProcesses(state, static_cast<int>(state.range(0)), "sets", [](LoopClock::time_point end) {
         HANDLE event = CreateEventW(nullptr, FALSE, TRUE, u"QmBenchPassedAround");
         uint64_t sets = 0;
         while (event && WaitForSingleObject(event, INFINITE) == WAIT_OBJECT_0) {

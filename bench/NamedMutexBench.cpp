@@ -30,14 +30,14 @@ uint64_t Loop(HANDLE mutex, LoopClock::time_point end) {
 void BM_NamedMutexThreads(benchmark::State& state) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmBenchThreads");
     qm::bench::RunThreads(state, static_cast<int>(state.range(0)), "takes",
-                          [&](int, LoopClock::time_point end) { return Loop(mutex, end); });
+                          [&](LoopClock::time_point end) { return Loop(mutex, end); });
     CloseHandle(mutex);
 }
 BENCHMARK(BM_NamedMutexThreads)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each looper is a child made by fork(), which opens the mutex by name.
 void BM_NamedMutexProcesses(benchmark::State& state) {
-    qm::bench::RunProcesses(state, static_cast<int>(state.range(0)), "takes", [](int, LoopClock::time_point end) {
+    qm::bench::RunProcesses(state, static_cast<int>(state.range(0)), "takes", [](LoopClock::time_point end) {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QmBenchProcesses");
         return mutex ? Loop(mutex, end) : 0;
     });

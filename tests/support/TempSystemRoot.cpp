@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -23,20 +24,18 @@ std::filesystem::path RootsFolder() {
 // Set for the processes a test program starts: the folder of its run.
 constexpr const char* kRunVariable = "QM_TEST_RUN_FOLDER";
 
-// Where a new root is made: in the run's folder, when there is one.
-std::filesystem::path FolderForRoots() {
+// The run's folder, when this process is part of a run that has one.
+std::optional<std::filesystem::path> RunFolder() {
     const char* run = std::getenv(kRunVariable);
     std::error_code ec;
-    if (run && *run && std::filesystem::is_directory(run, ec)) return run;
-    return RootsFolder();
+    if (run && *run && std::filesystem::is_directory(run, ec)) return std::filesystem::path(run);
+    return std::nullopt;
 }
 
 }  // namespace
 
 TestRunFolder::TestRunFolder() {
-    const char* run = std::getenv(kRunVariable);
-    std::error_code ec;
-    if (run && *run && std::filesystem::is_directory(run, ec)) return;
+    if (RunFolder()) return;
     std::string pattern = (RootsFolder() / "qm-run-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;  // roots are then made where they always were
     m_made = pattern;
@@ -55,7 +54,7 @@ TempSystemRoot::TempSystemRoot() {
         m_previous = prev;
         m_hadPrevious = true;
     }
-    std::string pattern = (FolderForRoots() / "qm-root-XXXXXX").string();
+    std::string pattern = (RunFolder().value_or(RootsFolder()) / "qm-root-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary system root");
     m_path = pattern;
     setenv("QM_SYSTEM_ROOT", m_path.c_str(), 1);

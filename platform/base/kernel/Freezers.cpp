@@ -3,28 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/base/AtomicFile.h"
-#include "platform/base/Errors.h"
+#include "platform/base/kernel/ProcFiles.h"
 
 namespace qm::freezers {
 namespace {
 
-constexpr size_t kMostRead = 1 << 20;
-
-std::string Read(const std::string& path) {
-    std::string text;
-    if (ReadWholeFile(path, text, kMostRead) != ERROR_SUCCESS) text.clear();
-    return text;
-}
-
-// The next line of `text` from `from` on (which moves past it).
-std::string_view NextLine(std::string_view text, size_t& from) {
-    size_t end = text.find('\n', from);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(from, end - from);
-    from = end + 1;
-    return line;
-}
+using procfiles::NextLine;
 
 // The mount table writes a space, tab, newline or backslash in a path as
 // three octal digits after a backslash.
@@ -41,17 +25,6 @@ std::string Unescape(std::string_view field) {
         }
     }
     return out;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    size_t at = 0;
-    while (at < line.size()) {
-        const size_t end = std::min(line.find(' ', at), line.size());
-        if (end > at) fields.push_back(line.substr(at, end - at));
-        at = end + 1;
-    }
-    return fields;
 }
 
 bool HasOption(std::string_view options, std::string_view name) {
@@ -71,7 +44,7 @@ bool AnyHas(const std::vector<Mount>& mounts, std::string_view cgroup, const cha
     for (const Mount& mount : mounts) {
         const std::string folder = FolderOf(mount, cgroup);
         if (folder.empty()) continue;
-        const std::string text = Read(folder + "/" + file);
+        const std::string text = procfiles::Read(folder + "/" + file);
         size_t from = 0;
         while (from < text.size())
             if (NextLine(text, from) == says) return true;
@@ -86,7 +59,7 @@ Mounts FromMountTable(std::string_view table) {
     Mounts mounts;
     size_t from = 0;
     while (from < table.size()) {
-        const std::vector<std::string_view> fields = Fields(NextLine(table, from));
+        const std::vector<std::string_view> fields = procfiles::Fields(NextLine(table, from));
         size_t dash = 6;
         while (dash < fields.size() && fields[dash] != "-") ++dash;
         if (fields.size() < 6 || dash + 1 >= fields.size()) continue;
@@ -115,13 +88,8 @@ std::string FolderOf(const Mount& mount, std::string_view cgroup) {
     return folder;
 }
 
-// A line of /proc/<pid>/cgroup: "0::PATH" for v2, "N:CONTROLLERS:PATH" for v1.
-bool Frozen(pid_t tid) {
-    const std::string id = std::to_string(tid);
-    const std::string groups = Read("/proc/" + id + "/task/" + id + "/cgroup");
-    if (groups.empty()) return false;
-    Mounts mounts;
-    bool read = false;
+// A line: "0::PATH" for v2, "N:CONTROLLERS:PATH" for a v1 hierarchy.
+std::string CgroupIn(std::string_view groups, bool unified) {
     size_t from = 0;
     while (from < groups.size()) {
         const std::string_view line = NextLine(groups, from);
@@ -129,18 +97,20 @@ bool Frozen(pid_t tid) {
         const size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
         if (second == std::string_view::npos) continue;
         const std::string_view controllers = line.substr(first + 1, second - first - 1);
-        const std::string_view path = line.substr(second + 1);
-        const bool unified = controllers.empty() && line.substr(0, first) == "0";
-        if (!unified && !HasOption(controllers, "freezer")) continue;
-        if (!read) {
-            mounts = FromMountTable(Read("/proc/self/mountinfo"));
-            read = true;
-        }
-        if (unified ? AnyHas(mounts.unified, path, "cgroup.events", "frozen 1")
-                    : AnyHas(mounts.freezer, path, "freezer.state", "FROZEN"))
-            return true;
+        if (unified ? controllers.empty() && line.substr(0, first) == "0" : HasOption(controllers, "freezer"))
+            return std::string(line.substr(second + 1));
     }
-    return false;
+    return {};
+}
+
+bool Frozen(pid_t tid) {
+    const std::string id = std::to_string(tid);
+    const std::string groups = procfiles::Read("/proc/" + id + "/task/" + id + "/cgroup");
+    const std::string unified = CgroupIn(groups, true), v1 = CgroupIn(groups, false);
+    if (unified.empty() && v1.empty()) return false;
+    const Mounts mounts = FromMountTable(procfiles::Read("/proc/self/mountinfo", size_t{1} << 20));
+    return (!unified.empty() && AnyHas(mounts.unified, unified, "cgroup.events", "frozen 1")) ||
+           (!v1.empty() && AnyHas(mounts.freezer, v1, "freezer.state", "FROZEN"));
 }
 
 }  // namespace qm::freezers

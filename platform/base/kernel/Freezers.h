@@ -31,6 +31,10 @@ Mounts FromMountTable(std::string_view table);
 // `mount`; empty when that cgroup is not under the mount's root.
 std::string FolderOf(const Mount& mount, std::string_view cgroup);
 
+// The cgroup of a /proc/<pid>/cgroup file's process in the v2 hierarchy
+// (`unified`) or in the v1 freezer's; empty when it has none there.
+std::string CgroupIn(std::string_view groups, bool unified);
+
 // Whether the thread `tid` (as this process's /proc names it) is frozen.
 bool Frozen(pid_t tid);
 

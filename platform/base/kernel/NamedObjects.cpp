@@ -93,18 +93,16 @@ off_t NamespaceByte(uint64_t ns) {
     return kFirstNamespaceByte + static_cast<off_t>(ns < kNamespaces ? ns : 0);
 }
 
-// The pid namespaces, other than `own`, whose processes have the object
-// open (nobody reports its own locks to itself: its namespace is left out
-// of the look); nullopt when one of them cannot tell its namespace, or
-// there are too many to look into. Each look finds one lock in a range;
-// the rest of the range is looked at on either side of it.
+// The pid namespaces, other than `own` (a known one), whose processes have
+// the object open (nobody reports its own locks to itself: its namespace
+// is left out of the look); nullopt when one of them cannot tell its
+// namespace, or there are too many to look into. Each look finds one lock
+// in a range; the rest of the range is looked at on either side of it.
 std::optional<std::vector<uint64_t>> OtherNamespaces(int fd, uint64_t own) {
     std::vector<uint64_t> found;
-    std::vector<std::pair<off_t, off_t>> ranges;  // [from, to)
     const off_t ownByte = NamespaceByte(own);
     const off_t end = kFirstNamespaceByte + static_cast<off_t>(kNamespaces);
-    if (own != 0) ranges = {{kFirstNamespaceByte, ownByte}, {ownByte + 1, end}};
-    else ranges = {{kFirstNamespaceByte, end}};
+    std::vector<std::pair<off_t, off_t>> ranges{{kFirstNamespaceByte, ownByte}, {ownByte + 1, end}};  // [from, to)
     while (!ranges.empty()) {
         const auto [from, to] = ranges.back();
         ranges.pop_back();
@@ -492,8 +490,9 @@ bool SharedFile::AwaitGuard(const std::chrono::steady_clock::time_point* until) 
 // namespace a thread of that id belongs to a process that maps the file.
 presence::Runs SharedFile::HolderRuns(uint32_t tid) {
     const uint64_t own = presence::OwnNamespace();
+    if (own == 0) return presence::Runs::Unknown;
     const std::optional<std::vector<uint64_t>> others = OtherNamespaces(m_fd, own);
-    if (!others || own == 0) return presence::Runs::Unknown;
+    if (!others) return presence::Runs::Unknown;
     if (others->empty()) return presence::CanRun(own, tid);
     std::vector<uint64_t> all = *others;
     all.push_back(own);

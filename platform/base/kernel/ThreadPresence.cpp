@@ -12,22 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/AtomicFile.h"
-#include "platform/base/Errors.h"
 #include "platform/base/kernel/Freezers.h"
+#include "platform/base/kernel/ProcFiles.h"
 
 namespace qm::presence {
 namespace {
 
-// A process's maps are long in a sanitizer's build; the rest is short.
-constexpr size_t kMostMaps = 64 << 20;
-constexpr size_t kMostSmall = 1 << 16;
+using procfiles::Read;
 
-std::string Read(const std::string& path, size_t limit = kMostSmall) {
-    std::string text;
-    if (ReadWholeFile(path, text, limit) != ERROR_SUCCESS) text.clear();
-    return text;
-}
+// A process's maps are long in a sanitizer's build.
+constexpr size_t kMostMaps = 64 << 20;
 
 std::string TaskFolder(pid_t tid) {
     const std::string id = std::to_string(tid);
@@ -49,16 +43,9 @@ std::vector<uint32_t> NamespaceIds(const std::string& status) {
     std::vector<uint32_t> ids;
     const size_t at = status.find("\nNSpid:");
     if (at == std::string::npos) return ids;
-    const size_t end = status.find('\n', at + 1);
-    std::string_view line = std::string_view(status).substr(at + 7, end == std::string::npos ? end : end - at - 7);
-    while (!line.empty()) {
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string_view::npos) break;
-        line.remove_prefix(start);
-        const size_t stop = std::min(line.find_first_of(" \t"), line.size());
-        if (const auto id = ParseNumber<uint32_t>(line.substr(0, stop))) ids.push_back(*id);
-        line.remove_prefix(stop);
-    }
+    size_t from = at + 7;
+    for (const std::string_view field : procfiles::Fields(procfiles::NextLine(status, from)))
+        if (const auto id = ParseNumber<uint32_t>(field)) ids.push_back(*id);
     return ids;
 }
 
@@ -99,19 +86,8 @@ bool Maps(pid_t tid, const FileId& file) {
     const std::string maps = Read("/proc/" + std::to_string(tid) + "/maps", kMostMaps);
     size_t from = 0;
     while (from < maps.size()) {
-        size_t end = maps.find('\n', from);
-        if (end == std::string::npos) end = maps.size();
-        std::string_view line = std::string_view(maps).substr(from, end - from);
-        from = end + 1;
-        std::string_view fields[5];
-        for (std::string_view& field : fields) {
-            const size_t start = line.find_first_not_of(' ');
-            if (start == std::string_view::npos) break;
-            line.remove_prefix(start);
-            const size_t stop = std::min(line.find(' '), line.size());
-            field = line.substr(0, stop);
-            line.remove_prefix(stop);
-        }
+        const std::vector<std::string_view> fields = procfiles::Fields(procfiles::NextLine(maps, from));
+        if (fields.size() < 5) continue;
         const size_t colon = fields[3].find(':');
         if (colon == std::string_view::npos) continue;
         const auto major = ParseNumber<unsigned>(fields[3].substr(0, colon), 16);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -135,6 +136,12 @@ inline bool StopNow(pid_t pid) {
     return true;
 }
 
+// Removes what children left under the shared root in these files.
+inline void Forget(std::initializer_list<const char*> files) {
+    std::error_code ec;
+    for (const char* file : files) std::filesystem::remove(SharedRoot() / file, ec);
+}
+
 // What a child left in a file under the shared root.
 inline std::string Left(const std::string& file) {
     std::ifstream in(SharedRoot() / file);
@@ -250,8 +257,7 @@ public:
 private:
     // The child test, with what an earlier child left removed.
     static std::string Anew(std::string test) {
-        std::error_code ec;
-        for (const char* file : {"inside", "leave", "go", "main-waits"}) std::filesystem::remove(SharedRoot() / file, ec);
+        Forget({"inside", "leave", "go", "main-waits"});
         return test;
     }
 

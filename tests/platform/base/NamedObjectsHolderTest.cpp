@@ -29,6 +29,7 @@
 
 #include "platform/base/kernel/Freezers.h"
 #include "platform/base/kernel/NamedObjects.h"
+#include "platform/base/kernel/ProcFiles.h"
 #include "tests/platform/base/KernelTestSupport.h"
 #include "tests/platform/base/NamedObjectChildren.h"
 
@@ -107,11 +108,6 @@ TEST_F(NamedObjectsChild, SetInALoop) {
         if (sets % 256 == 0 && std::filesystem::exists(SharedRoot() / "leave")) break;
     }
     CloseHandle(event);
-}
-
-void Forget(std::initializer_list<const char*> files) {
-    std::error_code ec;
-    for (const char* file : files) std::filesystem::remove(SharedRoot() / file, ec);
 }
 
 // A process stopped at any step of taking or letting go of an object's
@@ -193,10 +189,9 @@ private:
 // running code that may hold a lock of its runtime's, which its other
 // threads would then wait for while it is stopped).
 bool BlockedInACall(pid_t pid, pid_t tid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall");
-    std::string first;
-    in >> first;
-    return !first.empty() && first != "running" && first != "-1";
+    const auto fields = qm::procfiles::Fields(
+        qm::procfiles::Read("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall"));
+    return !fields.empty() && fields[0] != "running" && fields[0] != "-1";
 }
 
 // Whether this process may trace its children's threads.
@@ -265,32 +260,14 @@ TEST(NamedObjects, TheThreadInsideTheGuardIsTheOneJudged) {
 class FreezerGroup {
 public:
     explicit FreezerGroup(bool unified) : m_unified(unified) {
-        std::string table, groups;
-        {
-            std::ifstream in("/proc/self/mountinfo");
-            table.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        {
-            std::ifstream in("/proc/self/cgroup");
-            groups.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        const auto mounts = qm::freezers::FromMountTable(table);
+        const auto mounts = qm::freezers::FromMountTable(qm::procfiles::Read("/proc/self/mountinfo", 1 << 20));
         const auto& found = unified ? mounts.unified : mounts.freezer;
         if (found.empty()) {
             m_why = unified ? "no cgroup v2 hierarchy is mounted" : "no v1 freezer is mounted";
             return;
         }
         // This process's own cgroup in that hierarchy.
-        std::istringstream lines(groups);
-        std::string own;
-        for (std::string line; std::getline(lines, line);) {
-            const size_t first = line.find(':'), second = line.find(':', first + 1);
-            if (second == std::string::npos) continue;
-            const std::string controllers = line.substr(first + 1, second - first - 1);
-            if (unified ? (line.substr(0, first) == "0" && controllers.empty())
-                        : ("," + controllers + ",").find(",freezer,") != std::string::npos)
-                own = line.substr(second + 1);
-        }
+        const std::string own = qm::freezers::CgroupIn(qm::procfiles::Read("/proc/self/cgroup"), unified);
         const std::string parent = qm::freezers::FolderOf(found.front(), own);
         if (parent.empty()) {
             m_why = "this process's cgroup is not under " + found.front().point;
@@ -334,10 +311,7 @@ private:
         out << text << std::flush;
         return static_cast<bool>(out);
     }
-    std::string Read(const char* file) {
-        std::ifstream in(m_folder + "/" + file);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Read(const char* file) { return qm::procfiles::Read(m_folder + "/" + file); }
 
     bool m_unified;
     std::string m_folder;
